@@ -14,9 +14,10 @@ namespace {
 
 std::vector<std::string> demo_data() {
     std::vector<std::string> problems;
-    if (!exchange::brewery::demo_headers_field("0001", "1")) problems.push_back("NAGLOWEK F1-F4");
+    if (!exchange::brewery::demo_headers_field("0001", "1")) problems.push_back("NAGLOWEK F71-F74");
     for (std::string& p : sales::write_demo_documents()) problems.push_back(std::move(p));
-    for (std::string& p : exchange::brewery::write_demo_settings()) problems.push_back(std::move(p));
+    for (std::string& p : exchange::brewery::write_demo_settings())
+        problems.push_back(std::move(p));
     for (std::string& p : exchange::pepsi::write_demo_settings()) problems.push_back(std::move(p));
     return problems;
 }

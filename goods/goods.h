@@ -145,7 +145,8 @@ bool zaokraglenia();
 
 // The repricing of goods cards (menu entry GEN_PRZEC, "Przecena towaro`w na magazynie"). The run's
 // private variables (r_rodzprzec, r_podstproc, r_podstkw, r_proc1..3, r_prtak1..3, r_kw1..3,
-// r_kwtak1..3, aTab, aPodst, nSumPrzec, n_all, n_nieskas, data_przec, lBlokada) are read by name.
+// r_kwtak1..3, aTab, aPodst, nSumPrzec, nSumPrzec1..3, n_all, n_nieskas, data_przec, lBlokada)
+// are read by name.
 // JAKI_SPOSOB(): the method chosen and its form confirmed. SPOSOB(n): the form of method n (1
 // percentage, 2 amount); true when confirmed (and the asked-for file lock of STAN_MAG taken).
 // DAJ_PODST(@p1, @p2, @p3): the price bases of the card STAN_MAG stands on. DR_RODZ_PRZEC(): the

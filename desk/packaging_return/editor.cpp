@@ -458,7 +458,8 @@ bool o_edit_nagl(bool czy_naglowek) {
             show_hint(parag ? 4 : 3, parag ? 40 : 35, "_czy_narzut", true);
             if (parag) show_hint(5, 2, "_czy_jest", true);
         }
-        term::clear_keyboard();
+        // Stale keys go; a code typed after the last answer is the first line's and stays.
+        term::clear_keyboard_to_typing();
         break;
     }
     term::devpos(3, 11);

@@ -261,7 +261,11 @@ bool _ok_inw() {
     if (g) {
         g->update_buffer();
         say(g->row(), g->col(), T("_dokument"), term::k_set_kolor(0, Value(38), 3));
-        say(g->row(), g->col() + 4, b->eof() ? std::string() : db::field_text(*b, "nazwa_dok"));
+        // The name stops before the header's "Data:" at column 48, one column kept blank.
+        const int room = 48 - (g->col() + 4) - 1;
+        term::devpos(g->row(), g->col() + 4);
+        term::devout(
+            padr(text::_p(b->eof() ? std::string() : db::field_text(*b, "nazwa_dok")), room));
     }
     return true;
 }

@@ -153,6 +153,7 @@ bool inw_ksieg() {
     const bool ksiega = L("_wrk_ksiega") && L("p_ksiega");
     const bool ryczalt = L("_wrk_ryczalt") && L("p_ryczalt");
     const bool posted = db::field_num(n, "lp") != 0;
+    bool entered = false, sent = false;
     if ((ryczalt || ksiega) && ksiega_kind != "0" && !posted) {
         const double s = N("sp_ksieg");
         const bool wanted =
@@ -166,6 +167,7 @@ bool inw_ksieg() {
             if (lp > 0) {
                 db::put_field(n, "lp", Value(lp));
                 n.table().flush(true);
+                entered = true;
             }
         }
     }
@@ -187,9 +189,25 @@ bool inw_ksieg() {
                 go = posting::przygktow("w", acKwoty);
             }
             db::areas().select_area(n.number());
-            if (go) inw::send_to_fk(n, acKwoty);
+            if (go) sent = inw::send_to_fk(n, acKwoty);
             if (split) suite::zamkzestkwot(acKwoty);
         }
+    }
+    // The entry into the book or the lump-sum register says itself what it posted; the rest of
+    // the run's outcome is said here, so the run never ends without a word.
+    const std::string which = alltrim(db::field_text(n, "nr_dowodu"));
+    if (sent) {
+        tk::kom3(Value("Przesl`ano dane inwentaryzacji " + which + " do FK !"), 0, 0, 3);
+    } else if (!entered) {
+        Value lines = Value::array({Value("Nie zaksie`gowano inwentaryzacji " + which + " !")});
+        if (posted)
+            lines.arr().push_back(Value("Jest jux` zaksie`gowana, pozycja: " +
+                                        alltrim(str(db::field_num(n, "lp"), 10, 0)) + " ."));
+        else if (ksiega_kind == "0")
+            lines.arr().push_back(Value("Dokumenty " + alltrim(kind) + " nie sa` ksie`gowane."));
+        else if (!ksiega && !ryczalt)
+            lines.arr().push_back(Value("Brak ksie`gi prz.-roz. i ewidencji ryczal`tu."));
+        tk::kom3(lines, 0, 0, 3);
     }
     return false;
 }

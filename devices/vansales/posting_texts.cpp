@@ -5,6 +5,7 @@
 // A template is built from the device's version text alone, so that the printed number of a
 // device document can be composed again and compared: a kind whose template is neither of the
 // two is refused by the posting.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -79,11 +80,16 @@ std::string blad_poz(int nKodBledu) {
 
 std::string set_op_stat(int nStatus) {
     switch (nStatus) {
-        case 1: return "    " + tk::kody_ramek("*").substr(0, 1) + "    ";
-        case 2: return text::_p("Bl`a`d     ");
-        case 3: return text::_p("Przesl`any");
-        case 4: return "Anulowany";
-        default: return std::string(9, ' ');
+        case 1:
+            return "    " + tk::kody_ramek("*").substr(0, 1) + "    ";
+        case 2:
+            return text::_p("Bl`a`d     ");
+        case 3:
+            return text::_p("Przesl`any");
+        case 4:
+            return "Anulowany";
+        default:
+            return std::string(9, ' ');
     }
 }
 
@@ -103,10 +109,37 @@ bool assigned_kind(std::string_view entry) {
     return entry != "   " && entry != "???" && !alltrim(entry).empty();
 }
 
+// The question before the kinds of a device take its template: each kind of the list whose
+// template is another one is named with its name, its template and the new one. True when no
+// kind changes or the operator answers yes.
+bool confirm_new_numbering(db::WorkArea& dok, const std::vector<std::string>& kinds,
+                           const std::string& szablon) {
+    db::KeepArea keep(&dok, db::KeepArea::kOrderRecord);
+    dok.set_order(1);
+    Value lines = Value::array({Value("Szablon numeru dokumento`w tych rodzajo`w zmieni sie` w "
+                                      "cal`ym oddziale,"),
+                                Value("takx`e dokumento`w wystawianych w programie:")});
+    bool any = false;
+    std::vector<std::string> named;
+    for (const std::string& kind : kinds) {
+        // A kind at two positions of the list is named once.
+        if (std::find(named.begin(), named.end(), kind) != named.end()) continue;
+        named.push_back(kind);
+        if (!dok.seek(Value(suite::branch_key() + kind))) continue;
+        const std::string was = alltrim(db::field_value(dok, "szablon").as_str());
+        if (was == szablon) continue;
+        any = true;
+        const std::string name = left(alltrim(db::field_value(dok, "nazwa_dok").as_str()), 24);
+        lines.arr().push_back(
+            Value(kind + " " + padr(name, 24) + " " + padr(was, 16) + " -> " + szablon));
+    }
+    if (!any) return true;
+    return tk::decyzja(false, Value("Zmienic` szablon numeru tych dokumento`w ?"), 0, 0, lines);
+}
+
 }  // namespace
 
-bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja,
-                  const Value& cKtorySzabl) {
+bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja, const Value& cKtorySzabl) {
     if (cDoki.empty() || alltrim(cWersja).empty()) return false;
     std::vector<std::string> kinds;
     for (size_t n = 1; 3 * n <= cDoki.size(); ++n) {
@@ -118,11 +151,11 @@ bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja,
     if (cKtorySzabl.is_char()) {
         code = cKtorySzabl.str();
     } else {
-        const int chosen = tk::_alert(
-            Value("Wybierz szablon numeru dokumento`w SETa:"),
-            Value::array({Value(s_daj_szabl(cWersja, "nur")), Value(s_daj_szabl(cWersja, "nru")),
-                          Value("Rezygnacja")}),
-            1);
+        const int chosen =
+            tk::_alert(Value("Wybierz szablon numeru dokumento`w SETa:"),
+                       Value::array({Value(s_daj_szabl(cWersja, "nur")),
+                                     Value(s_daj_szabl(cWersja, "nru")), Value("Rezygnacja")}),
+                       1);
         if (chosen != 1 && chosen != 2) return false;
         code = chosen == 1 ? "nur" : "nru";
     }
@@ -130,6 +163,10 @@ bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja,
     db::WorkArea* dok = db::areas().find("dokument");
     db::WorkArea* baza = db::areas().find("baza_dok");
     if (!dok) return false;
+    // A kind's template numbers every document of the kind in the branch, those made at the
+    // desk too: the operator who chose the template is told which kinds change their numbering
+    // and says whether they do.
+    if (!cKtorySzabl.is_char() && !confirm_new_numbering(*dok, kinds, szablon)) return false;
     db::AreaGuard selected(db::areas().current_area());
     db::KeepArea keep_dok(dok, db::KeepArea::kOrderRecord);
     std::optional<db::KeepArea> keep_baza;
@@ -155,6 +192,5 @@ bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja,
     }
     return true;
 }
-
 
 }  // namespace devices::vansales

@@ -245,7 +245,8 @@ bool set_imp1() {
     if (!set_ok_program(program)) return false;
     const bool test_mode = fs::file("DEBUG");
     if (!test_mode && !fs::file(in_set(program))) {
-        tk::kom3(Value("Brak pliku komunikacyjnego: \"" + program + "\" !"), 0, 0, 3);
+        // Named by its place, as the load names it: the program must stand in the SET folder.
+        tk::kom3(Value("Brak pliku komunikacyjnego: \"" + in_set(program) + "\" !"), 0, 0, 3);
         return false;
     }
     if (!_open_s_nagl(folder, "E")) return false;

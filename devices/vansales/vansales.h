@@ -124,6 +124,8 @@ bool ok_szablon(std::string_view cSzablon, std::string_view cWersja);
 // ZAPISZ_SZABL(cDoki, cWersja, cKtorySzabl): the template of the code (asked for when it is no
 // text) stored into every kind of the device's list that the branch has, each under its
 // semaphore and record lock (a kind held elsewhere passed over); false when nothing was done.
+// Asked for, the template is written only after the operator, shown the kinds whose numbering
+// changes (the office's documents of those kinds too), answers yes.
 bool zapisz_szabl(const std::string& cDoki, const std::string& cWersja,
                   const platform::Value& cKtorySzabl = {});
 // SET_POS2VORNA(nMag): the posting run of the open device tables' marked documents, with its

@@ -2,7 +2,7 @@
 // drinks as the brewery's own goods, the goods' additional data the assortment file names (the
 // converters to pieces and litres and the alcohol volume, filled in for the drinks), the
 // document's additional data of the brewery's order number and of its sales representative's
-// first name, surname and id (fields F1 to F4 in the document headers), and the exchange's
+// first name, surname and id (fields F71 to F74 in the document headers), and the exchange's
 // settings sets (the demo's branch, its warehouse 1, that group and those data, the sales kinds
 // of invoices and receipts, the customer order kind "Zm " for the brewery's orders; the files
 // written into the exchange folder the sets propose). Written once, when the demo is made.
@@ -41,7 +41,12 @@ namespace db = platform::db;
 namespace memvar = platform::memvar;
 
 constexpr const char* kDemoGroup = "    0";
-constexpr int kOrderDatum = 1;  // the document's additional datum of the order number
+// The document's additional datum of the order number. A document's datum is printed where its
+// print format carries "#" and its number, and the print formats' codes up to 70 are the
+// printout's own (01 the document's date, 03 and 04 the seller's address...): the data take
+// numbers above 70, so that a document's window of additional data asks them only where its
+// format prints them.
+constexpr int kOrderDatum = 71;
 // The document's additional data the brewery's orders fill: number, name, width, setting.
 struct DocDatum {
     int number;
@@ -50,9 +55,9 @@ struct DocDatum {
     const char* setting;
 };
 constexpr DocDatum kDocData[] = {{kOrderDatum, "Numer zamo`wienia KP", 30, "kz_nr_zam"},
-                                 {2, "Imie` przedstawiciela KP", 20, "kz_ph_imie"},
-                                 {3, "Nazwisko przedstawiciela KP", 30, "kz_ph_naz"},
-                                 {4, "Id przedstawiciela KP", 20, "kz_ph_id"}};
+                                 {72, "Imie` przedstawiciela KP", 20, "kz_ph_imie"},
+                                 {73, "Nazwisko przedstawiciela KP", 30, "kz_ph_naz"},
+                                 {74, "Id przedstawiciela KP", 20, "kz_ph_id"}};
 constexpr const char* kSalesKinds[] = {"Fa ", "Sn "};  // the reported sales kinds
 constexpr const char* kOrderKind = "Zm ";              // the customer order of a brewery order
 
@@ -144,8 +149,8 @@ bool drinks_group() {
 
 // The goods' additional data 1 to 3 (numbers): pieces and litres in a pack, alcohol volume.
 bool goods_data() {
-    const std::string path = platform::fs::map_path(goods::definition_file(
-        "MD", platform::suite::przeds(), platform::suite::zaklad()));
+    const std::string path = platform::fs::map_path(
+        goods::definition_file("MD", platform::suite::przeds(), platform::suite::zaklad()));
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const char* names[] = {"Sztuki w opakowaniu", "Litry w opakowaniu", "Alkohol %"};
@@ -165,8 +170,9 @@ bool goods_data() {
 
 // The definitions of the document's additional data of the brewery's orders.
 bool order_number_datum() {
-    const std::string path = platform::fs::map_path(
-        platform::suite::przeds_path(platform::suite::przeds()) + platform::fmemorxpf("faktury.mem"));
+    const std::string path =
+        platform::fs::map_path(platform::suite::przeds_path(platform::suite::przeds()) +
+                               platform::fmemorxpf("faktury.mem"));
     memvar::declare_public("fx_ilosc") = Value(static_cast<int>(std::size(kDocData)));
     for (size_t i = 0; i < std::size(kDocData); ++i) {
         const std::string n = std::to_string(i + 1);
@@ -196,7 +202,8 @@ bool order_numbers() {
         n.go_to(r);
         const std::string kind = db::field_text(n, "dokument");
         if (n.table().deleted() || db::field_text(n, "przeds") != przeds ||
-            db::field_text(n, "zaklad") != zaklad || (kind != kSalesKinds[0] && kind != kSalesKinds[1]))
+            db::field_text(n, "zaklad") != zaklad ||
+            (kind != kSalesKinds[0] && kind != kSalesKinds[1]))
             continue;
         if (!db::_rec_lock()) return false;
         db::put_field(n, field, Value("ZAM/" + platform::alltrim(db::field_text(n, "odnosnik"))));

@@ -62,8 +62,9 @@ bool kp_message(std::initializer_list<std::string> lines, int style);
 // that group and those data. What could not be written, by name.
 std::vector<std::string> write_demo_settings();
 // Before the demo's documents are written: the demo's new, empty document headers table of the
-// enterprise made again with the field F1 of the document's additional datum of the brewery's
-// order number. False when it could not be (the table then as it was, or not empty).
+// enterprise made again with the fields F71 to F74 of the document's additional data of the
+// brewery's order number and sales representative. False when it could not be (the table then
+// as it was, or not empty).
 bool demo_headers_field(std::string_view enterprise, std::string_view branch);
 
 }  // namespace exchange::brewery

@@ -79,6 +79,15 @@ bool log_var(const std::string& name) {
     return memvar::log(name);
 }
 
+// The repricing values of the run: nSumPrzec over the three sale prices of every card, and
+// nSumPrzec1 to nSumPrzec3 the rise of each price level alone (the three levels price the same
+// stock, so only a level's own sum is the value of a price list's change).
+const char* const kLevelSums[3] = {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"};
+void set_sums(double total, const double (&levels)[3]) {
+    memvar::assign("nSumPrzec", Value(total));
+    for (int i = 0; i < 3; ++i) memvar::assign(kLevelSums[i], Value(levels[i]));
+}
+
 std::string menu_text(const char* name, size_t n) {
     const Value* v = memvar::find(name);
     if (!v || !v->is_array() || n < 1 || n > v->arr().size()) return {};
@@ -189,7 +198,7 @@ bool sposob(int nSposob) {
 }
 
 bool jaki_sposob() {
-    memvar::assign("nSumPrzec", Value(0.0));
+    set_sums(0, {0, 0, 0});
     int choice = 1;
     const Value* methods = memvar::find("aTab");
     std::vector<std::string> rows;
@@ -377,15 +386,17 @@ bool przectowar(double& n_all, double& n_nieskas) {
             }
         }
         double sum = num_var("nSumPrzec");
+        double levels[3];
         bool any = false;
         for (int i = 0; i < 3; ++i) {
             v_old[i] = e_round(old_p[i] * ilosc, 2);
             v_new[i] = e_round(nowa[i] * ilosc, 2);
             sum += v_new[i] - v_old[i];
+            levels[i] = num_var(kLevelSums[i]) + (v_new[i] - v_old[i]);
             changed[i] = e_round(nowa[i], 2) != e_round(old_p[i], 2);
             any = any || changed[i];
         }
-        memvar::assign("nSumPrzec", Value(sum));
+        set_sums(sum, levels);
         status = any ? "towar przeceniony" : "towar nieprzeceniony";
         if (!any) n_nieskas += 1;
     } else {
@@ -481,6 +492,7 @@ bool przecwmag(bool& lBlokada) {
     // The sums at the quantities on hand now, and the not-found marks in the report.
     std::vector<CardWrite> writes;
     double sum = 0, all = 0, nieskas = 0;
+    double levels[3] = {0, 0, 0};
     for (Group& g : groups) {
         all += 1;
         if (!g.found) {
@@ -505,7 +517,11 @@ bool przecwmag(bool& lBlokada) {
             const double old_p = val(db::field_text(*r, "skrotcena"));
             double nowa = val(left(db::field_text(*r, "opisikwoty"), 13));
             if (nowa < 0) nowa = 0;
-            sum += e_round(nowa * il, 2) - e_round(old_p * il, 2);
+            const double rise = e_round(nowa * il, 2) - e_round(old_p * il, 2);
+            sum += rise;
+            const std::string which = alltrim(db::field_text(*r, "magcena"));
+            for (int i = 0; i < 3; ++i)
+                if (which == "c." + std::to_string(i + 1)) levels[i] += rise;
         }
         writes.push_back(g.write);
     }
@@ -519,7 +535,7 @@ bool przecwmag(bool& lBlokada) {
         }
     }
     if (ok) {
-        memvar::assign("nSumPrzec", Value(sum));
+        set_sums(sum, levels);
         memvar::assign("n_all", Value(all));
         memvar::assign("n_nieskas", Value(nieskas));
     }
@@ -570,7 +586,11 @@ bool dr_raport(bool lProbny) {
     memvar::PrivateScope scope;
     scope.declare("dev_tytul", Value::array());
     scope.declare("dev_stopka", Value::array());
-    if (tk::wyb_urz("Przecena towaro`w " + date) != tk::Device::None && tk::dev_open()) {
+    // A trial printout proposes a file name of its own, so that the final one does not take
+    // its place.
+    const std::string file_title =
+        lProbny ? "Przecena towaro`w (wydruk pro`bny) " : "Przecena towaro`w ";
+    if (tk::wyb_urz(file_title + date) != tk::Device::None && tk::dev_open()) {
         std::vector<std::string> head = {"Str. " + str(1, 4, 0), "", title};
         if (lProbny) head.push_back(trial);
         head.push_back("");
@@ -594,7 +614,12 @@ bool dr_raport(bool lProbny) {
             line += v + " " + db::field_text(*r, "opisikwoty") + " " + v;
             return line;
         });
-        tk::dev_linia(Value(padl("Suma przeceny: " + n13(num_var("nSumPrzec"), 2), zak ? 110 : 94)));
+        const int right = zak ? 110 : 94;
+        tk::dev_linia(Value(padl("Suma przeceny: " + n13(num_var("nSumPrzec"), 2), right)));
+        for (int i = 0; i < 3; ++i)
+            tk::dev_linia(Value(
+                padl("w tym cena " + std::to_string(i + 1) + ": " + n13(num_var(kLevelSums[i]), 2),
+                     right)));
         tk::dev_linia(Value(""));
         tk::dev_linia(Value(""));
         const double all = num_var("n_all"), nies = num_var("n_nieskas");

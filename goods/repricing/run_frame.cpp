@@ -205,6 +205,8 @@ void end_report(const std::string& report_file) {
     if (db::_test_open("baz_raport")) db::_close_only("baz_raport");
     fs::ferase(report_file + ".dbf");
     memvar::assign("nSumPrzec", Value(0.0));
+    for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
+        if (memvar::find(level)) memvar::assign(level, Value(0.0));
     give_back_form_lock();
 }
 
@@ -251,6 +253,8 @@ bool run_generator(const GeneratorRun& run) {
     scope.declare("aDoddane", Value::array());
     scope.declare("lBlokada", Value(false));
     scope.declare("nSumPrzec", Value(0.0));
+    for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
+        scope.declare(level, Value(0.0));
     scope.declare("extension", Value(""));
     run.declare(scope);
 

@@ -378,7 +378,11 @@ bool dr_rapzmst(bool lProbny) {
     memvar::PrivateScope scope;
     scope.declare("dev_tytul", Value::array());
     scope.declare("dev_stopka", Value::array());
-    if (tk::wyb_urz("Zmiana stawek VAT " + date) != tk::Device::None && tk::dev_open()) {
+    // A trial printout proposes a file name of its own, so that the final one does not take
+    // its place.
+    const std::string file_title =
+        lProbny ? "Zmiana stawek VAT (wydruk pro`bny) " : "Zmiana stawek VAT ";
+    if (tk::wyb_urz(file_title + date) != tk::Device::None && tk::dev_open()) {
         std::vector<std::string> head = {"Str. " + str(1, 4, 0), "", title};
         if (lProbny) head.push_back(trial);
         head.push_back("");

@@ -351,10 +351,30 @@ std::vector<DocKind> value_correction_kinds() {
     };
 }
 
+// The kinds a van-sales device's documents are stored under, one for each of the device's
+// document positions (invoices, their returns, external issues, orders, the report of
+// receipts), each as the office's kind of the same sort. A device's kinds take its numbering
+// template, so a van given kinds of its own numbers its documents without touching the
+// numbering of the documents made at the desk.
+std::vector<DocKind> van_sales_kinds() {
+    return {
+        {"Fs ", "Faktura VAT z SETa", "s", "3", "0", "FV", "0", "1", "1", "1", "FS ****/@@/!!!!", 2,
+         1, true, 1},
+        {"Ks ", "Zwrot faktury z SETa", "s", "4", "1", "FV", "0", "2", "1", "1", "KS ****/@@/!!!!",
+         2, 1, true, 1},
+        {"Ws ", "Wydanie zewne`trzne z SETa", "s", "3", "0", "  ", "0", "0", "0", "0",
+         "WS ****/@@/!!!!", 2, 1, false, 0},
+        {"Zs ", "Zamo`wienie z SETa", "s", "7", "0", "  ", "0", "0", "0", "0", "ZS ****/@@/!!!!", 2,
+         1, false, 0},
+        {"Os ", "Raport paragono`w z SETa", "s", "3", "0", "FV", "2", "0", "1", "1",
+         "OS ****/@@/!!!!", 3, 1, false, 0},
+    };
+}
+
 // The demo's document kinds: the standard kinds, the kind of a cash register's day of sales
 // ("Ok ", a sale of fiscal kind "2" in the VAT register that lowers stock), which the sales read
-// from a register is stored under, and a sales invoice in euro ("Fw "), so that the demo can make
-// a foreign-currency document.
+// from a register is stored under, a sales invoice in euro ("Fw "), so that the demo can make
+// a foreign-currency document, and the kinds of a van's documents.
 std::vector<DocKind> demo_document_kinds() {
     std::vector<DocKind> kinds = standard_document_kinds();
     kinds.push_back({"Ok ", "Sprzedax` z kasy", "s", "3", "0", "FV", "2", "0", "1", "1",
@@ -366,6 +386,7 @@ std::vector<DocKind> demo_document_kinds() {
     // register's kind that raises stock).
     kinds.push_back({"Zw ", "Zwrot walutowy", "s", "4", "1", "FV", "0", "2", "1", "1",
                      "ZW ****/@@/!!!!", 2, 1, true, 1});
+    for (DocKind& k : van_sales_kinds()) kinds.push_back(std::move(k));
     return kinds;
 }
 

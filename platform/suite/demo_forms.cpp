@@ -143,10 +143,10 @@ const std::vector<DemoForm>& demo_forms() {
 
 std::string demo_form_code(const std::string& kind_symbol) {
     const std::string k = kind_symbol.substr(0, 2);
-    if (k == "Fa" || k == "Fz") return "F";
-    if (k == "Fk" || k == "Kv" || k == "Zw") return "K";
-    if (k == "Ru" || k == "Sn" || k == "Ok") return "R";
-    if (k == "Wz") return "W";
+    if (k == "Fa" || k == "Fz" || k == "Fs") return "F";
+    if (k == "Fk" || k == "Kv" || k == "Zw" || k == "Ks") return "K";
+    if (k == "Ru" || k == "Sn" || k == "Ok" || k == "Os") return "R";
+    if (k == "Wz" || k == "Ws") return "W";
     if (k == "In") return "i";
     return "";
 }

@@ -106,7 +106,9 @@ std::vector<ParamDef> build() {
         L("sp_str", true),
         L("sp_dwa", false),
         L("sp_waski", false),
-        C("sp_roz_inw", " 4_13_30_ 6_12_12_12_12_12_12_12_12_"),
+        // The stocktaking differences' columns: warehouse, goods code, price and the six amounts
+        // (name, barcode and PLU are added on the printout parameters' screen, a barcode 13 wide).
+        C("sp_roz_inw", " 7_13_ 0_ 0_ 0_13_13_13_13_13_13_13_"),
         // The packaging tables start from their own default layouts (the columns' contents
         // are fixed: number, code, name, warehouse, price, quantity, unit, value, notes).
         C("sp_szer_op", " 5_ 0_40_ 3_ 8_ 8_ 0_10_ 0_"),

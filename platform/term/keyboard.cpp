@@ -161,6 +161,17 @@ void clear_keyboard() {
         }
 }
 
+void clear_keyboard_to_typing() {
+    kb().buffer.clear();
+    Backend& b = backend();
+    if (b.is_virtual() && !b.keys_typed_ahead()) return;
+    bool typing = false;
+    while (const std::optional<int> k = b.read_key(0)) {
+        typing = typing || (*k > ' ' && *k <= 0xFF && *k != 0x7F);
+        if (typing) kb().buffer.push_back(*k);
+    }
+}
+
 int rest_of_split_key(int wait_ms) {
     if (!backend().keys_typed_ahead()) return 0;
     std::vector<int> read;

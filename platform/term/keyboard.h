@@ -26,6 +26,11 @@ void push_key(int code);
 void give_back(int code);
 // CLEAR_KEYBOARD: empties the buffer and drops the keys waiting on the device.
 void clear_keyboard();
+// CLEAR_KEYBOARD where a list opens after a form's last answer: empties the buffer and drops the
+// keys waiting on the device up to the first character (a letter, a digit, a sign): from that
+// key on the operator has begun typing for the list ahead of its screen, and those keys are
+// kept, in order. Keys before it (an Enter held down through the form) go.
+void clear_keyboard_to_typing();
 // After an Esc read alone, where keys may come faster than the screen is drawn (a real
 // terminal): when the rest of a key's sequence follows within `wait_ms` ("[" or "O", its
 // parameters and its final byte: a sequence that came apart on its way, its Esc given alone),

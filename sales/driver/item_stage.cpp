@@ -266,9 +266,10 @@ bool run_dbedit() {
         key_help.emplace(tekst.str());
     }
 
-    // 8.
+    // 8. Stale keys go; a code the operator began typing after the header's last answer, ahead
+    // of the item screen, is the first line's and stays whole.
     db::areas().select_area(t->number());
-    term::clear_keyboard();
+    term::clear_keyboard_to_typing();
 
     // 9. The item editor, or the automatic save.
     if (automatic) return write_all(Value("nie"), Value(true), mv::value("wart_zal_ed"));

@@ -320,7 +320,7 @@ Step InvoiceHeader::kind() {
         if (db::field_text(*b, "rodz_ewid") == "OS" &&
             !tax::vat::os_ok_knt(memvar::value("_kontrahent"), var("os_panstwo")))
             return frame_.refuse(false);
-        say(4, 15, db::field_text(*b, "nazwa_dok"), bold());
+        put(4, 15, kind_name_shown(db::field_text(*b, "nazwa_dok")), bold());
         return Step::next;
     }
     // A return is made in the currency of the invoice it returns to.

@@ -5,6 +5,7 @@
 // return baza_dok is selected and carries no filter.
 #include <string>
 
+#include "documents/item_services.h"
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
@@ -17,7 +18,6 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
-#include "documents/item_services.h"
 #include "sales/rules/rules.h"
 #include "tax/tax.h"
 
@@ -95,6 +95,11 @@ bool currency_fits(db::WorkArea& b, bool jedna_wal, const std::string& waluta) {
 
 }  // namespace
 
+std::string kind_name_shown(std::string_view stored_name) {
+    constexpr int kRoom = 36 - 15 - 1;
+    return padr(text::_p(stored_name), kRoom);
+}
+
 bool ok_dok(const Value& stary_dok, const Value& y_arg, const Value& jedna_wal_arg,
             const Value& waluta_arg, const Value& kaucja_arg) {
     const int y = static_cast<int>(y_arg.as_num(4));
@@ -160,8 +165,7 @@ bool ok_dok(const Value& stary_dok, const Value& y_arg, const Value& jedna_wal_a
     term::devpos(y, 11);
     term::devout(padr(memvar::text("_dokument"), 3));
     term::devpos(y, 15);
-    const std::string name = db::field_text(b, "nazwa_dok");
-    term::devout(padr(text::_p(name), static_cast<int>(name.size())),
+    term::devout(kind_name_shown(db::field_text(b, "nazwa_dok")),
                  term::k_bold(Value(0.0), Value(38.0)));
     memvar::assign("nie_pytaj", Value(false));
     return true;

@@ -136,6 +136,10 @@ void mark_payment(platform::suite::PostingUndo& undo, const platform::Date& paid
 bool ok_dok(const platform::Value& stary_dok = {}, const platform::Value& y = {},
             const platform::Value& jedna_wal = {}, const platform::Value& waluta = {},
             const platform::Value& kaucja = {});
+// The kind's name as a sales header shows it from column 15, beside the kind field: converted
+// for display and cut (or padded) to the 20 columns before the header's "Data" at column 36,
+// one column kept blank, so that no name the kinds register holds runs over the date.
+std::string kind_name_shown(std::string_view stored_name);
 // OK_NUMER(text_dowodu, _nr_dowodu, _dok, lSerAutomat): the number may be given to the
 // document (in range, not used by another document of the kind).
 bool ok_numer(const std::string& text_dowodu, double nr_dowodu, const std::string& dok,

@@ -61,6 +61,11 @@ wait_for "Wybierz szablon numeru dokumentów SETa:"
 wait_for "****/V1/!!!!"
 keys Enter
 wait_gone "Wybierz szablon numeru dokumentów SETa:"
+# The device's kinds here are the office's own: their numbering changes for the whole branch,
+# which is said and asked.
+wait_for "Zmienić szablon numeru tych dokumentów ?"
+keys T
+wait_gone "Zmienić szablon numeru tych dokumentów ?"
 wait_for "Van 1"
 # The review and the posting.
 keys F6

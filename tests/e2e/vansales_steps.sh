@@ -72,14 +72,19 @@ register_device_with_warehouse_2() {
   [ -n "$folder" ] || e2e_fail "no device warehouse folder SET002"
 }
 
-# In the register on the device: a load run (F9) through a stand-in transfer program in the SET
-# folder that keeps what it was given (in SET/loaded, its arguments in SET/calls.txt); the
-# customer file holds $1 customers.
-load_device() {
+# The stand-in transfer program put in the SET folder under the name $1.
+install_transfer_program() {
   mkdir -p "$work/cwd/SET"
   cp "$(dirname "${BASH_SOURCE[0]}")/../devices/vansales/transfer/set_transfer.py" \
-    "$work/cwd/SET/set126.exe"
-  chmod 700 "$work/cwd/SET/set126.exe"
+    "$work/cwd/SET/$1"
+  chmod 700 "$work/cwd/SET/$1"
+}
+
+# In the register on the device: a load run (F9) through a stand-in transfer program in the SET
+# folder that keeps what it was given (in SET/loaded, its arguments in SET/calls.txt); the
+# customer file holds $1 customers; the program is named $2 (set126.exe unless given).
+load_device() {
+  install_transfer_program "${2:-set126.exe}"
   wait_for "Van 1"
   keys F9
   wait_for "Chcesz załadować urządzenie SET ?"

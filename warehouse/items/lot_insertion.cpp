@@ -541,7 +541,19 @@ bool ceny_zak() {
     o.current = pre;
     o.selectable = lots.choosable;
     o.title = kLotTitle;
+    // A digit or a decimal point typed while the list is open begins a price of the operator's
+    // own: the list closes choosing nothing and the key goes to the field, so the price typed
+    // is the one its Enter takes (and the quantity typed next goes to the quantity).
+    for (int k = '0'; k <= '9'; ++k) o.extra_keys.push_back(k);
+    o.extra_keys.push_back('.');
+    o.extra_keys.push_back(',');
     const int chosen = platform::tk::menu(lots.lines, o);
+    const int ended_by = platform::term::lastkey();
+    if (chosen > 0 &&
+        std::find(o.extra_keys.begin(), o.extra_keys.end(), ended_by) != o.extra_keys.end()) {
+        platform::term::give_back(ended_by);
+        return false;
+    }
     if (chosen <= 0) return false;
     const double cena = line_price(lots.lines[static_cast<size_t>(chosen - 1)]);
     g->var_put(Value(cena, 16, 2));

@@ -114,6 +114,28 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     }
 }
 
+// A kind's name as long as the kinds register holds it stops before the date: its first 21
+// letters (a Polish letter counted as one) from column 26, column 47 blank, "Data:" at 48.
+TEST_F(StocktakingEditor, ALongKindNameStopsBeforeTheDate) {
+    db::WorkArea& b = area("baza_dok");
+    {
+        db::AreaGuard g(b.number());
+        b.set_order(1);
+        ASSERT_TRUE(b.seek(Value("00011In ")));
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(b, "nazwa_dok", Value("Inwentaryzacja ksie`gowa magazynu nr 2"));
+        b.table().flush_record();
+        db::_db_unlock(0);
+    }
+    std::string row;
+    keys().key(k::K_ENTER);  // the kind
+    keys().action([&] { row = platform::term::text_at(3, 26, 27); });
+    keys().key(k::K_ESC);  // the date: the stocktaking given up
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(row, "Inwentaryzacja księgo Data:");
+}
+
 // F9 through the document picker itself: the kind, the period as proposed, the document marked
 // with Ins and taken with Enter; its items come onto the new stocktaking.
 TEST_F(StocktakingEditor, F9CopiesTheDocumentMarkedInThePicker) {

@@ -94,16 +94,32 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         double sp_ksieg;
         std::vector<int> answers;  // after the document is chosen
         int book_entries, register_entries;
+        const char* said;  // the run's last message (its Polish letters as the program writes them)
     };
     const int T = 'T', N = 'N', E = k::K_ENTER;
+    const char* const none = "Nie zaksie`gowano inwentaryzacji 1 !";  // the fixture's number
     const Case cases[] = {
-        {"book, posted at once", true, false, 1, {E}, 1, 0},
-        {"book, the question answered yes", true, false, 2, {T, E}, 1, 0},
-        {"book, the question answered no", true, false, 2, {N}, 0, 0},
-        {"never posted", true, false, 3, {}, 0, 0},
-        {"both kept: the book wins", true, true, 1, {E}, 1, 0},
-        {"the lump-sum register: its date, then the message", false, true, 1, {E, E}, 0, 1},
-        {"neither kept", false, false, 1, {}, 0, 0},
+        {"book, posted at once", true, false, 1, {E}, 1, 0, "Zaksie`gowano dokument"},
+        {"book, the question answered yes", true, false, 2, {T, E}, 1, 0, "Zaksie`gowano dokument"},
+        {"book, the question answered no", true, false, 2, {N, E}, 0, 0, none},
+        {"never posted", true, false, 3, {E}, 0, 0, none},
+        {"both kept: the book wins", true, true, 1, {E}, 1, 0, "Zaksie`gowano dokument"},
+        {"the lump-sum register: its date, then the message",
+         false,
+         true,
+         1,
+         {E, E},
+         0,
+         1,
+         "Przesl`ano do ryczaltu kwote`"},
+        {"neither kept",
+         false,
+         false,
+         1,
+         {E},
+         0,
+         0,
+         "Brak ksie`gi prz.-roz. i ewidencji ryczal`tu."},
     };
     keep_folder();
     for (const Case& c : cases) {
@@ -114,6 +130,9 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         set("p_ryczalt", Value(c.lump_sum));
         set("sp_ksieg", Value(c.sp_ksieg));
         post(c.answers);
+        EXPECT_NE(platform::tk::last_message_text().find(platform::text::_p(c.said)),
+                  std::string::npos)
+            << platform::tk::last_message_text();
         const Entries book = entries("ksiega", "kwota");
         const Entries reg = entries("ryczalt", "kw_0");
         EXPECT_EQ(book.records, c.book_entries);
@@ -123,8 +142,14 @@ TEST_F(StocktakingPosting, TheValueReachesTheBookOrTheRegisterOnceAsTheSettingAl
         EXPECT_EQ(header_lp(), c.book_entries ? book.lp : c.register_entries ? reg.lp : 0);
         if (c.book_entries + c.register_entries == 0) continue;
         EXPECT_GT(header_lp(), 0);
-        // Posted once: a second run is offered the stocktaking and posts nothing more.
-        post({});
+        // Posted once: a second run is offered the stocktaking, posts nothing more and says it
+        // was posted, under its entry.
+        post({E});
+        EXPECT_NE(platform::tk::last_message_text().find(
+                      platform::text::_p("Jest jux` zaksie`gowana, pozycja: ") +
+                      platform::alltrim(platform::str(header_lp(), 10, 0)) + " ."),
+                  std::string::npos)
+            << platform::tk::last_message_text();
         EXPECT_EQ(entries("ksiega", "kwota").records, c.book_entries);
         EXPECT_EQ(entries("ryczalt", "kw_0").records, c.register_entries);
     }

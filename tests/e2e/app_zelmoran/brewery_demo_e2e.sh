@@ -169,8 +169,8 @@ assert mags[0].adres_mag.strip(), 'no warehouse address'
 assert oddz[0]['NAZWA_ODDZIALU'] == branch.nazwa.strip(), oddz
 # The order fetched: its header with the brewery's number and representative, its line and
 # reservation record.
-heads = [n for n in table('NAGLOWEK') if n.f1.strip() == 'KP-901']
-assert [(n.dokument, n.kontrahent.strip(), n.f2.strip(), n.f3.strip(), n.f4.strip(),
+heads = [n for n in table('NAGLOWEK') if n.f71.strip() == 'KP-901']
+assert [(n.dokument, n.kontrahent.strip(), n.f72.strip(), n.f73.strip(), n.f74.strip(),
          float(n.wartosc)) for n in heads] == [('Zm ', customer, 'Jan', 'Nowak', 'PH1', 20.0)], heads
 lines = [p for p in table('POZYCJE') if p.odnosnik == heads[0].odnosnik]
 assert [(p.material.strip(), float(p.ilosc), float(p.wartosc_p)) for p in lines] == \
@@ -178,7 +178,7 @@ assert [(p.material.strip(), float(p.ilosc), float(p.wartosc_p)) for p in lines]
 zam = [z for z in table('ZAMOW') if z.odnosnik == heads[0].odnosnik]
 assert [(z.material.strip(), float(z.il_zamow)) for z in zam] == [(goods, 2.0)], zam
 # The sales report: a header per document of the sales kinds Fa and Sn with items of the group
-# in warehouse 1, its order number from the header's field F1; its items are the group's.
+# in warehouse 1, its order number from the header's field F71; its items are the group's.
 heads = [n for n in table('NAGLOWEK') if n.przeds == '0001' and n.zaklad == '1' and n.aktualny
          and n.dokument in ('Fa ', 'Sn ')]
 items = [p for p in table('POZYCJE') if p.przeds == '0001' and p.zaklad == '1' and p.magazyn == 1
@@ -188,7 +188,7 @@ assert reported, [(n.dokument, n.nr_dowodu) for n in heads]
 nagl = rows('NAGLOWKI.csv')
 assert sorted(int(r['ID']) for r in nagl) == sorted(int(n.odnosnik) for n in reported), nagl
 pozy = rows('POZYCJE.csv')
-order = {int(n.odnosnik): n.f1.strip() for n in reported}
+order = {int(n.odnosnik): n.f71.strip() for n in reported}
 assert all(o for o in order.values()), order
 assert sorted((int(r['ID_NAG']), r['NR_ZAM']) for r in pozy) == \
     sorted((int(p.odnosnik), order[int(p.odnosnik)]) for p in items if int(p.odnosnik) in order), pozy

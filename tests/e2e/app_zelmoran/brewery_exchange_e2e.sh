@@ -126,7 +126,7 @@ wait_for "Parametry importu/eksportu Vorna - Kompania Piwowarska"
 wait_for "1: Sztuki w opakowaniu"
 wait_for "2: Litry w opakowaniu"
 wait_for "3: Alkohol %"
-wait_for "1: Numer zamówienia KP"
+wait_for "71: Numer zamówienia KP"
 keys C-w
 note_if "Parametry są zapamiętane !"
 wait_gone "Parametry importu/eksportu Vorna - Kompania Piwowarska"

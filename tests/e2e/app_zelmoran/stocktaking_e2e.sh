@@ -139,10 +139,16 @@ report="$(find "$rep" -iname ROZNICE.TXT 2>/dev/null | head -n 1)"
 [ -n "$report" ] || e2e_fail "the statement of differences was not written"
 iconv -f cp852 -t utf-8 "$report" | grep -F "A000005" | grep -qE -- "-2\.0*( |$)" ||
   e2e_fail "the statement does not show the difference -2: $(iconv -f cp852 -t utf-8 "$report")"
-# Its goods columns as the settings make them (barcode 6 wide, PLU 12): the card's barcode and
-# PLU of A000005, the PLU from the column's left.
-iconv -f cp852 -t utf-8 "$report" | grep -F "A000005" | grep -qE "[|│] 590000 [|│] 5 {12}[|│]" ||
-  e2e_fail "the statement does not show A000005's barcode and PLU: $(iconv -f cp852 -t utf-8 "$report" | grep -F A000005)"
+# Its columns as a new branch's settings make them: warehouse (7), goods code (13), price and
+# the six amounts (13 each); no barcode column, which would cut an EAN-13 narrower than 13.
+line="$(iconv -f cp852 -t utf-8 "$report" | grep -F "A000005" | head -n 1)"
+"$PY" - "$line" <<'PY' || e2e_fail "the statement's columns are not the default ones: $line"
+import re, sys
+cells = re.split('[|│]', sys.argv[1])[1:-1]
+# each cell holds its width and a blank on either side
+assert [len(c) for c in cells] == [9, 15] + [15] * 7, [len(c) for c in cells]
+assert cells[1].strip() == 'A000005' and '590000' not in sys.argv[1], cells
+PY
 emitted="$(stock_of A000005)"
 "$PY" - "$data" <<'PY' || e2e_fail "the emission did not leave its difference record and mark"
 import sys

@@ -6,6 +6,10 @@
 # (python3-dbf) checks that the book holds one entry of the stocktaking (its reference, kind
 # and number, column 19, the counted value 14 567.80) whose number the header keeps in lp, and
 # that a second posting run adds no second entry.
+# A run that enters nothing into the book says so: first, on the demo's own kind (not entered
+# in the book), the posting says the stocktaking was not posted, its kind being one not posted;
+# the second run after the book entry says it was posted already, under its entry number. The
+# run that makes the entry says it by the book's own note alone.
 # Usage: stocktaking_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -55,19 +59,6 @@ answer_until() {
   e2e_fail "not on the screen: $until"
 }
 
-# The demo's stocktaking kind is not entered in the book: it is, for this run.
-"$PY" - "$data" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
-d.open(dbf.READ_WRITE)
-for r in d:
-    if r.dokument == 'In ':
-        with r:
-            r.ksiega = '1'
-PY
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
 # The count sheet: kind, date, number and the opening-balance flag as proposed.
@@ -101,6 +92,39 @@ answer_until "$MAIN_MENU" \
   "Zaksięgowano dokument|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
 
+# The posting on the demo's kind: nothing is posted, and the run says so.
+stocktaking_entry 5
+wait_for "Inwentaryzacja" # the kind
+keys Enter
+wait_for "Wybierz numer dokumentu"
+keys Enter
+answer_until "Nie zaksięgowano inwentaryzacji IN 1/" "Czy przesłać dane do FK ?|N"
+wait_for "Dokumenty In nie są księgowane."
+keys Enter
+wait_gone "Nie zaksięgowano inwentaryzacji"
+for _ in 1 2 3; do # the submenus closed
+  settled
+  on_screen "═Wprowadzanie═" || break
+  keys Escape
+done
+leave_program
+e2e_expect_end 0
+
+# The demo's stocktaking kind is not entered in the book: it is, for the rest of this script.
+"$PY" - "$data" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
+d.open(dbf.READ_WRITE)
+for r in d:
+    if r.dokument == 'In ':
+        with r:
+            r.ksiega = '1'
+PY
+
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+
 # The emission: the statement by document to a file, then the update without zeroing.
 stocktaking_entry 2
 wait_for "Inwentaryzacja" # the kind
@@ -133,10 +157,12 @@ post_stocktaking() {
   keys Enter
 }
 post_stocktaking
-answer_until "$MAIN_MENU" \
-  "inwentaryzację ?|T" \
-  "Czy przesłać dane do FK ?|N" \
-  "Zaksięgowano dokument|Enter"
+answer_until "Zaksięgowano dokument" "inwentaryzację ?|T"
+keys Enter
+wait_gone "Zaksięgowano dokument"
+# The book's note said what was posted: nothing more is said.
+settled
+! on_screen "inwentaryzacji IN 1/" || e2e_fail "a second note after the book's: $(screen)"
 "$PY" - "$data" <<'PY' || e2e_fail "the posting did not leave its book entry"
 import sys
 import warehouse_checks as checks
@@ -154,11 +180,21 @@ assert k.dokument.strip() == 'In' and k.nr_dowodu.strip() == h.nr_dowodu.strip()
 assert k.lp > 0 and h.lp == k.lp, (h.lp, k.lp)
 PY
 
-# A second run: the stocktaking is posted already, the book is not asked again.
+# A second run: the stocktaking is posted already, the book is not asked again, and the run
+# says so.
 post_stocktaking
-answer_until "$MAIN_MENU" \
+answer_until "Nie zaksięgowano inwentaryzacji IN 1/" \
   "inwentaryzację ?|T" \
   "Czy przesłać dane do FK ?|N"
+lp="$("$PY" - "$data" <<'PY'
+import sys
+import warehouse_checks as checks
+print(int([r for r in checks.table(sys.argv[1], 'NAGLOWEK') if r.dokument.strip() == 'In'][0].lp))
+PY
+)"
+wait_for "Jest już zaksięgowana, pozycja: $lp ."
+keys Enter
+wait_gone "Nie zaksięgowano inwentaryzacji"
 
 for _ in 1 2 3; do # the submenus closed
   settled

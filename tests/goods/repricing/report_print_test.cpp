@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/strings.h"
 #include "goods/goods.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/identity.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/text/codepage.h"
 #include "tests/goods/bulk/bulk_fixture.h"
@@ -32,7 +33,8 @@ class ReportPrint : public BulkTest {
         set("sp_lmargin", Value(0));
         set("pikoperator", Value("Jan"));
         scope_ = std::make_unique<memvar::PrivateScope>();
-        for (const char* n : {"n_all", "n_nieskas", "n_niskie", "nSumPrzec"})
+        for (const char* n : {"n_all", "n_nieskas", "n_niskie", "nSumPrzec", "nSumPrzec1",
+                              "nSumPrzec2", "nSumPrzec3"})
             scope_->declare(n, Value(0.0));
         scope_->declare("NewVatSymb", Value("A"));
         scope_->declare("lPrzeliczac", Value(true));
@@ -152,6 +154,7 @@ TEST_F(ReportPrint, TheRepricingReportPutsItsTotalUnderTheRepricingValues) {
     row({{"lp", str(2, 7)}, {"magcena", "  1"}, {"skrotcena", "G2"},
          {"ilosckwota", str(1, 13, 5)}, {"opisikwoty", padr("towar nieprzeceniony", 41)}});
     memvar::assign("nSumPrzec", Value(2.0));
+    memvar::assign("nSumPrzec1", Value(2.0));
     memvar::assign("n_all", Value(2.0));
     memvar::assign("n_nieskas", Value(1.0));
     const std::vector<std::string> lines =
@@ -169,9 +172,61 @@ TEST_F(ReportPrint, TheRepricingReportPutsItsTotalUnderTheRepricingValues) {
     const size_t sum = find_line(lines, "Suma przeceny: ");
     ASSERT_NE(sum, std::string::npos);
     EXPECT_EQ(lines[sum], std::string(94 - 28, ' ') + "Suma przeceny:          2.00");
-    EXPECT_EQ(lines[sum + 3], "Liczba towarów, którym zmieniono cenę:      1");
-    EXPECT_EQ(lines[sum + 4], "Liczba towarów, którym nie zmieniono ceny:      1");
-    EXPECT_EQ(lines[sum + 6], std::string(10, ' ') + "Operator: Jan");
+    // Under it the rise of each price level alone, the values standing in the same column.
+    EXPECT_EQ(lines[sum + 1], std::string(94 - 27, ' ') + "w tym cena 1:          2.00");
+    EXPECT_EQ(lines[sum + 2], std::string(94 - 27, ' ') + "w tym cena 2:          0.00");
+    EXPECT_EQ(lines[sum + 3], std::string(94 - 27, ' ') + "w tym cena 3:          0.00");
+    EXPECT_EQ(lines[sum + 6], "Liczba towarów, którym zmieniono cenę:      1");
+    EXPECT_EQ(lines[sum + 7], "Liczba towarów, którym nie zmieniono ceny:      1");
+    EXPECT_EQ(lines[sum + 9], std::string(10, ' ') + "Operator: Jan");
+}
+
+// A trial printout proposes a file name of its own, so that the printout made once the prices
+// or rates are written does not take its place: the name is the title's, with "wydruk próbny"
+// for a trial.
+TEST_F(ReportPrint, ATrialPrintoutProposesAFileNameOfItsOwn) {
+    // The repricing's date is the one given with its method (the fixture's 15.03.2024), the VAT
+    // change's today.
+    std::string today_ = dtoc(today());
+    for (char& c : today_)
+        if (c == '.') c = '_';
+    const std::string date = "15_03_2024";
+    struct Case {
+        bool vat, trial;
+        std::string name;
+    };
+    const Case cases[] = {
+        {false, true, "PRZECENA_TOWAROW_WYDRUK_PROBNY_" + date + ".TXT"},
+        {false, false, "PRZECENA_TOWAROW_" + date + ".TXT"},
+        {true, true, "ZMIANA_STAWEK_VAT_WYDRUK_PROBNY_" + today_ + ".TXT"},
+        {true, false, "ZMIANA_STAWEK_VAT_" + today_ + ".TXT"},
+    };
+    for (const Case& c : cases) {
+        if (db::_test_open("baz_raport")) db::_close_only("baz_raport");
+        if (c.vat) {
+            ASSERT_TRUE(goods::zrob_b_st(base_));
+            row({{"lp", str(1, 7)},
+                 {"magcena", "  1"},
+                 {"skrotcena", "G1"},
+                 {"staracena", "23%"},
+                 {"nowacena", "8%"},
+                 {"opis", "Zmiana poprawna"}});
+        } else {
+            ASSERT_TRUE(goods::repricing_zrob_baze(base_));
+            row({{"lp", str(1, 7)},
+                 {"magcena", "  1"},
+                 {"skrotcena", "G1"},
+                 {"ilosckwota", str(1, 13, 5)},
+                 {"opisikwoty", padr("towar nieprzeceniony", 41)}});
+        }
+        std::string shown;
+        vb().keys({term::K_DOWN, term::K_DOWN, term::K_ENTER})
+            .action([&] { shown = term::screen_text(); })
+            .key(term::K_ESC);
+        c.vat ? goods::dr_rapzmst(c.trial) : goods::dr_raport(c.trial);
+        EXPECT_NE(shown.find(c.name), std::string::npos) << c.name << "\n" << shown;
+        EXPECT_EQ(vb().pending(), 0u);
+    }
 }
 
 // Every page of both reports carries its own number after "Str. ", the following pages too.

@@ -410,6 +410,35 @@ TEST_F(Repricing, TheWritingSumsTheRepricingAtTheQuantitiesThenOnHand) {
     db::_close_only("baz_raport");
 }
 
+// The three price levels price the same stock: each level's rise is summed on its own. 10.00,
+// 20.00 and 30.00 go up 10 % to 11.00, 22.00 and 33.00 on 4 pieces: +4.00, +8.00 and +12.00
+// (24.00 over the three); written with 2 pieces on hand, +2.00, +4.00 and +6.00 (12.00).
+TEST_F(Repricing, EachPriceLevelHasItsOwnRepricingSum) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, true, true};
+    double amounts[3] = {10, 10, 10};
+    run_variables(s, 1, flags, amounts);
+    for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
+        s.declare(level, Value(0.0));
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    const uint32_t rec = card({"L1", 1, "S", false, 10, 20, 30});
+    set_quantity(rec, 4);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprlevels"));
+    reprice(rec);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 24);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 4);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 8);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 12);
+    set_quantity(rec, 2);
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 12);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 2);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 4);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 6);
+    db::_close_only("baz_raport");
+}
+
 // At the writing each value is rounded to the grosz before the difference: 0.333 on hand, 10.00
 // going up 10 % to 11.00, makes 3.66 - 3.33 = 0.33, not 0.333.
 TEST_F(Repricing, TheWritingSumsValuesRoundedToTheGrosz) {

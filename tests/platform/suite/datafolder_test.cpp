@@ -176,9 +176,9 @@ TEST_F(Demo, OpensThroughTheStartUpTableSet) {
     EXPECT_EQ(kinds[static_cast<size_t>(pos - 1)].substr(1, 3), "Fk ");
     std::vector<std::string> all = daj_t_dokum(Value(), &pos, "Xx ");
     // The standard kinds, the kind a cash register's day of sales is stored under, the euro
-    // invoice, its return and the three value corrections (sales in złoty and euro, purchases
-    // in euro).
-    EXPECT_EQ(all.size(), standard_document_kinds().size() + 6);
+    // invoice, its return, the three value corrections (sales in złoty and euro, purchases
+    // in euro) and the five kinds of a van's documents.
+    EXPECT_EQ(all.size(), standard_document_kinds().size() + 11);
     EXPECT_EQ(pos, 0);
     // The kind table is left where it stood.
     EXPECT_EQ(db::areas().find("DOKUMENT")->order_number(), 1);
@@ -688,13 +688,21 @@ TEST_F(Admin, TheVatEntriesOfADocumentAreRemovedUnlessItsMonthIsClosed) {
         w.table().flush(true);
         w.table().unlock_all();
     };
-    add_row("VAT", {{"przeds", Value("0001")}, {"zaklad", Value("1")}, {"odnosnik", Value(ref)},
-                    {"rodz_ewid", Value("FV")}, {"data_obow", Value(when)},
-                    {"netto1", Value(100.0)}, {"vat1", Value(23.0)}});
-    add_row("VAT_WAL", {{"przeds", Value("0001")}, {"zaklad", Value("1")},
-                        {"odnosnik", Value(ref)}, {"waluta", Value("EUR")},
+    add_row("VAT", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(ref)},
+                    {"rodz_ewid", Value("FV")},
+                    {"data_obow", Value(when)},
+                    {"netto1", Value(100.0)},
+                    {"vat1", Value(23.0)}});
+    add_row("VAT_WAL", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(ref)},
+                        {"waluta", Value("EUR")},
                         {"netto", Value(25.0)}});
-    add_row("SUMY_VAT", {{"przeds", Value("0001")}, {"rok", Value(y)}, {"miesiac", Value(m)},
+    add_row("SUMY_VAT", {{"przeds", Value("0001")},
+                         {"rok", Value(y)},
+                         {"miesiac", Value(m)},
                          {"status", Value(2)}});
     ASSERT_TRUE(n.table().lock_record(n.recno()));
     db::put_field(n, "do_vat", Value(1));

@@ -145,6 +145,38 @@ TEST_F(Term, KeyboardBufferComesBeforeTheDevice) {
     EXPECT_EQ(inkey(), 0);
 }
 
+// The clear before a list that follows a form's last answer: the keys typed ahead of the list's
+// screen from the first character on are kept in order (the code the operator began typing for
+// the list), the keys before it and the keys the program put into the buffer go; keys still to
+// come, after a pause, stay.
+TEST_F(Term, TheClearBeforeAListKeepsWhatWasTypedFromTheFirstCharacter) {
+    struct Case {
+        const char* name;
+        std::vector<int> typed;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"a code typed", {'T', '0', '1'}, {'T', '0', '1'}},
+        {"Enters held down before the code", {K_ENTER, K_ENTER, 'T', '0'}, {'T', '0'}},
+        {"an Enter after the code is the code's", {'T', '1', K_ENTER}, {'T', '1', K_ENTER}},
+        {"a Polish letter first", {0xA5, 'B'}, {0xA5, 'B'}},
+        {"no character: nothing", {K_DOWN, K_ENTER, K_ESC, ' '}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard("zz");  // the program's own, stale
+        vb->typed_ahead();
+        for (int k : c.typed) vb->key(k);
+        vb->pause().key('x');
+        clear_keyboard_to_typing();
+        vb->typed_ahead(false);
+        std::vector<int> got;
+        for (size_t i = 0; i < c.kept.size(); ++i) got.push_back(inkey(0.0));
+        EXPECT_EQ(got, c.kept);
+        EXPECT_EQ(inkey(0.0), 'x');  // typed after the pause: still to come
+    }
+}
+
 // Keys given back after a look ahead are put as key codes: function and Alt keys come back as
 // themselves, not as the byte their code would make; the buffer is emptied first.
 TEST_F(Term, KeysPutAsCodesComeBackAsTheSameKeys) {

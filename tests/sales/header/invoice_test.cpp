@@ -326,6 +326,32 @@ TEST_F(HeaderInvoice, MirrorDocumentKeepsTheSourceKindDateAndNumberText) {
     EXPECT_EQ(get("_nr_dowodu").num(), 0);
 }
 
+// A kind's name as long as the kinds register holds it stops before the date, whether the kind
+// is typed or taken from the mirrored document: its first 20 letters from column 15, column 35
+// blank, "Data" at 36.
+TEST_F(HeaderInvoice, ALongKindNameStopsBeforeTheDate) {
+    set_kind("Fa ", {{"nazwa_dok", Value("Faktura VAT sprzedax`y hurtowej magazynu")}});
+    stand_on_kind("Fa ");
+    const struct {
+        const char* what;
+        bool mirrored;
+    } cases[] = {{"typed", false}, {"mirrored", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set("_nr_dowodu", Value(0.0, 10, 0));
+        if (c.mirrored) scope->declare("aLustrzane", mirror("Fa ", make_date(2024, 3, 10), "7"));
+        std::string row;
+        // Customer and kind (a mirrored document has no kind field), then the rest confirmed.
+        keys().keys({term::K_ENTER});
+        if (!c.mirrored) keys().key(term::K_ENTER);
+        keys().action([&] { row = term::text_at(4, 15, 25); });
+        for (int i = 0; i < (c.mirrored ? 1 : 4); ++i) keys().key(term::K_ENTER);
+        EXPECT_TRUE(sales::edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(row, "Faktura VAT sprzedaż Data");
+    }
+}
+
 TEST_F(HeaderInvoice, MirrorDocumentOfAMissingKindIsRefused) {
     scope->declare("aLustrzane", mirror("Xx ", make_date(2024, 3, 10), "1"));
     keys().keys({term::K_ENTER, term::K_ENTER});

@@ -211,8 +211,10 @@ TEST_F(HeaderRegisterSale, TheRegistersKindIsOneOfTheBranchsKinds) {
 }
 
 TEST_F(HeaderRegisterSale, AKindNotInTheBranchLetsTheOperatorOut) {
-    // The branch has no kind of a register's sale: "Ok " is no fiscal kind there.
+    // The branch has no kind of a register's sale: neither "Ok " nor the van's report of
+    // receipts "Os " is a fiscal kind there.
     set_kind("Ok ", {{"fiskalny", Value("0")}});
+    set_kind("Os ", {{"fiskalny", Value("0")}});
     stand_on_kind("Ok ");
     struct Case {
         const char* what;
@@ -229,6 +231,18 @@ TEST_F(HeaderRegisterSale, AKindNotInTheBranchLetsTheOperatorOut) {
         EXPECT_EQ(keys().pending(), 0u) << c.what;
         EXPECT_EQ(area("naglowek").table().record_count(), docs) << c.what;
     }
+}
+
+// A kind's name as long as the kinds register holds it stops before the date: its first 20
+// letters (a Polish letter counted as one) from column 15, column 35 blank, "Data" at 36.
+TEST_F(HeaderRegisterSale, ALongKindNameStopsBeforeTheDate) {
+    set_kind("Ok ", {{"nazwa_dok", Value("Sprzedax` z kasy fiskalnej nr 2 sklepu 1")}});
+    stand_on_kind("Ok ");
+    std::string row;
+    keys().keys({term::K_ENTER}).action([&] { row = term::text_at(3, 15, 25); });
+    keys().keys({term::K_ENTER, term::K_ENTER});
+    EXPECT_TRUE(sales::n_edit_nagl(true));
+    EXPECT_EQ(row, "Sprzedaż z kasy fisk Data");
 }
 
 }  // namespace

@@ -161,6 +161,51 @@ TEST_F(EditorTest, ThePriceFieldOffersTheLotsOfTheGoods) {
     EXPECT_DOUBLE_EQ(seen[0].ilosc, 2);
 }
 
+// The operator types a price while the lots' list is open, as into the field: the list closes
+// choosing nothing, the typed price is the field's, its Enter takes it and the quantity typed
+// next is the quantity. The price typed is the second lot's (the list stands on the first).
+TEST_F(EditorTest, APriceTypedIntoTheOpenListIsTheFieldsOwn) {
+    struct Case {
+        const char* name;
+        const char* material;  // goods of their own for each case
+        const char* typed;
+        double price;  // the second lot's, the one typed
+    };
+    for (const Case& c : {Case{"whole digits and cents", "TOWAR1", "1234.56", 1234.56},
+                          Case{"begun with the decimal point", "TOWAR2", ".5", 0.5}}) {
+        SCOPED_TRACE(c.name);
+        goods(c.material, 1, 10, 5);
+        add("stan_mag", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"filt", Value("0 ")},
+                         {"material", Value(c.material)},
+                         {"magazyn", Value(1, 3, 0)},
+                         {"cena", Value(c.price, 13, 2)},
+                         {"ilosc", Value(3, 13, 5)},
+                         {"grupa", Value("t")}});
+        std::vector<EditorTest::Row> seen;
+        ScreenShot list;
+        keys()
+            .key(K_ENTER)
+            .key(K_ENTER)
+            .key(K_ENTER)  // kind, date, number of a new internal issue
+            .type(c.material)
+            .key(K_ENTER)
+            .action(list.take())
+            .type(c.typed)
+            .key(K_ENTER)  // the price typed
+            .type("2")
+            .key(K_ENTER)  // quantity
+            .action([&] { seen = rows(); })
+            .key(K_ESC);
+        EXPECT_FALSE(run("1"));
+        EXPECT_NE(list.text.find("Ilość towaru       Cena zakupu"), std::string::npos) << list.text;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_DOUBLE_EQ(seen[0].cena, c.price);
+        EXPECT_DOUBLE_EQ(seen[0].ilosc, 2);
+    }
+}
+
 TEST_F(EditorTest, ThePriceFieldSaysWhenNoLotCanBeChosen) {
     struct Case {
         const char* name;
