@@ -54,10 +54,12 @@ keys +
 settled
 keys Enter
 wait_gone "Lody Nestle"
-# The kinds: Fa (first) and Kv (the second K: after Kp).
+# The kinds: Fa (first) and Kv (the third K: after Kp and the van's Ks).
 keys Enter
 wait_for "Spacja/Enter-Zaznaczenie"
 keys Space
+settled
+keys K
 settled
 keys K
 settled
