@@ -3,6 +3,7 @@
 // (WYB_STAT_V), and the transfer marks written into a saved header (PISZ_ZNACZNIKI). A refusal
 // of SPR_POLE leaves TYMCZAS on the offending line with the browse's column on the field in
 // error; success puts back the line that was current on entry.
+#include <iterator>
 #include <string>
 
 #include "documents/prices_checks.h"
@@ -239,6 +240,15 @@ void keep_marks(Value& tab_znacz, const Value& stored) {
     const Array& kept = stored.arr();
     for (size_t i = 0; i < marks.size() && i < kept.size(); ++i)
         if (!marks[i].is_nil() && !set(marks[i]) && set(kept[i])) marks[i] = kept[i];
+}
+
+void carry_marks(db::WorkArea& jn, const Value& stored) {
+    if (!stored.is_array()) return;
+    static const char* const kMarks[] = {"lp", "rozrach", "do_vat", "do_fk", "do_kasy"};
+    const Array& kept = stored.arr();
+    for (size_t i = 0; i < kept.size() && i < std::size(kMarks); ++i)
+        if (!kept[i].is_nil() && jn.field_index(kMarks[i]) >= 0)
+            db::put_field(jn, kMarks[i], kept[i]);
 }
 
 void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
