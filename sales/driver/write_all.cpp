@@ -628,7 +628,7 @@ bool advance_link(uint32_t rek_trnag1) {
 
 // Step 28: the fields of the journal header.
 void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::string& doki_mem,
-                   bool sa_zamow) {
+                   bool sa_zamow, const Value& stored_marks) {
     db::WorkArea& jn = area("TRANNAGL");
     db::WorkArea& nag = area("naglowek");
     jn.go_to(rek_trnag1);
@@ -706,6 +706,8 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     if (edycja) {
         put(jn, "czas", V("_czas"));
         put(jn, "operator", V("_operator"));
+        // The marks of the postings made before, written with the document.
+        carry_marks(jn, stored_marks);
     } else {
         put(jn, "czas", Value(platform::time_hhmmss()));
         put(jn, "operator", Value(T("pikoperator")));
@@ -1537,7 +1539,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         if (!delivery_base_header(doki_mem, rek_trnag1)) return exit.d();
         // Step 28.
         if (!save_point("header fields")) return exit.d();
-        header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow);
+        header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow, totals.stored_marks);
         // Step 29: packaging items (the linked cartons and foils in their mode).
         const bool pelu =
             L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;

@@ -3,6 +3,7 @@
 // (WYB_STAT_V), and the transfer marks written into a saved header (PISZ_ZNACZNIKI). A refusal
 // of SPR_POLE leaves TYMCZAS on the offending line with the browse's column on the field in
 // error; success puts back the line that was current on entry.
+#include <iterator>
 #include <string>
 
 #include "documents/prices_checks.h"
@@ -232,13 +233,29 @@ Value header_marks(const std::string& odnosnik) {
                          db::field_value(*n, "do_kasy")});
 }
 
+namespace {
+// A posting mark that says its posting is made: a logical true or a number not 0.
+bool mark_set(const Value& v) {
+    return v.is_log() ? v.log() : v.as_num(0) != 0;
+}
+}  // namespace
+
 void keep_marks(Value& tab_znacz, const Value& stored) {
     if (!tab_znacz.is_array() || !stored.is_array()) return;
-    auto set = [](const Value& v) { return v.is_log() ? v.log() : v.as_num(0) != 0; };
     Array& marks = tab_znacz.arr();
     const Array& kept = stored.arr();
     for (size_t i = 0; i < marks.size() && i < kept.size(); ++i)
-        if (!marks[i].is_nil() && !set(marks[i]) && set(kept[i])) marks[i] = kept[i];
+        if (!marks[i].is_nil() && !mark_set(marks[i]) && mark_set(kept[i])) marks[i] = kept[i];
+}
+
+void carry_marks(db::WorkArea& jn, const Value& stored) {
+    if (!stored.is_array()) return;
+    static const char* const kMarks[] = {"lp", "rozrach", "do_vat", "do_fk", "do_kasy"};
+    const Array& kept = stored.arr();
+    // A mark not set leaves the journal's field as a new header has it.
+    for (size_t i = 0; i < kept.size() && i < std::size(kMarks); ++i)
+        if (!kept[i].is_nil() && mark_set(kept[i]) && jn.field_index(kMarks[i]) >= 0)
+            db::put_field(jn, kMarks[i], kept[i]);
 }
 
 void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {

@@ -11,6 +11,10 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace platform::suite {
 class PostingUndo;
 }
@@ -121,6 +125,13 @@ platform::Value header_marks(const std::string& odnosnik);
 // left nil: this save took back the posting the stored mark stood for (a settlement entry under
 // the document's old customer or number cancelled), which stands no more.
 void keep_marks(platform::Value& tab_znacz, const platform::Value& stored);
+// The journal's header of a stored document saved again (jn, on that record) takes the posting
+// marks of its stored header (stored, from header_marks): the replay writes them with the
+// document and forced with it, so that a loss of power before the save's own marks never
+// leaves the postings made before standing under a header saying none of them is made (which a
+// statement would post a second time). The save's own postings replace the document's entries
+// as for a header written blank.
+void carry_marks(platform::db::WorkArea& jn, const platform::Value& stored);
 // The marks of a payment on the saved document's header (the NAGLOWEK header of _odnosnik),
 // written under the payment's undo as its Payment::marks: the date of the payment recorded and,
 // for a payment passed to the cash module, do_kasy. They reach the disk with the payment (a

@@ -103,6 +103,20 @@ void header_takes_the_payment(db::WorkArea& n) {
     n.table().flush_record();
 }
 
+// The saved header carries the stored document's settlement mark: the entry it stood for,
+// under the old customer or number, taken off, it says so no more (forced with the entry's
+// change). A header another station holds keeps it.
+void settlement_mark_taken_back(db::WorkArea& n) {
+    if (n.eof() || !db::field_value(n, "rozrach").as_log(false)) return;
+    db::AreaGuard area(n.number());
+    if (!db::_rec_lock()) return;
+    struct Unlock {
+        ~Unlock() { db::_db_unlock(1); }
+    } unlock;
+    db::put_field(n, "rozrach", Value(false));
+    n.table().flush(true);
+}
+
 }  // namespace
 
 bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value& _data_z,
@@ -214,12 +228,17 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             c.kw_vat = memvar::num("_old_kw_pod");
             // The settlement the stored header's mark stood for is taken off: the mark left
             // nil is not the stored one kept, and stands only for the entry made anew below.
-            if (suite::zapis_rozr(c) && tab_przes.is_array() && tab_przes.arr().size() >= 2)
-                tab_przes.arr()[1] = Value();
+            if (suite::zapis_rozr(c)) {
+                if (tab_przes.is_array() && tab_przes.arr().size() >= 2)
+                    tab_przes.arr()[1] = Value();
+                settlement_mark_taken_back(*n);
+            }
         }
     }
 
-    const bool header_in_settlements = db::field_value(*n, "rozrach").as_log(false);
+    // The header's mark as this save wrote it: an edit's is the stored one, carried for the
+    // entry this step replaces.
+    const bool header_in_settlements = !edycja && db::field_value(*n, "rozrach").as_log(false);
     if (!(faktura < 11 || !header_in_settlements)) return true;
     const std::string dokument = memvar::text("_dokument"), numer = memvar::text("text_dowodu");
     fs::raport(6012, "ROZRACH " + dokument + " " + numer + " Start");

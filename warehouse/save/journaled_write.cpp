@@ -159,6 +159,8 @@ void header_fields(bool lZamow, bool lLustrzany, bool czy_new) {
         put(jn, "czas", V("_czas"));
         put(jn, "operator", V("_operator"));
     }
+    // A stored document saved again: the marks of the postings made before, written with it.
+    if (!czy_new && L("czy_edycja")) sales::carry_marks(jn, sales::header_marks(T("_odnosnik")));
     // A stored purchase saved again whose payment stands in the cash module keeps its cash mark
     // in the header written anew: paid, it is asked for no payment again, and a loss of power
     // before the save's marks must leave no cash row under a header saying it was not passed.

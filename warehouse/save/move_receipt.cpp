@@ -140,6 +140,8 @@ bool zapis_dod(const Value& odn2) {
     put(jn, "uwagi_ks", V("__uwagi"));
     put(jn, "lp", Value(0));
     put(jn, "rozrach", Value(false));
+    // The receiving header saved again: the marks of the postings made before, written with it.
+    if (edited) sales::carry_marks(jn, sales::header_marks(odn));
     put(jn, "data_wst", V("_data_wst"));
     put(jn, "data_wpl", V("_data_wpl"));
     put(jn, "data_obow", V("_data_obow"));

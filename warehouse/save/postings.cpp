@@ -143,7 +143,10 @@ void book(Posting& p) {
     const bool ryczalt = L("_wrk_ryczalt") && L("p_ryczalt");
     const std::string lp = platform::alltrim(header("lp").as_str());
     const double lp_num = header("lp").is_num() ? header("lp").as_num() : 0;
-    const bool in_book = lp_num != 0 || (!header("lp").is_num() && !lp.empty());
+    // The header's mark as this save wrote it: a journaled edit's is the stored one, carried
+    // for the entry this step replaces (a stocktaking sheet's header keeps its own).
+    const bool carried = L("czy_edycja") && p.op != "9";
+    const bool in_book = !carried && (lp_num != 0 || (!header("lp").is_num() && !lp.empty()));
     if (!((p.op == "9" && ryczalt && k.ksiega != "0" && !in_book) ||
           (ksiega && k.ksiega != "0" && (k.magazyn > "2" || k.oper_kier == "i") &&
            N("_global_wart") != 0 && !in_book)))
@@ -539,7 +542,7 @@ void settlement(Posting& p) {
     }
     do_rozr = rounded(do_rozr);
     do_r_podat = rounded(do_r_podat);
-    if (korekta && header("rozrach").as_log(false)) return;
+    if (korekta && !L("czy_edycja") && header("rozrach").as_log(false)) return;
     // The settlement data the header lacks.
     Value dk_roz, nr_roz;
     Value data_plat = V("_data_plat"), forma_plat = V("_forma_plat");

@@ -205,6 +205,74 @@ class CashInvoicePowerLoss : public InvoicePowerLoss {
     }
 };
 
+// An invoice posted to the book, the VAT register, finance-accounting and settlements, opened
+// again and saved passing nothing on: whatever the loss, after the next start and after the
+// invoice is saved again (again passing nothing on) each header's mark stands exactly when its
+// posting does, so that a statement never posts it a second time nor leaves it out.
+class InvoiceEditPowerLoss : public InvoicePowerLoss {
+  protected:
+    // The live rows of a ledger for the document of the header: by its reference, or where the
+    // ledger has none (settlements) by its kind and number.
+    int rows_of(const char* alias, db::WorkArea& n) {
+        db::WorkArea& w = area(alias);
+        const bool by_ref = db::has_field(w, "odnosnik");
+        int found = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted()) continue;
+            if (by_ref ? db::field_text(w, "odnosnik") == db::field_text(n, "odnosnik")
+                       : db::field_text(w, "dokument") == db::field_text(n, "dokument") &&
+                             db::field_text(w, "nr_dowodu") == db::field_text(n, "nr_dowodu"))
+                ++found;
+        }
+        return found;
+    }
+    std::vector<std::string> marks_apart() {
+        std::vector<std::string> out;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t rec : live("naglowek")) {
+            n.go_to(rec);
+            const std::string doc = platform::alltrim(db::field_text(n, "nr_dowodu"));
+            struct Mark {
+                const char* field;
+                const char* ledger;
+            };
+            for (const Mark& m : {Mark{"lp", "ksiega"}, Mark{"rozrach", "rozrach"},
+                                  Mark{"do_vat", "vat"}, Mark{"do_fk", "fk_dok"}}) {
+                const Value v = db::field_value(n, m.field);
+                const bool set = v.is_log() ? v.log() : v.as_num(0) != 0;
+                const int rows = rows_of(m.ledger, n);
+                if (set != (rows > 0))
+                    out.push_back(doc + ": " + m.field + (set ? " set" : " blank") + " with " +
+                                  std::to_string(rows) + " " + m.ledger + " row(s)");
+            }
+        }
+        return out;
+    }
+    bool save_again(uint32_t rec) {
+        open_for_edit(rec);
+        if (HasFatalFailure()) return false;
+        return sales::write_all(Value("nie"), Value(false), Value());
+    }
+    zel_test::PowerLossLoop edit_loop(uint32_t rec) {
+        zel_test::PowerLossLoop l = loop();
+        l.work = [this, rec] { return save_again(rec); };
+        const auto more = l.more;
+        l.more = [this, more] {
+            std::vector<std::string> out = more();
+            for (const std::string& p : marks_apart()) out.push_back("after the start: " + p);
+            return out;
+        };
+        l.again = [this, rec] {
+            next_start();
+            if (HasFatalFailure()) return false;
+            return save_again(rec);
+        };
+        l.more_after_again = [this] { return marks_apart(); };
+        return l;
+    }
+};
+
 // A station that died in its invoice's last steps, on a disk that kept the index of one of the
 // tables those steps write and not the record the index names (the table's file as before the
 // save): the tag holds a record its table lacks. `die` arms the kill in the saving station;
@@ -369,6 +437,33 @@ TEST_F(InvoicePowerLoss, AnInvoiceToldSavedKeepsItsPostingMarksAfterALossOfEvery
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
     EXPECT_EQ(r.points, 1);
     EXPECT_FALSE(r.has(zel_test::LossFault::ToldLost));
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// The posted invoice saved again passing nothing on, a loss at each of its changes: the marks of
+// the book, VAT, finance-accounting and settlement postings made by its first save stand with
+// them after the next start and after one more save.
+TEST_F(InvoiceEditPowerLoss, APostedInvoiceSavedAgainKeepsItsMarksAtALossOfPowerAtEveryChange) {
+    ASSERT_TRUE(save_invoice(5));
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t rec = live("naglowek").back();
+    {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        ASSERT_GT(db::field_num(n, "lp"), 0);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        ASSERT_EQ(db::field_num(n, "do_vat"), 1);
+        ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+        ASSERT_TRUE(marks_apart().empty()) << marks_apart().front();
+    }
+    zel_test::PowerLossLoop l = edit_loop(rec);
+    l.stride = 5;
+    l.step = 10;
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    EXPECT_GT(r.points - r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }
 
