@@ -64,8 +64,8 @@ e2e_started() {
 # is killed without running its exit trap, it ends what the script started on the tmux server
 # of SOCK and removes WORK. A test runner's timeout kills the script with SIGKILL, and CTest
 # kills every process below it too: the watchdog is started by a subshell that ends at once, so
-# that it belongs to no process of the script's, in a session of its own. It holds none of the
-# script's output open.
+# that it belongs to no process of the script's, and under setsid apart from its process group.
+# It holds none of the script's output open.
 e2e_watchdog() {
   local started
   started="$(e2e_started $$)"
