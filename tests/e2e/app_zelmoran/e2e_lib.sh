@@ -360,6 +360,29 @@ screen_line() { screen | grep -F -- "$1" | head -n 1; }
 # cannot hide it shows it there.
 cursor_at() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y} #{cursor_x}'; }
 
+# cursor_on LABEL: the terminal's cursor (shown or hidden) stands on the row of LABEL, at the
+# first column of its value (one blank after the label's colon, where the field's value is
+# drawn); waits up to 3 s for it.
+cursor_on() {
+  local want got
+  want="$(screen | /usr/bin/python3 -c '
+import sys
+label = sys.argv[1]
+for row, line in enumerate(sys.stdin.read().split("\n")):
+    col = line.find(label)
+    if col >= 0:
+        print(row, col + len(label) + 1)
+        break
+' "$1")"
+  [ -n "$want" ] || e2e_fail "no field $1 on the screen"
+  for ((i = 0; i < 30; i++)); do
+    got="$(cursor_at)"
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  e2e_fail "the cursor stands at $got, the field $1 at $want"
+}
+
 # Key pauses: keys typed faster than a person types are read as a scanner's burst, and the
 # progress window drops a key that comes while it is shown, so each send is followed by a short
 # pause; waits for an answer on the screen are the callers' (wait_for, settled).
@@ -538,6 +561,26 @@ new_invoice_from_register() {
 new_invoice_to_discount_question() {
   open_document_register
   new_invoice_from_register
+}
+
+# The invoice abandoned from its end menu ("ANULOWANIE DANYCH"), the register left, the program
+# ended.
+abandon_invoice() {
+  local i
+  for ((i = 0; i < 5; i++)); do
+    on_screen "ANULOWANIE DANYCH" && break
+    keys Escape
+    sleep 0.7
+  done
+  wait_for "ANULOWANIE DANYCH"
+  keys End
+  keys Enter
+  wait_for "Czy wprowadzanie nowego dokumentu ?"
+  keys N
+  wait_for "Ins-Dodanie dokumentu"
+  browse_left_to_main_menu "Ins-Dodanie dokumentu"
+  escape_to_the_end
+  e2e_expect_end 0
 }
 
 # In the document register: a new invoice for AGRO15, its copy of an order (Alt+F7), the order

@@ -41,18 +41,5 @@ add_line A000007 2
 on_screen "Naz. Zeszyt A5 7" || e2e_fail "the empty line did not take the code: $(screen)"
 ! on_screen "BRUTTO:                    │" || e2e_fail "the line holds no value: $(screen)"
 # Abandoned.
-for ((i = 0; i < 5; i++)); do
-  on_screen "ANULOWANIE DANYCH" && break
-  keys Escape
-  sleep 0.7
-done
-wait_for "ANULOWANIE DANYCH"
-keys End
-keys Enter
-wait_for "Czy wprowadzanie nowego dokumentu ?"
-keys N
-wait_for "Ins-Dodanie dokumentu"
-browse_left_to_main_menu "Ins-Dodanie dokumentu"
-escape_to_the_end
-e2e_expect_end 0
+abandon_invoice
 echo "the first line mended: OK"

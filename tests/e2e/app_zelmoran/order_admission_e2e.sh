@@ -87,26 +87,6 @@ leave_orders() {
   e2e_expect_end 0
 }
 
-# The invoice abandoned from its end menu ("ANULOWANIE DANYCH"), the register left, the program
-# ended.
-abandon_invoice() {
-  local i
-  for ((i = 0; i < 5; i++)); do
-    on_screen "ANULOWANIE DANYCH" && break
-    keys Escape
-    sleep 0.7
-  done
-  wait_for "ANULOWANIE DANYCH"
-  keys End
-  keys Enter
-  wait_for "Czy wprowadzanie nowego dokumentu ?"
-  keys N
-  wait_for "Ins-Dodanie dokumentu"
-  browse_left_to_main_menu "Ins-Dodanie dokumentu"
-  escape_to_the_end
-  e2e_expect_end 0
-}
-
 # ---- A limit of 0: the order refused, the copy says so ------------------------------------
 set_limit 0
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color

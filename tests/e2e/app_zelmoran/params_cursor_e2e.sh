@@ -14,28 +14,6 @@ file="$(param_file 0001 1)"
 [ -n "$file" ] || e2e_fail "no parameter file of 0001/1"
 before="$(sha256sum <"$file")"
 
-# cursor_on LABEL: the cursor stands on the row of LABEL, at the first column of its value
-# (one blank after the label's colon, where the field's value is drawn).
-cursor_on() {
-  local want got
-  want="$(screen | /usr/bin/python3 -c '
-import sys
-label = sys.argv[1]
-for row, line in enumerate(sys.stdin.read().split("\n")):
-    col = line.find(label)
-    if col >= 0:
-        print(row, col + len(label) + 1)
-        break
-' "$1")"
-  [ -n "$want" ] || e2e_fail "no field $1 on the screen"
-  for ((i = 0; i < 30; i++)); do
-    got="$(cursor_at)"
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "the cursor stands at $got, the field $1 at $want"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "System VORNA - program ZELMORAN"
 open_params_menu

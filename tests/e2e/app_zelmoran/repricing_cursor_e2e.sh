@@ -13,28 +13,6 @@ stock="$(find "$cfg" -ipath '*/P0001/STAN_MAG.dbf' | head -n 1)"
 [ -n "$stock" ] || e2e_fail "no STAN_MAG of 0001"
 before="$(sha256sum <"$stock")"
 
-# cursor_stands_on LABEL: the terminal's cursor (shown or hidden) is on the row of LABEL, at
-# the first column of its value (one blank after the label's colon).
-cursor_stands_on() {
-  local want got
-  want="$(screen | /usr/bin/python3 -c '
-import sys
-label = sys.argv[1]
-for row, line in enumerate(sys.stdin.read().split("\n")):
-    col = line.find(label)
-    if col >= 0:
-        print(row, col + len(label) + 1)
-        break
-' "$1")"
-  [ -n "$want" ] || e2e_fail "no field $1 on the screen"
-  for ((i = 0; i < 30; i++)); do
-    got="$(tmux -S "$sock" display-message -p -t "$S" '#{cursor_y} #{cursor_x}')"
-    [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  e2e_fail "the cursor stands at $got, the field $1 at $want"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 keys Home
@@ -52,10 +30,10 @@ wait_for "Wybierz sposób przeceny"
 keys Enter
 wait_for "Procentowe przeliczenie cen - parametry"
 settled
-cursor_stands_on "Podstawa wyliczenia ceny:"
+cursor_on "Podstawa wyliczenia ceny:"
 keys Enter
 settled
-cursor_stands_on "Zmiana ceny sprzedaży 1:"
+cursor_on "Zmiana ceny sprzedaży 1:"
 keys Escape
 wait_gone "Procentowe przeliczenie cen - parametry"
 for ((i = 0; i < 60; i++)); do
