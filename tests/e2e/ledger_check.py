@@ -797,7 +797,7 @@ class Check:
         settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                             text(r.get('dokument')),
                                             text(r.get('nr_dowodu')).strip()))
-        # The cash module's turnover, under the document's kind and number.
+        # The cash module's turnover, under the kind and number of the document it names.
         cash = refs('KASA_OBR', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                            text(r.get('dokument')),
                                            text(r.get('nr_dowodu')).strip()))
@@ -823,8 +823,12 @@ class Check:
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
-            if num(h.get('do_kasy')) == 1 and not cash.get(
-                    (k[0], k[1], text(h['dokument']), text(h['nr_dowodu']).strip())):
+            # A purchase's payment goes to cash under its supplier's document, as it is settled;
+            # any other document's under its own kind and number.
+            cash_doc = (text(h.get('dok_obcego')), text(h.get('nr_obcego')).strip()) \
+                if text(h.get('dok_obcego')).strip() else \
+                (text(h['dokument']), text(h['nr_dowodu']).strip())
+            if num(h.get('do_kasy')) == 1 and not cash.get((k[0], k[1]) + cash_doc):
                 out.add(('postings', name, 'marked passed to cash with no turnover there'))
             if h.get('rozrach') is True and not settled:
                 out.add(('postings', name, 'marked passed to settlements with no entry'))

@@ -86,6 +86,36 @@ def cash_without_turnover(after):
     t.close()
 
 
+def purchase_in_both(root):
+    """A purchase beside the demo's sales: invoice FV 1/12/2026 copied, lines and all, as the
+    purchase PZ 7/01/2027 of the supplier's invoice "FZ 55/2026" (both copies of the folder)."""
+    append_copy(root, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   900', dokument='Pz ', nr_dowodu='PZ 7/01/2027', dok_obcego='Fz ',
+                nr_obcego='FZ 55/2026')
+    t = table(root, 'P0001/POZYCJE.dbf')
+    lines = [{f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
+             for r in t if not dbf.is_deleted(r) and r.odnosnik.strip() == '1']
+    for values in lines:
+        values.update(odnosnik='   900')
+        t.append(values)
+    t.close()
+
+
+def purchase_paid_in_cash(after, row=True):
+    # The purchase marked as passed to cash; ROW: its cash turnover written as the purchase's
+    # save writes it, under the supplier's document (else none at all).
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '900') as r:
+        r.do_kasy = 1
+        supplier, when = r.kontrahent, r.data_dok
+    t.close()
+    if row:
+        t = table(after, 'P0001/KASA_OBR.dbf')
+        t.append({'przeds': '0001', 'zaklad': '1', 'kontrahent': supplier, 'data_dok': when,
+                  'dokument': 'Fz ', 'nr_dowodu': 'FZ 55/2026', 'kwota': -61.50})
+        t.close()
+
+
 def total_a_grosz_off(after):
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '1') as r:
@@ -186,6 +216,10 @@ CASES = [
     ('a header total a grosz off', None, total_a_grosz_off, 'totals', []),
     ('a posting mark without its entry', None, posted_without_entry, 'postings', ['index']),
     ('a cash mark without its turnover', None, cash_without_turnover, 'postings', ['index']),
+    ('a purchase paid in cash, its turnover under the supplier\'s document', purchase_in_both,
+     purchase_paid_in_cash, None, ['index']),
+    ('a purchase marked paid in cash without its turnover', purchase_in_both,
+     lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
