@@ -8,10 +8,12 @@ if(ZEL_WERROR)
 endif()
 # GCC 12 warns, in an optimised build, of overlapping or overflowing copies inside the standard
 # library's own string joins (" " + text): GCC bug 105329 (-Wrestrict, and -Wstringop-overflow
-# on the same inlined copies). The code is right; the two warnings are off for that compiler only.
+# and -Warray-bounds, "pointer overflow between offset ... and size [-..., -1]" in
+# char_traits' memcpy, on the same inlined copies). The code is right; the three warnings are off
+# for that compiler only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict -Wno-stringop-overflow)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
 endif()
 if(ZEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -30,7 +30,9 @@ inline void expect_tags_agree(platform::db::WorkArea& w, const char* alias) {
         bool first = true;
         for (w.go_top(); !w.eof(); w.skip()) {
             const std::string k = key->eval().str();
-            if (!first) EXPECT_LE(last, k) << alias << " tag " << n;
+            if (!first) {
+                EXPECT_LE(last, k) << alias << " tag " << n;
+            }
             last = k;
             first = false;
         }

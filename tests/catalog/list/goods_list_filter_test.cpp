@@ -68,7 +68,9 @@ TEST_F(GoodsListFilter, AHiddenCardGivesWayToTheNextCardNeverToALot) {
     int w1 = 0;
     for (const std::string& r : rows) {
         if (has(r, "W1 ")) ++w1;
-        if (has(r, "1 ")) EXPECT_TRUE(has(r, "Towar ")) << r;
+        if (has(r, "1 ")) {
+            EXPECT_TRUE(has(r, "Towar ")) << r;
+        }
         EXPECT_FALSE(has(r, "M1 ") && !has(r, "Towar M1")) << r;
     }
     EXPECT_EQ(w1, 1) << rows[0] << "\n" << rows[1] << "\n" << rows[2];

@@ -886,7 +886,9 @@ TEST_F(EdiRun, DoubleQuotesOfTheCustomersTextsAreWrittenAsBlanks) {
     EXPECT_EQ(c[26], "\" 12  3456\"");
     for (const std::vector<std::string>& row : {h, c})
         for (const std::string& f : row)
-            if (!f.empty() && f.front() == '"') EXPECT_EQ(f.find('"', 1), f.size() - 1) << f;
+            if (!f.empty() && f.front() == '"') {
+                EXPECT_EQ(f.find('"', 1), f.size() - 1) << f;
+            }
 }
 
 // A return to the supplier, its header -10.00 net and -2.30 VAT as the warehouse save stores

@@ -479,7 +479,9 @@ void ImportRunKilled::goods_card_loss(const std::vector<std::string>& documents,
                (loss.state == "nothing unforced" && (cards(loss.next) || loss.next.empty()));
     };
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    if (!after_the_run) EXPECT_GT(card_forcings, 0);
+    if (!after_the_run) {
+        EXPECT_GT(card_forcings, 0);
+    }
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }

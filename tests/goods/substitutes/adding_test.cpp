@@ -244,7 +244,9 @@ TEST_F(Goods2SubstituteWays, ADeletionMeetingAHeldRecordChangesNothing) {
         goods::closeshzam(w);
         ::close(fd);
         EXPECT_EQ(keys().pending(), 0u);
-        if (*c.told) EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        if (*c.told) {
+            EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        }
         EXPECT_EQ(records(), all);
         EXPECT_TRUE(area("zamien").table().locked_records().empty());
     }
@@ -324,7 +326,9 @@ TEST_F(Goods2SubstituteWays, DeletingAllMeetingAHeldSemaphoreLeavesNoSubstituteH
         }
         for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
         EXPECT_EQ(keys().pending(), 0u);
-        if (*c.told) EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        if (*c.told) {
+            EXPECT_NE(shot.text.find(c.told), std::string::npos) << shot.text;
+        }
         EXPECT_EQ(records(), c.after);
         EXPECT_FALSE(area("zamien").table().file_locked());
     }

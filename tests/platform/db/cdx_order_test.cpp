@@ -436,7 +436,7 @@ TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
     // Keys after `after` (of the same group, before its next key): enough to split its leaf.
     const auto append_after = [](Table& t, const std::string& after, int n) {
         for (int i = 0; i < n; ++i) {
-            char k[16];
+            char k[24];
             std::snprintf(k, sizeof k, "%.9s%03d", after.c_str(), i);
             if (!t.append_blank()) return false;
             t.put(0, Value(std::string(k)));
@@ -496,7 +496,7 @@ TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
             ASSERT_TRUE(in_another_station(path_, change));
         // The model: the keys added after the stood-on one, its own key moved.
         for (int i = 0; i < c.added; ++i) {
-            char k[16];
+            char k[24];
             std::snprintf(k, sizeof k, "%.9s%03d", stood_key.c_str(), i);
             keys_.emplace_back(k, ++next_rec);
         }
@@ -521,7 +521,9 @@ TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
             std::lower_bound(keys_.begin(), keys_.end(), std::make_pair(prefix, uint32_t{0}));
         const bool there = first_of != keys_.end() && first_of->first.starts_with(prefix);
         EXPECT_EQ(w.seek(Value(prefix)), there);
-        if (there) EXPECT_EQ(w.recno(), first_of->second);
+        if (there) {
+            EXPECT_EQ(w.recno(), first_of->second);
+        }
         w.go_top();
         EXPECT_EQ(skip_from(stood, -1), it == keys_.begin() ? 0 : std::prev(it)->second);
     }

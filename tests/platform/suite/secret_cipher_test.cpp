@@ -49,9 +49,13 @@ TEST(SecretCipher, AKeyMadeByAStationKilledMeanwhileIsWholeOrAbsent) {
     loop.check = [&](const zel_test::KillRun& run) {
         SCOPED_TRACE(run.point);
         std::error_code ec;
-        if (std::filesystem::exists(key, ec)) EXPECT_EQ(std::filesystem::file_size(key, ec), 32u);
+        if (std::filesystem::exists(key, ec)) {
+            EXPECT_EQ(std::filesystem::file_size(key, ec), 32u);
+        }
         EXPECT_EQ(b64szyfr(zaszyfrb64("Tajne123")), "Tajne123");
-        if (!run.killed) EXPECT_EQ(run.exit_code, 0);
+        if (!run.killed) {
+            EXPECT_EQ(run.exit_code, 0);
+        }
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 2);
     zel_test::end_run();

@@ -1339,9 +1339,10 @@ TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
         ScreenShot told;
         if (!serial) keys().action(told.take()).key(platform::term::K_ENTER);
         EXPECT_FALSE(serial ? save() : save_on_screen());
-        if (!serial)
+        if (!serial) {
             EXPECT_NE(told.text.find("Brak kursu waluty dla dokumentu !"), std::string::npos)
                 << told.text;
+        }
         EXPECT_TRUE(live("naglowek").empty());
         EXPECT_TRUE(live("pozycje").empty());
         EXPECT_EQ(on_hand("A"), 10);

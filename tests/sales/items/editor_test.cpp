@@ -407,8 +407,9 @@ TEST_P(ItemsShortScan, AnEightDigitCodeIsNeverTheThirteenDigitCodeItBegins) {
     std::vector<std::string> want = {"A"};
     if (*c.added) want.push_back(c.added);
     EXPECT_EQ(lines, want) << c.shown << "\n" << shot.text;
-    if (!*c.added)
+    if (!*c.added) {
         EXPECT_NE(shot.text.find("59012341"), std::string::npos) << c.shown << "\n" << shot.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

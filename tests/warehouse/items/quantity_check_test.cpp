@@ -516,7 +516,9 @@ TEST_F(QuantityCheck, AQuantityThePackagingRefusesHoldsNothingOffStock) {
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 0);
         EXPECT_DOUBLE_EQ(num(records("11", "A", 1).front().recno, "zdjety"), 0);
-        if (c.mag_new) EXPECT_DOUBLE_EQ(num(records("11", "A", 2).front().recno, "zdjety"), 0);
+        if (c.mag_new) {
+            EXPECT_DOUBLE_EQ(num(records("11", "A", 2).front().recno, "zdjety"), 0);
+        }
         EXPECT_FALSE(db::jest_semaf(Value(0)));
         // The operator corrects the quantity in the same field: its value at entry is still 0.
         mv::assign("_ilosc", Value(2));

@@ -229,7 +229,9 @@ TEST_F(WarehouseCorrectionSave, APurchaseMadeFromAnOrderMarksTheOrderRealised) {
     db::WorkArea& p = area("pozycje");
     for (uint32_t r : live("pozycje")) {
         p.go_to(r);
-        if (db::field_text(p, "odnosnik") == order) EXPECT_EQ(db::field_num(p, "il_analit"), 0);
+        if (db::field_text(p, "odnosnik") == order) {
+            EXPECT_EQ(db::field_num(p, "il_analit"), 0);
+        }
     }
 
     area("tymczas").table().zap();
