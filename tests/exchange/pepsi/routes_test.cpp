@@ -576,6 +576,81 @@ TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
               (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[0], 7}}));
 }
 
+// A sale made from an order the archive run moved out of the register: the route browser shows
+// the order's receiver as the document's delivery address, and F6 prints the document on its
+// route with the receiver, the goods and the route's total.
+TEST_F(TransportList, ASaleWhoseOrderWasArchivedKeepsItsReceiverInTheBrowserAndTheList) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    for (const char* t : {"PSI_NAGL", "PSI_POZ"})
+        ASSERT_TRUE(db::_open_local(native, std::string(t) + ".DBF", t, "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl", {{"zaklad", Value("1")},
+                     {"odnosnik", Value("     8")},
+                     {"kontr_odb", Value("     2")},
+                     {"data_dost", Value(platform::make_date(2024, 3, 15))}});
+    add("psi_kontr", {{"kontrahent", Value("     2")},
+                      {"kod", Value("31100")},
+                      {"miasto", Value("Krakow")},
+                      {"ulica", Value("Rynek 5")}});
+    add("kontrahe",
+        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("ODBIORCA")}});
+    {
+        db::WorkArea& n = on_doc(0);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "odn_psi", Value("     8"));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    ASSERT_TRUE(pepsi::zap_odn_psi(refs[0], "     8", false));
+    // The archive run with the period it proposes: the order moves out of the register.
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(live("psi_nagl").size(), 0u);
+    for (const char* t : {"PSI_KONTR", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+
+    tk::set_report_folder(dir);
+    tk::choose_device(tk::Device::File, "trasy.txt");
+    const std::string list = dir + "/KOMPLETACJA_TRAS.TXT";
+    std::filesystem::remove(list);
+    std::string shown;
+    area("naglowek").set_order(1);
+    keys()
+        .action([&] { shown = term::screen_text(); })
+        .key(term::K_INS)
+        .type("7")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_F6)
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)
+        .key(term::K_ESC)
+        .type("T");
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    // The first document's row: the receiver's postal code.
+    EXPECT_NE(shown.find("31-100"), std::string::npos) << shown;
+    std::string s;
+    platform::fs::readfile(list, s);
+    std::vector<std::string> all;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty() && l.front() == '\f') l.erase(0, 1);
+        all.push_back(platform::rtrim(l));
+    }
+    const auto seven = page(all, 7);
+    EXPECT_FALSE(has(seven, "Brak dokumentu Pepsi")) << ::testing::PrintToString(all);
+    EXPECT_TRUE(has(seven, "ODBIORCA   31-100 Krakow")) << ::testing::PrintToString(all);
+    EXPECT_TRUE(has(seven, ", Rynek 5"));
+    EXPECT_TRUE(has(seven, "Suma:        3")) << ::testing::PrintToString(all);
+    EXPECT_FALSE(db::areas().find("ar_psi_n"));
+}
+
 // The columns choose the header order (the short name's column order 7, the date's order 2), each
 // order keeping its own F3 selection: the selection of order 7 holds the browse to its customer,
 // is gone under order 2 and back with order 7; F3 with an empty text takes it away. The typed
