@@ -375,6 +375,31 @@ TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
     EXPECT_NE(totals.text.find("Kartony:       3.000"), std::string::npos) << totals.text;
 }
 
+// A quantity typed in place and given up with Esc: the window is drawn again at once as it was
+// before the field opened, the typed digits gone from the cell.
+TEST_F(LinkedPackagingAddReview, EscInTheQuantityCellLeavesTheRowAsItWas) {
+    stock_testing::ScreenShot before, after;
+    keys()
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .key(K_RIGHT)
+        .action(before.take())
+        .key(K_ENTER)
+        .type("7")
+        .key(K_ESC)
+        .action(after.take())
+        .key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(before.text.find("2.5"), std::string::npos) << before.text;
+    EXPECT_EQ(after.text, before.text);
+    db::WorkArea& t = area("tymopak");
+    t.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2.5);
+}
+
 // A negative quantity typed in place is refused with its message and the field stays; Esc
 // leaves the entry as it was.
 TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
