@@ -53,12 +53,5 @@ wait_for "Zamiennik"
 wait_for "U000002"
 settled
 on_screen "$name" || e2e_fail "the substitute the filter hides has no name: $(screen)"
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
-leave_program
-e2e_expect_end 0
+leave_goods_list
 echo "ok"

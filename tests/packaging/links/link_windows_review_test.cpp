@@ -280,6 +280,10 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
         }
         return n;
     }
+    // The window's cursor moved from the goods column to the "Ilość" column.
+    void to_quantity_column() {
+        for (int i = 0; i < 5; ++i) keys().key(K_RIGHT);
+    }
     uint32_t line = 0;
     stock_testing::ScreenShot list;
 };
@@ -352,12 +356,8 @@ TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
 TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
     set("sp_ilosc", Value(3));
     stock_testing::ScreenShot totals;
+    to_quantity_column();
     keys()
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
         .key(K_ENTER)
         .type("3")
         .key(K_ENTER)
@@ -379,12 +379,8 @@ TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
 // before the field opened, the typed digits gone from the cell.
 TEST_F(LinkedPackagingAddReview, EscInTheQuantityCellLeavesTheRowAsItWas) {
     stock_testing::ScreenShot before, after;
+    to_quantity_column();
     keys()
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
         .action(before.take())
         .key(K_ENTER)
         .type("7")
@@ -403,12 +399,8 @@ TEST_F(LinkedPackagingAddReview, EscInTheQuantityCellLeavesTheRowAsItWas) {
 // A negative quantity typed in place is refused with its message and the field stays; Esc
 // leaves the entry as it was.
 TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
+    to_quantity_column();
     keys()
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
         .key(K_ENTER)
         .type("-1")
         .key(K_ENTER)
