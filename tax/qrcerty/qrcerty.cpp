@@ -328,9 +328,9 @@ PickRows sorted_rows(std::vector<std::pair<std::string, std::string>> rows_and_n
 // could be another certificate's): said, and false.
 bool fits_register(const std::string& base) {
     if (base.size() <= kCertWidth) return true;
-    tk::kom3(Value::array({Value(pm("Nazwa certyfikatu jest dl`ux`sza nix` 40 znako`w:")),
-                           Value(base)}),
-             0, 0, 5);
+    tk::kom3(
+        Value::array({Value(pm("Nazwa certyfikatu jest dl`ux`sza nix` 40 znako`w:")), Value(base)}),
+        0, 0, 5);
     return false;
 }
 
@@ -420,12 +420,12 @@ bool daj_plikcrt(const std::string& folder, std::string& name, const std::string
             localtime_r(&f.time, &tm);
             char hms[16];
             std::strftime(hms, sizeof hms, "%H:%M:%S", &tm);
-            listed.push_back(
-                {" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
-                     transform(Value(static_cast<double>(f.size)), "999 999 999") + sep +
-                     dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) + sep + hms +
-                     " ",
-                 f.name});
+            listed.push_back({" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
+                                  transform(Value(static_cast<double>(f.size)), "999 999 999") +
+                                  sep +
+                                  dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) +
+                                  sep + hms + " ",
+                              f.name});
         }
         const PickRows picked = sorted_rows(std::move(listed));
         const std::vector<std::string>& rows = picked.rows;

@@ -229,11 +229,11 @@ TEST_F(GoodsListFilter, ASubstituteTheFilterHidesKeepsItsNameAndQuantityAndCanBe
     goods::forget_list_state();
     args.lWybZam = true;
     std::string said;
-    EXPECT_TRUE(run("wybor",
-                    {k(term::K_HOME), k(term::K_CTRL_P), k(term::K_CTRL_Y), k(term::K_TAB),
-                     k(term::K_ENTER), k('T'), look([&] { said = term::screen_text(); }),
-                     k(term::K_ESC), k(term::K_ESC)},
-                    args));
+    EXPECT_TRUE(run(
+        "wybor",
+        {k(term::K_HOME), k(term::K_CTRL_P), k(term::K_CTRL_Y), k(term::K_TAB), k(term::K_ENTER),
+         k('T'), look([&] { said = term::screen_text(); }), k(term::K_ESC), k(term::K_ESC)},
+        args));
     EXPECT_FALSE(has(said, "Nie zmaleziono")) << said;
     while (keys().pending()) term::inkey(0);  // the keys kept for a refusal
     EXPECT_EQ(here(), "Z");

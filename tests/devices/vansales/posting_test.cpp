@@ -795,11 +795,14 @@ TEST_F(PostingTest, TheKindsOfTheNewNumberingStandInOneColumn) {
     // "Wydanie zewnętrzne" holds a Polish letter; the other two names none.
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rows[2].find("Wz  Wydanie zewnętrzne"), std::string::npos) << rows[2];
-    EXPECT_EQ(rows[1], platform::strtran(rows[0], "Fa  Faktura VAT         ", "Ru  Rachunek uproszczony"))
-        << rows[0] << "\n" << rows[1];
+    EXPECT_EQ(rows[1],
+              platform::strtran(rows[0], "Fa  Faktura VAT         ", "Ru  Rachunek uproszczony"))
+        << rows[0] << "\n"
+        << rows[1];
     EXPECT_EQ(rows[2],
               platform::strtran(rows[0], "Fa  Faktura VAT         ", "Wz  Wydanie zewnętrzne  "))
-        << rows[0] << "\n" << rows[2];
+        << rows[0] << "\n"
+        << rows[2];
 }
 
 // A save whose checks fail writes nothing of the record but still offers the numbering-template

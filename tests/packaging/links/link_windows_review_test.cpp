@@ -357,12 +357,7 @@ TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
     set("sp_ilosc", Value(3));
     stock_testing::ScreenShot totals;
     to_quantity_column();
-    keys()
-        .key(K_ENTER)
-        .type("3")
-        .key(K_ENTER)
-        .action(totals.take())
-        .key(K_ESC);
+    keys().key(K_ENTER).type("3").key(K_ENTER).action(totals.take()).key(K_ESC);
     packaging::shtymoppow(7, 2, 16, 77);
     db::WorkArea& t = area("tymopak");
     double carton = -1;
@@ -380,13 +375,7 @@ TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
 TEST_F(LinkedPackagingAddReview, EscInTheQuantityCellLeavesTheRowAsItWas) {
     stock_testing::ScreenShot before, after;
     to_quantity_column();
-    keys()
-        .action(before.take())
-        .key(K_ENTER)
-        .type("7")
-        .key(K_ESC)
-        .action(after.take())
-        .key(K_ESC);
+    keys().action(before.take()).key(K_ENTER).type("7").key(K_ESC).action(after.take()).key(K_ESC);
     packaging::shtymoppow(7, 2, 16, 77);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(before.text.find("2.5"), std::string::npos) << before.text;

@@ -3601,8 +3601,7 @@ TEST_F(ExchangeTest, ADownloadedCertificateIsCopiedUnderItsWholeName) {
         EXPECT_FALSE(fs::exists(folder + other + ".pem"));
         if (length > 40) {
             EXPECT_FALSE(copied);
-            EXPECT_NE(said.find("Nazwa certyfikatu jest dłuższa niż 40 znaków:"),
-                      std::string::npos)
+            EXPECT_NE(said.find("Nazwa certyfikatu jest dłuższa niż 40 znaków:"), std::string::npos)
                 << said;
             EXPECT_FALSE(fs::exists(folder + wanted + ".crt"));
             continue;
