@@ -70,17 +70,41 @@ std::string key_price(double cena) {
     return str(sp_ceny() ? e_round(cena, 2) : 0.0, 13, 2);
 }
 
-// Runs fn on the substitute's goods card record (STAN_MAG order 2) when there is one; STAN_MAG
-// gets its state back. False when the record is missing or STAN_MAG is not open.
+// The goods list's filter taken off STAN_MAG while a substitute is looked up, and put back on
+// every exit: a substitute the filter hides still has its goods card.
+class PastListFilter {
+  public:
+    explicit PastListFilter(db::WorkArea* m) : m_(m), filter_(m ? m->filter_text() : "") {
+        if (!filter_.empty()) m_->set_filter("");
+    }
+    ~PastListFilter() {
+        if (!filter_.empty()) m_->set_filter(filter_);
+    }
+    PastListFilter(const PastListFilter&) = delete;
+    PastListFilter& operator=(const PastListFilter&) = delete;
+    const std::string& filter() const { return filter_; }
+
+  private:
+    db::WorkArea* m_;
+    std::string filter_;
+};
+
+// Runs fn on the substitute's goods card record (STAN_MAG order 2) when there is one, past the
+// goods list's filter; STAN_MAG gets its state back. False when the record is missing or
+// STAN_MAG is not open.
 template <class F>
 bool on_stock_record(const std::string& code, double mag, double cena, F fn) {
     if (!db::areas().find("stan_mag")) return false;
     Value saved;
     db::zap_obszar(saved, "STAN_MAG", 2);
     db::WorkArea& m = *db::areas().find("stan_mag");
-    const bool found = m.seek(Value(text::_pl(suite::przeds() + zkld() + "11" + padr(code, 13) +
-                                              key_price(cena) + str(mag, 3, 0))));
-    if (found) fn(m);
+    bool found = false;
+    {
+        PastListFilter past(&m);
+        found = m.seek(Value(text::_pl(suite::przeds() + zkld() + "11" + padr(code, 13) +
+                                       key_price(cena) + str(mag, 3, 0))));
+        if (found) fn(m);
+    }
     db::odtw_obszar(saved);
     return found;
 }
@@ -239,9 +263,8 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
     }
     db::WorkArea* m = db::areas().find("stan_mag");
     memvar::PrivateScope privates;
-    const std::string mat_filtr = m ? m->filter_text() : std::string();
-    privates.declare("mat_filtr", Value(mat_filtr));
-    if (m && !mat_filtr.empty()) m->set_filter("");
+    const PastListFilter past(m);
+    privates.declare("mat_filtr", Value(past.filter()));
     Value saved;
     db::zap_obszar(saved, "ZAMIEN", 1);
     db::areas().select_area(z.number());
@@ -400,7 +423,6 @@ bool shzam(const Value& przeglad, const std::string& klucz_in, std::string* cKlu
         }
         z.set_order(1);
     }
-    if (m && !mat_filtr.empty()) m->set_filter(mat_filtr);
     tk::statline(-1);
     k_set_zestaw(colour_set);
     db::odtw_obszar(saved);
@@ -472,7 +494,12 @@ bool ustaw_zam(const std::string& cZamiennik) {
     const std::string key = suite::przeds() + zkld() + "11" + cZamiennik.substr(0, 13) +
                             str(e_round(val(substr(cZamiennik, 14, 13)), 2), 13, 2) +
                             right(cZamiennik, 3);
-    if (m->seek(Value(text::_pl(key)))) return true;
+    bool found = false;
+    {
+        PastListFilter past(m);
+        found = m->seek(Value(text::_pl(key)));
+    }
+    if (found) return true;
     tk::kom3(Value("Nie zmaleziono zamiennika w magazynie !"), 0, 0, 3);
     m->set_order(order);
     m->go_to(rec);

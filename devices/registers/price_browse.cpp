@@ -409,20 +409,23 @@ void Browse::cell_price() {
     if (f->eof()) return;
     Value cena(db::field_num(*f, "cena"));
     const Value old = term::k_set_zestaw(Value(38.0));
-    const int col = b->column_screen_col(b->col_pos());
+    // The field ends with the cell, over the digits the cell shows right-aligned.
+    const std::string picture = "999999999.99";
+    const int col = b->cell_input_col(b->col_pos(), static_cast<int>(picture.size()));
     // The field is read, not only drawn as a parameter screen's first pass draws it.
     struct ReadPass {
         bool drawing = tk::pikedycja(false);
         ~ReadPass() { tk::pikedycja(drawing); }
     } read_pass;
-    const bool ok = tk::read_par(b->cursor_screen_row(), col, cena, Value("999999999.99"),
+    const bool ok = tk::read_par(b->cursor_screen_row(), col, cena, Value(picture),
                                  block([&cena] { return Value(cena.as_num() >= 0); }));
     if (ok && term::lastkey() != term::K_ESC) {
         db::put_field(*f, "cena", Value(cena.as_num()));
         f->table().flush_record();
-        b->refresh_current();
     }
     term::k_set_zestaw(old);
+    // The row drawn again in the browse's colours, the field's look gone also after Esc.
+    b->refresh_current();
 }
 
 void Browse::entry_editor() {

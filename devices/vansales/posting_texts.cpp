@@ -129,7 +129,10 @@ bool confirm_new_numbering(db::WorkArea& dok, const std::vector<std::string>& ki
         const std::string was = alltrim(db::field_value(dok, "szablon").as_str());
         if (was == szablon) continue;
         any = true;
-        const std::string name = left(alltrim(db::field_value(dok, "nazwa_dok").as_str()), 24);
+        // The name as the screen shows it (a Polish letter one character, however the table
+        // writes it), so that every row is as wide as the others and they stand in one column.
+        const std::string name =
+            left(text::_p(alltrim(db::field_value(dok, "nazwa_dok").as_str())), 24);
         lines.arr().push_back(
             Value(kind + " " + padr(name, 24) + " " + padr(was, 16) + " -> " + szablon));
     }

@@ -42,6 +42,26 @@ long reference_value(const std::string& s) {
 
 }  // namespace
 
+db::WorkArea* psi_order_of(const std::string& cOdnPsi) {
+    const Value key(suite::zaklad() + cOdnPsi);
+    for (const char* alias : {"psi_nagl", "ar_psi_n"}) {
+        db::WorkArea* w = db::areas().find(alias);
+        if (!w) continue;
+        db::KeepArea keep(w, db::KeepArea::kOrder);
+        w->set_order(1);
+        if (w->seek(key)) return w;
+    }
+    return nullptr;
+}
+
+int open_order_archive(const std::string& native_folder) {
+    if (platform::fs::find_in_folder(native_folder, "AR_PSI_N.dbf").empty()) return 0;
+    if (db::_open_local(native_folder, "AR_PSI_N.DBF", "AR_PSI_N", "S")) return 1;
+    tk::kom3(Value::array({Value("Nie otwarto bazy AR_PSI_N.DBF"), Value(db::last_table_error())}),
+             0, 0, 3);
+    return -1;
+}
+
 bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool lOtwierac) {
     db::WorkArea* nag = db::areas().find("naglowek");
     db::KeepArea keep_nag(nag);
@@ -170,10 +190,10 @@ std::string psi_symb_zam(const std::string& cOdnPsi) {
     if (!open && !open_pepsi("PSI_NAGL")) return "PPSI";
     std::string result = "PPSI";
     {
-        db::WorkArea& n = *db::areas().find("psi_nagl");
-        db::KeepArea keep(&n);
-        n.set_order(1);
-        if (n.seek(Value(suite::zaklad() + cOdnPsi))) result = db::field_text(n, "typ_zamow");
+        // The records the print stands on stay where they were.
+        db::KeepArea keep(db::areas().find("psi_nagl"));
+        db::KeepArea keep_archive(db::areas().find("ar_psi_n"));
+        if (db::WorkArea* n = psi_order_of(cOdnPsi)) result = db::field_text(*n, "typ_zamow");
     }
     if (!open) db::_close_local("PSI_NAGL");
     return result;

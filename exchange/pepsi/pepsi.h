@@ -15,6 +15,10 @@
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace exchange::pepsi {
 
 // PSI_KATALOG(): the Pepsi data folder of the enterprise, in the program's form, without a
@@ -74,6 +78,16 @@ namespace exchange::pepsi {
 
 // ---- Links between documents and orders -----------------------------------------------------
 
+// The header of the branch's Pepsi order of reference cOdnPsi (a document's odn_psi), sought
+// in its reference order: in the register PSI_NAGL, else, once the archive run moved it there,
+// in AR_PSI_N when that is open. The area found stands on the order, its order as it was; null
+// when neither holds it. Every reader that starts from a document looks its order up here.
+platform::db::WorkArea* psi_order_of(const std::string& cOdnPsi);
+// The archive of order headers AR_PSI_N opened shared from the Pepsi folder (native path) when
+// the archive run made it there: 1 opened (the caller closes it), 0 no archive yet, -1 it could
+// not be opened (said).
+int open_order_archive(const std::string& native_folder);
+
 // ZAP_ODN_PSI(cOdn_vor, cOdn_psi, lOtwierac): the document's reference written into the order
 // header (PSI_NAGL opened and closed here when lOtwierac); when that cannot be done the
 // document header's odn_psi is emptied and the operator told. True when written.
@@ -128,10 +142,6 @@ bool doki2arch();
 bool arch2doki();
 
 }  // namespace exchange::pepsi
-
-namespace platform::db {
-class WorkArea;
-}
 
 namespace exchange::pepsi {
 

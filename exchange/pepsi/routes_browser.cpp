@@ -60,10 +60,9 @@ std::string adr_dostawy(const std::string& cCo, const std::string& cUzytkownik) 
     std::string text;
     const std::string odn_psi = db::field_text(n, "odn_psi");
     if (cUzytkownik == "PEPSI" && platform::val(odn_psi) > 0) {
-        db::WorkArea& o = area("psi_nagl");
         db::WorkArea& pk = area("psi_kontr");
-        if (o.seek(Value(suite::zaklad() + odn_psi))) {
-            pk.seek(Value(db::field_text(o, "kontr_odb")));
+        if (db::WorkArea* o = psi_order_of(odn_psi)) {
+            pk.seek(Value(db::field_text(*o, "kontr_odb")));
             if (cCo == "kod")
                 text = routes_detail::postal_code(db::field_value(pk, "kod"), true);
             else if (cCo == "miasto")
@@ -226,10 +225,15 @@ class BrowserTables {
             };
             if (!(nagl_ = open("PSI_NAGL.DBF", "PSI_NAGL"))) return;
             if (!(kont_ = open("PSI_KONT.DBF", "PSI_KONTR"))) return;
+            // The orders the archive run moved out keep the addresses of their documents.
+            const int archive = open_order_archive(folder);
+            if (archive < 0) return;
+            archive_ = archive > 0;
         }
         ok_ = true;
     }
     ~BrowserTables() {
+        if (archive_) db::_close_local("AR_PSI_N");
         if (kont_) db::_close_local("PSI_KONTR");
         if (nagl_) db::_close_local("PSI_NAGL");
         if (set_open_) db::_close_set(set_);
@@ -239,7 +243,8 @@ class BrowserTables {
 
   private:
     std::string set_;
-    bool kontrahe_ = false, set_open_ = false, nagl_ = false, kont_ = false, ok_ = false;
+    bool kontrahe_ = false, set_open_ = false, nagl_ = false, kont_ = false, archive_ = false,
+         ok_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exchange/pepsi/pepsi.h"
 #include "exchange/pepsi/routes.h"
 #include "exchange/pepsi/routes_tables.h"
 #include "platform/core/dates.h"
@@ -310,16 +311,16 @@ bool tras_wnetrze(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& c
                     std::string address;
                     bool failed = false;
                     if (pepsi && platform::val(odn_psi) > 0) {
-                        db::WorkArea& o = area("psi_nagl");
                         db::WorkArea& pk = area("psi_kontr");
-                        if (!o.seek(Value(suite::zaklad() + odn_psi))) {
+                        db::WorkArea* o = psi_order_of(odn_psi);
+                        if (!o) {
                             const std::string m =
                                 "Brak dokumentu Pepsi o odnos`niku \"" + odn_psi + "\"!";
                             msg = {document_text(n), m};
                             printed = {document_text(n) + " - " + _p(m)};
                             failed = true;
                         } else {
-                            const std::string odb = db::field_text(o, "kontr_odb");
+                            const std::string odb = db::field_text(*o, "kontr_odb");
                             if (!pk.seek(Value(odb)) || !k.seek(Value(suite::przeds() + odb))) {
                                 msg = {document_text(n), "Brak danych odbiorcy w bazie!"};
                                 printed = {document_text(n) + " - brak danych odbiorcy w bazie!"};
@@ -432,6 +433,7 @@ bool druk_tras(const Trasy& aTrasy, DokiTras& aDokiTras, const std::string& cUzy
         db::zap_obszar(run.saved, "pozycje", 1);
         db::zap_obszar(run.saved, "stan_mag", 4);
         if (pepsi) db::zap_obszar(run.saved, "psi_nagl", 1);
+        if (pepsi && db::areas().find("ar_psi_n")) db::zap_obszar(run.saved, "ar_psi_n", 1);
         db::zap_obszar(run.saved, "kontrahe", 1);
         platform::memvar::assign("dev_left", Value(platform::memvar::num("sp_lmargin", 0)));
         if (tk::wyb_urz("Kompletacja tras") != tk::Device::None && tk::dev_open(16)) {

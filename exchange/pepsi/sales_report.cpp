@@ -100,15 +100,9 @@ class ReportTables {
             opened_.push_back(t);
         }
         // The archive, once the archive run made it: the order of a sale may have moved there.
-        if (!platform::fs::find_in_folder(folder, "AR_PSI_N.dbf").empty()) {
-            if (!db::_open_local(folder, "AR_PSI_N.DBF", "AR_PSI_N", "S")) {
-                tk::kom3(Value::array({Value("Nie otwarto bazy AR_PSI_N.DBF"),
-                                       Value(db::last_table_error())}),
-                         0, 0, 3);
-                return false;
-            }
-            opened_.push_back("AR_PSI_N");
-        }
+        const int archive = open_order_archive(folder);
+        if (archive < 0) return false;
+        if (archive > 0) opened_.push_back("AR_PSI_N");
         return true;
     }
     ~ReportTables() {
@@ -202,12 +196,10 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                                                                 {"PSI_POZ", 1},
                                                                 {"PSI_KONT", 1}})
             saved.save(alias, order);
-        db::WorkArea* archive = db::areas().find("ar_psi_n");
-        if (archive) saved.save("AR_PSI_N", 1);
+        if (db::areas().find("ar_psi_n")) saved.save("AR_PSI_N", 1);
         db::WorkArea& nag = *db::areas().find("naglowek");
         db::WorkArea& poz = *db::areas().find("pozycje");
         db::WorkArea& kon = *db::areas().find("kontrahe");
-        db::WorkArea& psi = *db::areas().find("psi_nagl");
         const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
         const std::string day = platform::dtos(ddatadok);
         const auto in_scope = [&] {
@@ -264,10 +256,7 @@ bool rapsp2psi(platform::Date ddatadok, const std::string& cDoki) {
                     // The sale's Pepsi order, in the register or, moved there, in the archive.
                     const std::string odn_psi = db::field_text(nag, "odn_psi");
                     if (platform::val(odn_psi) > 0) {
-                        if (psi.seek(Value(zaklad + odn_psi)))
-                            order = &psi;
-                        else if (archive && archive->seek(Value(zaklad + odn_psi)))
-                            order = archive;
+                        order = psi_order_of(odn_psi);
                         if (!order) {
                             tk::kom3(Value("Brak dokumentu Pepsi o odnos`niku: " + odn_psi), 0, 0,
                                      3);

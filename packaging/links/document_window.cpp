@@ -395,6 +395,9 @@ void shtymoppow(int top, int left, int bottom, int right) {
                 t.table().flush_record();
                 obl_il_op();
                 redraw();
+            } else {
+                // The cell drawn again from the entry: nothing typed stays on it.
+                b->refresh_current();
             }
         } else if (key == K_DEL) {
             if (t.eof()) continue;

@@ -492,6 +492,17 @@ int TBrowse::cursor_screen_row() const {
     return data_top() + row_pos_ - 1;
 }
 
+int TBrowse::column_screen_width(int pos) const {
+    const size_t i = static_cast<size_t>(pos - 1);
+    return pos >= 1 && i < widths_.size() ? widths_[i] : 0;
+}
+
+int TBrowse::cell_input_col(int pos, int width) const {
+    const int start = column_screen_col(pos);
+    if (start < 0) return -1;
+    return start + std::max(0, column_screen_width(pos) - width);
+}
+
 int TBrowse::column_screen_col(int pos) const {
     const std::string sep = screen_form(col_sep);
     int x = n_left;

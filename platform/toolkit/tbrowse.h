@@ -124,6 +124,12 @@ class TBrowse : public expr::Sendable {
     // last drawn; -1 when that column is not shown.
     int cursor_screen_row() const;
     int column_screen_col(int pos) const;
+    // The width of column pos (1-based) as last drawn; 0 before the first drawing.
+    int column_screen_width(int pos) const;
+    // The screen column where a field of `width` characters edited in column pos stands so
+    // that it ends with the cell, as the cell's right-aligned number does: it covers the
+    // digits the cell shows. -1 when that column is not shown.
+    int cell_input_col(int pos, int width) const;
 
     // Rows moved by the skip block in this browse's life (measurement and tests).
     long long rows_read() const { return rows_read_; }

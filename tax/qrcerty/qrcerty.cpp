@@ -8,6 +8,7 @@
 // <program folder>/KSEF/QRCERTY/<PROD|DEMO|TEST>/<name>.crt and .pem.
 #include <sys/stat.h>
 #include <algorithm>
+#include <utility>
 
 #include <ctime>
 #include <filesystem>
@@ -304,6 +305,35 @@ class KeyAside {
     Value kept_;
 };
 
+// The width of a certificate's name in the register (CERTYQR cert).
+constexpr size_t kCertWidth = 40;
+
+// The rows of a pick list in ascending order, each with the whole name it stands for: a row
+// shows the name cut to the list's column, the choice is the file's own name.
+struct PickRows {
+    std::vector<std::string> rows;
+    std::vector<std::string> names;
+};
+PickRows sorted_rows(std::vector<std::pair<std::string, std::string>> rows_and_names) {
+    std::sort(rows_and_names.begin(), rows_and_names.end());
+    PickRows out;
+    for (auto& [row, whole] : rows_and_names) {
+        out.rows.push_back(std::move(row));
+        out.names.push_back(std::move(whole));
+    }
+    return out;
+}
+
+// A certificate whose name the register cannot hold whole is not taken under a cut name (that
+// could be another certificate's): said, and false.
+bool fits_register(const std::string& base) {
+    if (base.size() <= kCertWidth) return true;
+    tk::kom3(
+        Value::array({Value(pm("Nazwa certyfikatu jest dl`ux`sza nix` 40 znako`w:")), Value(base)}),
+        0, 0, 5);
+    return false;
+}
+
 }  // namespace
 
 bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
@@ -326,10 +356,11 @@ bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
         size_t width = 12;
         for (const std::string& n : names) width = std::max(width, n.size());
         width = std::min<size_t>(width, 40);
-        std::vector<std::string> rows;
+        std::vector<std::pair<std::string, std::string>> listed;
         for (const std::string& n : names)
-            rows.push_back(" " + padr(n.substr(0, width), static_cast<int>(width)) + " ");
-        std::sort(rows.begin(), rows.end());
+            listed.push_back({" " + padr(n.substr(0, width), static_cast<int>(width)) + " ", n});
+        const PickRows picked = sorted_rows(std::move(listed));
+        const std::vector<std::string>& rows = picked.rows;
         int start = last;
         if (!alltrim(name).empty()) {
             const std::string want =
@@ -348,13 +379,17 @@ bool daj_pliki(const std::string& srod, std::string& name, int klaw_wyl) {
         if (lastkey() == K_DEL && choice > 0) {
             if (tk::decyzja(false, Value(pm("Usuna`c` wybrany certyfikat?"))) &&
                 !suite::blokada(2)) {
-                const std::string base = folder + alltrim(rows[static_cast<size_t>(choice - 1)]);
+                // The files of the row's own certificate, never of one named by its cut text.
+                const std::string base = folder + picked.names[static_cast<size_t>(choice - 1)];
                 for (const char* ext : {".crt", ".pem", ".key"}) fs::ferase(base + ext);
             }
             continue;
         }
-        if (lastkey() == K_ENTER && choice > 0)
-            name = padr(alltrim(rows[static_cast<size_t>(choice - 1)]), 40);
+        if (lastkey() == K_ENTER && choice > 0) {
+            const std::string& whole = picked.names[static_cast<size_t>(choice - 1)];
+            if (!fits_register(whole)) continue;
+            name = padr(alltrim(whole), static_cast<int>(kCertWidth));
+        }
         return true;
     }
 }
@@ -379,18 +414,21 @@ bool daj_plikcrt(const std::string& folder, std::string& name, const std::string
         for (const FileRow& f : files) width = std::max(width, f.name.size());
         width = std::min<size_t>(width, 40);
         const std::string sep = " \xB3 ";
-        std::vector<std::string> rows;
+        std::vector<std::pair<std::string, std::string>> listed;
         for (const FileRow& f : files) {
             std::tm tm{};
             localtime_r(&f.time, &tm);
             char hms[16];
             std::strftime(hms, sizeof hms, "%H:%M:%S", &tm);
-            rows.push_back(" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
-                           transform(Value(static_cast<double>(f.size)), "999 999 999") + sep +
-                           dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) + sep +
-                           hms + " ");
+            listed.push_back({" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
+                                  transform(Value(static_cast<double>(f.size)), "999 999 999") +
+                                  sep +
+                                  dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) +
+                                  sep + hms + " ",
+                              f.name});
         }
-        std::sort(rows.begin(), rows.end());
+        const PickRows picked = sorted_rows(std::move(listed));
+        const std::vector<std::string>& rows = picked.rows;
         tk::zwin(note);
         tk::MenuOptions o;
         o.current = std::min<int>(last, static_cast<int>(rows.size()));
@@ -403,7 +441,8 @@ bool daj_plikcrt(const std::string& folder, std::string& name, const std::string
                 (memvar::num("p_query") < 2 ||
                  tk::decyzja(key == K_ENTER,
                              Value(pm("Skopiowac` certyfikat do katalogu docelowego KSeF?"))))) {
-                name = alltrim(rows[static_cast<size_t>(choice - 1)].substr(1, width));
+                // The file's whole name: the row shows it cut to the column.
+                name = picked.names[static_cast<size_t>(choice - 1)];
                 return true;
             }
             return false;
@@ -428,7 +467,9 @@ bool imp_cert(const std::string& srod, std::string& name) {
         name.clear();
         return false;
     }
-    name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
+    const std::string base = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
+    if (!fits_register(base)) return false;
+    name = base;
     for (const char* ext : {".crt", ".key"}) {
         if (!fs::file(source + name + ext)) {
             tk::kom3(Value::array({Value("Nie znaleziono pliku:"), Value(source + name + ext)}), 0,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "goods/substitutes/substitutes.h"
 #include "goods_list_fixture.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
@@ -13,6 +14,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/dict/dict.h"
 #include "platform/term/console.h"
+#include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 
 using namespace goods_list_testing;
@@ -195,6 +197,48 @@ TEST_F(GoodsListFilter, TheFilterLeftToTheCallerStandsAlone) {
     w.set_filter("");
     EXPECT_EQ(seen, std::vector<std::string>{"W1"});
     EXPECT_TRUE(std::filesystem::exists(canary));
+}
+
+// A substitute the list's filter hides (Ctrl+P, positive stock only: Z has -2) is still shown
+// with its name in the lower substitutes window that follows the list, and chosen in that
+// window (the list giving a chosen substitute) the goods register stands on it.
+TEST_F(GoodsListFilter, ASubstituteTheFilterHidesKeepsItsNameAndQuantityAndCanBeChosen) {
+    ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+    area("zamien").set_order(1);
+    set("sp_zamlust", Value(2));  // one-sided, without a question
+    set("p_query", Value(1));
+    card("A", 1, 0, 4);
+    card("Z", 1, 0, -2);
+    const std::string key_a = platform::padr("A", 13) + platform::str(0.0, 13, 2) + "  1";
+    keys().type("Z").key(term::K_ENTER).type("x").key(term::K_CTRL_W);
+    ASSERT_TRUE(goods::dodaj_zam(key_a, true));
+    ASSERT_EQ(keys().pending(), 0u);
+    goods::ViewMaterArgs args;
+    args.czy_zamien = true;
+    std::vector<std::string> upper;
+    std::string screen;
+    run("wybor",
+        {k(term::K_HOME), k(term::K_CTRL_P), k(term::K_CTRL_Y), look([&] {
+             upper = shown_rows();
+             screen = term::screen_text();
+         }),
+         k(term::K_ESC)},
+        args);
+    EXPECT_EQ(keys().pending(), 0u);
+    for (const std::string& r : upper) EXPECT_FALSE(has(r, "Towar Z")) << r;  // hidden above
+    EXPECT_TRUE(has(screen, "Towar Z")) << screen;
+    // The substitute chosen in the window: the list ends on its card.
+    goods::forget_list_state();
+    args.lWybZam = true;
+    std::string said;
+    EXPECT_TRUE(run(
+        "wybor",
+        {k(term::K_HOME), k(term::K_CTRL_P), k(term::K_CTRL_Y), k(term::K_TAB), k(term::K_ENTER),
+         k('T'), look([&] { said = term::screen_text(); }), k(term::K_ESC), k(term::K_ESC)},
+        args));
+    EXPECT_FALSE(has(said, "Nie zmaleziono")) << said;
+    while (keys().pending()) term::inkey(0);  // the keys kept for a refusal
+    EXPECT_EQ(here(), "Z");
 }
 
 }  // namespace

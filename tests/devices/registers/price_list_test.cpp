@@ -740,6 +740,52 @@ TEST_F(Dev5PriceList, EnterOnThePriceColumnOfTheReviewEditsTheCell) {
                         "F7-Przesyl` pozycji zaznaczonych,Alt+F7-Przesyl` cennika", "Esc-Koniec"}));
 }
 
+// Enter on the price column opens the price over the whole of its cell, in both modes: the row
+// shows the price once, no digits of the cell left beside the field; a digit typed and given up
+// with Esc leaves the row drawn again at once as it was, the price unchanged.
+TEST_F(Dev5PriceList, ThePriceCellIsEditedOverItsWholeWidthInBothModes) {
+    namespace term = platform::term;
+    device("  2  4");
+    entry("14", "KAWA", 331.93);
+    db::WorkArea& f = area("fiskal");
+    // The list's row of the entry (the one showing its PLU).
+    const auto row_of = [](std::string& out) {
+        return [&out] {
+            out.clear();
+            for (int r = 3; r <= 20 && out.empty(); ++r) {
+                const std::string row = term::text_at(r, 2, 76);
+                if (row.find("KAWA") != std::string::npos) out = row;
+            }
+        };
+    };
+    for (const bool sending : {true, false}) {
+        SCOPED_TRACE(sending ? "sending" : "review");
+        std::string before, open, after;
+        keys().key(term::K_RIGHT).key(term::K_RIGHT);
+        if (!sending) keys().key(term::K_RIGHT);  // the review's "Zazn" column comes first
+        keys()
+            .action(row_of(before))
+            .key(term::K_ENTER)
+            .action(row_of(open))
+            .type("5")
+            .key(term::K_ESC)
+            .action(row_of(after))
+            .key(term::K_ESC);
+        bool kasowac = false;
+        {
+            db::AreaGuard g(f.number());
+            devices::cennikfisk("  5", sending, kasowac);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_NE(before.find("331.93"), std::string::npos) << before;
+        EXPECT_EQ(open.find("331.9393"), std::string::npos) << open;
+        EXPECT_EQ(open, before);
+        EXPECT_EQ(after, before);
+        f.go_top();
+        EXPECT_DOUBLE_EQ(db::field_num(f, "cena"), 331.93);
+    }
+}
+
 // A text typed past the branch's last entry stands on that entry, not on the first entry of
 // the enterprise after it: Enter on the price column then changes the branch's own entry.
 TEST_F(Dev5PriceList, ASearchPastTheLastEntryStandsOnIt) {

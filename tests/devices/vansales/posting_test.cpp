@@ -776,6 +776,35 @@ TEST_F(PostingTest, TemplatesGoIntoTheAssignedKindsOnly) {
     EXPECT_FALSE(vs::ok_szablon("****/a7/!!!!", "A7"));
 }
 
+// The question before the kinds take a new template lists each kind in a row of its own: the
+// rows stand in one column whether the kind's name holds Polish letters or not.
+TEST_F(PostingTest, TheKindsOfTheNewNumberingStandInOneColumn) {
+    // The kinds' rows of the question, each from its kind symbol to its new template.
+    std::vector<std::string> rows;
+    keys().key(term::K_ENTER);  // the first template
+    keys()
+        .action([&] {
+            for (int r = 0; r <= term::maxrow(); ++r) {
+                const std::string line = term::text_at(r, 0, term::maxcol() + 1);
+                if (line.find("-> ****/B5/!!!!") != std::string::npos) rows.push_back(line);
+            }
+        })
+        .key('N');
+    EXPECT_FALSE(vs::zapisz_szabl("Fa Ru Wz ", "B5"));
+    EXPECT_EQ(keys().pending(), 0u);
+    // "Wydanie zewnętrzne" holds a Polish letter; the other two names none.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[2].find("Wz  Wydanie zewnętrzne"), std::string::npos) << rows[2];
+    EXPECT_EQ(rows[1],
+              platform::strtran(rows[0], "Fa  Faktura VAT         ", "Ru  Rachunek uproszczony"))
+        << rows[0] << "\n"
+        << rows[1];
+    EXPECT_EQ(rows[2],
+              platform::strtran(rows[0], "Fa  Faktura VAT         ", "Wz  Wydanie zewnętrzne  "))
+        << rows[0] << "\n"
+        << rows[2];
+}
+
 // A save whose checks fail writes nothing of the record but still offers the numbering-template
 // choice for the device's kinds, from the record as it stands.
 TEST_F(PostingTest, ASaveWhoseChecksFailStillOffersTheTemplates) {

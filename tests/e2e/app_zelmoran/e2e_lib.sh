@@ -1170,6 +1170,53 @@ open_goods_list() {
   wait_for "Lista przedmiotów obrotu"
 }
 
+# From the goods register's list: the register left (the question answered no) and the program
+# ended, with exit code 0.
+leave_goods_list() {
+  goods_register_left
+  leave_program
+  e2e_expect_end 0
+}
+
+# From the goods register's list back to the main menu (the question answered no).
+goods_register_left() {
+  keys Escape
+  wait_for "Czy kontynuować przegląd ?"
+  keys Enter
+  wait_gone "Lista przedmiotów obrotu"
+  keys Escape
+  wait_gone "Przedmioty obrotu"
+}
+
+# The program started on the demo enterprise and branch with the Novitus register "Kasa N" for
+# the resident link (the stand-in link installed) added; at the main menu. $1 is the data
+# folder of the enterprise.
+started_with_novitus_register() {
+  novitus_kind "$1"
+  install_novitus_link
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  wait_for "$MAIN_MENU"
+  add_novitus_register "Kasa N"
+}
+
+# From the main menu: a cash register's empty price list ("Cennik urządzenia fiskalnego" of the
+# register added last) filled with every goods item chosen at once in the goods list
+# (Ctrl+Enter), up to the list standing on its entries.
+register_price_list_of_all_goods() {
+  open_empty_register_price_list
+  keys I
+  # The goods list of a choice: Ctrl+Enter chooses every goods item.
+  wait_for "Lista przedmiotów obrotu"
+  settled
+  keys C-j
+  wait_for "Czy chcesz wybrać wszystkie towary ?"
+  keys T
+  wait_gone "Lista przedmiotów obrotu" 60
+  # After a run of several goods the list asks no more: it stands on its entries.
+  wait_for "Cennik towarowy" 60
+  wait_for "Ctrl+Enter-Wyślij"
+}
+
 # From the main menu: the goods $1 linked to the packaging $2, $3 a packaging unit, in the
 # packaging window of the goods list (the packaging's first sale price taken); back at the main
 # menu.
@@ -1193,12 +1240,7 @@ link_goods_packaging() {
   wait_gone "Wprowadź dane opakowania"
   wait_for "$2"
   keys Tab
-  keys Escape
-  wait_for "Czy kontynuować przegląd ?"
-  keys Enter
-  wait_gone "Lista przedmiotów obrotu"
-  keys Escape
-  wait_gone "Przedmioty obrotu"
+  goods_register_left
 }
 
 # A Novitus register named $1 for the resident link added in the device register, then the

@@ -16,14 +16,7 @@ open_register() {
   open_goods_list
 }
 close_register() {
-  keys Escape
-  wait_for "Czy kontynuować przegląd ?"
-  keys Enter
-  wait_gone "Lista przedmiotów obrotu"
-  keys Escape
-  wait_gone "Przedmioty obrotu"
-  leave_program
-  e2e_expect_end 0
+  leave_goods_list
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

@@ -26,11 +26,4 @@ grep -a -q "Dokumenty dla przedmiot" "$report" || e2e_fail "no title: $(head -c 
 # The demo's invoice of goods T000001 to customer HURT1 is listed with its quantity.
 grep -a -E -q '^T000001 +Fa +FV .* 1\.00000 .*HURT1' "$report" ||
   e2e_fail "no invoice line: $(head -c 1500 "$report")"
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
-leave_program
-e2e_expect_end 0
+leave_goods_list

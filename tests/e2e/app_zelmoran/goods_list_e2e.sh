@@ -25,14 +25,7 @@ wait_for "Skrót: W0"
 code="$(screen_line "Skrót: W0" | sed -e 's/.*Skrót: \(W[0-9]*\).*/\1/')"
 [ -n "$code" ] || e2e_fail "no goods code in the pane"
 # Leaving the register asks first at the demo's question level; the answer no leaves.
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
-leave_program
-e2e_expect_end 0
+leave_goods_list
 
 # The first finished product by code, as an outside reader sees the table.
 first_w="$(/usr/bin/python3 - "$stock" <<'PY'
@@ -88,14 +81,7 @@ wait_for "Dane dodatkowe zostały zapisane !"
 keys Enter
 wait_gone "Dane dodatkowe zostały zapisane !"
 wait_for "Lista przedmiotów obrotu"
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
-leave_program
-e2e_expect_end 0
+leave_goods_list
 
 materdod="$(find "$cfg" -ipath '*/P0001/MATERDOD.dbf' | head -n 1)"
 [ -n "$materdod" ] || e2e_fail "no MATERDOD table"

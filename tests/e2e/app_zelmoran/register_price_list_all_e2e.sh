@@ -14,25 +14,9 @@ e2e_setup "$@"
 data="$cfg/P0001"
 PY=/usr/bin/python3
 
-novitus_kind "$data"
-install_novitus_link
+started_with_novitus_register "$data"
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-add_novitus_register "Kasa N"
-
-open_empty_register_price_list
-keys I
-# The goods list of a choice: Ctrl+Enter chooses every goods item.
-wait_for "Lista przedmiotów obrotu"
-settled
-keys C-j
-wait_for "Czy chcesz wybrać wszystkie towary ?"
-keys T
-wait_gone "Lista przedmiotów obrotu" 60
-# After a run of several goods the list asks no more: it stands on its entries.
-wait_for "Cennik towarowy" 60
-wait_for "Ctrl+Enter-Wyślij"
+register_price_list_of_all_goods
 keys Escape
 wait_gone "Cennik towarowy"
 wait_for "Konfiguracja urządzeń fiskalnych"

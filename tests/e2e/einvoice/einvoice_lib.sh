@@ -127,3 +127,54 @@ copy_to_lines() {
   done
   wait_for "Pozycje dokumentu KSeF"
 }
+
+# The demo enterprise 0001 set to work in KSeF's test environment (PRZEDS ksef_srod "T"), by an
+# outside writer before the program starts; $1 is the configuration folder.
+enterprise_in_test_environment() {
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/PRZEDS.dbf', codepage='cp852')
+t.open(dbf.READ_WRITE)
+for r in t:
+    if r.przeds.strip() == '0001':
+        with r:
+            r.ksef_srod = 'T'
+PY
+}
+
+# From the main menu into the empty QR certificate register (menu KSeF, third entry), a new
+# entry, and its F3 copy of downloaded certificates up to the list of the folder $1, whose
+# file $2 is waited for.
+downloaded_certificates_listed() {
+  open_ksef_menu
+  keys Down Down
+  keys Enter
+  wait_for "Czy dodać nowy certyfikat ?"
+  keys T
+  wait_for "Nowy certyfikat"
+  keys F3
+  wait_for "Katalog:"
+  type_text "$1"
+  keys Enter
+  wait_for "$2"
+}
+
+# The certificate under the list's cursor copied, its name $1 waited for in the field and
+# accepted, a password typed and the entry saved.
+copy_certificate_and_save() {
+  keys Enter
+  wait_for "Skopiować certyfikat do katalogu docelowego KSeF?"
+  keys T
+  wait_gone "Skopiować certyfikat do katalogu docelowego KSeF?"
+  wait_for "$1"
+  keys Enter   # the name: its certificate file is there now
+  sleep 0.3
+  type_text "tajne-haslo"
+  keys C-w
+  wait_for "Czy zapisać certyfikat?"
+  keys T
+  wait_gone "Nazwa certyfikatu:"
+  wait_for "$1"
+}

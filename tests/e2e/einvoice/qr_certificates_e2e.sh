@@ -13,47 +13,15 @@ source "$(dirname "$0")/einvoice_lib.sh"
 e2e_setup "$@"
 PY=/usr/bin/python3
 
-"$PY" - "$cfg" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1] + '/PRZEDS.dbf', codepage='cp852')
-t.open(dbf.READ_WRITE)
-for r in t:
-    if r.przeds.strip() == '0001':
-        with r:
-            r.ksef_srod = 'T'
-PY
+enterprise_in_test_environment "$cfg"
 downloads="$work/pobrane"
 mkdir -p "$downloads"
 printf 'CERTYFIKAT\n' >"$downloads/firma-2026.crt"
 printf 'KLUCZ\n' >"$downloads/firma-2026.key"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_ksef_menu
-keys Down Down
-keys Enter
-wait_for "Czy dodać nowy certyfikat ?"
-keys T
-wait_for "Nowy certyfikat"
-keys F3
-wait_for "Katalog:"
-type_text "$downloads"
-keys Enter
-wait_for "firma-2026.crt"
-keys Enter
-wait_for "Skopiować certyfikat do katalogu docelowego KSeF?"
-keys T
-wait_gone "Skopiować certyfikat do katalogu docelowego KSeF?"
-wait_for "firma-2026"
-keys Enter   # the name: its certificate file is there now
-sleep 0.3
-type_text "tajne-haslo"
-keys C-w
-wait_for "Czy zapisać certyfikat?"
-keys T
-wait_gone "Nazwa certyfikatu:"
-wait_for "firma-2026"
+downloaded_certificates_listed "$downloads" "firma-2026.crt"
+copy_certificate_and_save "firma-2026"
 back_to_main_menu
 leave_program
 e2e_expect_end 0

@@ -97,6 +97,31 @@ class Routes : public DriverSave {
         keys().type(std::to_string(nr)).key(term::K_ENTER);
         pepsi::zmien_trase(docs, routes);
     }
+    // The receiver 2 of the Pepsi orders (PSI_KONTR open) in Krakow, and the customer of the
+    // same code.
+    void receiver_in_krakow() {
+        add("psi_kontr", {{"kontrahent", Value("     2")},
+                          {"kod", Value("31100")},
+                          {"miasto", Value("Krakow")},
+                          {"ulica", Value("Rynek 5")}});
+        add("kontrahe", {{"przeds", Value("0001")},
+                         {"kontrahent", Value("     2")},
+                         {"skrot", Value("ODBIORCA")}});
+    }
+    // The document (0-based in saving order) named made from the Pepsi order odn.
+    void made_from_order(size_t i, const char* odn) {
+        db::WorkArea& n = on_doc(i);
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "odn_psi", Value(odn));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
+    // Ins in the route browser on the document under its cursor: the route number typed and
+    // confirmed, and the message after it.
+    void ins_on_route(int nr) {
+        keys().key(term::K_INS).type(std::to_string(nr)).key(term::K_ENTER).key(term::K_ENTER);
+    }
     std::vector<std::pair<int, double>> route_totals() const {
         std::vector<std::pair<int, double>> out;
         for (const auto& r : routes) out.push_back({r.nr, r.ilosc});
@@ -253,6 +278,10 @@ class TransportList : public Routes {
         if (std::filesystem::exists(file)) keys().key('T');
         if (then) then();
         EXPECT_TRUE(pepsi::druk_tras(routes, docs, variant, sums));
+        return printed(file);
+    }
+    // The lines of a printed list, without their line ends and page breaks.
+    static std::vector<std::string> printed(const std::string& file) {
         std::string s;
         platform::fs::readfile(file, s);
         std::vector<std::string> out;
@@ -385,20 +414,9 @@ TEST_F(TransportList, ThePepsiVariantDeliversToTheOrdersReceiver) {
     ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
     add("psi_nagl",
         {{"zaklad", Value("1")}, {"odnosnik", Value("     8")}, {"kontr_odb", Value("     2")}});
-    add("psi_kontr", {{"kontrahent", Value("     2")},
-                      {"kod", Value("31100")},
-                      {"miasto", Value("Krakow")},
-                      {"ulica", Value("Rynek 5")}});
-    add("kontrahe",
-        {{"przeds", Value("0001")}, {"kontrahent", Value("     2")}, {"skrot", Value("ODBIORCA")}});
-    for (auto [i, odn] : {std::pair<size_t, const char*>{0, "     8"}, {1, "     9"}}) {
-        db::WorkArea& n = on_doc(i);
-        db::AreaGuard g(n.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(n, "odn_psi", Value(odn));
-        n.table().flush_record();
-        db::_db_unlock(0);
-    }
+    receiver_in_krakow();
+    made_from_order(0, "     8");
+    made_from_order(1, "     9");
     assign(2, 5);
     assign(0, 7);
     assign(1, 3);
@@ -497,17 +515,9 @@ TEST_F(Routes, TheBrowserShowsTheChosenKindsAndOffersTheSaveAtTheEnd) {
         db::_db_unlock(0);
     }
     area("naglowek").set_order(1);
-    keys()
-        .key(term::K_INS)
-        .type("5")
-        .key(term::K_ENTER)
-        .key(term::K_ENTER)
-        .key(term::K_INS)
-        .type("6")
-        .key(term::K_ENTER)
-        .key(term::K_ENTER)
-        .key(term::K_ESC)
-        .type("T");
+    ins_on_route(5);
+    ins_on_route(6);
+    keys().key(term::K_ESC).type("T");
     const platform::Date day = platform::make_date(2024, 3, 15);
     EXPECT_TRUE(pepsi::trasy_dok(day, day, "|Fa ", Value("DYSTR"), 1));
     EXPECT_EQ(keys().pending(), 0u);
@@ -574,6 +584,54 @@ TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
     EXPECT_EQ(n.recno(), before);
     EXPECT_EQ(assignments(),
               (std::vector<std::pair<std::string, int>>{{refs[1], 3}, {refs[0], 7}}));
+}
+
+// A sale made from an order the archive run moved out of the register: the route browser shows
+// the order's receiver as the document's delivery address, and F6 prints the document on its
+// route with the receiver, the goods and the route's total.
+TEST_F(TransportList, ASaleWhoseOrderWasArchivedKeepsItsReceiverInTheBrowserAndTheList) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    for (const char* t : {"PSI_NAGL", "PSI_POZ"})
+        ASSERT_TRUE(db::_open_local(native, std::string(t) + ".DBF", t, "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl", {{"zaklad", Value("1")},
+                     {"odnosnik", Value("     8")},
+                     {"kontr_odb", Value("     2")},
+                     {"data_dost", Value(platform::make_date(2024, 3, 15))}});
+    receiver_in_krakow();
+    made_from_order(0, "     8");
+    ASSERT_TRUE(pepsi::zap_odn_psi(refs[0], "     8", false));
+    // The archive run with the period it proposes: the order moves out of the register.
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(live("psi_nagl").size(), 0u);
+    for (const char* t : {"PSI_KONTR", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+
+    tk::set_report_folder(dir);
+    tk::choose_device(tk::Device::File, "trasy.txt");
+    const std::string list = dir + "/KOMPLETACJA_TRAS.TXT";
+    std::filesystem::remove(list);
+    std::string shown;
+    area("naglowek").set_order(1);
+    keys().action([&] { shown = term::screen_text(); });
+    ins_on_route(7);
+    // F6: the device as chosen (the file), its name as proposed.
+    keys().key(term::K_F6).key(term::K_ENTER).key(term::K_ENTER).key(term::K_ESC).type("T");
+    const platform::Date day = platform::make_date(2024, 3, 15);
+    EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("PEPSI"), 1));
+    EXPECT_EQ(keys().pending(), 0u);
+    // The first document's row: the receiver's postal code.
+    EXPECT_NE(shown.find("31-100"), std::string::npos) << shown;
+    const auto all = printed(list);
+    const auto seven = page(all, 7);
+    EXPECT_FALSE(has(seven, "Brak dokumentu Pepsi")) << ::testing::PrintToString(all);
+    EXPECT_TRUE(has(seven, "ODBIORCA   31-100 Krakow")) << ::testing::PrintToString(all);
+    EXPECT_TRUE(has(seven, ", Rynek 5"));
+    EXPECT_TRUE(has(seven, "Suma:        3")) << ::testing::PrintToString(all);
+    EXPECT_FALSE(db::areas().find("ar_psi_n"));
 }
 
 // The columns choose the header order (the short name's column order 7, the date's order 2), each
@@ -664,16 +722,17 @@ TEST_F(Routes, TheSaveIsOfferedAtTheEndOnlyAfterAChange) {
     set("p_query", Value(1));
     area("naglowek").set_order(1);
     const platform::Date day = platform::make_date(2024, 3, 15);
-    keys().key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER);
+    ins_on_route(5);
     keys().key(term::K_F7).type("T").key(term::K_ESC);
     EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
     EXPECT_EQ(keys().pending(), 0u);
     // Again, the saved routes not read: F7, then a change, then Esc asks.
     std::string asked;
     keys().type("N");
-    keys().key(term::K_INS).type("6").key(term::K_ENTER).key(term::K_ENTER);
+    ins_on_route(6);
     keys().key(term::K_F7).type("T");
-    keys().key(term::K_INS).type("7").key(term::K_ENTER).key(term::K_ENTER).key(term::K_ESC);
+    ins_on_route(7);
+    keys().key(term::K_ESC);
     keys().action([&] { asked = term::screen_text(); }).type("N");
     EXPECT_TRUE(pepsi::trasy_dok(day, day, "", Value("DYSTR"), 1));
     EXPECT_EQ(keys().pending(), 0u);
@@ -898,7 +957,7 @@ TEST_F(Routes, InsOnTheBranchsLastDocumentStaysInTheBranch) {
     area("naglowek").set_order(1);
     std::string zaklad, odn;
     keys().key(term::K_DOWN).key(term::K_DOWN);  // the branch's last document
-    keys().key(term::K_INS).type("5").key(term::K_ENTER).key(term::K_ENTER);
+    ins_on_route(5);
     keys().action([&] {
         db::WorkArea& n = area("naglowek");
         zaklad = db::field_text(n, "zaklad");

@@ -280,6 +280,10 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
         }
         return n;
     }
+    // The window's cursor moved from the goods column to the "Ilość" column.
+    void to_quantity_column() {
+        for (int i = 0; i < 5; ++i) keys().key(K_RIGHT);
+    }
     uint32_t line = 0;
     stock_testing::ScreenShot list;
 };
@@ -352,17 +356,8 @@ TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
 TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
     set("sp_ilosc", Value(3));
     stock_testing::ScreenShot totals;
-    keys()
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_ENTER)
-        .type("3")
-        .key(K_ENTER)
-        .action(totals.take())
-        .key(K_ESC);
+    to_quantity_column();
+    keys().key(K_ENTER).type("3").key(K_ENTER).action(totals.take()).key(K_ESC);
     packaging::shtymoppow(7, 2, 16, 77);
     db::WorkArea& t = area("tymopak");
     double carton = -1;
@@ -375,15 +370,26 @@ TEST_F(LinkedPackagingAddReview, TheQuantityIsCorrectedInPlace) {
     EXPECT_NE(totals.text.find("Kartony:       3.000"), std::string::npos) << totals.text;
 }
 
+// A quantity typed in place and given up with Esc: the window is drawn again at once as it was
+// before the field opened, the typed digits gone from the cell.
+TEST_F(LinkedPackagingAddReview, EscInTheQuantityCellLeavesTheRowAsItWas) {
+    stock_testing::ScreenShot before, after;
+    to_quantity_column();
+    keys().action(before.take()).key(K_ENTER).type("7").key(K_ESC).action(after.take()).key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(before.text.find("2.5"), std::string::npos) << before.text;
+    EXPECT_EQ(after.text, before.text);
+    db::WorkArea& t = area("tymopak");
+    t.go_to(1);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2.5);
+}
+
 // A negative quantity typed in place is refused with its message and the field stays; Esc
 // leaves the entry as it was.
 TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
+    to_quantity_column();
     keys()
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
-        .key(K_RIGHT)
         .key(K_ENTER)
         .type("-1")
         .key(K_ENTER)

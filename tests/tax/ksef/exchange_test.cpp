@@ -3567,6 +3567,80 @@ TEST_F(ExchangeTest, DownloadedCertificateIsCopiedListedAndDeleted) {
     EXPECT_FALSE(fs::exists(folder + "firma-2026.pem"));
 }
 
+// A downloaded certificate is copied under its whole name, also one whose name with ".crt"
+// is wider than the pick list's column (37 to 40 characters, which the register's name holds):
+// never the certificate named by the cut text that stands beside it. A name the register
+// cannot hold (41) is refused with a message and nothing is copied.
+TEST_F(ExchangeTest, ADownloadedCertificateIsCopiedUnderItsWholeName) {
+    platform::memvar::assign("p_query", Value(1));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    const std::string letters = "certyfikat-firmy-kowalski-2026-abcdefghijk";
+    for (const size_t length : {37u, 40u, 41u}) {
+        SCOPED_TRACE(length);
+        const std::string wanted = letters.substr(0, length);
+        // The name the list's row cut to 40 characters gives without its last four.
+        const std::string other = letters.substr(0, 36);
+        const fs::path downloads = fs::current_path() / ("pobrane" + std::to_string(length));
+        fs::create_directories(downloads);
+        std::ofstream(downloads / (wanted + ".crt")) << "WANTED";
+        std::ofstream(downloads / (wanted + ".key")) << "WANTED-KEY";
+        std::ofstream(downloads / (other + ".crt")) << "OTHER";
+        std::ofstream(downloads / (other + ".key")) << "OTHER-KEY";
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        std::string said;
+        // The folder typed; the second row is the wanted certificate (".crt" sorts first).
+        keys.type(downloads.string()).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+        if (length > 40)
+            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        std::string name;
+        const bool copied = tax::qrcerty::imp_cert("T", name);
+        EXPECT_EQ(keys.pending(), 0u);
+        if (keys.pending()) platform::term::install_virtual();
+        EXPECT_FALSE(fs::exists(folder + other + ".crt"));
+        EXPECT_FALSE(fs::exists(folder + other + ".pem"));
+        if (length > 40) {
+            EXPECT_FALSE(copied);
+            EXPECT_NE(said.find("Nazwa certyfikatu jest dłuższa niż 40 znaków:"), std::string::npos)
+                << said;
+            EXPECT_FALSE(fs::exists(folder + wanted + ".crt"));
+            continue;
+        }
+        EXPECT_TRUE(copied) << platform::term::screen_text();
+        EXPECT_EQ(name, wanted);
+        std::string crt, pem;
+        platform::fs::readfile(folder + wanted + ".crt", crt);
+        platform::fs::readfile(folder + wanted + ".pem", pem);
+        EXPECT_EQ(crt, "WANTED");
+        EXPECT_EQ(pem, "WANTED-KEY");
+    }
+}
+
+// The certificate list gives and deletes the certificate of its row by its whole name: a row
+// whose name is cut to the list's column (41 characters) neither names nor erases the
+// certificate that the cut text names.
+TEST_F(ExchangeTest, TheCertificateListKeepsToTheWholeNameOfItsRow) {
+    platform::memvar::assign("p_query", Value(1));
+    const std::string folder = tax::qrcerty::cert_folder("T");
+    fs::create_directories(folder);
+    const std::string whole = "certyfikat-firmy-kowalski-2026-abcdefghij";  // 41
+    const std::string cut = whole.substr(0, 40);
+    for (const std::string& n : {whole, cut})
+        for (const char* ext : {".crt", ".pem"}) std::ofstream(folder + n + ext) << n;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // Both rows show the cut name; the whole one sorts second. Del on it, confirmed.
+    keys.key(platform::term::K_DOWN).key(platform::term::K_DEL).key('T');
+    keys.key(platform::term::K_ESC);
+    std::string chosen;
+    EXPECT_TRUE(tax::qrcerty::daj_pliki("T", chosen));
+    EXPECT_EQ(keys.pending(), 0u);
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_FALSE(fs::exists(folder + whole + ".crt"));
+    EXPECT_TRUE(fs::exists(folder + cut + ".crt"));
+    EXPECT_TRUE(fs::exists(folder + cut + ".pem"));
+    fs::remove_all(fs::path(folder).parent_path());
+}
+
 }  // namespace ksef_test
 
 namespace ksef_test {
