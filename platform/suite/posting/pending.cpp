@@ -290,7 +290,7 @@ void rebuild_left_run_tags(const std::string& in) {
             continue;
         }
         struct stat st {};
-        if (::stat(path->c_str(), &st) == 0) rebuild_tags_of(*path, "ZELRUNTG", name);
+        if (::stat(path->c_str(), &st) == 0) mend_tags_of(*path, "ZELRUNTG", name);
     }
     ::close(fd);
 }
