@@ -85,8 +85,8 @@ struct RunEnd {
 // The run note this station's dead process left in the folder (the current branch's): the tags
 // of every table it names checked against the table, and those that disagree built again and
 // forced (said on the screen and in the event log, as after an interrupted save), before
-// anything seeks by them; the note stays for left_run. Nothing when this station left none, nor for the notes of
-// other stations (theirs to recover).
+// anything seeks by them; the note stays for left_run. Nothing when this station left none,
+// nor for the notes of other stations (theirs to recover).
 void rebuild_left_run_tags(const std::string& folder);
 // The run this station's dead process left, its note read and removed; none when this station
 // left none (the notes of other stations are theirs to tell).
