@@ -40,6 +40,21 @@ namespace mv = platform::memvar;
 
 namespace {
 
+// The tables a deletion changes, as its power-loss sweeps compare them.
+zel_test::TablesState deletion_tables() {
+    return zel_test::tables_state(
+        {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "dokument"});
+}
+
+// A deletion's power-loss sweep: it made changes, the document stood after some losses, and no
+// loss left a fault.
+void sweep(const zel_test::PowerLossLoop& loop) {
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
 class Deletion : public driver_testing::DriverSave {
   protected:
     void SetUp() override {
@@ -1287,10 +1302,7 @@ TEST_F(Deletion, KilledByAPowerLossAtEveryChangeTheInvoiceIsWhollyThereOrWhollyG
         again();
         zel_test::recover_with_tables();
     };
-    loop.state = [] {
-        return zel_test::tables_state(
-            {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "dokument"});
-    };
+    loop.state = deletion_tables;
     loop.more = [&] {
         std::vector<std::string> out;
         if (journal_left()) out.push_back("a journal is left after the start");
@@ -1302,10 +1314,7 @@ TEST_F(Deletion, KilledByAPowerLossAtEveryChangeTheInvoiceIsWhollyThereOrWhollyG
         lines({{"B", 1}});
         return save();
     };
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
-    zel_test::expect_no_power_loss_faults(r);
+    sweep(loop);
 }
 
 TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
@@ -1565,10 +1574,7 @@ TEST_P(PostedDeletion, KilledByAPowerLossTheSettlementNeverNamesADeletedDocument
     };
     loop.work = [&] { return del(odn, c.mode); };
     loop.recover = [&] { program_start(); };
-    loop.state = [] {
-        return zel_test::tables_state(
-            {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "dokument"});
-    };
+    loop.state = deletion_tables;
     loop.more = [&] {
         std::vector<std::string> out;
         if (journal_left()) out.push_back("a journal is left after the start");
@@ -1593,10 +1599,7 @@ TEST_P(PostedDeletion, KilledByAPowerLossTheSettlementNeverNamesADeletedDocument
         lines({{"B", 1}});
         return save();
     };
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
-    zel_test::expect_no_power_loss_faults(r);
+    sweep(loop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,
