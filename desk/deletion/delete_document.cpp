@@ -37,6 +37,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/docdata/docdata.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "stock/journal/journal.h"
@@ -331,21 +332,31 @@ class Locks {
     std::vector<std::unique_ptr<db::FileLockHold>> holds_;
 };
 
-// The reservation table, opened for an order's deletion when the caller has not opened it (its
-// reservations go back to the goods cards) and closed again however the deletion ends.
-class ReservationTable {
+// Tables the deletion works on that the caller (or the start, which opens no ledger before it
+// finishes a left deletion) has not opened: opened here, shared, and closed again however the
+// deletion ends. A table the folder does not hold is left out, unless it is required; one that
+// is there and does not open refuses the step.
+class TablesOpened {
   public:
-    bool open() {
-        if (find("zamow")) return true;
-        opened_ = db::_open_set("ZAMOW", "S");
-        return opened_;
+    bool open(std::initializer_list<const char*> names, bool required = false) {
+        for (const char* t : names) {
+            if (find(t)) continue;
+            if (!required &&
+                db::find_file_nocase(db::table_folder(t), std::string(t) + ".dbf").empty())
+                continue;
+            if (!db::_open_set(t, "S")) return false;
+            opened_.push_back(t);
+        }
+        return true;
     }
-    ~ReservationTable() {
-        if (opened_) db::_close_set("ZAMOW");
+    // Those opened here, by alias.
+    const std::vector<const char*>& opened() const { return opened_; }
+    ~TablesOpened() {
+        for (auto t = opened_.rbegin(); t != opened_.rend(); ++t) db::_close_set(*t);
     }
 
   private:
-    bool opened_ = false;
+    std::vector<const char*> opened_;
 };
 
 // The operator's decision about the settlement entry (or the payments), as a deletion mode:
@@ -442,10 +453,15 @@ bool after_effects(const Facts& f, bool lock) {
         return it == f.end() ? std::string() : it->second;
     };
     if (get("naglowek") == "0") return true;  // difference lines only: the document stays
-    ReservationTable reservations;
-    if (get("zamow") == "1" && !reservations.open()) return false;
+    // The settlement entry and the payments are settled whether or not the caller opened their
+    // tables: a kept entry must not go on naming a document that is gone.
+    TablesOpened tables;
+    if (!tables.open({"ROZRACH", "PLATNOSC"})) return false;
+    if (get("zamow") == "1" && !tables.open({"ZAMOW"}, true)) return false;
     Locks locks;
     if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return false;
+    // The caller's locks do not cover a table opened only now.
+    if (!lock && !locks.take(tables.opened())) return false;
     close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
     close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
     unlink_deposit(get("kauc"), get("odnosnik"));
@@ -513,6 +529,32 @@ bool after_effects(const Facts& f, bool lock) {
     remove_einvoice(get("plik_ksef"), get("miesiac"));
     db::flush_all();
     return true;
+}
+
+// The tables a deletion left by a dead station wrote outside its journal (the neighbours'
+// links, the settlement entry and payments, the reservations, the additional data): a loss of
+// power may have kept a table's records and not the pages of its index, forced on another
+// thread, or the other way round. Each tag is checked against its table and one that disagrees
+// is built again (said on the screen and in the event log), as after an interrupted save. False
+// when a table does not open or its tags could not be mended: the record is kept for the next
+// start.
+bool left_tags_mended(const Facts& f) {
+    const bool orders = f.count("zamow") && f.at("zamow") == "1";
+    TablesOpened tables;
+    if (!tables.open({"ROZRACH", "PLATNOSC"}) || (orders && !tables.open({"ZAMOW"}, true)))
+        return false;
+    std::vector<const char*> names = {"NAGLOWEK", "POZYCJE", "ROZRACH", "PLATNOSC"};
+    if (orders) names.insert(names.end(), {"ZAMOW", "STAN_MAG"});
+    bool mended = true;
+    for (const char* t : names)
+        if (db::WorkArea* w = find(t)) mended = suite::mend_tags(*w, t) && mended;
+    // The store of additional data is left out where it does not open, as the deletion's step
+    // for it is.
+    if (suite::opendoddane(true)) {
+        if (db::WorkArea* w = find("doddane")) mended = suite::mend_tags(*w, "DODDANE") && mended;
+        suite::closedoddane();
+    }
+    return mended;
 }
 
 }  // namespace
@@ -691,8 +733,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     }
     // An order gives its reservations back after the replay: the reservation table must be
     // there to take them (and to be locked with the rest), or nothing is deleted.
-    ReservationTable reservations;
-    if (h.status > 0 && !reservations.open()) {
+    TablesOpened reservations;
+    if (h.status > 0 && !reservations.open({"ZAMOW"}, true)) {
         opisbledu = "nieskas.- nie udana blok. zamow.";
         return false;
     }
@@ -996,6 +1038,9 @@ void complete_left_deletions() {
         const std::string odn = l.facts["odnosnik"];
         // A journal still left (its recovery failed) keeps the record for the next start.
         if (stock::spr_pl_tra().at(0) != 0) continue;
+        // The tables written outside the journal checked against their tags first: the header
+        // is sought, and the rest of the deletion seeks, by them.
+        if (!left_tags_mended(l.facts)) continue;
         // A header still there: the journal was discarded, nothing of the deletion happened.
         if (!nag->seek(Value(suite::branch_key() + odn)) && !after_effects(l.facts, true)) continue;
         deletion_detail::release(l);

@@ -290,7 +290,11 @@ void rebuild_left_run_tags(const std::string& in) {
             continue;
         }
         struct stat st {};
-        if (::stat(path->c_str(), &st) == 0) rebuild_tags_of(*path, "ZELRUNTG", name);
+        // Checked and, where they disagree, built again as after an interrupted save; told
+        // by the table's name.
+        if (::stat(path->c_str(), &st) == 0)
+            mend_tags_of(*path, "ZELRUNTG",
+                         upper_ascii(std::filesystem::path(name).stem().string()));
     }
     ::close(fd);
 }

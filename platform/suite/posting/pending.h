@@ -70,8 +70,8 @@ void run_marking(const std::string& odnosnik, const std::string& mark, const std
 // The run is about to change a table outside its documents' journals (a customer it adds to
 // KONTRAHE), by the table's path: named in the note once a run, on the disk before the change.
 // A station that dies before the table and its index have both reached the disk leaves them
-// apart; its next start builds the tags of the tables its note names again
-// (rebuild_left_run_tags). Nothing without a note.
+// apart; its next start checks the tags of the tables its note names and builds those that
+// disagree again (rebuild_left_run_tags). Nothing without a note.
 void run_changes_table(const std::string& path);
 // The run is over (or given up by a living station, which said why): the note goes.
 void end_run();
@@ -83,9 +83,10 @@ struct RunEnd {
     ~RunEnd() { end_run(); }
 };
 // The run note this station's dead process left in the folder (the current branch's): the tags
-// of every table it names built again from the table and forced, before anything seeks by
-// them; the note stays for left_run. Nothing when this station left none, nor for the notes of
-// other stations (theirs to recover).
+// of every table it names checked against the table, and those that disagree built again and
+// forced (said on the screen and in the event log, as after an interrupted save), before
+// anything seeks by them; the note stays for left_run. Nothing when this station left none,
+// nor for the notes of other stations (theirs to recover).
 void rebuild_left_run_tags(const std::string& folder);
 // The run this station's dead process left, its note read and removed; none when this station
 // left none (the notes of other stations are theirs to tell).

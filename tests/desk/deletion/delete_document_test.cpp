@@ -26,6 +26,7 @@
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
@@ -38,6 +39,21 @@ namespace db = platform::db;
 namespace mv = platform::memvar;
 
 namespace {
+
+// The tables a deletion changes, as its power-loss sweeps compare them.
+zel_test::TablesState deletion_tables() {
+    return zel_test::tables_state(
+        {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "dokument"});
+}
+
+// A deletion's power-loss sweep: it made changes, the document stood after some losses, and no
+// loss left a fault.
+void sweep(const zel_test::PowerLossLoop& loop) {
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
 
 class Deletion : public driver_testing::DriverSave {
   protected:
@@ -1286,10 +1302,7 @@ TEST_F(Deletion, KilledByAPowerLossAtEveryChangeTheInvoiceIsWhollyThereOrWhollyG
         again();
         zel_test::recover_with_tables();
     };
-    loop.state = [] {
-        return zel_test::tables_state(
-            {"naglowek", "pozycje", "stan_mag", "rozrach", "platnosc", "dokument"});
-    };
+    loop.state = deletion_tables;
     loop.more = [&] {
         std::vector<std::string> out;
         if (journal_left()) out.push_back("a journal is left after the start");
@@ -1301,10 +1314,7 @@ TEST_F(Deletion, KilledByAPowerLossAtEveryChangeTheInvoiceIsWhollyThereOrWhollyG
         lines({{"B", 1}});
         return save();
     };
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
-    zel_test::expect_no_power_loss_faults(r);
+    sweep(loop);
 }
 
 TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
@@ -1463,5 +1473,141 @@ TEST_F(Deletion, AFailedWriteLeavesNoLockAndTheNextStartFinishesTheDeletion) {
     EXPECT_TRUE(live("platnosc").empty());
     EXPECT_EQ(on_hand("A"), 10);
 }
+
+// An invoice posted by its save, its settlement entry made by the save's posting, deleted with
+// its stock given back: paid in cash at its save or not, its settlement entry and payments kept
+// or deleted.
+struct PostedCase {
+    const char* name;
+    bool paid;
+    int mode;  // the run's standing answer: 4 "Nie usuwac` x`adnych", 5 "Usuna`c` wszystkie"
+};
+class PostedDeletion : public driver_testing::PostingsSave,
+                       public ::testing::WithParamInterface<PostedCase> {
+  protected:
+    void SetUp() override {
+        PostingsSave::SetUp();
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_kntopak", Value(false));
+    }
+    void TearDown() override {
+        documents::set_deletion_point_hook({});
+        PostingsSave::TearDown();
+    }
+    // A posted invoice of A 5, paid in cash at its save or left to be paid; its reference.
+    std::string posted_invoice(bool paid) {
+        if (paid) {
+            set("sp_zaplac", Value(1));
+            set("sp_kasa", Value(0));
+            // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window as proposed.
+            keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+        }
+        const uint32_t rec = invoice(5, false);
+        EXPECT_EQ(keys().pending(), 0u);
+        set("sp_zaplac", Value(0));
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        return db::field_text(n, "odnosnik");
+    }
+    // Deleted with its stock given back and without messages, the settlement entry and the
+    // payments as the run's standing answer says: 4 "Nie usuwac` x`adnych", 5 "Usuna`c`
+    // wszystkie".
+    bool del(const std::string& odn, int mode) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int r = mode, p = mode;
+        o.nDelRozrach = &r;
+        o.nDelPlatnosc = &p;
+        std::string why;
+        return documents::del_dok(odn, true, o, why);
+    }
+    // The program's start on what a station left: its recoveries with only the tables the start
+    // itself opens (no ledger among them), then the ledgers as the next option opens them.
+    void program_start() {
+        zel_test::recover_before_tables();
+        restart();
+        zel_test::recover_with_tables();
+        open_ledgers();
+        settings();
+    }
+    // The live records of a ledger still naming the document, found by walking the table and by
+    // a seek in the order by the document's reference.
+    std::vector<std::string> naming(const char* alias, int order, const std::string& odn) {
+        std::vector<std::string> out;
+        db::WorkArea& w = area(alias);
+        db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
+        for (uint32_t r : live(alias)) {
+            w.go_to(r);
+            if (db::field_text(w, "vat_odn") == odn)
+                out.push_back(std::string(alias) + " record " + std::to_string(r) +
+                              " names the deleted document");
+        }
+        w.set_order(order);
+        if (w.seek(Value("00011" + odn)))
+            out.push_back(std::string(alias) + " is found by the deleted document's reference (" +
+                          "its record holds \"" + db::field_text(w, "vat_odn") + "\")");
+        return out;
+    }
+};
+
+// Cut short by a loss of power at each change it makes to a file, the deletion of a posted
+// invoice, paid or not, its settlement entry kept (its reference to the document cleared) or
+// deleted with its payments: after the program's start (which opens no ledger before it
+// finishes the deletion) the invoice is wholly there or wholly gone with its settlement's part,
+// no settlement entry or payment names a document that is gone, nor is one found by its
+// reference, every tag agrees with its table and the next invoice is saved.
+TEST_P(PostedDeletion, KilledByAPowerLossTheSettlementNeverNamesADeletedDocument) {
+    const PostedCase& c = GetParam();
+    const std::string odn = posted_invoice(c.paid);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    ASSERT_EQ(live("platnosc").size(), c.paid ? 1u : 0u);
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.open = [&] {
+        start_of_run();
+        open_run_tables();
+        open_ledgers();
+        settings();
+    };
+    loop.work = [&] { return del(odn, c.mode); };
+    loop.recover = [&] { program_start(); };
+    loop.state = deletion_tables;
+    loop.more = [&] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        if (n.seek(Value("00011" + odn))) return out;
+        // The document is gone: what the deletion does to its settlement is done.
+        for (auto [alias, order] : {std::pair{"rozrach", 10}, std::pair{"platnosc", 8}})
+            for (const std::string& p : naming(alias, order, odn)) out.push_back(p);
+        const size_t entries = c.mode == 5 ? 0u : 1u;
+        if (live("rozrach").size() != entries)
+            out.push_back(std::to_string(live("rozrach").size()) + " settlement entries");
+        if (live("platnosc").size() != (c.paid && c.mode == 4 ? 1u : 0u))
+            out.push_back(std::to_string(live("platnosc").size()) + " payments");
+        return out;
+    };
+    loop.again = [&] {
+        restart();
+        open_ledgers();
+        settings();
+        begin();
+        lines({{"B", 1}});
+        return save();
+    };
+    sweep(loop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,
+                         ::testing::Values(PostedCase{"UnpaidEntryKept", false, 4},
+                                           PostedCase{"PaidEntryKept", true, 4},
+                                           PostedCase{"PaidEntryDeleted", true, 5}),
+                         [](const ::testing::TestParamInfo<PostedCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

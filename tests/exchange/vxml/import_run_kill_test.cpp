@@ -26,6 +26,7 @@
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vxml_conversion.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
@@ -727,9 +728,10 @@ size_t kontrahe_tags_apart(const std::string& folder) {
 }
 
 // A run of this station that died after changing a table outside its documents' journals:
-// the next start of that station builds their tags again from the tables (here an index left
-// without the table's last customer), and leaves the note for the run to be told; another
-// station's start leaves the tables as they are (the run is not its own).
+// the next start of that station checks their tags against the tables and builds those that
+// disagree again (here an index left without the table's last customer), telling so on the
+// screen and in the event log as after an interrupted save, and leaves the note for the run to
+// be told; another station's start leaves the tables as they are (the run is not its own).
 TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStationOnly) {
     KeepStation station;
     const std::string table = leave_a_run_with_kontrahe_apart();
@@ -739,8 +741,17 @@ TEST_F(ImportRunKilled, TheTagsOfTheTablesALeftRunNamesAreBuiltAgainByItsOwnStat
     platform::suite::recover_postings(db::przeds_path());
     EXPECT_GT(kontrahe_tags_apart(folder), 0u);
     setenv("ZEL_STATION", "3", 1);
+    std::string shown;
+    keys().action([&] { shown = platform::term::screen_text(); }).key(platform::term::K_ENTER);
     platform::suite::recover_postings(db::przeds_path());
     EXPECT_EQ(kontrahe_tags_apart(folder), 0u);
+    EXPECT_EQ(keys().pending(), 0u) << "nothing was shown";
+    EXPECT_NE(shown.find("Indeksy bazy KONTRAHE nie zgadzały się z bazą"), std::string::npos)
+        << shown;
+    const std::vector<std::string> told = log_lines(6240);
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string& l) {
+        return l.rfind("Odbudowane indeksy KONTRAHE:", 0) == 0;
+    })) << "the event log does not name KONTRAHE";
     const std::optional<platform::suite::LeftRun> left = platform::suite::left_run();
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(left->opis, "faktury.xml");
