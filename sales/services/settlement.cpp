@@ -125,10 +125,10 @@ std::optional<OldEntry> entry_left_under_old_data(const std::string& dokument,
     r->set_order(10);
     const std::string key = branch_key() + padl(alltrim(odnosnik), 6);
     std::optional<OldEntry> left;
-    for (r->seek(Value(key)); !r->eof() && db::field_text(*r, "przeds") +
-                                                   db::field_text(*r, "zaklad") +
-                                                   db::field_text(*r, "vat_odn") ==
-                                               key;
+    for (r->seek(Value(key));
+         !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
+                              db::field_text(*r, "vat_odn") ==
+                          key;
          r->skip(1)) {
         if (r->table().deleted() || db::field_text(*r, "oper_kier") != "s") continue;
         const bool now = alltrim(db::field_text(*r, "dokument")) == alltrim(dokument) &&

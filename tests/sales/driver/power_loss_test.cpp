@@ -255,6 +255,17 @@ class InvoiceEditPowerLoss : public InvoicePowerLoss {
         if (HasFatalFailure()) return false;
         return sales::write_all(Value("nie"), Value(false), Value());
     }
+    // The sweep of a posted invoice's save again: its states at every fifth point, those kept in
+    // part at every tenth; losses both before the header stood anew and after.
+    void sweep(zel_test::PowerLossLoop l) {
+        l.stride = 5;
+        l.step = 10;
+        const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+        EXPECT_GT(r.changes, 10);
+        EXPECT_GT(r.saved_points, 0);
+        EXPECT_GT(r.points - r.saved_points, 0);
+        zel_test::expect_no_power_loss_faults(r);
+    }
     zel_test::PowerLossLoop edit_loop(uint32_t rec) {
         zel_test::PowerLossLoop l = loop();
         l.work = [this, rec] { return save_again(rec); };
@@ -287,7 +298,8 @@ class InvoiceCustomerChangePowerLoss : public InvoiceEditPowerLoss {
         db::WorkArea& r = area("rozrach");
         for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
             r.go_to(rec);
-            if (!r.table().deleted() && platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
+            if (!r.table().deleted() &&
+                platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
                 db::field_num(r, "wartosc") != 0)
                 out.push_back(platform::alltrim(db::field_text(r, "kontrahent")));
         }
@@ -338,7 +350,8 @@ class InvoiceCustomerChangePowerLoss : public InvoiceEditPowerLoss {
                 out.push_back("saved again: the entries owing are those of customer(s)" +
                               (who.empty() ? std::string(" none") : who));
             }
-            if (header_customer(rec) != "2") out.push_back("saved again: the header's customer is not 2");
+            if (header_customer(rec) != "2")
+                out.push_back("saved again: the header's customer is not 2");
             return out;
         };
         return l;
@@ -529,14 +542,7 @@ TEST_F(InvoiceEditPowerLoss, APostedInvoiceSavedAgainKeepsItsMarksAtALossOfPower
         ASSERT_EQ(db::field_num(n, "do_fk"), 1);
         ASSERT_TRUE(marks_apart().empty()) << marks_apart().front();
     }
-    zel_test::PowerLossLoop l = edit_loop(rec);
-    l.stride = 5;
-    l.step = 10;
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
-    EXPECT_GT(r.points - r.saved_points, 0);
-    zel_test::expect_no_power_loss_faults(r);
+    sweep(edit_loop(rec));
 }
 
 // The posted invoice saved again to another customer, its old entry taken off, a loss at each of
@@ -550,14 +556,7 @@ TEST_F(InvoiceCustomerChangePowerLoss, AnInvoiceSavedAgainToAnotherCustomerOwesO
     area("naglowek").go_to(rec);
     const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
     ASSERT_EQ(owing(numer), std::vector<std::string>{"1"});
-    zel_test::PowerLossLoop l = change_loop(rec, numer);
-    l.stride = 5;
-    l.step = 10;
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
-    EXPECT_GT(r.points - r.saved_points, 0);
-    zel_test::expect_no_power_loss_faults(r);
+    sweep(change_loop(rec, numer));
 }
 
 // The invoice paid in cash and passed to the cash module, a loss at each of its changes: after
