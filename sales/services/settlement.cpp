@@ -1,8 +1,10 @@
 // A saved sales document passed on to settlements and payments: the receivable recorded in
 // ROZRACH under the customer's or the payer's code (after a question and the settlement-data
 // window when the settings ask), the entry under the old data cancelled when an edit changed
-// the customer, kind or number, then payments one pass at a time, each sent to
-// finance-accounting when the settings ask. The header's work area comes back as it was.
+// the customer, kind or number (or an earlier save that changed them was cut short before it
+// did), then payments one pass at a time, each sent to finance-accounting when the settings
+// ask. The header's settlement mark is written with the entry it stands for. The header's work
+// area comes back as it was.
 #include <optional>
 
 #include "documents/book_posting.h"
