@@ -3,6 +3,7 @@
 // (WYB_STAT_V), and the transfer marks written into a saved header (PISZ_ZNACZNIKI). A refusal
 // of SPR_POLE leaves TYMCZAS on the offending line with the browse's column on the field in
 // error; success puts back the line that was current on entry.
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -258,7 +259,10 @@ void carry_marks(db::WorkArea& jn, const Value& stored) {
             db::put_field(jn, kMarks[i], kept[i]);
 }
 
-void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
+namespace {
+// The fields of the saved document's header written under a posting's undo, forced by its
+// commit with the posting's records.
+void mark_header(suite::PostingUndo& undo, const std::function<void(db::WorkArea&)>& put) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return;
     db::KeepArea keep(n, db::KeepArea::kOrderRecord);
@@ -267,11 +271,24 @@ void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
     db::AreaGuard g(n->number());
     if (!db::_rec_lock()) return;
     undo.before_change(*n);
-    db::put_field(*n, "data_zapl", Value(paid_on));
-    if (cash) db::put_field(*n, "do_kasy", Value(1));
-    // Forced by the payment's commit, with its records.
+    put(*n);
     n->table().flush_record();
     db::_db_unlock(0);
+}
+}  // namespace
+
+void mark_payment(suite::PostingUndo& undo, const Date& paid_on, bool cash) {
+    mark_header(undo, [&](db::WorkArea& n) {
+        db::put_field(n, "data_zapl", Value(paid_on));
+        if (cash) db::put_field(n, "do_kasy", Value(1));
+    });
+}
+
+void mark_settlement(suite::PostingUndo& undo, bool in_settlements) {
+    mark_header(undo, [&](db::WorkArea& n) {
+        if (db::field_value(n, "rozrach").as_log(!in_settlements) != in_settlements)
+            db::put_field(n, "rozrach", Value(in_settlements));
+    });
 }
 
 namespace {

@@ -1,8 +1,12 @@
 // A saved sales document passed on to settlements and payments: the receivable recorded in
 // ROZRACH under the customer's or the payer's code (after a question and the settlement-data
 // window when the settings ask), the entry under the old data cancelled when an edit changed
-// the customer, kind or number, then payments one pass at a time, each sent to
-// finance-accounting when the settings ask. The header's work area comes back as it was.
+// the customer, kind or number (or an earlier save that changed them was cut short before it
+// did), then payments one pass at a time, each sent to finance-accounting when the settings
+// ask. The header's settlement mark is written with the entry it stands for. The header's work
+// area comes back as it was.
+#include <optional>
+
 #include "documents/book_posting.h"
 #include "documents/documents.h"
 #include "documents/settle_data.h"
@@ -103,18 +107,43 @@ void header_takes_the_payment(db::WorkArea& n) {
     n.table().flush_record();
 }
 
-// The saved header carries the stored document's settlement mark: the entry it stood for,
-// under the old customer or number, taken off, it says so no more (forced with the entry's
-// change). A header another station holds keeps it.
-void settlement_mark_taken_back(db::WorkArea& n) {
-    if (n.eof() || !db::field_value(n, "rozrach").as_log(false)) return;
-    db::AreaGuard area(n.number());
-    if (!db::_rec_lock()) return;
-    struct Unlock {
-        ~Unlock() { db::_db_unlock(1); }
-    } unlock;
-    db::put_field(n, "rozrach", Value(false));
-    n.table().flush(true);
+// The entry an earlier save of this edited document left under its old customer, kind or
+// number: the document's own entry (its reference in vat_odn) still holding its amounts under
+// other data, while none of the document stands under the data written now. A save that
+// changed them and was cut short (a kill, a loss of power) after its header reached the disk
+// and before it took the old entry off and wrote the new one leaves it so; a save whose
+// operator kept the old entry wrote the new one beside it, and leaves none.
+struct OldEntry {
+    std::string dokument, nr_dowodu, kontrahent;
+    double wartosc = 0, kw_vat = 0;
+};
+std::optional<OldEntry> entry_left_under_old_data(const std::string& dokument,
+                                                  const std::string& numer,
+                                                  const std::string& kontrahent,
+                                                  const std::string& odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(10);
+    const std::string key = branch_key() + padl(alltrim(odnosnik), 6);
+    std::optional<OldEntry> left;
+    for (r->seek(Value(key));
+         !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
+                              db::field_text(*r, "vat_odn") ==
+                          key;
+         r->skip(1)) {
+        if (r->table().deleted() || db::field_text(*r, "oper_kier") != "s") continue;
+        const bool now = alltrim(db::field_text(*r, "dokument")) == alltrim(dokument) &&
+                         alltrim(db::field_text(*r, "nr_dowodu")) == alltrim(numer) &&
+                         alltrim(db::field_text(*r, "kontrahent")) == alltrim(kontrahent);
+        if (now) return std::nullopt;
+        if (left || db::field_num(*r, "wartosc") == 0) continue;
+        left = OldEntry{db::field_text(*r, "dokument"), db::field_text(*r, "nr_dowodu"),
+                        db::field_text(*r, "kontrahent"), db::field_num(*r, "wartosc"),
+                        db::has_field(*r, "kw_podatku") ? db::field_num(*r, "kw_podatku")
+                                                        : db::field_num(*r, "kw_pod_doz")};
+    }
+    return left;
 }
 
 }  // namespace
@@ -203,19 +232,29 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     }
 
     const std::string old_kont = memvar::text("_old_kont");
-    if (edycja && !empty_code(old_kont) &&
+    const bool changed =
+        edycja && !empty_code(old_kont) &&
         (old_kont != kontrahent || memvar::text("_old_numer") != memvar::text("text_dowodu") ||
-         memvar::text("_old_dok") != memvar::text("_dokument"))) {
+         memvar::text("_old_dok") != memvar::text("_dokument"));
+    // The stored header names the data of a change an earlier save did not finish: the entry
+    // it left under the old data is the old entry.
+    const std::optional<OldEntry> left =
+        edycja && !changed
+            ? entry_left_under_old_data(memvar::text("_dokument"), memvar::text("text_dowodu"),
+                                        ten_kontr, memvar::text("_odnosnik"))
+            : std::nullopt;
+    if (changed || left) {
         if (tk::decyzja(true, Value("Czy usuna`c` stary zapis w rozrachunkach ?"), 0, 0,
                         Value("Nasta`pil`a zmiana kontrahenta lub symbolu/nr dokumentu !"))) {
             suite::Settlement c;
             c.oper_kier = "s";
-            c.dokument = memvar::text("_old_dok");
-            c.nr_dowodu = memvar::text("_old_numer");
-            c.kontrahent = old_kont;
+            c.dokument = left ? left->dokument : memvar::text("_old_dok");
+            c.nr_dowodu = left ? left->nr_dowodu : memvar::text("_old_numer");
+            c.kontrahent = left ? left->kontrahent : old_kont;
             c.waluta = memvar::text("_waluta");
-            c.wartosc = -memvar::num("_old_wart");
-            c.wal_wart = waluta ? -memvar::num("_old_wart") : 0;
+            const double old_wart = left ? left->wartosc : memvar::num("_old_wart");
+            c.wartosc = -old_wart;
+            c.wal_wart = waluta ? -old_wart : 0;
             c.forma_plat = memvar::text("_forma_plat");
             c.data_dok = date_var("_data_dok");
             c.data_plat = date_var("_data_plat");
@@ -225,14 +264,13 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             c.data_wpl = c.data_dok;
             c.odnosnik = memvar::text("_odnosnik");
             c.data_sprz = date_var("_data_wpl");
-            c.kw_vat = memvar::num("_old_kw_pod");
-            // The settlement the stored header's mark stood for is taken off: the mark left
-            // nil is not the stored one kept, and stands only for the entry made anew below.
-            if (suite::zapis_rozr(c)) {
-                if (tab_przes.is_array() && tab_przes.arr().size() >= 2)
-                    tab_przes.arr()[1] = Value();
-                settlement_mark_taken_back(*n);
-            }
+            c.kw_vat = left ? left->kw_vat : memvar::num("_old_kw_pod");
+            // The settlement the stored header's mark stood for is taken off, and the header's
+            // mark with it: the mark left nil is not the stored one kept, and stands only for
+            // the entry made anew below.
+            c.marks = [](suite::PostingUndo& undo) { mark_settlement(undo, false); };
+            if (suite::zapis_rozr(c) && tab_przes.is_array() && tab_przes.arr().size() >= 2)
+                tab_przes.arr()[1] = Value();
         }
     }
 
@@ -263,6 +301,8 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     e.odnosnik = memvar::text("_odnosnik");
     e.data_sprz = date_var("_data_wpl");
     e.kw_vat = vat;
+    // The header's mark reaches the disk with its entry.
+    e.marks = [](suite::PostingUndo& undo) { mark_settlement(undo, true); };
     int sposob = 0;
     if (!suite::zapis_rozr(e, &sposob)) return true;
     fs::raport(6012,

@@ -94,6 +94,10 @@ struct Settlement {
     std::string odnosnik;    // 18 document reference
     Date data_sprz;          // 19 date of sale (of a purchase: the issue date)
     double kw_vat = 0;       // 21 VAT amount (a cancelling entry passes it unsigned)
+    // The posted document's own mark of the settlement (its header's), written by the caller
+    // under the entry's undo before it commits: it reaches the disk with the entry, forced with
+    // it, and an entry undone takes it back with it. Empty: none.
+    std::function<void(PostingUndo& undo)> marks;
 };
 // ZAPIS_ROZR(22 args): records the settlement. A new receivable whose side, kind, number and
 // customer find an entry takes it over (sposob 1): the entry of the same document (vat_odn) is

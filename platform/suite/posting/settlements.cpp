@@ -162,6 +162,7 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
         }
         w->table().flush_record();
         posting_point("settlement:record");
+        if (s.marks) s.marks(undo);
         undo.commit();
         if (sposob) *sposob = joined ? 1 : 0;
     } catch (const std::exception& ex) {

@@ -212,14 +212,15 @@ class CashInvoicePowerLoss : public InvoicePowerLoss {
 class InvoiceEditPowerLoss : public InvoicePowerLoss {
   protected:
     // The live rows of a ledger for the document of the header: by its reference, or where the
-    // ledger has none (settlements) by its kind and number.
+    // ledger has none (settlements) by its kind and number, an entry taken off (its amount 0,
+    // left under an old customer) not counted.
     int rows_of(const char* alias, db::WorkArea& n) {
         db::WorkArea& w = area(alias);
         const bool by_ref = db::has_field(w, "odnosnik");
         int found = 0;
         for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
             w.go_to(r);
-            if (w.table().deleted()) continue;
+            if (w.table().deleted() || (!by_ref && db::field_num(w, "wartosc") == 0)) continue;
             if (by_ref ? db::field_text(w, "odnosnik") == db::field_text(n, "odnosnik")
                        : db::field_text(w, "dokument") == db::field_text(n, "dokument") &&
                              db::field_text(w, "nr_dowodu") == db::field_text(n, "nr_dowodu"))
@@ -254,6 +255,17 @@ class InvoiceEditPowerLoss : public InvoicePowerLoss {
         if (HasFatalFailure()) return false;
         return sales::write_all(Value("nie"), Value(false), Value());
     }
+    // The sweep of a posted invoice's save again: its states at every fifth point, those kept in
+    // part at every tenth; losses both before the header stood anew and after.
+    void sweep(zel_test::PowerLossLoop l) {
+        l.stride = 5;
+        l.step = 10;
+        const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+        EXPECT_GT(r.changes, 10);
+        EXPECT_GT(r.saved_points, 0);
+        EXPECT_GT(r.points - r.saved_points, 0);
+        zel_test::expect_no_power_loss_faults(r);
+    }
     zel_test::PowerLossLoop edit_loop(uint32_t rec) {
         zel_test::PowerLossLoop l = loop();
         l.work = [this, rec] { return save_again(rec); };
@@ -269,6 +281,79 @@ class InvoiceEditPowerLoss : public InvoicePowerLoss {
             return save_again(rec);
         };
         l.more_after_again = [this] { return marks_apart(); };
+        return l;
+    }
+};
+
+// The posted invoice saved again with its customer changed (1 to 2), "Czy usuna`c` stary zapis w
+// rozrachunkach ?" answered yes: the old customer's entry is taken off and the new customer's
+// written. Whatever the loss, the document never owes under two customers: after the next start
+// at most one entry holds its amounts, and after it is saved again (to customer 2, as the start
+// asks) exactly one, customer 2's, with the header's mark of it.
+class InvoiceCustomerChangePowerLoss : public InvoiceEditPowerLoss {
+  protected:
+    // The customers whose live entries of the document hold its amounts.
+    std::vector<std::string> owing(const std::string& numer) {
+        std::vector<std::string> out;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+            r.go_to(rec);
+            if (!r.table().deleted() &&
+                platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
+                db::field_num(r, "wartosc") != 0)
+                out.push_back(platform::alltrim(db::field_text(r, "kontrahent")));
+        }
+        return out;
+    }
+    std::string header_customer(uint32_t rec) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        return platform::alltrim(db::field_text(n, "kontrahent"));
+    }
+    // Opened for editing, its customer made 2, saved with its postings made again; the keys: the
+    // book's message and the old entry's question yes where the save changes the customer or an
+    // entry of the old customer still owes.
+    bool save_to_customer_2(uint32_t rec, const std::string& numer) {
+        const std::vector<std::string> owed = owing(numer);
+        if (header_customer(rec) != "2" || std::find(owed.begin(), owed.end(), "1") != owed.end())
+            keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        open_for_edit(rec);
+        if (HasFatalFailure()) return false;
+        mv::assign("_kontrahent", Value("     2"));
+        const bool saved = sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
+        return saved && keys().pending() == 0;
+    }
+    zel_test::PowerLossLoop change_loop(uint32_t rec, const std::string& numer) {
+        zel_test::PowerLossLoop l = edit_loop(rec);
+        l.work = [this, rec, numer] { return save_to_customer_2(rec, numer); };
+        const auto more = l.more;
+        l.more = [this, more, numer] {
+            std::vector<std::string> out = more();
+            const std::vector<std::string> owed = owing(numer);
+            if (owed.size() > 1)
+                out.push_back("after the start: " + std::to_string(owed.size()) +
+                              " entries owe the document's amounts");
+            return out;
+        };
+        l.again = [this, rec, numer] {
+            next_start();
+            if (HasFatalFailure()) return false;
+            return save_to_customer_2(rec, numer);
+        };
+        const auto marks = l.more_after_again;
+        l.more_after_again = [this, marks, rec, numer] {
+            std::vector<std::string> out = marks();
+            const std::vector<std::string> owed = owing(numer);
+            if (owed != std::vector<std::string>{"2"}) {
+                std::string who;
+                for (const std::string& k : owed) who += " " + k;
+                out.push_back("saved again: the entries owing are those of customer(s)" +
+                              (who.empty() ? std::string(" none") : who));
+            }
+            if (header_customer(rec) != "2")
+                out.push_back("saved again: the header's customer is not 2");
+            return out;
+        };
         return l;
     }
 };
@@ -457,14 +542,21 @@ TEST_F(InvoiceEditPowerLoss, APostedInvoiceSavedAgainKeepsItsMarksAtALossOfPower
         ASSERT_EQ(db::field_num(n, "do_fk"), 1);
         ASSERT_TRUE(marks_apart().empty()) << marks_apart().front();
     }
-    zel_test::PowerLossLoop l = edit_loop(rec);
-    l.stride = 5;
-    l.step = 10;
-    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
-    EXPECT_GT(r.changes, 10);
-    EXPECT_GT(r.saved_points, 0);
-    EXPECT_GT(r.points - r.saved_points, 0);
-    zel_test::expect_no_power_loss_faults(r);
+    sweep(edit_loop(rec));
+}
+
+// The posted invoice saved again to another customer, its old entry taken off, a loss at each of
+// its changes: the document owes under one customer only, after the next start and after one
+// more save (then customer 2's entry, with the header's marks of every posting).
+TEST_F(InvoiceCustomerChangePowerLoss, AnInvoiceSavedAgainToAnotherCustomerOwesOnceAtALossOfPower) {
+    ASSERT_TRUE(save_invoice(5));
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t rec = live("naglowek").back();
+    area("naglowek").go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    ASSERT_EQ(owing(numer), std::vector<std::string>{"1"});
+    sweep(change_loop(rec, numer));
 }
 
 // The invoice paid in cash and passed to the cash module, a loss at each of its changes: after
