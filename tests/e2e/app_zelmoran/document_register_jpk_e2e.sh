@@ -19,13 +19,8 @@ jpk_screen() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-keys Enter
-wait_for "FV 1/${E2E_PREV_MY}" 30
-wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
+open_document_register
+wait_for "FV 1/${E2E_PREV_MY}"
 settled
 
 jpk_screen
@@ -46,14 +41,8 @@ wait_for_any 20 "Chcesz wyjść bez zapamiętania zmian?" "Ins-Dodanie dokumentu
 if on_screen "Chcesz wyjść bez zapamiętania zmian?"; then keys T; fi
 wait_gone "Parametry dodatkowe dokumentu dla JPK/KSeF"
 
-for _ in 1 2 3 4 5; do
-  keys Escape
-  sleep 1
-  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-  on_screen "FV 1/${E2E_PREV_MY}" || break
-done
-wait_gone "FV 1/${E2E_PREV_MY}"
-wait_for "$MAIN_MENU"
+keys Escape
+register_left_to "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
