@@ -40,33 +40,14 @@ wait_for "Import dokumentów"
 settled
 keys Enter
 import_run T
-keys Escape
-wait_gone "Eksport dokumentów"
-keys Escape
-wait_gone "Przegląd i edycja dokumentów"
-leave_program
+leave_import_to_the_end
 e2e_expect_end 0
 
-"$PY" - "$before" "$first" "$(state_of_0002)" "$out/piec.dbf" <<'PY' || e2e_fail "the documents, the stock or the report"
-import sys, json
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-before, first, last = (json.loads(a) for a in sys.argv[1:4])
-def new(state):
-    return sorted(v for o, v in state['docs'].items() if o not in before['docs'])
-assert len(before['card']) == 1, before
+check_runs "$before" "$first" "$(state_of_0002)" "$out/piec.dbf" <<'PY' || e2e_fail "the documents, the stock or the report"
 # Each receipt once, of its quantity, after both runs; the card raised by exactly those.
 assert new(first) == [[float(d)] for d in range(1, 6)], first
 assert first['card'][0] == before['card'][0] + 15, (before, first)
 assert last == first, (first, last)
-t = dbf.Table(sys.argv[4], codepage='cp852')
-t.open()
-rows = [r for r in t if not dbf.is_deleted(r)]
-def run(n):
-    sec = {int(r.sekcja): r.nazwa.strip() for r in rows if r.przebieg == n and r.nr_pola == 0}
-    docs = sorted((int(r.nr_pola), r.nazwa.strip(), r.wartosc.strip())
-                  for r in rows if r.przebieg == n and r.sekcja == 2 and r.nr_pola > 0)
-    return sec, [(name, value) for _, name, value in docs]
 sec, docs = run(1)
 assert sec[3] == 'VORNA - koniec importu', sec
 assert all(d[1].startswith('Zaimportowany, przebieg:   1|') for d in docs), docs

@@ -74,13 +74,7 @@ import_run() {
 # From the main menu to the import's menu, its general settings given the file's folder and
 # the default warehouse 1.
 open_import_with_folder() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys End Up Enter # the submenu before "Zamówienia"
-  wait_for "Eksport dokumentów"
-  settled
-  keys Home Down Enter
+  open_vxml_entry 1
   wait_for "Wykonanie importu"
   keys Enter
   wait_for "Parametry ogólne importu"
@@ -92,4 +86,38 @@ open_import_with_folder() {
   settled
   keys C-w
   wait_gone "Parametry ogólne importu"
+}
+
+# From the import's submenu, after a run, back out of the program.
+leave_import_to_the_end() {
+  keys Escape
+  wait_gone "Eksport dokumentów"
+  keys Escape
+  wait_gone "Przegląd i edycja dokumentów"
+  leave_program
+}
+
+# The outside reader's check: python3 with the three states (before the first run, after it,
+# after the second) and the file's report table, the script's check on standard input, which
+# finds before, first, last, new(state) (the receipts a state holds past those before) and
+# run(n) (the section names and the documents' fields of run n) already made.
+check_runs() {
+  "$PY" -c '
+import sys, json
+sys.path.insert(0, "/usr/lib/python3/dist-packages")
+import dbf
+before, first, last = (json.loads(a) for a in sys.argv[1:4])
+def new(state):
+    return sorted(v for o, v in state["docs"].items() if o not in before["docs"])
+t = dbf.Table(sys.argv[4], codepage="cp852")
+t.open()
+rows = [r for r in t if not dbf.is_deleted(r)]
+def run(n):
+    sec = {int(r.sekcja): r.nazwa.strip() for r in rows if r.przebieg == n and r.nr_pola == 0}
+    docs = sorted((int(r.nr_pola), r.nazwa.strip(), r.wartosc.strip())
+                  for r in rows if r.przebieg == n and r.sekcja == 2 and r.nr_pola > 0)
+    return sec, [(name, value) for _, name, value in docs]
+assert len(before["card"]) == 1, before
+exec(sys.stdin.read())
+' "$@"
 }
