@@ -20,7 +20,8 @@ namespace tax {
 // takes a reason and a document with an item at the exempt rate "B").
 extern platform::Seam<void()> daj_prz_zwol;
 // JPK_DOK(): the JPK marks of the saved document NAGLOWEK stands on, chosen on the screen of
-// its kind's direction (trojstr2 and marza of a sales document, samofaktur of a purchase one)
+// its kind's direction (trojstr2, marza, vat_marza and the margin marks of oz_sw_mpp of a sales
+// document, samofaktur of a purchase one)
 // and written into the header under its semaphore and record lock; true when written.
 extern platform::Seam<bool()> jpk_dok;
 // KS_RAP_WOREK(cOdn): the document register's F8: the e-invoice file of the document under the

@@ -55,9 +55,6 @@ bool daj_im_zakl(const std::string& vml_e_zkld, const std::string& vml_i_zkld,
 std::string import_path(const std::string& name);
 // One file of the import folder, found whatever the letter case of its name (none: nothing).
 void delete_import_file(const std::string& sciezka, const std::string& name);
-// The files of one import file of the folder: the file, its report table and the table's index
-// (those there are).
-void delete_import_files(const std::string& sciezka, const std::string& name);
 
 bool vxml_par0();
 

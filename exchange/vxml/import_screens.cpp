@@ -12,7 +12,6 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
-#include "platform/db/order_hooks.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
@@ -278,14 +277,6 @@ void delete_import_file(const std::string& sciezka, const std::string& name) {
     if (!found.empty()) fs::e_filedelete(found);
 }
 
-void delete_import_files(const std::string& sciezka, const std::string& name) {
-    std::string base = name;
-    const size_t dot = base.find('.');
-    if (dot != std::string::npos) base = base.substr(0, dot);
-    for (const std::string& f : {name, base + ".dbf", base + std::string(db::kIndexExtension)})
-        delete_import_file(sciezka, f);
-}
-
 namespace {
 
 bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
@@ -331,8 +322,10 @@ bool choose(const std::string& sciezka, std::string& cnazwa, bool long_names) {
         }
         const std::string name = names[static_cast<size_t>(n) - 1];
         if (key == term::K_DEL && !long_names) {
+            // Only the file: its run report table stays, the record of the documents imported
+            // from it, which refuses them when the same file is delivered again.
             if (tk::decyzja(false, Value("Usuna`c` wybrany plik ?")) && !suite::blokada(2))
-                delete_import_files(sciezka, name);
+                delete_import_file(sciezka, name);
         } else if (key == term::K_F4) {
             if (!suite::blokada(1)) tk::mk_viewer(fs::map_path(sciezka + name));
         } else if (key == term::K_F6) {

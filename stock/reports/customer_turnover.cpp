@@ -427,7 +427,8 @@ std::string_view text_at(db::WorkArea& w, int i, std::string& room) {
 // The fields the item walk reads of POZYCJE and NAGLOWEK, found by name once for a customer's
 // run instead of for every item.
 struct ItemFields {
-    int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit, odl_vat;
+    int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit, odl_vat,
+        old_cw, old_kw_pod;
     explicit ItemFields(const db::WorkArea& p)
         : przeds(db::field_at(p, "przeds")),
           zaklad(db::field_at(p, "zaklad")),
@@ -439,6 +440,8 @@ struct ItemFields {
           ilosc(db::field_at(p, "ilosc")),
           il_analit(db::field_at(p, "il_analit")),
           odl_vat(db::field_at(p, "odl_vat")),
+          old_cw(db::field_at(p, "old_cw")),
+          old_kw_pod(db::field_at(p, "old_kw_pod")),
           values(p) {}
     ItemValueFields values;
     // Room for an item's goods code and warehouse as one text, kept from item to item.
@@ -746,7 +749,9 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
                         {pf.odl_vat, "C"},
                         {pf.magazyn, "NF"},
                         {pf.ilosc, "NF"},
-                        {pf.il_analit, "NF"}}) &&
+                        {pf.il_analit, "NF"},
+                        {pf.old_cw, "NF"},
+                        {pf.old_kw_pod, "NF"}}) &&
            wart_obr_poz_image_fits(t.fields(), pf.values);
 }
 
@@ -817,6 +822,13 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
         // A line of a value correction names the corrected line's quantity, not a movement.
         out.q = k.czy_kor_wart ? 0 : ilosc * s;
         out.net = p.value(pf.values, gross, odl_vat, s, true, false, &vat, ilosc, il_analit);
+        // A sale's value correction keeps the corrected quantity at the price after the
+        // correction, and the corrected line's net value and VAT in old_cw and old_kw_pod: the
+        // customer's turnover changes by the difference, as a sale of it does.
+        if (k.czy_kor_wart && !k.czy_kor_pz) {
+            out.net = e_round(p.num(pf.old_cw) * s - out.net, 2);
+            vat = e_round(p.num(pf.old_kw_pod) * s - vat, 2);
+        }
     } else if (k.czy_inw) {
         if (val(nr_poz) != 0) return out;
         out.q = il_analit * s;
@@ -904,6 +916,18 @@ bool in_chosen_groups(db::WorkArea& p, const ItemFields& pf, const std::string& 
            (!alltrim(groups).empty() && goods::czy_w_gr(db::field_text_at(p, pf.material), groups));
 }
 
+// Whether the walk passes over a header: a document not current, of a kind the run does not
+// count, or without effect on stock (czy_nic), save a sale's value correction, which moves no
+// goods but changes what the customer bought.
+bool header_passed_over(const KindTable& kinds, bool czy_nic, bool aktualny,
+                        const std::string& kind, const std::string& doki) {
+    if (!aktualny || (!doki.empty() && !contains(kind, doki))) return true;
+    if (!czy_nic) return false;
+    const int at = kinds.find(kind);
+    return at < 0 || static_cast<size_t>(at) >= kinds.kor_sp.size() ||
+           kinds.kor_sp[static_cast<size_t>(at)] == 0;
+}
+
 // The documents of the current customer in the period into the sums of its goods rows.
 bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea* p) {
     db::WorkArea* sm = area("stan_mag");
@@ -923,8 +947,8 @@ bool documents_of_customer(const KindTable& kinds, db::WorkArea* h, db::WorkArea
             d < od || d > to)
             break;
         const std::string kind = db::field_text_at(*h, hf.dokument);
-        if (h->get(hf.czy_nic).as_log() || !h->get(hf.aktualny).as_log() ||
-            (!doki.empty() && !contains(kind, doki)))
+        if (header_passed_over(kinds, h->get(hf.czy_nic).as_log(), h->get(hf.aktualny).as_log(),
+                               kind, doki))
             continue;
         const std::string ref = przeds + zaklad + db::field_text_at(*h, hf.odnosnik);
         if (!p->seek(Value(ref), true) || p->eof() || !pf.of_reference(*p, ref)) continue;
@@ -1092,8 +1116,8 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             }
             const std::string kind(f.text(hf.dokument, kind_room));
             r.step = HeaderStep::pass_over;
-            if (f.get(hf.czy_nic).as_log() || !f.get(hf.aktualny).as_log() ||
-                (!w.doki.empty() && !contains(kind, w.doki)))
+            if (header_passed_over(kinds, f.get(hf.czy_nic).as_log(), f.get(hf.aktualny).as_log(),
+                                   kind, w.doki))
                 return;
             const std::string_view ref = f.text(hf.odnosnik, room);
             if (ref.size() != wo) return;
@@ -1256,8 +1280,8 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
     {
         db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
         const ItemFields pf(p);
-        std::vector<int> planned = {pf.nr_poz, pf.material, pf.magazyn, pf.grupa,
-                                    pf.ilosc,  pf.il_analit, pf.odl_vat};
+        std::vector<int> planned = {pf.nr_poz,  pf.material, pf.magazyn, pf.grupa,     pf.ilosc,
+                                    pf.il_analit, pf.odl_vat,  pf.old_cw,  pf.old_kw_pod};
         planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
         const db::ReadPlanScope plan(p.table(), planned);
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row

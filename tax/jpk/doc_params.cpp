@@ -2,7 +2,8 @@
 // transaction, margin procedure and its gross amount, with the margin marks among the
 // procedure marks kept in step), the screen of a purchase document's self-billing, and
 // JPK_DOK, which opens the right screen for the saved document under the register's cursor
-// and writes the result into its header under the header's semaphore and record lock.
+// (a sales document's margin amount and marks with it) and writes the result into its header
+// under the header's semaphore and record lock.
 //
 // The screens work on copies: nothing reaches the caller's values before the operator saves.
 #include <string>
@@ -78,14 +79,14 @@ void add_mark(std::string& marks, const std::string& mark) {
     if (marks.find(mark) == std::string::npos) marks += mark;
 }
 
-// The sales screen; vat_marza and marks may be absent (the register passes neither).
-bool sales_screen(Value& troj, Value& marza, Value* vat_marza, Value* marks) {
+// The sales screen.
+bool sales_screen(Value& troj, Value& marza, Value& vat_marza, Value& marks) {
     const int area = db::areas().current_area();
     Value flag(troj.as_log(false));
     int pos = static_cast<int>(marza.as_num(0)) + 1;
     if (pos < 1 || pos > 5) pos = 1;
     Value choice(static_cast<double>(pos));
-    Value amount(vat_marza ? vat_marza->as_num(0) : 0.0, 15, 2);
+    Value amount(vat_marza.as_num(0), 15, 2);
     tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard okno(
         tk::_rozwin(-2, 2, 3, 7, 75, "Parametry dodatkowe dokumentu dla JPK/KSeF", Value(38)));
@@ -139,9 +140,9 @@ bool sales_screen(Value& troj, Value& marza, Value* vat_marza, Value* marks) {
         troj = Value(flag.as_log(false));
         const int m = static_cast<int>(choice.as_num(1)) - 1;
         marza = Value(static_cast<double>(m), 1, 0);
-        if (vat_marza) *vat_marza = Value(amount.as_num(0), 15, 2);
-        if (marks) {
-            std::string t = alltrim(marks->as_str());
+        vat_marza = Value(amount.as_num(0), 15, 2);
+        {
+            std::string t = alltrim(marks.as_str());
             if (m == 0) {
                 remove_mark(t, "MR_T|");
                 remove_mark(t, "MR_UZ|");
@@ -152,7 +153,7 @@ bool sales_screen(Value& troj, Value& marza, Value* vat_marza, Value* marks) {
                 remove_mark(t, "MR_T|");
                 add_mark(t, "MR_UZ|");
             }
-            *marks = Value(t);
+            marks = Value(t);
         }
         return true;
     }
@@ -164,6 +165,10 @@ bool jpk_dok_body() {
     Value samo(db::field_value(*n, "samofaktur").as_log(false));
     Value troj(db::field_value(*n, "trojstr2").as_log(false));
     Value marza(db::field_num(*n, "marza"));
+    // The document's margin amount and procedure marks go on the screen and come back with the
+    // procedure: the e-invoice states the amount and the marks the header holds.
+    Value vat_marza(db::field_num(*n, "vat_marza"), 15, 2);
+    Value marks(alltrim(db::field_text(*n, "oz_sw_mpp")));
     db::SavedAreas saved;
     saved.save("dokument", 1);
     const std::string kind = db::field_text(*n, "dokument");
@@ -175,7 +180,7 @@ bool jpk_dok_body() {
     const std::string kier = db::field_text(*d, "oper_kier");
     bool chosen = false;
     if (kier == "s")
-        chosen = sales_screen(troj, marza, nullptr, nullptr);
+        chosen = sales_screen(troj, marza, vat_marza, marks);
     else if (kier == "z")
         chosen = jpk_par_zak(samo);
     if (!chosen) return false;
@@ -186,6 +191,8 @@ bool jpk_dok_body() {
         if (kier == "s") {
             db::put_field(*n, "trojstr2", Value(troj.as_log(false)));
             db::put_field(*n, "marza", Value(marza.as_num(0), 1, 0));
+            db::put_field(*n, "vat_marza", Value(vat_marza.as_num(0), 15, 2));
+            db::put_field(*n, "oz_sw_mpp", Value(marks.as_str()));
         } else {
             db::put_field(*n, "samofaktur", Value(samo.as_log(false)));
         }
@@ -202,7 +209,7 @@ bool jpk_dok_body() {
 Seam<bool()> jpk_dok{&jpk_dok_body};
 
 bool jpk_par_spr(Value& jpk_troj2, Value& jpk_marza, Value& vat_marza, Value& oz_sw_mpp) {
-    return sales_screen(jpk_troj2, jpk_marza, &vat_marza, &oz_sw_mpp);
+    return sales_screen(jpk_troj2, jpk_marza, vat_marza, oz_sw_mpp);
 }
 
 bool jpk_par_zak(Value& samofakt) {

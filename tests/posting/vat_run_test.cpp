@@ -845,6 +845,24 @@ class FkRun : public VatRun {
         }
         return rows;
     }
+    // The goods card of A in warehouse 1 sells at 5.00 net (its first sale price, the one the
+    // documents take): what the lines of A carry as their sale price from their save on.
+    void a_sells_at_5() {
+        set("sp_cena_sp", Value(1));
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (s.table().deleted() || platform::alltrim(db::field_text(s, "material")) != "A" ||
+                db::field_num(s, "magazyn") != 1 || db::field_text(s, "filt") != "11")
+                continue;
+            db::AreaGuard g(s.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(s, "cena1", Value(5.0));
+            db::put_field(s, "czy_brut", Value(false));
+            s.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
 };
 
 TEST_F(FkRun, EachDocumentIsPostedOnceWithItsAmountsAndMarked) {
@@ -2610,6 +2628,77 @@ TEST_F(FkRun, AGoodsAccountTakesALineAtTheValueOfItsLots) {
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_NEAR(rows.at("330"), c.value, 0.001);
         EXPECT_NEAR(rows.at("340"), c.value, 0.001);
+    }
+}
+
+// March's internal issue of 3 of A at 3.00 (the card selling at 5.00) posted by the run under
+// each valuation setting ("Naliczac` wartos`ci przewidywane wedl`ug ceny sprzedax`y:"): its
+// purchase value is 9.00 under every one; valued by sale price (2) the issue is worth its
+// lines' sale price, 3 x 5.00 = 15.00, not nothing (an internal line carries no sale value);
+// under the average price (4) and the settings the suite values at the purchase price (1, 3)
+// 9.00.
+TEST_F(FkRun, AnInternalIssueIsValuedByTheValuationSetting) {
+    a_sells_at_5();
+    march();
+    kind_ = "Ww ";
+    set("sp_fktowar", Value(1));
+    const Issue is = march_issue();
+    ASSERT_NE(is.line, 0u);
+    ASSERT_EQ(db::field_num(area("pozycje"), "cena_sp"), 5.00);
+    for (const auto& [sp_cfk, sp] : {std::pair<int, double>{1, 9.00}, {2, 15.00}, {3, 9.00},
+                                     {4, 9.00}}) {
+        SCOPED_TRACE(sp_cfk);
+        set("sp_cfk", Value(sp_cfk));
+        put(is.header, "do_fk", Value(0));
+        run("Wybo`r numeru dokumentu", is.odn, 2);
+        EXPECT_EQ(fk_mark(is.header), 1);
+        EXPECT_EQ(fk_amounts(is.odn, "opis"),
+                  (std::map<std::string, double>{{"_global_wart", 9.00}, {"_global_sp", sp}}));
+    }
+}
+
+// The same issue posted by goods accounts only ("Towaro`w"), A's accounts being 330 (purchase
+// value) and 340 (valuation) for internal operations, 700 for sales and 600 for purchases: an
+// internal document of either warehouse kind ("1" or "2"), whatever its direction, takes the
+// internal accounts, 330 at 9.00 and 340 at the valuation, 15.00 by sale price and 9.00 by the
+// average price.
+TEST_F(FkRun, AnInternalDocumentsGoodsAccountsAreTheInternalOnesAtTheValuation) {
+    a_sells_at_5();
+    march();
+    kind_ = "Ww ";
+    set("sp_fktowar", Value(3));
+    set("sp_ceny", Value(false));
+    const Issue is = march_issue();
+    ASSERT_NE(is.line, 0u);
+    for (const auto& [konto, operacja, kod] :
+         {std::tuple<const char*, const char*, double>{"330", "w", 1}, {"340", "w", 2},
+          {"700", "s", 1}, {"600", "z", 1}})
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr("A", 13) + "  1")},
+                         {"konto", Value(konto)},
+                         {"operacja", Value(operacja)},
+                         {"strona", Value("w")},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(kod)}});
+    struct Case {
+        const char *magazyn, *oper_kier;
+        int sp_cfk;
+        double valued;
+    } cases[] = {
+        {"1", "s", 2, 15.00}, {"1", "s", 4, 9.00}, {"2", "s", 2, 15.00},
+        {"2", "z", 4, 9.00},  {"2", "s", 4, 9.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.magazyn) + c.oper_kier + std::to_string(c.sp_cfk));
+        mark_kind("Ww ", {{"magazyn", c.magazyn}, {"oper_kier", c.oper_kier}});
+        set("sp_cfk", Value(c.sp_cfk));
+        put(is.header, "do_fk", Value(0));
+        run("Wybo`r numeru dokumentu", is.odn, 2);
+        EXPECT_EQ(fk_mark(is.header), 1);
+        EXPECT_EQ(fk_amounts(is.odn, "konto"),
+                  (std::map<std::string, double>{{"330", 9.00}, {"340", c.valued}}));
     }
 }
 

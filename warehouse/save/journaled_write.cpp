@@ -365,14 +365,6 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     const double row_value =
         op == "4" ? db::field_num(tym, "wartosc_p") : platform::e_round(cena * ilosc, 2);
     set("_global_wart", Value(N("_global_wart") + row_value));
-    {
-        const double unit =
-            N("sp_cfk") == 2
-                ? (ilosc != 0 ? platform::e_round(db::field_num(tym, "wartosc_p") / ilosc, 2)
-                              : db::field_num(tym, "cena_sp"))
-                : cena;
-        set("_global_sp", Value(N("_global_sp") + platform::e_round(unit * ilosc, 2)));
-    }
     if (T("_waluta") != "PLN" && (op == "4" || op == "5")) {
         const double net = platform::e_round(db::field_num(tym, "wcena") * ilosc, 2);
         totals.wal_global_wart += net;
@@ -401,6 +393,10 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     }
     select(poz);
     put(jp, "cena_sp", Value(cena_sp_zak));
+    // The row at the valuation price: under the valuation by sale price the sale price the row
+    // is written with (a warehouse row carries no sale value of its own), otherwise its price.
+    set("_global_sp", Value(N("_global_sp") +
+                            platform::e_round((N("sp_cfk") == 2 ? cena_sp_zak : cena) * ilosc, 2)));
     if (L("p_vat")) {
         double kw = db::field_num(tym, "kw_podatku");
         if (code_in(op, "5a5b5c") && op.size() == 2)

@@ -519,9 +519,12 @@ double daj_wew_sp(int sp_cfk) {
     db::WorkArea* p = db::areas().find("pozycje");
     if (!p || p->eof()) return 0;
     if (sp_cfk == 2) {
+        // A sale's line at its own value per unit; a line that carries no sale value (a
+        // warehouse document's: an internal issue, a receipt) at the sale price it holds.
         const double ilosc = db::record_field(*p, "ilosc").as_num();
-        return ilosc != 0 ? e_round(db::record_field(*p, "wart_obl").as_num() / ilosc, 2)
-                          : db::record_field(*p, "cena_sp").as_num();
+        const double wart_obl = db::record_field(*p, "wart_obl").as_num();
+        return ilosc != 0 && wart_obl != 0 ? e_round(wart_obl / ilosc, 2)
+                                           : db::record_field(*p, "cena_sp").as_num();
     }
     return db::record_field(*p, "cena").as_num();
 }

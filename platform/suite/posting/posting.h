@@ -225,7 +225,8 @@ bool do_efki(const FkPosting& p);
 // document has no items, or when its index does not find every item (the items must be re-indexed).
 bool inwentfk();
 // DAJ_WEW_SP(sp_cfk): the internal valuation unit price of the current POZYCJE item: 2 the net
-// sale price after discounts (value / quantity), any other setting the purchase price.
+// sale price after discounts (value / quantity), or the item's sale price cena_sp when it carries
+// no sale value (a warehouse document's item); any other setting the purchase price.
 double daj_wew_sp(int sp_cfk);
 // The values of the document line POZYCJE stands on, each record's amount rounded to the grosz.
 // A line split over lots carries its first lot (its price and il_analit) with the whole

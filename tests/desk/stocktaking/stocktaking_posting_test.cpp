@@ -239,3 +239,39 @@ TEST_F(StocktakingPosting, APostedStocktakingSavedAgainKeepsItsEntryAndIsNotPost
 }
 
 }  // namespace
+
+namespace {
+
+// The values a stocktaking sends to finance-accounting (INWENTFK), of its counted rows as its
+// save writes them: A 5 at 2.00 and B 2 at 5.00, the cards selling at 3.00 and 7.00 net.
+// At purchase prices it is 20.00 under every valuation setting; valued by sale price it is the
+// rows' sale prices, 5 x 3.00 + 2 x 7.00 = 29.00, not nothing (a stocktaking's row carries no
+// sale value); under the average price 20.00.
+class StocktakingValuation : public Stocktaking {};
+
+TEST_F(StocktakingValuation, TheCountedRowsAreValuedAtTheirSalePriceBySalePrice) {
+    set("sp_cena_sp", Value(1));
+    set("lNettoSp", Value(true));
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        const std::string mat = platform::alltrim(db::field_text(s, "material"));
+        if (db::field_text(s, "filt") == "11" && db::field_num(s, "magazyn") == 1 &&
+            (mat == "A" || mat == "B"))
+            change(r, {{"cena1", Value(mat == "A" ? 3.0 : 7.0)}, {"czy_brut", Value(false)}});
+    }
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"B", 2, 5.0}}));
+    for (const auto& [sp_cfk, sp] : {std::pair<int, double>{2, 29.00}, {4, 20.00}}) {
+        SCOPED_TRACE(sp_cfk);
+        set("sp_cfk", Value(sp_cfk));
+        mv::PrivateScope scope;
+        for (const char* v : {"_global_wart", "_global_sp", "_rozn_nadw", "_rozn_nied"})
+            scope.declare(v, Value(0));
+        area("naglowek").go_to(header_of("In "));
+        ASSERT_TRUE(platform::suite::inwentfk());
+        EXPECT_NEAR(mv::num("_global_wart"), 20.00, 0.005);
+        EXPECT_NEAR(mv::num("_global_sp"), sp, 0.005);
+    }
+}
+
+}  // namespace

@@ -879,6 +879,20 @@ pick_working_month() {
   settled
 }
 
+# From the main menu to an entry of the suite-XML exchange (the submenu before "Zamówienia" in
+# "Przegląd i edycja dokumentów"): $1 0 the export, 1 the import, 2 the export's settings.
+open_vxml_entry() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys End Up Enter
+  wait_for "Eksport dokumentów"
+  settled
+  keys Home
+  case "$1" in 1) keys Down ;; 2) keys Down Down ;; esac
+  keys Enter
+}
+
 # From the main menu to the submenu of the exports to accounting programs, the one before
 # "Eksport dla sieci handlowych" in "Przegląd i edycja dokumentów".
 open_export_menu() {

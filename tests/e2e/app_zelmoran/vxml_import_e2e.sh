@@ -39,18 +39,6 @@ PY=/usr/bin/python3
 out="$work/vxml"
 mkdir -p "$out"
 
-open_vxml_entry() { # $1: 0 the export, 1 the import, 2 the export's settings
-  wait_for "$MAIN_MENU"
-  keys Home Down Down Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys End Up Enter # the submenu before "Zamówienia"
-  wait_for "Eksport dokumentów"
-  settled
-  keys Home
-  case "$1" in 1) keys Down ;; 2) keys Down Down ;; esac
-  keys Enter
-}
-
 # From the import's menu, one run of a file, no report printed, the file kept; the import's
 # menu closes after it. The closing message says how many of the file's documents came in.
 import_run() { # $1: the file's row in the file list (1: the first, by name), $2: the closing

@@ -977,8 +977,9 @@ TEST_F(VxmlImport, AnOrderHeaderCarriesItsRealisationDateAndStatus) {
 }
 
 // The file list: names in order, a long name cut, and the folder shortened for the message;
-// Del removes the file with its report table and index.
-TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
+// Del removes the file and keeps its report table and index: the same file delivered again
+// posts nothing a second time.
+TEST_F(VxmlImport, TheFileChoiceListsAndDeletesAFileKeepingItsReport) {
     const Value listing =
         Value::array({Value::array({Value("b.xml"), Value(10.0),
                                     Value(platform::make_date(2026, 12, 1)), Value("10:00:00")}),
@@ -997,13 +998,18 @@ TEST_F(VxmlImport, TheFileChoiceListsAndDeletesWithTheReport) {
 
     write("usun.xml", file_text(doc(1, "FV", "A/1")));
     ASSERT_TRUE(run());
+    ASSERT_EQ(posted.size(), 1u);
     ASSERT_TRUE(std::filesystem::exists(out + "/usun.dbf"));
     std::string name = "x";
     platform::term::keyboard(std::string(1, static_cast<char>(platform::term::K_DEL)) + "T ");
     EXPECT_FALSE(exchange::fdaj_plik(out + "/", name));
     EXPECT_EQ(name, "");
-    for (const char* f : {"usun.xml", "usun.dbf", "usun.cdx"})
-        EXPECT_FALSE(std::filesystem::exists(out + "/" + f)) << f;
+    EXPECT_FALSE(std::filesystem::exists(out + "/usun.xml"));
+    for (const char* f : {"usun.dbf", "usun.cdx"})
+        EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
+    write("usun.xml", file_text(doc(1, "FV", "A/1")));
+    run();
+    EXPECT_EQ(posted.size(), 1u);
 }
 
 // The deletion the run offers at its end: proposed (Enter deletes the file) only when every

@@ -3,6 +3,7 @@
 // tab-separated text file written from them, against the documents and a written-out file.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -55,6 +56,46 @@ class CustomerTurnover : public PrintedReports {
         db::_close_set("KONTRAHE");
         PrintedReports::TearDown();
     }
+    // A service U (grupa "u", 23 % VAT) sold to the customer through the sales editor: 3 at
+    // 9.00 on day d.
+    void service_sold(Date d) {
+        card("U", 1, 0, 0, {{"grupa", Value("u")}, {"vat_symbol", Value("S")}});
+        clear_work();
+        begin();
+        mv::assign("_data_dok", Value(d));
+        lines({{"U", 3, 9.0}});
+        db::put_field(work_line("U"), "grupa", Value("u"));
+        ASSERT_TRUE(save());
+        service_invoice_ = live("naglowek").back();
+        state_.reset();
+    }
+    // Its discount correction ("Kv ", a sale's value correction) made by the correction editor
+    // on day d: the price lowered to 8.00.
+    void service_corrected(Date d) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Kv ")},
+                         {"nazwa_dok", Value("Korekta wartos`ciowa")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"rodz_ewid", Value("FV")},
+                         {"vat", Value("1")}});
+        ASSERT_EQ(stock::znak_ilosc("Kv "), 0);
+        clear_work();
+        open_as(12, service_invoice_);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        mv::assign("_dokument", Value("Kv "));
+        propose_number("Kv ");
+        mv::assign("_data_dok", Value(d));
+        db::put_field(work_line("U"), "cena_sp", Value(8.0));
+        sales::_oblicz(Value(6));
+        sales::daj_wart_vat(sales::totals_kind());
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));  // no printout
+        db::semaf_f(true);
+        state_.reset();
+    }
+    uint32_t service_invoice_ = 0;
     // The run's parameters as OBR_KON_TOW declares them, for March 2024.
     void parameters(mv::PrivateScope& scope, const char* grupy, int podsumy,
                     const char* gr_tow = "-1") {
@@ -738,6 +779,9 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
                          {"nazwa", Value("Klient")}});
     purchase(make_date(2024, 2, 27), {{"A", 20, 2.5}, {"B", 20, 5}});
     sale(make_date(2024, 3, 2), {{"B", 1, 12}, {"A", 2, 11}});
+    // A service sold and its value correction, walked as the program writes them.
+    service_sold(make_date(2024, 3, 3));
+    service_corrected(make_date(2024, 3, 4));
     sale(make_date(2024, 2, 28), {{"A", 1}});
     sale(make_date(2024, 4, 2), {{"A", 1}});
     sale(make_date(2024, 3, 15), {{"A", 1, 9.99}, {"B", 2, 3.33}});
@@ -842,6 +886,14 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     EXPECT_EQ(run(4, unused, true), walked_on);
     db::set_deleted(hidden);
     EXPECT_EQ(read, walked);
+    // The first customer's service: 3 at 8.00 after its correction, 24.00 net and 29.52 gross.
+    const auto u = std::find_if(walked.begin(), walked.end(), [](const std::string& r) {
+        return r.substr(0, 6) == "     1" && r.find("|U    ") != std::string::npos;
+    });
+    ASSERT_NE(u, walked.end());
+    EXPECT_NE(u->find("|" + platform::str(24.0, 13, 5) + "|" + platform::str(29.52, 13, 5) + "|"),
+              std::string::npos)
+        << *u;
     EXPECT_EQ(walked_at_once, 0u);
     // The third customer walks, the fourth has no documents; with the huge sale the second
     // walks itself too.
@@ -1022,74 +1074,33 @@ TEST_F(CustomerTurnover, AServiceSoldCountsItsQuantityAsASale) {
     EXPECT_DOUBLE_EQ(row_b().ilosc, before.ilosc);
 }
 
-// A value correction of a service line changes the line's value and moves no quantity: the
-// sale of 25 March made a service of 3 pieces of B, then a discount correction ("Kv ", its sign
-// 0 counted as 1) of the same customer, whose line names the 3 pieces with 2.00 off each (net
-// 6.00, VAT 1.38), lowers the row of B by 6.00 net and 7.38 gross and leaves its quantity.
+// A value correction of a service line changes the customer's turnover by what it corrects and
+// moves no quantity. A service U (3 at 9.00, 23 % VAT) sold to the customer, 27.00 net and
+// 6.21 VAT, raises the customer's row of U by 3, 27.00 and 33.21. Its discount correction
+// ("Kv ", its sign 0 counted as 1) made by the correction editor, the price lowered to 8.00,
+// keeps the corrected 3 at 8.00 (24.00 net, 5.52 VAT) on its line, the invoice's 27.00 and 6.21
+// as the values before it: the row is then 3, 24.00 and 29.52.
 TEST_F(CustomerTurnover, AValueCorrectionOfAServiceLineMovesNoQuantity) {
-    const auto row_b = [&] {
+    const auto row_u = [&] {
         mv::PrivateScope scope;
         parameters(scope, "", 1);
         generate();
-        Row b;
+        Row u;
         for (const Row& r : table_rows())
-            if (r.material == "B" && r.magazyn == 1) b = r;
+            if (r.material == "U" && r.magazyn == 1) u = r;
         db::_close_only("kontr_tow");
-        return b;
+        return u;
     };
-    db::WorkArea& h = area("naglowek");
-    db::WorkArea& p = area("pozycje");
-    std::string odnosnik;
-    for (uint32_t r = 1; r <= h.table().record_count(); ++r) {
-        h.go_to(r);
-        if (db::field_text(h, "dokument") == "Fa " &&
-            db::field_value(&h, "data_dok").date() == make_date(2024, 3, 25))
-            odnosnik = db::field_text(h, "odnosnik");
-    }
-    ASSERT_FALSE(odnosnik.empty());
-    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") != odnosnik) continue;
-        db::AreaGuard g(p.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(p, "grupa", Value("u"));
-        db::put_field(p, "il_analit", Value(0.0));
-        p.table().flush_record();
-        db::_db_unlock(0);
-    }
-    const Row before = row_b();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Kv ")},
-                     {"nazwa_dok", Value("Korekta wartos`ciowa")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"rodz_ewid", Value("FV")},
-                     {"vat", Value("1")}});
-    ASSERT_EQ(stock::znak_ilosc("Kv "), 0);
-    add("naglowek", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"kontrahent", Value("     1")},
-                     {"dokument", Value("Kv ")},
-                     {"data_dok", Value(make_date(2024, 3, 26))},
-                     {"odnosnik", Value("   901")},
-                     {"status", Value(0)},
-                     {"aktualny", Value(true)}});
-    add("pozycje", {{"przeds", Value("0001")},
-                    {"zaklad", Value("1")},
-                    {"odnosnik", Value("   901")},
-                    {"nr_poz", Value("    1")},
-                    {"material", Value("B")},
-                    {"magazyn", Value(1)},
-                    {"grupa", Value("u")},
-                    {"ilosc", Value(3.0)},
-                    {"il_analit", Value(0.0)},
-                    {"cena_pobon", Value(2.0)},
-                    {"kw_podatku", Value(1.38)}});
-    const Row after = row_b();
-    EXPECT_DOUBLE_EQ(after.ilosc, before.ilosc);
-    EXPECT_NEAR(after.netto, before.netto - 6.00, 0.005);
-    EXPECT_NEAR(after.brutto, before.brutto - 7.38, 0.005);
+    service_sold(make_date(2024, 3, 15));
+    const Row sold = row_u();
+    EXPECT_DOUBLE_EQ(sold.ilosc, 3);
+    EXPECT_NEAR(sold.netto, 27.00, 0.005);
+    EXPECT_NEAR(sold.brutto, 33.21, 0.005);
+    service_corrected(make_date(2024, 3, 26));
+    const Row after = row_u();
+    EXPECT_DOUBLE_EQ(after.ilosc, 3);
+    EXPECT_NEAR(after.netto, 24.00, 0.005);
+    EXPECT_NEAR(after.brutto, 29.52, 0.005);
 }
 
 // The sale of 10 March (A in warehouse 1: the main item's lot share of 4, a sub-item's of 3)

@@ -1,6 +1,6 @@
 // The per-document JPK parameters: the sales screen with the margin marks kept in step with the
-// margin procedure, Esc leaving the values as they came, and JPK_DOK writing only the marks of
-// the document's direction into the saved header.
+// margin procedure, Esc leaving the values as they came, and JPK_DOK writing the marks of the
+// document's direction into the saved header.
 #include <gtest/gtest.h>
 
 #include "platform/core/strings.h"
@@ -86,24 +86,44 @@ TEST_F(JpkDocParams, EnterOnTheLastFieldLeavesTheWindow) {
     EXPECT_TRUE(samo.as_log());
 }
 
-// JPK_DOK from the register: a sales document gets trojstr2 and marza, and keeps its other
-// marks; a purchase document gets samofaktur; a kind missing from the kinds is said.
+// JPK_DOK from the register: a sales document gets trojstr2, marza, the margin amount typed and
+// the margin marks in step, and keeps its self-billing; a purchase document gets samofaktur; a
+// kind missing from the kinds is said. A document with a margin opens with its own amount, and
+// saving the screen unchanged keeps it.
 TEST_F(JpkDocParams, TheRegisterWritesTheMarksOfTheDocumentsDirection) {
     doc("     1", "Fa ", "1/2024", 4, {{"A"}},
         {{"samofaktur", Value(true)}, {"vat_marza", Value(10.0)}, {"oz_sw_mpp", Value("MPP|")}});
     doc("     2", "Fz ", "2/2024", 4, {{"A"}});
     doc("     3", "Xx ", "3/2024", 4, {{"A"}});
+    doc("     4", "Fa ", "4/2024", 4, {{"A"}},
+        {{"marza", Value(1.0)}, {"vat_marza", Value(500.0)}, {"oz_sw_mpp", Value("MR_UZ|")}});
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
     ASSERT_TRUE(n.seek(Value("00011     1")));
-    // The flag set, the margin moved on by one, saved.
-    keys().key(' ').key(term::K_DOWN).key(' ').key(term::K_CTRL_W).type("T");
+    // The flag set, the margin moved on to used goods, 500 typed as its amount, saved. The
+    // amount the header held without a margin is not the margin's: the screen starts from 0.
+    keys().key(' ').key(term::K_DOWN).key(' ').key(term::K_DOWN).type("500");
+    keys().key(term::K_CTRL_W).type("T");
     EXPECT_TRUE(tax::jpk_dok());
+    EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(db::field_value(n, "trojstr2").as_log());
     EXPECT_EQ(db::field_num(n, "marza"), 1);
     EXPECT_TRUE(db::field_value(n, "samofaktur").as_log());
-    EXPECT_EQ(db::field_num(n, "vat_marza"), 10);
-    EXPECT_EQ(platform::alltrim(db::field_text(n, "oz_sw_mpp")), "MPP|");
+    EXPECT_EQ(db::field_num(n, "vat_marza"), 500);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "oz_sw_mpp")), "MPP|MR_UZ|");
+
+    ASSERT_TRUE(n.seek(Value("00011     4")));
+    keys().key(term::K_CTRL_W).type("T");
+    EXPECT_TRUE(tax::jpk_dok());
+    EXPECT_EQ(db::field_num(n, "marza"), 1);
+    EXPECT_EQ(db::field_num(n, "vat_marza"), 500);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "oz_sw_mpp")), "MR_UZ|");
+    // The margin taken off: no amount and no margin mark stay.
+    keys().key(term::K_DOWN).key(' ').key(' ').key(' ').key(' ').key(term::K_CTRL_W).type("T");
+    EXPECT_TRUE(tax::jpk_dok());
+    EXPECT_EQ(db::field_num(n, "marza"), 0);
+    EXPECT_EQ(db::field_num(n, "vat_marza"), 0);
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "oz_sw_mpp")), "");
 
     ASSERT_TRUE(n.seek(Value("00011     2")));
     keys().key(' ').key(term::K_CTRL_W).type("T");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "documents/doc_kinds.h"
@@ -536,6 +537,49 @@ TEST_F(WarehousePostings, AnInternalIssueGoesToNoLedger) {
     for (auto [alias, amount] : {std::pair{"ksiega", "kwota"}, std::pair{"vat", "netto_bezp"},
                                  std::pair{"rozrach", "wartosc"}})
         EXPECT_EQ(ledger(alias, odn, amount).records, 0) << alias;
+}
+
+// An internal issue posted to finance-accounting by its save: 1 of A at 2.00 is 2.00 at its
+// purchase price under every valuation setting; valued by sale price it is its line's sale
+// price, the card's 5.00 the line is written with, and under the average price 2.00.
+TEST_F(WarehousePostings, AnInternalIssueReachesFinanceAtItsValuation) {
+    mark_kind("Ww ", {{"fk", "1"}});
+    set("sp_cena_sp", Value(1));
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        if (platform::alltrim(db::field_text(s, "material")) != "A" ||
+            db::field_num(s, "magazyn") != 1 || db::field_text(s, "filt") != "11")
+            continue;
+        db::AreaGuard g(s.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(s, "cena1", Value(5.0));
+        s.table().flush_record();
+        db::_db_unlock(0);
+    }
+    for (const auto& [sp_cfk, sp] : {std::pair<int, double>{2, 5.00}, {4, 2.00}}) {
+        SCOPED_TRACE(sp_cfk);
+        set("sp_cfk", Value(sp_cfk));
+        wh_state_.reset();
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            t.table().zap();
+        }
+        begin_wh("1");
+        rows({{"A", 1, 2.0}});
+        ASSERT_TRUE(save_wh());
+        const std::string odn = mv::text("_odnosnik");
+        std::map<std::string, double> posted;
+        db::WorkArea& f = area("fk_dok");
+        for (uint32_t r : live("fk_dok")) {
+            f.go_to(r);
+            if (db::field_text(f, "odnosnik") == odn)
+                posted[platform::alltrim(db::field_text(f, "opis"))] += db::field_num(f, "kwota");
+        }
+        EXPECT_EQ(posted,
+                  (std::map<std::string, double>{{"_global_wart", 2.00}, {"_global_sp", sp}}));
+    }
 }
 
 // A return to the supplier takes its VAT back: its item and its header carry the VAT with the
