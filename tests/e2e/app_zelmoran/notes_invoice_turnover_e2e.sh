@@ -28,25 +28,8 @@ wait_for "Przegląd i edycja dokumentów" # the submenu "Wprowadzanie" shown aga
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 
-open_reports_entry "Zestawienie obrotów" 2
-wait_for "Wprowadzanie parametrów"
-keys Down
-keys Enter
-pick_working_month
-keys Down Down Down Down Down
-keys Enter
-wait_for "Wybierz rodzaj drukowanych dokumentów"
-keys Enter # "Wszystkie"
-settled
-choose_file_device "OBROTWZ.TXT"
-wait_for "Czy drukować sumy dzienne ?"
-keys T
+short_statement_of_month "OBROTWZ.TXT"
 report="$rep/OBROTWZ.TXT"
-wait_report "$report" ""
-settled
-wait_for "Wprowadzanie parametrów"
-keys Escape
-wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
@@ -54,7 +37,7 @@ e2e_expect_end 0
 "$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the statement counts the invoice beside its notes: $(head -c 4000 "$report")"
 import os, re, sys
 sys.path.insert(0, sys.argv[3])
-from reports_sums import table
+from reports_sums import statement_boxes, table
 data, report = sys.argv[1], sys.argv[2]
 NOW_MY = os.environ['E2E_NOW_MY']
 text = open(report, 'rb').read().decode('cp852', 'replace')
@@ -70,12 +53,7 @@ assert inv.wtorny == 1 and inv.czy_nic, (inv.wtorny, inv.czy_nic)
 # The invoice holds what its notes moved: counted beside them it would count it twice.
 assert abs(inv.wartosc - sum(n.wartosc for n in notes)) < 0.005, (inv.wartosc, notes)
 month = inv.data_dok.strftime('%m.%Y')
-boxes = {}
-for line in text.splitlines():
-    b = re.search(r'RAZEM DOKUMENTY (...) W DNIU (\d\d\.\d\d\.\d{4})(.*)', line)
-    if b:
-        nums = [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', b.group(3))]
-        boxes[(b.group(1).strip(), b.group(2))] = nums[-3:]
+boxes, final = statement_boxes(text)
 want = {}
 for h in heads:
     if h.data_dok.strftime('%m.%Y') != month:
@@ -93,9 +71,8 @@ assert set(want) == set(boxes), (sorted(want), sorted(boxes))
 for key, sums in want.items():
     for a, b in zip(sums, boxes[key]):
         assert abs(a - b) < 0.005, (key, sums, boxes[key])
-final = re.search(r'RAZEM WSZYSTKIE ZESTAWIENIA:(.*)', text)
 assert final
-nums = [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', final.group(1))][-3:]
+nums = final
 for i in range(3):
     assert abs(nums[i] - sum(w[i] for w in want.values())) < 0.005, (nums, want)
 # The invoice's row: listed, its running number marked; the notes' rows unmarked.

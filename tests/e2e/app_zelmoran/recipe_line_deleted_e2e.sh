@@ -33,29 +33,6 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
 define_recipe_a000010
 
-# A new Pw up to its item browse.
-new_pw() {
-  open_new_document_menu
-  keys P P
-  sleep 0.3
-  keys Enter
-  wait_for "Przyjęcie do magazynu"
-  for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
-  wait_for "czytnika kodów kreskowych !"
-  keys Enter
-  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-}
-# A line of A000010 up to its price field, the components taken off stock.
-pw_line_to_price() {
-  keys IC
-  wait_for "Czy dodać nową pozycję ?"
-  keys T
-  wait_for "Towar:"
-  type_text A000010
-  keys Enter
-  wait_for "Czy aktualizować stan magazynowy składników receptury ?"
-  keys T
-}
 # The price $1 and the quantity $2 of the line, up to the browse.
 pw_line_rest() {
   price "$1"
@@ -66,8 +43,8 @@ pw_line_rest() {
   to_item_browse
 }
 
-new_pw
-pw_line_to_price
+new_internal_receipt
+recipe_line_to_price A000010
 pw_line_rest 300.00 1
 wait_for "300.00"
 keys DC
@@ -76,7 +53,7 @@ keys T
 wait_gone "300.00"
 
 # The next line: Ctrl+F2 on the price offers the last saved production's cost.
-pw_line_to_price
+recipe_line_to_price A000010
 price ""
 keys C-F2
 wait_for "Ostatni koszt wytworzenia recepty"
@@ -104,8 +81,8 @@ keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 
 # A second Pw, its line at 250.00, abandoned.
-new_pw
-pw_line_to_price
+new_internal_receipt
+recipe_line_to_price A000010
 pw_line_rest 250.00 2
 wait_for "250.00"
 keys Escape
