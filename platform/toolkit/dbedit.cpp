@@ -137,9 +137,16 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
             continue;
         }
         const uint32_t before = record_count(*b);
+        db::WorkArea* w = table_of(*b);
+        const uint32_t at = w ? w->recno() : 0;
         const int r = call_user(user_func, kDbeKey, b->col_pos());
         if (r == 0) return;
-        if (r == 2 || r == 4) redraw(*b, before);
+        if (r == 2 || r == 4) {
+            redraw(*b, before);
+        } else if (r == 1 && w && table_of(*b) == w && w->recno() == at) {
+            // The row the function may have changed in place (a line edited) is drawn again.
+            b->refresh_current();
+        }
     }
 }
 

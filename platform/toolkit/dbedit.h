@@ -17,7 +17,8 @@ enum DbeditMode { kDbeIdle = 0, kDbeHitTop = 1, kDbeHitBottom = 2, kDbeEmpty = 3
 // for none. The browse moves itself on Up, Down, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn, Left,
 // Right, Home and End; for an empty table and for every other key it calls the user function
 // (registered routine) with the mode and the column: its answer 0 ends the browse, 2 redraws
-// every row, 4 (rows added or deleted) reads and redraws them too, anything else goes on. Without a
+// every row, 4 (rows added or deleted) reads and redraws them too, 1 goes on with the current
+// row read and drawn again (the function may have changed it), anything else goes on. Without a
 // user function Esc and Enter end it. Footings (a list parallel to the columns, ';' breaking one
 // into lines) stand under the rows, below the footing separator. A browse whose user function
 // keeps something in step with the row (a pane of the row's details) has it called after every

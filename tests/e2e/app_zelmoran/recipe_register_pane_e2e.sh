@@ -3,7 +3,8 @@
 # cursor: two recipes are defined on a fresh demo folder (A000010 of A000005 and A000007, then
 # then A000018 of A000005 alone); moving the highlight with Down and Up redraws the pane
 # ("Skrót │ Mag │ Ilość │ Nazwa materiału") with the components of the recipe now highlighted,
-# each time, without leaving the register.
+# each time, without leaving the register; a component's quantity edited in the components
+# window shows in its row at once.
 # Usage: recipe_register_pane_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -47,6 +48,27 @@ move Down
 on_screen "A000005      │   1│" || e2e_fail "on A000018 the pane does not show its component"
 move Up
 on_screen "$both" || e2e_fail "back on A000010 the pane does not show its components: $(screen)"
+
+# A component's quantity edited in the components window (2 -> 2.5): its row shows the new
+# quantity as soon as the form closes.
+keys Enter
+wait_for "Esc/Ctrl_W/Tab-Koniec"
+keys Enter
+wait_for "Czy dokonać edycji wybranej pozycji receptury ?"
+keys T
+wait_for "Składnik"
+keys BSpace BSpace BSpace BSpace BSpace
+type_text 2.5
+keys Enter
+sleep 0.3
+keys Enter # the remark
+wait_gone "Ilość:"
+settled
+row="$(screen_line "A000005      │   1│")"
+[[ $row == *"2.500"* ]] || e2e_fail "the edited component's row shows: $row"
+keys Escape
+wait_for_any 20 "${help[@]}"
+settled
 
 keys Escape
 wait_for "Czy kontynuować edycję receptur ?"
