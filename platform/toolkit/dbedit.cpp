@@ -95,7 +95,7 @@ int call_user(const std::string& fn, int mode, int column) {
 void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
               const std::string& user_func, const Value& pictures, const Value& headings,
               const std::string& head_sep, const std::string& col_sep, const std::string& foot_sep,
-              const Value& footings) {
+              const Value& footings, bool every_key) {
     TBrowsePtr b = table_browse(top, left, bottom, right, headings, columns, pictures);
     if (!head_sep.empty()) b->head_sep = head_sep;
     if (!col_sep.empty()) b->col_sep = col_sep;
@@ -118,6 +118,16 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
         term::set_lastkey(key);
         if (!empty && move(*b, key)) {
             b->force_stable();
+            if (every_key && !user_func.empty()) {
+                const int mode = b->hit_top()      ? kDbeHitTop
+                                 : b->hit_bottom() ? kDbeHitBottom
+                                                   : kDbeIdle;
+                const uint32_t before = record_count(*b);
+                const int r = call_user(user_func, mode, b->col_pos());
+                if (r == 0) return;
+                if (r == 2 || r == 4) redraw(*b, before);
+                continue;
+            }
             if (b->hit_top() && call_user(user_func, kDbeHitTop, b->col_pos()) == 0) return;
             if (b->hit_bottom() && call_user(user_func, kDbeHitBottom, b->col_pos()) == 0) return;
             continue;
@@ -127,9 +137,16 @@ void e_dbedit(int top, int left, int bottom, int right, const Value& columns,
             continue;
         }
         const uint32_t before = record_count(*b);
+        db::WorkArea* w = table_of(*b);
+        const uint32_t at = w ? w->recno() : 0;
         const int r = call_user(user_func, kDbeKey, b->col_pos());
         if (r == 0) return;
-        if (r == 2 || r == 4) redraw(*b, before);
+        if (r == 2 || r == 4) {
+            redraw(*b, before);
+        } else if (r == 1 && w && table_of(*b) == w && w->recno() == at) {
+            // The row the function may have changed in place (a line edited) is drawn again.
+            b->refresh_current();
+        }
     }
 }
 

@@ -189,6 +189,10 @@ NewHeader new_header() {
     } else {
         set("_data_dok", Value(platform::today()));
     }
+    // A correction is proposed a date its check takes: not before the corrected document's.
+    if (mode > 10 && mv::value("_data_korekty").is_date() &&
+        mv::value("_data_dok").date() < mv::value("_data_korekty").date())
+        set("_data_dok", mv::value("_data_korekty"));
     set("_data_obow", mv::value("_data_dok"));
 
     // 10. Dates of the books.

@@ -68,6 +68,10 @@ StoredHeader load_stored_header() {
     const Value stored_date = f("data_dok");
     if ((mode >= 12 && mode <= 15) || serial) {
         set("_data_dok", Value(platform::today()));
+        // A correction is proposed a date its check takes: not before the corrected document's.
+        if (mode >= 12 && mode <= 15 && stored_date.is_date() &&
+            platform::today() < stored_date.date())
+            set("_data_dok", stored_date);
         if (seryjny == 2) set("_data_dost", mv::value("_data_dok"));
     } else {
         set("_data_dok", stored_date);

@@ -745,6 +745,8 @@ bool zaloz_trans(const Value& tr_kntopak) {
         return false;
     }
     journal_point("created");
+    // What is saved from here on owns the lots the editing appended.
+    forget_lots_made_while_editing();
     return true;
 }
 

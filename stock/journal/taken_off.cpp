@@ -7,6 +7,9 @@
 // stock at its current quantity; cancelling the editing books every change back, which brings
 // zdjety back to where it was. Every write lands on a record locked here (lLock) or under the
 // caller's lock of the whole table.
+#include <string>
+#include <vector>
+
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -105,7 +108,71 @@ void write_booking(db::WorkArea& s, uint32_t recno, double d, bool notes, const 
     s.table().flush_record();
 }
 
+// The lots this station appended while a document was edited (a receipt's line at a price the
+// goods had no lot of), since the last save began: a line deleted or a document abandoned
+// before its save leaves no lot behind, while a lot that took part in a save stays.
+struct MadeLot {
+    uint32_t recno;
+    std::string material;
+    int magazyn;
+    double cena;
+};
+
+std::vector<MadeLot>& made_lots() {
+    static std::vector<MadeLot> lots;
+    return lots;
+}
+
+// Deletes the made lot when it is still empty (no quantity, nothing taken off by any station),
+// under its record lock or the caller's lock of the whole table; a lot another station holds
+// stays, as a lot it is about to receive on.
+void drop_if_empty(db::WorkArea& s, const MadeLot& m) {
+    detail::Rec r(s);
+    s.go_to(m.recno);
+    if (s.eof() || s.table().deleted() || !detail::is_record_of(r, kAnalyticFilt, m.material,
+                                                                m.magazyn) ||
+        po_den(r.num("cena")) != m.cena || !detail::empty_lot(r))
+        return;
+    const bool table_locked = s.table().file_locked();
+    const bool held = table_locked || s.table().record_locked(m.recno);
+    db::AreaGuard g(s.number());
+    if (!held && !db::_rec_lock(m.recno)) return;
+    // The lock read the record again: another station may have booked on it meanwhile.
+    if (detail::empty_lot(r)) {
+        s.delete_record();
+        s.table().flush_record();
+    }
+    if (!held) db::_db_unlock(1);
+}
+
 }  // namespace
+
+void forget_lots_made_while_editing() {
+    made_lots().clear();
+}
+
+void drop_lot_made_while_editing(std::string_view cMat, int nMag, double nCena) {
+    auto& lots = made_lots();
+    const std::string material = platform::padr(std::string(cMat), 13);
+    const double price = po_den(nCena);
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    for (auto it = lots.begin(); it != lots.end(); ++it) {
+        if (it->material != material || it->magazyn != nMag || it->cena != price) continue;
+        drop_if_empty(s, *it);
+        lots.erase(it);
+        return;
+    }
+}
+
+void drop_lots_made_while_editing() {
+    db::WorkArea& s = stan_mag();
+    {
+        db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+        for (const MadeLot& m : made_lots()) drop_if_empty(s, m);
+    }
+    made_lots().clear();
+}
 
 int mag_rek_synt(std::string_view cMat, int nMag, int nMagNew, double nCena, bool lLock,
                  bool lRodzRec, bool lSemafor) {
@@ -149,6 +216,7 @@ int mag_rek_analit(std::string_view cMat, int nMag, double nCena, bool lLock, bo
     } else if (zrob_appe(cMat, price, nMag, false, false)) {
         result = static_cast<int>(s.recno());
         is_new = true;
+        made_lots().push_back({s.recno(), platform::padr(std::string(cMat), 13), nMag, price});
     }
     const uint32_t at = result > 0 ? static_cast<uint32_t>(result) : 0;
     result = protect(result, is_new, lLock, lSemafor);

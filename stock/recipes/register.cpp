@@ -834,7 +834,7 @@ void recepta() {
             "obsluz", Value(true),
             Value::array({Value(_p("Skro`t")), Value("Magazyn"), Value("Nazwa"),
                           Value("Realizacja"), Value("Uwagi")}),
-            "\xC4\xC2\xC4", " \xB3 ");
+            "\xC4\xC2\xC4", " \xB3 ", {}, {}, /*every_key=*/true);
         term::k_set_zestaw(colours);
     }
     drop_baza();

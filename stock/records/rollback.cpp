@@ -180,6 +180,8 @@ bool anuluj_stany(std::string_view _typ, bool _czy_porownac, std::string_view _o
         }
     }
 
+    // The lots the abandoned editing appended and nothing came into go with it.
+    drop_lots_made_while_editing();
     release.now();
     if (!ok)
         tk::kom3(Value::array({Value("Wykonaj zerowanie ilos`ci zarezerwowanych"),

@@ -197,6 +197,7 @@ void druk_ws(int jakie_wtor) {
     double suma_wn = 0, suma_wb = 0, suma_podat = 0;
     int ktora_to = 0;
     bool wnetrze = false;
+    bool secondary_listed = false;
     Date jaki_dzien{};
     std::string dokument;
 
@@ -326,7 +327,15 @@ void druk_ws(int jakie_wtor) {
             const double wn = e_round(e_round(db::field_num(*h, "wartosc"), 2) * znak, 2);
             const double pod = e_round(e_round(db::field_num(*h, "kw_podatku"), 2) * znak, 2);
             const double wb = dd < kVatFrom ? wn : wn + pod;
-            std::vector<std::string> cells = {str(ktora_to, 5, 0), rownaj_l(kind, 3)};
+            // Among all documents, a secondary document that moved no stock (an invoice made
+            // from delivery notes) is listed, marked, and left out of the sums: its primary
+            // documents, listed beside it, already hold its value.
+            const bool held_by_primaries = jakie_wtor == 3 && db::field_num(*h, "wtorny") == 1 &&
+                                           db::field_value(h, "czy_nic").as_log(false);
+            if (held_by_primaries) secondary_listed = true;
+            std::vector<std::string> cells = {
+                held_by_primaries ? str(ktora_to, 4, 0) + "*" : str(ktora_to, 5, 0),
+                rownaj_l(kind, 3)};
             if (szer_nr) {
                 // Every blank of the number goes before it is fitted to its column.
                 cells.push_back(rownaj_l(strtran(db::field_text(*h, "nr_dowodu"), " ", ""), szer_nr));
@@ -337,12 +346,14 @@ void druk_ws(int jakie_wtor) {
             cells.push_back(transform(Value(wb), pict));
             cells.push_back(transform(Value(pod), pict));
             line(Value(line_of(cells)));
-            global_wn = e_round(global_wn, 2) + wn;
-            global_wb = e_round(global_wb, 2) + wb;
-            global_podat = e_round(global_podat, 2) + pod;
-            suma_wn = e_round(suma_wn, 2) + wn;
-            suma_wb = e_round(suma_wb, 2) + wb;
-            if (!(dd < kVatFrom)) suma_podat = e_round(suma_podat, 2) + pod;
+            if (!held_by_primaries) {
+                global_wn = e_round(global_wn, 2) + wn;
+                global_wb = e_round(global_wb, 2) + wb;
+                global_podat = e_round(global_podat, 2) + pod;
+                suma_wn = e_round(suma_wn, 2) + wn;
+                suma_wb = e_round(suma_wb, 2) + wb;
+                if (!(dd < kVatFrom)) suma_podat = e_round(suma_podat, 2) + pod;
+            }
             jaki_dzien = dd;
             dokument = kind;
             // The next printable document, or the end of the kind's range.
@@ -377,6 +388,9 @@ void druk_ws(int jakie_wtor) {
     if (lines_on_page() + 5 > page_lines()) tk::dev_eject();
     line(Value(" "));
     sum_box(" RAZEM WSZYSTKIE ZESTAWIENIA:", suma_wn, suma_wb, suma_podat, true);
+    if (secondary_listed)
+        line(Value(text::_p("* dokument wto`rny bez ruchu magazynowego: jego wartos`c` "
+                            "zawieraja` dokumenty pierwotne, nie wchodzi do sum")));
 }
 
 }  // namespace stock

@@ -63,6 +63,23 @@ class StockTableLock {
     bool locked_ = false;
 };
 
+// Deletes the lot of goods, warehouse and price this editing appended unless a live item of the
+// work table books on it too; the work table's record is kept.
+void drop_lot_if_unheld(db::WorkArea& t, const std::string& material, int magazyn, double cena) {
+    const uint32_t at = t.recno();
+    bool held = false;
+    for (t.go_top(); !t.eof() && !held; t.skip(1)) {
+        if (t.table().deleted()) continue;
+        const bool same_goods = db::field_text(t, "material") == material &&
+                                stock::stanmag_cena(db::field_num(t, "cena")) == cena;
+        held = same_goods && (db::field_num(t, "magazyn") == magazyn ||
+                              (t.field_index("mag_new") >= 0 &&
+                               db::field_num(t, "mag_new") == magazyn));
+    }
+    t.go_to(at);
+    if (!held) stock::drop_lot_made_while_editing(material, magazyn, cena);
+}
+
 }  // namespace
 
 bool _del_poz() {
@@ -137,6 +154,12 @@ bool _del_poz() {
     db::areas().select_area(t.number());
     packaging::op_zdj_zw(il, 0, true, true, Value(), true);
     t.delete_record();
+    // A lot the item's booking appended (a new price) and no other item holds goes with it.
+    if (code != "5a" && code != "5b" && code != "5c") {
+        drop_lot_if_unheld(t, material, magazyn, cena);
+        if (code == "8")
+            drop_lot_if_unheld(t, material, static_cast<int>(db::field_num(t, "mag_new")), cena);
+    }
     wysw_sumy(true);
     return true;
 }

@@ -100,15 +100,17 @@ std::vector<std::string> daj_tab_kosztow(const std::string& mat_rec, double mag_
                         say({"Brak skl`adnika " + comp + "w magazynie " + str(mag, 3)});
                         low = 0;
                     }
+                    // The means and the sums are kept whole and each cost is rounded once,
+                    // when it is shown: a component costing a fraction of a grosz a unit (a
+                    // pinch of sugar) would otherwise count as a whole grosz, or as nothing.
                     const double values[5] = {
-                        e_round(last, 2),
-                        n == 0 ? 0 : e_round(e_round(total, 2) / n, 2),
-                        q == 0 ? 0 : e_round(e_round(weighted, 2) / q, 2),
-                        e_round(high, 2),
-                        e_round(low, 2),
+                        last,
+                        n == 0 ? 0 : total / n,
+                        q == 0 ? 0 : weighted / q,
+                        high,
+                        low,
                     };
-                    for (int k = 0; k < 5; ++k)
-                        product[k] = e_round(product[k] + values[k] * per_unit, 2);
+                    for (int k = 0; k < 5; ++k) product[k] += values[k] * per_unit;
                 } else if (s.seek(Value(_pl(branch + "11" + comp + str(mag, 3))))) {
                     if (platform::alltrim(db::field_text(s, "grupa")) != "u")
                         say({"Brak rekordo`w analitycznych dla skl`adnika ",
@@ -122,6 +124,7 @@ std::vector<std::string> daj_tab_kosztow(const std::string& mat_rec, double mag_
                    true))
             product[5] = e_round(db::field_num(s, "cena"), 2);
     }
+    for (int k = 0; k < 5; ++k) product[k] = e_round(product[k], 2);
     std::vector<std::string> rows = {
         row_of(" Ostatnie ceny zakupu skl`adniko`w", product[0]),
         row_of(" S`r. arytm. cen zakupu skl`adniko`w", product[1]),

@@ -18,20 +18,6 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 invoice_form_lines "Dokumenty:" "    #fp"
 
-# In the document register: a delivery note for AGRO15 with one line ($1 x $2), saved.
-new_delivery_note() {
-  new_document_menu
-  keys Enter
-  customer_agro15
-  keys Enter
-  wait_for "Dokument Fa"
-  type_text "Wz"
-  keys Enter
-  wait_for "Wydanie zewnętrzne"
-  to_items
-  add_line "$1" "$2"
-  save_invoice
-}
 # The printout's device: a file named $print_file.
 print_to_file() {
   keys Down Down Enter
@@ -43,39 +29,7 @@ print_to_file() {
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register
-new_delivery_note A000005 2
-wait_for "WZ 1/${E2E_NOW_MY}"
-new_delivery_note A000007 1
-wait_for "WZ 2/${E2E_NOW_MY}"
-
-# The invoice: both notes copied onto it with F9 (the line editor left first).
-new_invoice_from_register
-to_items
-keys Escape
-settled
-keys F9
-wait_for "Chcesz skopiować dostawy na dokument?"
-keys T
-wait_for "Wybierz dokument"
-keys End
-wait_for "Wz   Wydanie zewnętrzne"
-keys Enter
-wait_for "Okres od...do..."
-keys Enter # the last week, as proposed
-wait_for "Podaj okres"
-keys C-w
-wait_for "Wybierz dokumenty:"
-keys Enter # not yet in the VAT register
-wait_for "Wybór dokumentów"
-wait_for "WZ 2/${E2E_NOW_MY}"
-keys IC
-keys IC
-wait_for "■  │ Wz   │ WZ 2/${E2E_NOW_MY}"
-keys Enter
-wait_for "Czy sumować powtarzające się pozycje ?"
-keys N
-wait_for "BRUTTO:          654.94"
-settled
+invoice_from_two_delivery_notes
 # "ZAPISANIE I EMISJA", the printout to a file.
 keys Escape
 wait_for "ZAPISANIE I EMISJA"

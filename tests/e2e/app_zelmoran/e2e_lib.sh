@@ -1378,6 +1378,60 @@ to_items() {
   e2e_fail "the item editor did not open"
 }
 
+# In the document register: a delivery note for AGRO15 with one line ($1 x $2), saved.
+new_delivery_note() {
+  new_document_menu
+  keys Enter
+  customer_agro15
+  keys Enter
+  wait_for "Dokument Fa"
+  type_text "Wz"
+  keys Enter
+  wait_for "Wydanie zewnętrzne"
+  to_items
+  add_line "$1" "$2"
+  save_invoice
+}
+
+# In the document register of a fresh demo: two delivery notes for AGRO15 saved (WZ 1: 2 x
+# A000005, WZ 2: 1 x A000007), then a new invoice for AGRO15 that takes both with F9 (the kind
+# Wz, the last week, both marked with Ins), lines not summed. Ends on the invoice's lines, its
+# total drawn, not yet saved.
+invoice_from_two_delivery_notes() {
+  new_delivery_note A000005 2
+  wait_for "WZ 1/${E2E_NOW_MY}"
+  new_delivery_note A000007 1
+  wait_for "WZ 2/${E2E_NOW_MY}"
+  # The invoice: both notes copied onto it with F9 (the line editor left first).
+  new_invoice_from_register
+  to_items
+  keys Escape
+  settled
+  keys F9
+  wait_for "Chcesz skopiować dostawy na dokument?"
+  keys T
+  wait_for "Wybierz dokument"
+  keys End
+  wait_for "Wz   Wydanie zewnętrzne"
+  keys Enter
+  wait_for "Okres od...do..."
+  keys Enter # the last week, as proposed
+  wait_for "Podaj okres"
+  keys C-w
+  wait_for "Wybierz dokumenty:"
+  keys Enter # not yet in the VAT register
+  wait_for "Wybór dokumentów"
+  wait_for "WZ 2/${E2E_NOW_MY}"
+  keys IC
+  keys IC
+  wait_for "■  │ Wz   │ WZ 2/${E2E_NOW_MY}"
+  keys Enter
+  wait_for "Czy sumować powtarzające się pozycje ?"
+  keys N
+  wait_for "BRUTTO:          654.94"
+  settled
+}
+
 # One line of a sales document: the goods code, the quantity, the price and discount as proposed;
 # $3, when given, is a text to wait for once the quantity is taken (the line's value, a total).
 add_line() {

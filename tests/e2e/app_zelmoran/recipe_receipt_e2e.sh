@@ -18,23 +18,8 @@ wait_for "$MAIN_MENU"
 define_recipe_a000010
 
 # The production receipt.
-open_new_document_menu
-keys P P
-sleep 0.3
-keys Enter
-wait_for "Przyjęcie do magazynu"
-for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
-wait_for "czytnika kodów kreskowych !"
-keys Enter
-wait_for "Ins-Dodaj,Enter-Edycja pozycji"
-keys IC
-wait_for "Czy dodać nową pozycję ?"
-keys T
-wait_for "Towar:"
-type_text A000010
-keys Enter
-wait_for "Czy aktualizować stan magazynowy składników receptury ?"
-keys T
+new_internal_receipt
+recipe_line_to_price A000010
 price 15.00 # the production cost, typed
 keys Enter
 type_text 3

@@ -19,6 +19,33 @@ wait_report() {
 
 REPORTS_PY_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
+# From the main menu: the short turnover statement ("Zestawienia", "Zestawienie obrotów") of
+# the working month, all documents ("Wszystkie") printed with day sums to the file $1 of the
+# working folder; back in the main menu once the printout is whole.
+short_statement_of_month() {
+  open_reports_entry "Zestawienie obrotów" 2
+  wait_for "Wprowadzanie parametrów"
+  # The period: a month, the working month as offered.
+  keys Down
+  keys Enter
+  pick_working_month
+  # To "WYDRUKI": the rows after the period are the counterparty, the payer, the kind of
+  # turnover and the two widths.
+  keys Down Down Down Down Down
+  keys Enter
+  wait_for "Wybierz rodzaj drukowanych dokumentów"
+  keys Enter # "Wszystkie"
+  settled
+  choose_file_device "$1"
+  wait_for "Czy drukować sumy dzienne ?"
+  keys T
+  wait_report "$rep/$1" ""
+  settled
+  wait_for "Wprowadzanie parametrów"
+  keys Escape
+  wait_for "$MAIN_MENU"
+}
+
 # From the main menu: entry $1 (counted from 0) of "Zestawienia towarowe", the last entry of
 # "Zestawienia", opened; for the monthly reports the working month, as the month list offers it,
 # taken as the first and the last month.

@@ -47,3 +47,18 @@ def month_moves(data, customers=None):
         if q > 0:
             received[mat] = received.get(mat, 0) + q
     return month, moved, received, other
+
+
+def statement_boxes(text):
+    """The sums of a short turnover statement's printout: {(kind, date): [net, gross, VAT]} of
+    its day boxes and [net, gross, VAT] of its final box (None when it has none)."""
+    import re
+    def amounts(s):
+        return [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', s)][-3:]
+    boxes = {}
+    for line in text.splitlines():
+        b = re.search(r'RAZEM DOKUMENTY (...) W DNIU (\d\d\.\d\d\.\d{4})(.*)', line)
+        if b:
+            boxes[(b.group(1).strip(), b.group(2))] = amounts(b.group(3))
+    final = re.search(r'RAZEM WSZYSTKIE ZESTAWIENIA:(.*)', text)
+    return boxes, amounts(final.group(1)) if final else None

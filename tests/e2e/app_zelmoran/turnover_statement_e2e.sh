@@ -14,28 +14,8 @@ data="$cfg/P0001"
 PY=/usr/bin/python3
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_reports_entry "Zestawienie obrotów" 2
-wait_for "Wprowadzanie parametrów"
-# The period: a month, the working month as offered.
-keys Down
-keys Enter
-pick_working_month
-# To "WYDRUKI": the rows after the period are the counterparty, the payer, the kind of
-# turnover and the two widths.
-keys Down Down Down Down Down
-keys Enter
-wait_for "Wybierz rodzaj drukowanych dokumentów"
-keys Enter   # "Wszystkie"
-settled
-choose_file_device "OBROTE2E.TXT"
-wait_for "Czy drukować sumy dzienne ?"
-keys T
+short_statement_of_month "OBROTE2E.TXT"
 report="$rep/OBROTE2E.TXT"
-wait_report "$report" ""
-settled
-wait_for "Wprowadzanie parametrów"
-keys Escape
-wait_for "$MAIN_MENU"
 keys Escape
 leave_program
 e2e_expect_end 0
@@ -43,7 +23,7 @@ e2e_expect_end 0
 "$PY" - "$data" "$report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the statement does not agree with the documents: $(head -c 3000 "$report")"
 import re, sys
 sys.path.insert(0, sys.argv[3])
-from reports_sums import table
+from reports_sums import statement_boxes, table
 data, report = sys.argv[1], sys.argv[2]
 
 text = open(report, 'rb').read().decode('cp852', 'replace')
@@ -54,12 +34,7 @@ m = re.search(r'Okres\s*: (\S+) \'(\d\d)', text)
 assert m, 'no period line'
 kinds = {r.dokument: r.oper_kier.strip() for r in table(data, 'DOKUMENT')
          if r.przeds == '0001' and r.zaklad == '1'}
-boxes = {}
-for line in text.splitlines():
-    b = re.search(r'RAZEM DOKUMENTY (...) W DNIU (\d\d\.\d\d\.\d{4})(.*)', line)
-    if b:
-        nums = [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', b.group(3))]
-        boxes[(b.group(1).strip(), b.group(2))] = nums[-3:]
+boxes, final = statement_boxes(text)
 assert boxes, 'no day sums'
 months = {k[1][3:] for k in boxes}
 assert len(months) == 1, months
@@ -81,9 +56,8 @@ assert set(want) == set(boxes), (sorted(want), sorted(boxes))
 for key, sums in want.items():
     for a, b in zip(sums, boxes[key]):
         assert abs(a - b) < 0.005, (key, sums, boxes[key])
-final = re.search(r'RAZEM WSZYSTKIE ZESTAWIENIA:(.*)', text)
 assert final
-nums = [float(x.replace(' ', '')) for x in re.findall(r'-?[\d ]*\d\.\d\d', final.group(1))][-3:]
+nums = final
 for i in range(3):
     assert abs(nums[i] - sum(w[i] for w in want.values())) < 0.005, (nums, want)
 print('checked', len(boxes), 'day sums')

@@ -25,6 +25,33 @@ print(repr((card, lots)))
 PY
 }
 
+# From the main menu: a new internal receipt (Pw) from the document register, its kind, date
+# and number as proposed, up to its item browse.
+new_internal_receipt() {
+  open_new_document_menu
+  keys P P
+  sleep 0.3
+  keys Enter
+  wait_for "Przyjęcie do magazynu"
+  for _ in 1 2 3; do keys Enter; sleep 0.3; done # kind, date, number
+  wait_for "czytnika kodów kreskowych !"
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}
+
+# In a Pw's item browse: Ins, a line of the recipe product $1 whose components' stock is updated
+# with it, up to its price field.
+recipe_line_to_price() {
+  keys IC
+  wait_for "Czy dodać nową pozycję ?"
+  keys T
+  wait_for "Towar:"
+  type_text "$1"
+  keys Enter
+  wait_for "Czy aktualizować stan magazynowy składników receptury ?"
+  keys T
+}
+
 # What the save of a warehouse document may ask, in the order it is looked for, and the key
 # that answers it (e2e_lib.sh's finish_save reads the list). A note marked "!" waits until it
 # is gone before the next look.

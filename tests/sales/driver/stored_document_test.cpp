@@ -181,6 +181,33 @@ TEST_F(Driver2StoredDocument, AnEditedInvoiceSavedAgainReplacesItsItemsAndMovesT
     }
 }
 
+// A correction is proposed a date its check takes: today, or the corrected invoice's date when
+// the invoice is dated later than today; a return correction (its new header) and a price
+// correction (the stored invoice's header loaded) alike.
+TEST_F(Driver2StoredDocument, ACorrectionIsProposedADateNotBeforeTheInvoice) {
+    kind("Zo ", "Korekta zwrotu");
+    kind("Kf ", "Faktura korygujaca");
+    const platform::Date today = platform::today();
+    const platform::Date later{today.jd + 5}, earlier{today.jd - 5};
+    for (int mode : {11, 13})
+        for (const auto& [invoice_date, proposed] :
+             {std::pair{later, later}, std::pair{earlier, today}}) {
+            begin();
+            mv::assign("_data_dok", Value(invoice_date));
+            checked_lines({{"A", 1}});
+            ASSERT_TRUE(save());
+            state_.reset();
+            area("tymczas").table().zap();
+            open_as(mode, live("naglowek").back());
+            if (mode == 11)
+                ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
+            else
+                ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+            EXPECT_EQ(mv::value("_data_dok").date().jd, proposed.jd)
+                << mode << " " << platform::dtoc(invoice_date);
+        }
+}
+
 // A return correction starts from the corrected invoice (its customer, number, dates and the
 // document that moved its stock) and gives the returned goods back to stock.
 TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGoodsBack) {

@@ -1038,6 +1038,30 @@ TEST_F(RecipeDocument, TheCostVariantsComeFromTheComponentsLots) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A loaf of 0.35 kg of flour (lots at 1.80 and 1.95), 0.01 kg of yeast at 9.00 and 0.005 kg of
+// sugar at 3.10: each cost is rounded once, at its end. By hand: the last prices 0.6825 +
+// 0.09 + 0.0155 = 0.788; the means 1.875 x 0.35 + 0.09 + 0.0155 = 0.76175; the highest as the
+// last; the lowest 0.63 + 0.09 + 0.0155 = 0.7355.
+TEST_F(RecipeDocument, TheCostVariantsAreRoundedOnceAtTheirEnd) {
+    const std::string recipe = platform::padl("9", 10);
+    card("C", 1, 0, 0, {{"skladniki", Value(recipe)}, {"typ_rec", Value(1)}});
+    card("M", 1, 0, 200);
+    lot("M", 1, 1.80, 100, 1);
+    lot("M", 1, 1.95, 100, 2);
+    card("D", 1, 0, 5);
+    lot("D", 1, 9.00, 5, 1);
+    card("S", 1, 0, 50);
+    lot("S", 1, 3.10, 50, 1);
+    component(recipe, "M", 0.35);
+    component(recipe, "D", 0.01);
+    component(recipe, "S", 0.005);
+    std::vector<double> amounts;
+    for (const std::string& row : warehouse::daj_tab_kosztow("C", 1))
+        amounts.push_back(platform::val(row.substr(37)));
+    EXPECT_EQ(amounts, (std::vector<double>{0.79, 0.76, 0.76, 0.79, 0.74, 0.00}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A recipe document's save killed at each point of the save and its journal, then before each
 // change it makes to a file: after the next start's recovery (its quantities held off given
 // back) the document, the product and its components' lots are all there or all as before.
