@@ -1253,6 +1253,14 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
 
 }  // namespace
 
+bool packaging_to_balance() {
+    return L("sp_kntopak") && L("czy_fakt") && N("_faktura") <= 11;
+}
+
+bool packaging_reaches_balance() {
+    return packaging_to_balance() && !L("sp_ceny");
+}
+
 void set_save_point_hook(SavePointHook hook) {
     save_point_hook() = std::move(hook);
 }
@@ -1464,7 +1472,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
     if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
     // Step 16.
-    exit.lkntopak = L("sp_kntopak") && L("czy_fakt") && mode <= 11;
+    exit.lkntopak = packaging_to_balance();
     // Step 17: the buyer's tax number of a receipt asked for during the item editing.
     if (const Value* altf8 = mv::find("bylo_altf8"); altf8 && altf8->is_log() && altf8->log())
         set("_nip_parag", Value(daj_nip_knt(T("_kontrahent"))));
