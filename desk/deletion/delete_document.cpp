@@ -41,6 +41,7 @@
 #include "platform/toolkit/progress.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "tax/edit_guard.h"
 #include "tax/tax.h"
 
 using namespace platform;
@@ -446,6 +447,9 @@ bool after_effects(const Facts& f, bool lock) {
     if (get("zamow") == "1" && !reservations.open()) return false;
     Locks locks;
     if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return false;
+    // Out of the program's own e-invoice queue: its row and the copy its sender reads.
+    if (!get("kolejka").empty() && !tax::ksef_queue_take_out(get("kolejka"), get("odnosnik")))
+        return false;
     close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
     close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
     unlink_deposit(get("kauc"), get("odnosnik"));
@@ -603,8 +607,9 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         opisbledu = "przetwarzany w KSeFQx";
         return false;
     }
-    // Taken back from the program's own e-invoice queue first, or its sender would still send
-    // the document once it is gone.
+    // The program's own e-invoice queue must give the document back (it is taken out in the
+    // commit, or its sender would still send the document once it is gone): asked here, read
+    // only.
     if (std::string why; !tax::ok_del_ksef_queue(why)) {
         opisbledu = "niesk.- " + why;
         return false;
@@ -715,6 +720,14 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         return false;
     }
     h = read_header(*nag);
+    // The document's row of the e-invoice queue held with the other locks, taken out by the
+    // commit's after-effects.
+    tax::QueueHold queue;
+    if (std::string why; !queue.take(why)) {
+        opisbledu = "niesk.- " + why;
+        return false;
+    }
+    const std::string queue_zaklad = queue.queued() ? db::field_text(*nag, "zaklad") : "";
     std::vector<Item> items = read_items(*poz, key, o.czy_rozn_inw, kc.czy_inw);
     // The lot each share goes back to (a sale's) or is taken out of again (a return's: what it
     // gave each lot).
@@ -935,6 +948,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 {"platnosc", platnosc ? "1" : "0"},
                 {"zamow", h.status > 0 ? "1" : "0"},
                 {"plik_ksef", h.plik_ksef},
+                {"kolejka", queue_zaklad},
                 {"miesiac", h.data_dok.is_date() ? dtos(h.data_dok.date()).substr(0, 6) : ""},
                 {"naglowek", o.czy_rozn_inw ? "0" : "1"},
                 {"poprz", h.odn_poprz},
