@@ -276,14 +276,11 @@ Queue queue_guard(db::WorkArea& n) {
 bool ok_del_ksef_queue(std::string& reason) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return true;
-    const int area = db::areas().current_area();
+    const db::AreaGuard back(db::areas().current_area());
     const Say say = sayer(&reason);
     QueueTable table;
-    bool ok = table.open(say);
-    if (ok && table.q) ok = find_row(*table.q, queue_key(*n), say).state != Queue::refused;
-    table.close();
-    db::areas().select_area(area);
-    return ok;
+    if (!table.open(say)) return false;
+    return !table.q || find_row(*table.q, queue_key(*n), say).state != Queue::refused;
 }
 
 struct QueueHold::Held {
@@ -303,11 +300,7 @@ QueueHold::~QueueHold() {
 bool QueueHold::take(std::string& reason) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return true;
-    const int area = db::areas().current_area();
-    struct AreaBack {
-        int area;
-        ~AreaBack() { db::areas().select_area(area); }
-    } back{area};
+    const db::AreaGuard back(db::areas().current_area());
     const Say say = sayer(&reason);
     held_ = std::make_unique<Held>();
     if (!held_->table.open(say)) return false;
@@ -329,11 +322,7 @@ bool QueueHold::queued() const {
 }
 
 bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik) {
-    const int area = db::areas().current_area();
-    struct AreaBack {
-        int area;
-        ~AreaBack() { db::areas().select_area(area); }
-    } back{area};
+    const db::AreaGuard back(db::areas().current_area());
     std::string reason;
     const Say say = sayer(&reason);
     QueueTable table;

@@ -12,44 +12,11 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
-"$PY" -c 'import sys; sys.path.insert(0, "/usr/lib/python3/dist-packages"); import dbf' \
-  2>/dev/null || { echo "python3-dbf missing: skipped"; exit 77; }
+source "$(dirname "$0")/delivery_e2e_lib.sh"
 
 # The invoice kind with dated items; the stock of the invoice's goods noted.
-"$PY" - "$data" >"$work/before.txt" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
-d.open(dbf.READ_WRITE)
-for r in d:
-    if r.dokument == 'Fa ':
-        with r:
-            r.dostawa = 2
-s = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
-s.open()
-for m in ('A000005', 'T000001', 'T000003'):
-    print(m, sum(r.ilosc for r in s if not dbf.is_deleted(r) and r.filt == '11'
-                 and r.material.strip() == m))
-PY
+dated_invoice_kind A000005 T000001 T000003
 
-# The current line's delivery date: the browse panned right to its last column, the date
-# column, whose field takes the typed date.
-date_line() {
-  local n
-  for ((n = 0; n < 16; n++)); do keys Right; done
-  settled
-  on_screen "Data dostawy" || e2e_fail "no delivery-date column"
-  keys Enter
-  settled
-  type_text "$1"
-  keys Enter
-  settled
-  for ((n = 0; n < 16; n++)); do keys Left; done
-  settled
-}
 # The delivery document: its header as proposed, then saved from its item browse.
 delivered=""
 delivery() {
@@ -61,10 +28,7 @@ delivery() {
       [[ $shot == *"A000005"* ]]; then
       settled
       delivered=1
-      keys Escape
-      wait_for "ZAPISANIE DANYCH"
-      keys Up
-      keys Up
+      to_save_choice
       keys Enter
       return 0
     fi
@@ -75,12 +39,7 @@ delivery() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-keys Enter
-wait_for "Przegląd i edycja dokumentów" 30
+open_document_register
 wait_for "FV 1/${E2E_PREV_MY}"
 wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
 keys Enter
@@ -118,9 +77,7 @@ for m in ('A000005', 'T000001', 'T000003'):
     assert round(before[m] - now, 3) == 0, (m, before[m], now)
 PY
 
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+browse_left_to_main_menu "Przegląd i edycja dokumentów"
 wait_for "$MAIN_MENU"
 keys Escape
 leave_program
