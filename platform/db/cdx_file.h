@@ -504,8 +504,8 @@ class CdxFile {
     CdxNodePtr new_node(CdxTag& t, bool leaf, bool take_freed = true);
     // rank: where the flush writes the page (cdx::write_rank); a page marked more than once is
     // written at the earliest of its ranks.
-    void mark_dirty(const CdxNodePtr& n, uint8_t rank = cdx::write_rank::kPlain);
-    void mark_dirty(CdxNode& n, uint8_t rank = cdx::write_rank::kPlain);  // a page of the cache
+    void mark_dirty(const CdxNodePtr& n, uint8_t rank);
+    void mark_dirty(CdxNode& n, uint8_t rank);  // a page of the cache
     // Below the cache's bound again when it is reached and no change holds its way: clean pages
     // leave, leaves first.
     void make_room();

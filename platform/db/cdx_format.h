@@ -97,7 +97,6 @@ inline constexpr uint8_t kMade = 0;
 inline constexpr uint8_t kBeforeHeaders = 1;  // last rank written before the tag headers
 inline constexpr uint8_t kRootDown = 2;       // + the page's level (the root's is 0)
 inline constexpr uint8_t kLeavesUp = 130;     // - the page's level
-inline constexpr uint8_t kPlain = 131;
 inline constexpr uint8_t kLinks = 140;
 inline constexpr uint8_t kFreed = 255;
 inline uint8_t root_down(size_t level) {

@@ -605,8 +605,8 @@ void CdxTag::fix_max(Way& path, size_t level, bool removal) {
             compare_stored(parent->key(ci).data(), child.last_key().data(), child.klen) == 0)
             break;
         parent->set(ci, child.last_key(), child.last_rec());
-        file_->mark_dirty(*parent, removal ? write_rank::leaves_up(l - 1)
-                                           : write_rank::root_down(l - 1));
+        file_->mark_dirty(*parent,
+                          removal ? write_rank::leaves_up(l - 1) : write_rank::root_down(l - 1));
         if (ci + 1 != parent->size()) break;
     }
 }
@@ -1151,7 +1151,7 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
         level.add(leaf.last_key(), leaf.last_rec(), leaf.off);
         auto last = std::make_shared<CdxNode>(std::move(leaf));
         file_->cache_.put(last->off, last);
-        file_->mark_dirty(last);
+        file_->mark_dirty(last, write_rank::kMade);  // a page of the new tree
     } else {
         auto root = file_->new_node(*this, true);
         root->attr = kAttrRoot | kAttrLeaf;
@@ -1191,7 +1191,7 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
     }
     CdxNodePtr root = node(level.offs[0]);
     root->attr |= kAttrRoot;
-    file_->mark_dirty(root);
+    file_->mark_dirty(root, write_rank::kMade);  // written before the header names it
     set_root(root->off);
     count_gen_ = ~uint64_t{0};
 }

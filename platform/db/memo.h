@@ -43,7 +43,9 @@ class MemoFile {
     // or its length runs past it. In a .dbt, with `other`, also when its text runs on past a
     // block that ends in a NUL into a block where `other` says another memo starts: its end
     // mark was lost, and what follows is that memo's text.
-    std::string read(uint32_t block, const OtherStart& other = {}) { return read_text(block, other); }
+    std::string read(uint32_t block, const OtherStart& other = {}) {
+        return read_text(block, other);
+    }
     // Stores text and returns its block number (0 for an empty text, which takes no block).
     // The old memo's blocks are reused when the new text fits in them (in a .dbt, not those of
     // an old text with a NUL as the last byte of a block: it may be a memo read on past a lost

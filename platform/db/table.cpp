@@ -1632,8 +1632,8 @@ Value Table::get(int index) {
             throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
                                        " holds no memo block number");
         if (*block == 0 || !memo_) return Value::memo("");
-        return Value::memo(memo_->read(
-            *block, [&](uint32_t at) { return other_memo_starts_at(at, index); }));
+        return Value::memo(
+            memo_->read(*block, [&](uint32_t at) { return other_memo_starts_at(at, index); }));
     }
     return decode_field(f, r);
 }
@@ -1644,8 +1644,8 @@ bool Table::other_memo_starts_at(uint32_t at, int index) {
     for (int i = 0; i < field_count(); ++i) {
         const Field& f = h_.fields[static_cast<size_t>(i)];
         if (i != index && is_memo_type(f.type) &&
-            memo_block(f, std::string_view(current).substr(f.offset,
-                                                             static_cast<size_t>(f.length))) == at)
+            memo_block(
+                f, std::string_view(current).substr(f.offset, static_cast<size_t>(f.length))) == at)
             return true;
     }
     // Every other record as the file holds it.

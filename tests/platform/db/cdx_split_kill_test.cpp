@@ -10,12 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,25 +22,17 @@
 #include "platform/core/file_io.h"
 #include "platform/db/cdx_file.h"
 #include "tests/platform/db/cdx_data/cdx_testing.h"
+#include "tests/platform/db/db_testing.h"
 
 namespace platform::db {
 namespace {
 
 using cdx_test::TempDir;
 using Entry = std::pair<std::string, uint32_t>;
+using testing::slurp;
+using testing::spit;
 
 constexpr size_t kKeyLen = 40;
-
-std::string read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void write_bytes(const std::string& path, const std::string& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << b;
-}
 
 // A reader of the compound index's bytes written from the layout alone: 512-byte pages; the
 // file's first four bytes name the tag directory's root; interior pages hold entries of the
@@ -260,16 +250,17 @@ void make_change(const std::string& path, const Change& c) {
         t.insert(c.key, c.rec);
 }
 
-size_t pages_of(const std::string& path) { return read_bytes(path).size() / 512; }
+size_t pages_of(const std::string& path) {
+    return slurp(path).size() / 512;
+}
 uint32_t free_head(const std::string& path) {
-    const std::string b = read_bytes(path);
-    return static_cast<uint32_t>(static_cast<unsigned char>(b[4]) |
-                                 static_cast<unsigned char>(b[5]) << 8 |
-                                 static_cast<unsigned char>(b[6]) << 16 |
-                                 static_cast<unsigned char>(b[7]) << 24);
+    const std::string b = slurp(path);
+    return static_cast<uint32_t>(
+        static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8 |
+        static_cast<unsigned char>(b[6]) << 16 | static_cast<unsigned char>(b[7]) << 24);
 }
 int depth_of(const std::string& path) {
-    OutsideReader r(read_bytes(path));
+    OutsideReader r(slurp(path));
     std::string error;
     const int d = r.depth("KOD", error);
     EXPECT_GT(d, 0) << error;
@@ -288,7 +279,7 @@ struct Scenario {
 
 // Whether the first page the change added is a leaf with a right neighbour.
 bool made_inside(const std::string& path, size_t pages_before) {
-    OutsideReader r(read_bytes(path));
+    OutsideReader r(slurp(path));
     std::string error;
     std::vector<uint32_t> leaves;
     r.walk("KOD", error, &leaves);
@@ -332,12 +323,12 @@ TEST(CdxSplitKilled, EveryStateAKillLeavesReadsWholeWithoutTheBusyMark) {
                 const Entry e = added[rec - 401];
                 c = {e.first, e.second, true};
             }
-            const std::string before = read_bytes(path);
+            const std::string before = slurp(path);
             const size_t pb = pages_of(path);
             const int d = depth_of(path);
             make_change(path, c);
             if (s.sought(pb, pages_of(path), d, free_head(path), made_inside(path, pb))) {
-                write_bytes(path, before);
+                spit(path, before);
                 found = c;
                 break;
             }
@@ -349,7 +340,7 @@ TEST(CdxSplitKilled, EveryStateAKillLeavesReadsWholeWithoutTheBusyMark) {
             }
         }
         ASSERT_TRUE(found);
-        const std::string start = read_bytes(path);
+        const std::string start = slurp(path);
         const std::vector<Entry> old_state(have.begin(), have.end());
         std::set<Entry> after = have;
         if (found->removal)
@@ -380,7 +371,7 @@ TEST(CdxSplitKilled, EveryStateAKillLeavesReadsWholeWithoutTheBusyMark) {
         };
         for (int point = 1;; ++point) {
             ASSERT_LT(point, 100);
-            write_bytes(path, start);
+            spit(path, start);
             const pid_t pid = ::fork();
             if (pid == 0) {
                 fileio::inject_fault({fileio::Fault::Kind::Die, point, "k.cdx"});
@@ -396,11 +387,11 @@ TEST(CdxSplitKilled, EveryStateAKillLeavesReadsWholeWithoutTheBusyMark) {
             const bool killed = WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
             ASSERT_TRUE(killed || (WIFEXITED(st) && WEXITSTATUS(st) == 0));
             if (!killed) {
-                check(read_bytes(path), false, point);
+                check(slurp(path), false, point);
                 break;
             }
             ++states;
-            if (check(read_bytes(path), true, point)) ++whole;
+            if (check(slurp(path), true, point)) ++whole;
         }
         std::printf("%s: %d kill states, %d read whole\n", s.what, states, whole);
     }
