@@ -249,7 +249,7 @@ void CdxFile::drop_cache() {
     cache_.clear();
     freed_.clear();
     dirty_headers_.clear();
-    header_dirty_ = false;
+    header_dirty_ = dir_root_moved_ = false;
 }
 
 void CdxFile::load_directory() {
@@ -414,34 +414,38 @@ void CdxFile::make_room() {
                         });
 }
 
-CdxNodePtr CdxFile::new_node(CdxTag& t, bool leaf) {
+CdxNodePtr CdxFile::new_node(CdxTag& t, bool leaf, bool take_freed) {
     auto n = std::make_shared<CdxNode>();
     n->tag = &t;
-    n->off = alloc_page();
+    n->off = alloc_page(take_freed);
     n->attr = leaf ? kAttrLeaf : 0;
     n->klen = t.key_len_;
     n->pad = cdx_pad_char(t.type_);
     cache_.put(n->off, n);
-    mark_dirty(n);
+    mark_dirty(n, write_rank::kMade);
     return n;
 }
 
-void CdxFile::mark_dirty(const CdxNodePtr& n) {
+void CdxFile::mark_dirty(const CdxNodePtr& n, uint8_t rank) {
     if (!n->dirty) {
         n->dirty = true;
+        n->rank = rank;
         dirty_.push_back(n);
         ++dirty_count_;
+    } else if (rank < n->rank) {
+        n->rank = rank;
     }
     ++generation_;
 }
 
-void CdxFile::mark_dirty(CdxNode& n) {
+void CdxFile::mark_dirty(CdxNode& n, uint8_t rank) {
     if (!n.dirty) {
         CdxNodePtr* c = cache_.find(n.off);
         if (!c || c->get() != &n) fail("internal error: a changed page is not in the cache");
-        mark_dirty(*c);
+        mark_dirty(*c, rank);
         return;
     }
+    if (rank < n.rank) n.rank = rank;
     ++generation_;
 }
 
@@ -469,8 +473,11 @@ void CdxFile::see_file_end() {
     if (!exclusive_ && fileio::size(fd_, &size) == 0) file_size_ = std::max(file_size_, size);
 }
 
-uint32_t CdxFile::alloc_page() {
+uint32_t CdxFile::alloc_page(bool take_freed) {
     uint32_t off = free_head_;
+    // The pages freed since the last flush stand at the head of the free list: a caller that
+    // takes none of them takes a page at the end instead, and leaves the list as it is.
+    if (!take_freed && freed_.count(off)) off = 0;
     if (off != 0 && off != kNone && off % kPage == 0 && off >= kHeaderSize &&
         reaches(uint64_t{off} + kPage) && !cache_.contains(off)) {
         uint32_t next;
@@ -516,7 +523,13 @@ void CdxFile::changed_pages(PageList& offs) const {
     for (auto& n : dirty_)
         if (n->dirty) offs.emplace_back(n->off, n.get());
     for (auto& [off, next] : freed_) offs.emplace_back(off, nullptr);
-    std::sort(offs.begin(), offs.end());
+    // In the order of their ranks (see cdx::write_rank), in file order within one rank (runs of
+    // neighbouring pages go in one write).
+    const auto rank = [](const CdxNode* n) { return n ? n->rank : write_rank::kFreed; };
+    std::sort(offs.begin(), offs.end(), [&](const auto& a, const auto& b) {
+        const uint8_t ra = rank(a.second), rb = rank(b.second);
+        return ra != rb ? ra < rb : a < b;
+    });
     offs.erase(std::unique(offs.begin(), offs.end()), offs.end());  // a page marked twice
 }
 
@@ -582,8 +595,25 @@ void CdxFile::flush() {
     std::vector<unsigned char> run;
     run.reserve(std::min(offs.size(), kRunPages) * kPage);
     uint32_t run_start = 0;
+    // The tag headers go after the pages made (a new root among them) and before the pages
+    // that name those (the old root of a split); the directory's root the file header holds.
+    bool headers_written = false;
+    const auto rank_at = [&](size_t i) {
+        return offs[i].second ? offs[i].second->rank : write_rank::kFreed;
+    };
+    const auto write_headers = [&] {
+        headers_written = true;
+        for (CdxTag* t : dirty_headers_)
+            if (t != dir_.get() && !t->dropped_) write_tag_header(*t);
+        if (dir_root_moved_) {
+            unsigned char root[4];
+            put32(root, dir_->root_);
+            write_at(root, sizeof root, kHdrRoot);
+        }
+    };
     for (size_t i = 0; i < offs.size(); ++i) {
         uint32_t off = offs[i].first;
+        if (!headers_written && rank_at(i) > write_rank::kBeforeHeaders) write_headers();
         // The pages after this one are asked of memory while it is encoded: the one after it
         // whole, with the image of its last encoding (its entries were changed long before the
         // flush and have mostly left the caches), the one after that its node alone.
@@ -613,21 +643,23 @@ void CdxFile::flush() {
             std::memcpy(buf, prepared_.pages.data() + i * kPage, kPage);
         else if (!encode_for_flush(off, offs[i].second, buf))
             fail("internal error: page overflow");
-        bool last = i + 1 == offs.size() || offs[i + 1].first != off + kPage;
+        // A run ends where the headers go in between.
+        bool last = i + 1 == offs.size() || offs[i + 1].first != off + kPage ||
+                    (rank_at(i) <= write_rank::kBeforeHeaders &&
+                     rank_at(i + 1) > write_rank::kBeforeHeaders);
         if (last || run.size() >= kRunPages * kPage) {
             write_at(run.data(), run.size(), run_start);
             run.clear();
         }
     }
-    for (CdxTag* t : dirty_headers_)
-        if (t != dir_.get() && !t->dropped_) write_tag_header(*t);
+    if (!headers_written) write_headers();
     version_ = (version_ + 1) & ~kVersionBusy;
     write_file_header();  // keeps the mark of an interrupted writer until the trees are rebuilt
     busy_marked_ = false;
     clear_dirty();
     freed_.clear();
     dirty_headers_.clear();
-    header_dirty_ = false;
+    header_dirty_ = dir_root_moved_ = false;
     ++generation_;
 }
 

@@ -253,7 +253,9 @@ class CdxTag {
     static constexpr size_t kNoAppend = ~size_t{0};
     void split_to_fit(Way& path, size_t level, size_t at);
     void after_erase(Way& path, size_t level);
-    void fix_max(Way& path, size_t level);
+    // The parents' last keys after the last entry of path[level] changed; removal: for the
+    // order their pages are written in (see cdx::write_rank).
+    void fix_max(Way& path, size_t level, bool removal);
     void set_root(uint32_t off);
     // The key as stored: key itself when it has the key length, else padded (or cut) into
     // key_room_ (valid until the next call).
@@ -496,16 +498,21 @@ class CdxFile {
     void write_tag_header(const CdxTag& t);
     void write_file_header();
     CdxNodePtr load(CdxTag& t, uint32_t off);
-    CdxNodePtr new_node(CdxTag& t, bool leaf);
-    void mark_dirty(const CdxNodePtr& n);
-    void mark_dirty(CdxNode& n);  // a page of the cache
+    // A new page (written first among the changed ones). take_freed: it may be a page freed
+    // since the last flush, which a page on the file may still name (a split takes none: its
+    // page is written before the pages that stop naming the freed one).
+    CdxNodePtr new_node(CdxTag& t, bool leaf, bool take_freed = true);
+    // rank: where the flush writes the page (cdx::write_rank); a page marked more than once is
+    // written at the earliest of its ranks.
+    void mark_dirty(const CdxNodePtr& n, uint8_t rank);
+    void mark_dirty(CdxNode& n, uint8_t rank);  // a page of the cache
     // Below the cache's bound again when it is reached and no change holds its way: clean pages
     // leave, leaves first.
     void make_room();
     void mark_clean(CdxNode& n);
     void clear_dirty();
     void free_page(uint32_t off);
-    uint32_t alloc_page();
+    uint32_t alloc_page(bool take_freed = true);
     // Whether the file reaches `end`. In shared use the file's size is asked again when what is
     // known falls short: another station (one that keeps no version counter among them) may
     // have grown it since, and new pages must never land on its pages.
@@ -559,6 +566,7 @@ class CdxFile {
     uint64_t file_size_ = 0;
     uint32_t free_head_ = 0;
     bool header_dirty_ = false;
+    bool dir_root_moved_ = false;  // the directory's root (in the file header) changed
     size_t cache_limit_ = 16384;
     CdxPageMap cache_;
     // Pages that left the cache for room, held by nothing else: the next pages read take

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,6 +82,30 @@ inline constexpr size_t kPgLeafEntries = 24;
 inline constexpr uint32_t kLeafArea = kPage - kPgLeafEntries;
 // A freed page keeps the next free page at its start (u32 LE).
 inline constexpr size_t kPgNextFree = 0;
+
+// The order a flush writes the changed pages in (lowest first), so that every state a writer
+// killed between two writes leaves reads whole to a reader that knows nothing of its busy mark,
+// as a B-tree is written for readers that know no journal: a page is written before any page
+// that names it. The pages a change made come first (nothing on the file names them yet), then
+// the tag headers (a new root), then the pages that name them. A split's pages go from the
+// root down: a page keeps its old entries on the file until the page above it sends them to
+// the new one. A merge's go from the leaves up: a page holds the entries of the one it took in
+// before the page above stops naming that one. The sibling links after them, the freed pages
+// (their free-list link in place of their entries) last, when nothing names them any more.
+namespace write_rank {
+inline constexpr uint8_t kMade = 0;
+inline constexpr uint8_t kBeforeHeaders = 1;  // last rank written before the tag headers
+inline constexpr uint8_t kRootDown = 2;       // + the page's level (the root's is 0)
+inline constexpr uint8_t kLeavesUp = 130;     // - the page's level
+inline constexpr uint8_t kLinks = 140;
+inline constexpr uint8_t kFreed = 255;
+inline uint8_t root_down(size_t level) {
+    return static_cast<uint8_t>(kRootDown + std::min<size_t>(level, 64));
+}
+inline uint8_t leaves_up(size_t level) {
+    return static_cast<uint8_t>(kLeavesUp - std::min<size_t>(level, 64));
+}
+}  // namespace write_rank
 
 inline uint16_t get16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));

@@ -90,6 +90,8 @@ struct CdxNode {
     std::string keys;
     std::vector<uint32_t> recs, childs;
     bool dirty = false;  // changed since the file last had it (in the file's list of such)
+    // While dirty: where the flush writes the page among the changed ones (cdx::write_rank).
+    uint8_t rank = 0;
     // Where the file found the image of this leaf's last encoding (checked before it is taken).
     mutable uint32_t image_at = ~uint32_t{0};
 

@@ -66,7 +66,7 @@ CdxNode& CdxTag::page(uint32_t off) {
 void CdxTag::set_root(uint32_t off) {
     root_ = off;
     if (this == file_->dir_.get()) {
-        file_->header_dirty_ = true;
+        file_->header_dirty_ = file_->dir_root_moved_ = true;
     } else if (std::find(file_->dirty_headers_.begin(), file_->dirty_headers_.end(), this) ==
                file_->dirty_headers_.end()) {
         file_->dirty_headers_.push_back(this);
@@ -595,7 +595,7 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
     return true;
 }
 
-void CdxTag::fix_max(Way& path, size_t level) {
+void CdxTag::fix_max(Way& path, size_t level, bool removal) {
     for (size_t l = level; l > 0; --l) {
         CdxNode& child = *path[l].first;
         if (child.size() == 0) break;
@@ -605,7 +605,8 @@ void CdxTag::fix_max(Way& path, size_t level) {
             compare_stored(parent->key(ci).data(), child.last_key().data(), child.klen) == 0)
             break;
         parent->set(ci, child.last_key(), child.last_rec());
-        file_->mark_dirty(*parent);
+        file_->mark_dirty(*parent,
+                          removal ? write_rank::leaves_up(l - 1) : write_rank::root_down(l - 1));
         if (ci + 1 != parent->size()) break;
     }
 }
@@ -618,8 +619,8 @@ void CdxTag::insert_at(Way& path, int pos, std::string_view key, uint32_t recno)
     // The page being changed, one of the path (which stays as it is).
     CdxNode* n = path.back().first;
     n->insert(static_cast<size_t>(pos), key, recno, 0);
-    file_->mark_dirty(*n);
-    if (static_cast<size_t>(pos) + 1 == n->size()) fix_max(path, path.size() - 1);
+    file_->mark_dirty(*n, write_rank::root_down(path.size() - 1));
+    if (static_cast<size_t>(pos) + 1 == n->size()) fix_max(path, path.size() - 1, false);
     split_to_fit(path, path.size() - 1, static_cast<size_t>(pos));
 }
 
@@ -638,22 +639,22 @@ void CdxTag::split_to_fit(Way& path, size_t level, size_t at) {
             m = n->leaf_split_point(&tail);
             tail_known = &tail;
         }
-        CdxNodePtr right = file_->new_node(*this, n->leaf());
+        CdxNodePtr right = file_->new_node(*this, n->leaf(), false);
         n->move_tail(m, *right, tail_known);
         right->left = n->off;
         right->right = n->right;
         if (n->right != kNone) {
             CdxNodePtr r2 = node(n->right);
             r2->left = right->off;
-            file_->mark_dirty(r2);
+            file_->mark_dirty(r2, write_rank::kLinks);
         }
         n->right = right->off;
-        file_->mark_dirty(*n);
+        file_->mark_dirty(*n, write_rank::root_down(level));
         // A new leaf of more than a few entries (not the one entry of an append at the tag's
         // end) takes over the image of the leaf it came from.
         if (n->leaf() && right->size() > kSharedImageLeast) file_->share_image(*n, *right);
         if (level == 0) {
-            CdxNodePtr root = file_->new_node(*this, false);
+            CdxNodePtr root = file_->new_node(*this, false, false);
             n->attr &= static_cast<uint16_t>(~kAttrRoot);
             root->attr = kAttrRoot;
             root->insert(0, n->last_key(), n->last_rec(), n->off);
@@ -666,7 +667,7 @@ void CdxTag::split_to_fit(Way& path, size_t level, size_t at) {
         size_t ci = static_cast<size_t>(path[level].second);
         parent->set(ci, n->last_key(), n->last_rec());
         parent->insert(ci + 1, right->last_key(), right->last_rec(), right->off);
-        file_->mark_dirty(*parent);
+        file_->mark_dirty(*parent, write_rank::root_down(level));
         n = parent;
         at = ci + 1;
     }
@@ -700,8 +701,8 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
     CdxNode* leaf = path.back().first;
     size_t pos = static_cast<size_t>(path.back().second);
     leaf->erase(pos);
-    file_->mark_dirty(*leaf);
-    if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1);
+    file_->mark_dirty(*leaf, write_rank::leaves_up(path.size() - 1));
+    if (pos == leaf->size() && leaf->size() > 0) fix_max(path, path.size() - 1, true);
     if (leaf->fits()) {
         after_erase(path, path.size() - 1);
     } else {
@@ -741,13 +742,14 @@ void CdxTag::after_erase(Way& path, size_t level) {
             CdxNodePtr child = node(n->childs[0]);
             child->attr |= kAttrRoot;
             child->left = child->right = kNone;
-            file_->mark_dirty(child);
+            // Before the header names it the root: the old root still names it alone.
+            file_->mark_dirty(child, write_rank::kBeforeHeaders);
             set_root(child->off);
             file_->free_page(n->off);
         } else if (!n->leaf() && n->size() == 0) {
             n->attr = kAttrRoot | kAttrLeaf;
             n->childs.clear();
-            file_->mark_dirty(*n);
+            file_->mark_dirty(*n, write_rank::leaves_up(0));
         }
         return;
     }
@@ -757,20 +759,20 @@ void CdxTag::after_erase(Way& path, size_t level) {
         if (x.left != kNone) {
             CdxNodePtr l = node(x.left);
             l->right = x.right;
-            file_->mark_dirty(l);
+            file_->mark_dirty(l, write_rank::kLinks);
         }
         if (x.right != kNone) {
             CdxNodePtr r = node(x.right);
             r->left = x.left;
-            file_->mark_dirty(r);
+            file_->mark_dirty(r, write_rank::kLinks);
         }
     };
     if (n->size() == 0) {
         unlink(*n);
         file_->free_page(n->off);
         parent->erase(ci);
-        file_->mark_dirty(*parent);
-        if (ci == parent->size() && parent->size() > 0) fix_max(path, level - 1);
+        file_->mark_dirty(*parent, write_rank::leaves_up(level - 1));
+        if (ci == parent->size() && parent->size() > 0) fix_max(path, level - 1, true);
         after_erase(path, level - 1);
         return;
     }
@@ -788,11 +790,11 @@ void CdxTag::after_erase(Way& path, size_t level) {
         left = std::move(trial);
         unlink(right);
         left.right = right.right;
-        file_->mark_dirty(left);
+        file_->mark_dirty(left, write_rank::leaves_up(level));
         file_->free_page(right.off);
         parent->set(right_ci - 1, left.last_key(), left.last_rec());
         parent->erase(right_ci);
-        file_->mark_dirty(*parent);
+        file_->mark_dirty(*parent, write_rank::leaves_up(level - 1));
         return true;
     };
     if (ci + 1 < parent->size()) {
@@ -1149,7 +1151,7 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
         level.add(leaf.last_key(), leaf.last_rec(), leaf.off);
         auto last = std::make_shared<CdxNode>(std::move(leaf));
         file_->cache_.put(last->off, last);
-        file_->mark_dirty(last);
+        file_->mark_dirty(last, write_rank::kMade);  // a page of the new tree
     } else {
         auto root = file_->new_node(*this, true);
         root->attr = kAttrRoot | kAttrLeaf;
@@ -1189,7 +1191,7 @@ void CdxTag::build(const CdxSortedKeys& sorted) {
     }
     CdxNodePtr root = node(level.offs[0]);
     root->attr |= kAttrRoot;
-    file_->mark_dirty(root);
+    file_->mark_dirty(root, write_rank::kMade);  // written before the header names it
     set_root(root->off);
     count_gen_ = ~uint64_t{0};
 }

@@ -58,7 +58,7 @@ class DbtMemo final : public MemoFile {
         block_size_ = kDbtBlock;
     }
 
-    std::string read(uint32_t block) override {
+    std::string read_text(uint32_t block, const OtherStart& other) override {
         if (block == 0) return {};
         uint64_t at = static_cast<uint64_t>(block) * kDbtBlock;
         const uint64_t limit = memo_limit(at);
@@ -74,9 +74,16 @@ class DbtMemo final : public MemoFile {
             out.append(buf, text);
             if (end) return out;
             at += n;
+            // A block that ends in a NUL may be the unwritten rest of a memo whose mark was
+            // lost (or the other program's text going on): where another memo starts in the
+            // next block, this one's end is lost, and what follows is that memo's text.
+            if (other && n == kDbtBlock && buf[n - 1] == '\0' && at < limit &&
+                other(static_cast<uint32_t>(at / kDbtBlock)))
+                break;
         }
-        // No end mark before the end of the file or the header's next free block: the memo's
-        // end is lost, and reading on would take nothing for its text.
+        // No end mark before the end of the file, the header's next free block or another
+        // memo: the memo's end is lost, and reading on would take nothing (or that memo's text)
+        // for its text.
         throw FileError(path_, "memo at block " + std::to_string(block) +
                                    " is damaged (its end mark is missing)");
     }
@@ -134,7 +141,7 @@ class FptMemo final : public MemoFile {
         block_size_ = block_size;
     }
 
-    std::string read(uint32_t block) override {
+    std::string read_text(uint32_t block, const OtherStart&) override {
         if (block == 0) return {};
         uint64_t size = file_size();
         uint64_t at = static_cast<uint64_t>(block) * block_size_;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,9 +37,15 @@ class MemoFile {
     void renamed(std::string path) { path_ = std::move(path); }
     uint32_t block_size() const { return block_size_; }
 
+    // Whether another memo (of another record, or of another field) starts at a block.
+    using OtherStart = std::function<bool(uint32_t block)>;
     // The memo stored from block on; throws FileError when the block lies past the file's end
-    // or its length runs past it.
-    virtual std::string read(uint32_t block) = 0;
+    // or its length runs past it. In a .dbt, with `other`, also when its text runs on past a
+    // block that ends in a NUL into a block where `other` says another memo starts: its end
+    // mark was lost, and what follows is that memo's text.
+    std::string read(uint32_t block, const OtherStart& other = {}) {
+        return read_text(block, other);
+    }
     // Stores text and returns its block number (0 for an empty text, which takes no block).
     // The old memo's blocks are reused when the new text fits in them (in a .dbt, not those of
     // an old text with a NUL as the last byte of a block: it may be a memo read on past a lost
@@ -52,6 +59,7 @@ class MemoFile {
   protected:
     MemoFile(std::string path, int fd, bool writable, bool shared)
         : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared) {}
+    virtual std::string read_text(uint32_t block, const OtherStart& other) = 0;
     uint64_t file_size() const;
     // Where a memo starting at byte `at` must end: the file's end, or the header's next free
     // block when that lies between (the blocks from there on are no memo's yet). Throws

@@ -1632,9 +1632,44 @@ Value Table::get(int index) {
             throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
                                        " holds no memo block number");
         if (*block == 0 || !memo_) return Value::memo("");
-        return Value::memo(memo_->read(*block));
+        return Value::memo(
+            memo_->read(*block, [&](uint32_t at) { return other_memo_starts_at(at, index); }));
     }
     return decode_field(f, r);
+}
+
+bool Table::other_memo_starts_at(uint32_t at, int index) {
+    // The current record's other memo fields, as it holds them now.
+    const std::string current(image());
+    for (int i = 0; i < field_count(); ++i) {
+        const Field& f = h_.fields[static_cast<size_t>(i)];
+        if (i != index && is_memo_type(f.type) &&
+            memo_block(
+                f, std::string_view(current).substr(f.offset, static_cast<size_t>(f.length))) == at)
+            return true;
+    }
+    // Every other record as the file holds it.
+    const size_t rl = h_.record_length;
+    const uint32_t count = record_count();
+    const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / rl));
+    std::string in;
+    for (uint32_t first = 1; first <= count; first += chunk) {
+        const uint32_t n = std::min(chunk, count - first + 1);
+        in.resize(size_t{n} * rl);
+        const size_t got = pread_upto(in.data(), in.size(), offset_of(first)) / rl;
+        for (size_t k = 0; k < got; ++k) {
+            const uint32_t recno = first + static_cast<uint32_t>(k);
+            const std::string_view rec(in.data() + k * rl, rl);
+            for (int i = 0; i < field_count(); ++i) {
+                const Field& f = h_.fields[static_cast<size_t>(i)];
+                if (is_memo_type(f.type) && recno != recno_ &&
+                    memo_block(f, rec.substr(f.offset, static_cast<size_t>(f.length))) == at)
+                    return true;
+            }
+        }
+        if (got < n) break;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

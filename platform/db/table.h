@@ -596,6 +596,9 @@ class Table {
                (partial_ || load_planned());
     }
     bool load_planned();
+    // Whether a memo other than the current record's field `index` starts at block `at`: one
+    // of the current record's other memo fields, or a memo field of another record as stored.
+    bool other_memo_starts_at(uint32_t at, int index);
     // Where record recno starts in the file.
     uint64_t offset_of(uint32_t recno) const {
         return h_.header_length + uint64_t(recno - 1) * h_.record_length;

@@ -457,9 +457,8 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
         t->flush_record();
         EXPECT_EQ(slurp(mpath).substr(2 * 512, before.size()), before);
         EXPECT_EQ(t->get(3).str(), longer);
-        // A damaged memo now reads on to the end mark of the memo written after it, as other
-        // programs read it; a memo written into its record takes new blocks too, and the memo
-        // after it keeps its text.
+        // A memo written into the damaged record takes new blocks too, and the memo after it
+        // keeps its text.
         t->go_to(c.refused == 1 ? 2 : c.refused);
         const std::string other(1200, 'o');
         t->put(3, Value::memo(other));
@@ -467,6 +466,77 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
         EXPECT_EQ(t->get(3).str(), other);
         t->go_to(1);
         EXPECT_EQ(t->get(3).str(), longer);
+    }
+}
+
+// A .dbt memo whose end mark was lost (its block's rest left as NULs, as a kill or a cut leaves
+// it) is refused as damaged where its text would run on into a block where another record's
+// memo starts, instead of taking that memo's text for its own; the other record keeps its memo,
+// and saving the damaged record writes its text to new blocks. The other program's text whose
+// block ends in a NUL, its end mark in the next block, still reads whole.
+TEST(Damaged, AMemoWithoutItsEndMarkIsNotReadOnIntoAnotherRecordsMemo) {
+    const std::string x511(511, 'x');
+    struct Case {
+        const char* what;
+        std::string first;  // record 1's text
+        // Damage to the memo file as record 1 left it, before record 2 is appended.
+        std::function<void(std::string&)> damage;
+        bool refused;
+    } cases[] = {
+        {"end mark lost, the block's rest NULs", "pierwszy",
+         [](std::string& m) { m.replace(512 + 8, 2, std::string(2, '\0')); }, true},
+        {"cut at the end of the file inside the memo", std::string(700, 'x'),
+         [](std::string& m) { m.resize(512 + 600); }, true},
+        {"a NUL ends a block, the mark in the next one", x511 + std::string(1, '\0') + "yy",
+         [](std::string&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("t.dbf");
+        const std::string mpath = dir.file("t.dbt");
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo(c.first));
+            t->close();
+        }
+        std::string memo = slurp(mpath);
+        c.damage(memo);
+        spit(mpath, memo);
+        // Record 2's memo is stored by the program after what record 1 left.
+        const std::string second = "drugi rekord";
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo(second));
+            t->close();
+        }
+        auto t = Table::open(path, {.exclusive = true});
+        t->go_to(2);
+        EXPECT_EQ(t->get(1).str(), second);
+        t->go_to(1);
+        if (!c.refused) {
+            EXPECT_EQ(t->get(1).str(), c.first);
+            continue;
+        }
+        try {
+            const std::string got = t->get(1).str();
+            ADD_FAILURE() << "read as " << got.size() << " bytes";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), mpath);
+            EXPECT_NE(std::string(e.what()).find("is damaged (its end mark is missing)"),
+                      std::string::npos)
+                << e.what();
+        }
+        // Saved again: its text lands in new blocks, record 2's memo keeps its own.
+        const std::string again(600, 'n');
+        t->put(1, Value::memo(again));
+        t->flush_record();
+        EXPECT_EQ(t->get(1).str(), again);
+        t->go_to(2);
+        EXPECT_EQ(t->get(1).str(), second);
     }
 }
 
