@@ -98,10 +98,12 @@ void append_line(Note& n, const std::string& line, bool forced) {
 
 }  // namespace
 
-void begin_postings(const std::string& odnosnik, const std::string& opis) {
+void begin_postings(const std::string& odnosnik, const std::string& opis,
+                    const std::string& dokument, const std::string& nr_dowodu) {
     end_postings();
     write_note(note(), folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF",
-               "odnosnik=" + odnosnik + "\nopis=" + opis + "\nkoniec\n");
+               "odnosnik=" + odnosnik + "\nopis=" + opis + "\ndokument=" + dokument +
+                   "\nnr_dowodu=" + nr_dowodu + "\nkoniec\n");
     // Its name reaches the disk with the journal's commit that follows, before the postings
     // whose end a line appended to it tells.
     note().named = true;
@@ -144,8 +146,18 @@ bool own_postings_left_in(const std::string& in) {
     return true;
 }
 
-std::vector<std::string> left_unposted() {
-    std::vector<std::string> out;
+namespace {
+
+// A dead station's postings note, as left_unposted reads it.
+struct LeftPostings {
+    std::string odnosnik, opis;
+    // The document's kind and number (none in a note of an earlier version of the program).
+    std::optional<std::string> dokument, nr_dowodu;
+    bool posted = false;
+};
+
+std::vector<LeftPostings> left_postings() {
+    std::vector<LeftPostings> out;
     std::error_code ec;
     const std::string pre = prefix();
     for (const auto& e : std::filesystem::directory_iterator(folder(), ec)) {
@@ -158,20 +170,31 @@ std::vector<std::string> left_unposted() {
             ::close(fd);  // a living station is posting
             continue;
         }
-        std::string odnosnik, opis;
-        bool whole = false, posted = false;
+        LeftPostings left;
+        bool whole = false;
         for (const std::string& line : fs::file2array(path)) {
-            if (line.rfind("odnosnik=", 0) == 0) odnosnik = line.substr(9);
-            if (line.rfind("opis=", 0) == 0) opis = line.substr(5);
+            if (line.rfind("odnosnik=", 0) == 0) left.odnosnik = line.substr(9);
+            if (line.rfind("opis=", 0) == 0) left.opis = line.substr(5);
+            if (line.rfind("dokument=", 0) == 0) left.dokument = line.substr(9);
+            if (line.rfind("nr_dowodu=", 0) == 0) left.nr_dowodu = line.substr(10);
             if (line == "koniec") whole = true;
-            if (line == "zaksiegowano") posted = true;
+            if (line == "zaksiegowano") left.posted = true;
         }
         // A note cut short by the kill was written before the first posting: its document may
         // not stand yet either, and nothing of it was posted.
-        if (whole) out.push_back(odnosnik + "|" + opis + (posted ? "|zaksiegowano" : ""));
+        if (whole) out.push_back(std::move(left));
         fileio::remove_file(path);
         ::close(fd);
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> left_unposted() {
+    std::vector<std::string> out;
+    for (const LeftPostings& l : left_postings())
+        out.push_back(l.odnosnik + "|" + l.opis + (l.posted ? "|zaksiegowano" : ""));
     return out;
 }
 
@@ -418,18 +441,30 @@ void tell_run(const LeftRun& left) {
 }
 
 void tell_left_unposted() {
-    for (const std::string& d : left_unposted()) {
-        const size_t bar = d.find('|');
-        const std::string odnosnik = d.substr(0, bar);
-        std::string opis = d.substr(bar + 1);
-        const size_t mark = opis.find('|');
-        const bool posted = mark != std::string::npos;
-        if (posted) opis.resize(mark);
-        // A save that died before its document stood left nothing to post.
+    for (const LeftPostings& left : left_postings()) {
+        const std::string& odnosnik = left.odnosnik;
+        const std::string& opis = left.opis;
+        const bool posted = left.posted;
+        // A save that died before its document stood left nothing to post. The document under
+        // the reference is the noted one only by its kind and number: another station's save
+        // may have taken the reference since.
+        bool another = false;
         if (db::WorkArea* n = db::areas().find("naglowek")) {
             db::KeepArea keep(n, db::KeepArea::kOrderRecord);
             n->set_order(3);
             if (!n->seek(Value(branch_key() + odnosnik))) continue;
+            another = (left.dokument &&
+                       alltrim(*left.dokument) != alltrim(db::field_text(*n, "dokument"))) ||
+                      (left.nr_dowodu &&
+                       alltrim(*left.nr_dowodu) != alltrim(db::field_text(*n, "nr_dowodu")));
+        }
+        if (another) {
+            fs::raport(kUnpostedLog, "Przerwany zapis, dokument nie zapisany: " + opis);
+            tk::kom3(Value::array({Value("Dokument przerwany przy przerwaniu programu:"),
+                                   Value(alltrim(opis)), Value("nie zostal` zapisany."),
+                                   Value("Wprowadz` go i zapisz ponownie.")}),
+                     0, 0, 0);
+            continue;
         }
         const auto tell = [&](const char* logged, const char* first, const char* second) {
             fs::raport(kUnpostedLog, logged + opis);

@@ -14,7 +14,11 @@ namespace platform::suite {
 
 // The station's note of the document it is saving and will post: written and forced (nothing
 // when the folder refuses it). The document's reference and the words it is named by.
-void begin_postings(const std::string& odnosnik, const std::string& opis);
+// The document's kind (`dokument`) and printed number (`nr_dowodu`) are noted with them: the
+// reference alone is taken again by another station's save when this one dies before its own
+// stands.
+void begin_postings(const std::string& odnosnik, const std::string& opis,
+                    const std::string& dokument = "", const std::string& nr_dowodu = "");
 // Every posting of the document is made; what is left is the marks of its header: the note says
 // so (forced), so that a station dying now is not said to have posted the document in part.
 void postings_posted();
@@ -41,7 +45,10 @@ bool own_postings_left_in(const std::string& folder);
 std::vector<std::string> left_unposted();
 // The same, each whose document stands in NAGLOWEK told to the operator ("Dokument zapisany
 // przy przerwaniu programu ...": posted in part, or posted whole with its marks perhaps
-// missing) and written into the event log.
+// missing) and written into the event log. The document standing under the noted reference is
+// it only when its kind and number are the noted ones: another document there (another
+// station's save took the reference afterwards) is left alone, and the interrupted document is
+// said not to have been saved.
 void tell_left_unposted();
 
 // A run of many documents (a statement's posting run to one module, a stocktaking's update of
