@@ -1549,23 +1549,23 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     // The postings the follow-up makes are noted from before the commit until they are over, so
     // that the next start names the document when this station dies before they are.
     const platform::suite::PostingsEnd postings_end;
-    if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
-        platform::suite::begin_postings(
-            T("_odnosnik"),
-            platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
-            T("_dokument"), T("text_dowodu"));
     // G: the commit point.
     try {
         db::WorkArea& jn = area("TRANNAGL");
-        if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
-        // A collector's file whose scans are this document: noted as this document's before
-        // the commit, so that it is never read into another sale.
         std::string czas;
         {
             db::KeepArea keep(&jn, db::KeepArea::kOrderRecord);
             jn.go_to(rek_trnag1);
             czas = db::field_text(jn, "czas");
         }
+        if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
+            platform::suite::begin_postings(
+                T("_odnosnik"),
+                platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+                {T("_dokument"), T("text_dowodu"), czas});
+        if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
+        // A collector's file whose scans are this document: noted as this document's before
+        // the commit, so that it is never read into another sale.
         if (!documents::above::collector_file_commit(T("_odnosnik"), czas)) return exit.b();
         // So is a cash register's reading, until the register is zeroed.
         if (!documents::above::register_read_commit(T("_odnosnik"), czas)) return exit.b();

@@ -27,6 +27,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/toolkit/lock_dialog.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
@@ -137,12 +138,36 @@ void tell_settled_now() {
      }),
      true);
 
-// What a settled journal left of its document (named when its header copy could be read):
-// nothing of it reached the masters (it is to be saved again), or all of it did.
+// The documents a settled journal was saving, each with the station that left it where a dead
+// station's postings note tells: those of the journal's header copies (none reach its file
+// before the commit), or else, for a journal that changed nothing, the documents of dead
+// stations' notes that never stood.
+std::string named_documents(const std::vector<std::string>& in_journal, bool untouched) {
+    const std::vector<platform::suite::DeadStationsDocument> notes =
+        platform::suite::dead_stations_documents();
+    std::vector<std::string> names;
+    auto with_station = [](const platform::suite::DeadStationsDocument& d) {
+        return d.dokument + " " + d.nr_dowodu + " (stanowisko " + d.station + ")";
+    };
+    for (const std::string& name : in_journal) {
+        auto noted = std::find_if(notes.begin(), notes.end(), [&](const auto& d) {
+            return d.dokument + " " + d.nr_dowodu == name;
+        });
+        names.push_back(noted == notes.end() ? name : with_station(*noted));
+    }
+    if (in_journal.empty() && untouched)
+        for (const auto& d : notes)
+            if (!d.stands) names.push_back(with_station(d));
+    std::string named;
+    for (const std::string& d : names) named += (named.empty() ? "" : ", ") + d;
+    return named;
+}
+
+// What a settled journal left of its document (named as far as it can be): nothing of it
+// reached the masters (it is to be saved again), or all of it did.
 void tell_settled(bool untouched, const std::vector<std::string>& documents = {}) {
     Value lines = Value::array();
-    std::string named;
-    for (const std::string& d : documents) named += (named.empty() ? "" : ", ") + d;
+    const std::string named = named_documents(documents, untouched);
     if (untouched) {
         lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu" +
                                     std::string(named.empty() ? "," : ":")));

@@ -99,11 +99,12 @@ void append_line(Note& n, const std::string& line, bool forced) {
 }  // namespace
 
 void begin_postings(const std::string& odnosnik, const std::string& opis,
-                    const std::string& dokument, const std::string& nr_dowodu) {
+                    const NotedHeader& header) {
     end_postings();
     write_note(note(), folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF",
-               "odnosnik=" + odnosnik + "\nopis=" + opis + "\ndokument=" + dokument +
-                   "\nnr_dowodu=" + nr_dowodu + "\nkoniec\n");
+               "odnosnik=" + odnosnik + "\nopis=" + opis + "\ndokument=" + header.dokument +
+                   "\nnr_dowodu=" + header.nr_dowodu + "\nczas=" + header.czas +
+                   "\nkoniec\n");
     // Its name reaches the disk with the journal's commit that follows, before the postings
     // whose end a line appended to it tells.
     note().named = true;
@@ -152,11 +153,13 @@ namespace {
 struct LeftPostings {
     std::string odnosnik, opis;
     // The document's kind and number (none in a note of an earlier version of the program).
-    std::optional<std::string> dokument, nr_dowodu;
+    std::optional<std::string> dokument, nr_dowodu, czas;
     bool posted = false;
+    std::string station;  // read off the note's name
 };
 
-std::vector<LeftPostings> left_postings() {
+// The notes of stations that are gone, each removed once read unless only looked at.
+std::vector<LeftPostings> left_postings(bool remove = true) {
     std::vector<LeftPostings> out;
     std::error_code ec;
     const std::string pre = prefix();
@@ -177,19 +180,46 @@ std::vector<LeftPostings> left_postings() {
             if (line.rfind("opis=", 0) == 0) left.opis = line.substr(5);
             if (line.rfind("dokument=", 0) == 0) left.dokument = line.substr(9);
             if (line.rfind("nr_dowodu=", 0) == 0) left.nr_dowodu = line.substr(10);
+            if (line.rfind("czas=", 0) == 0) left.czas = line.substr(5);
             if (line == "koniec") whole = true;
             if (line == "zaksiegowano") left.posted = true;
         }
+        left.station = name.substr(pre.size(), name.size() - pre.size() - 4);
         // A note cut short by the kill was written before the first posting: its document may
         // not stand yet either, and nothing of it was posted.
         if (whole) out.push_back(std::move(left));
-        fileio::remove_file(path);
+        if (remove) fileio::remove_file(path);
         ::close(fd);
     }
     return out;
 }
 
+// What stands in NAGLOWEK under the note's reference: nothing (none), the noted document
+// (true), or another one (false: another station's save took the reference, and the number
+// with it, after the noted one died before it stood). The document is told by its kind, number
+// and time, as far as the note has them.
+std::optional<bool> stands_as_noted(const LeftPostings& left) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return true;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(branch_key() + left.odnosnik))) return std::nullopt;
+    auto differs = [n](const std::optional<std::string>& noted, const char* field) {
+        return noted && alltrim(*noted) != alltrim(db::field_text(*n, field));
+    };
+    return !(differs(left.dokument, "dokument") || differs(left.nr_dowodu, "nr_dowodu") ||
+             differs(left.czas, "czas"));
+}
+
 }  // namespace
+
+std::vector<DeadStationsDocument> dead_stations_documents() {
+    std::vector<DeadStationsDocument> out;
+    for (const LeftPostings& l : left_postings(false))
+        out.push_back({l.station, alltrim(l.dokument.value_or("")), alltrim(l.nr_dowodu.value_or("")),
+                       stands_as_noted(l).value_or(false)});
+    return out;
+}
 
 std::vector<std::string> left_unposted() {
     std::vector<std::string> out;
@@ -442,22 +472,13 @@ void tell_run(const LeftRun& left) {
 
 void tell_left_unposted() {
     for (const LeftPostings& left : left_postings()) {
-        const std::string& odnosnik = left.odnosnik;
         const std::string& opis = left.opis;
         const bool posted = left.posted;
-        // A save that died before its document stood left nothing to post. The document under
-        // the reference is the noted one only by its kind and number: another station's save
-        // may have taken the reference since.
-        bool another = false;
-        if (db::WorkArea* n = db::areas().find("naglowek")) {
-            db::KeepArea keep(n, db::KeepArea::kOrderRecord);
-            n->set_order(3);
-            if (!n->seek(Value(branch_key() + odnosnik))) continue;
-            another = (left.dokument &&
-                       alltrim(*left.dokument) != alltrim(db::field_text(*n, "dokument"))) ||
-                      (left.nr_dowodu &&
-                       alltrim(*left.nr_dowodu) != alltrim(db::field_text(*n, "nr_dowodu")));
-        }
+        // A save that died before its document stood left nothing to post; another document
+        // under the reference is not it.
+        const std::optional<bool> stands = stands_as_noted(left);
+        if (!stands) continue;
+        const bool another = !*stands;
         if (another) {
             fs::raport(kUnpostedLog, "Przerwany zapis, dokument nie zapisany: " + opis);
             tk::kom3(Value::array({Value("Dokument przerwany przy przerwaniu programu:"),

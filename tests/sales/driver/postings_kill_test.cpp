@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/dates.h"
 #include "platform/core/file_io.h"
+#include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -22,6 +25,7 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 
 namespace {
@@ -227,6 +231,87 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
         }
     }
     std::filesystem::remove_all(base);
+}
+
+// A station killed inside its save, after its postings were noted and before its commit: the
+// next save, another station's, settles the leftovers and tells of them only once its locks are
+// given back, naming the document; it takes the same reference and number (the dead one never
+// stood). The dead station's next start then says that its own document was not saved, and
+// does not name the other station's invoice as its own, left half-posted.
+TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenForTheDeadOne) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            start_of_run();
+            settings();
+            open_run_tables();
+            open_ledgers();
+            sales::set_save_point_hook([](std::string_view p) {
+                if (p == "stage 30") raise(SIGKILL);
+                return true;
+            });
+            begin();
+            lines({{"A", 5}});
+            passed_on();
+            code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    // The dead save's time, as its note has it: the other save comes in a later second.
+    std::string noted;
+    for (const auto& e : std::filesystem::directory_iterator(db::przeds_path()))
+        if (e.path().filename().string().rfind("ZELPOST", 0) == 0)
+            for (const std::string& line : platform::fs::file2array(e.path().string()))
+                if (line.rfind("czas=", 0) == 0) noted = line.substr(5);
+    ASSERT_FALSE(noted.empty());
+    while (platform::time_hhmmss() == noted) {
+    }
+    // The other station, on the same folder.
+    db::areas().close_all();
+    restart();
+    open_ledgers();
+    settings();
+    begin();
+    lines({{"A", 2}});
+    std::string told;
+    bool free_then = false;
+    keys().action([&] {
+        told = platform::term::screen_text();
+        zel_test::StationHoldingTable nag(table_path("naglowek"));
+        zel_test::StationHoldingTable stm(table_path("stan_mag"));
+        free_then = nag.locked() && stm.locked();
+    }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").front());
+    const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"), std::string::npos)
+        << told;
+    const std::string station = std::to_string(platform::fs::station_nr());
+    EXPECT_NE(told.find(number + " (stanowisko " + station + "),"), std::string::npos)
+        << number << told;
+    EXPECT_TRUE(free_then) << "the message stood over the save's locks";
+    // The dead station starts again.
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    platform::suite::tell_left_unposted();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
+    EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
+    EXPECT_NE(said.find(number), std::string::npos) << said;
+    EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+    // The other station's invoice is as it saved it: not posted, its stock taken.
+    EXPECT_EQ(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 0);
 }
 
 // The save killed at each write of its VAT posting to the register's table and index (the blank
