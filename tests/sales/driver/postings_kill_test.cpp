@@ -239,11 +239,13 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
 // stood). The dead station's next start then says that its own document was not saved, and
 // does not name the other station's invoice as its own, left half-posted.
 TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenForTheDeadOne) {
+    const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         int code = 0;
         try {
+            setenv("ZEL_STATION", dead.c_str(), 1);
             start_of_run();
             settings();
             open_run_tables();
@@ -296,8 +298,7 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"), std::string::npos)
         << told;
-    const std::string station = std::to_string(platform::fs::station_nr());
-    EXPECT_NE(told.find(number + " (stanowisko " + station + "),"), std::string::npos)
+    EXPECT_NE(told.find(number + " (stanowisko " + dead + "),"), std::string::npos)
         << number << told;
     EXPECT_TRUE(free_then) << "the message stood over the save's locks";
     // The dead station starts again.
