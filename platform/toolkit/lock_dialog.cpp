@@ -45,14 +45,14 @@ void record_in_use_elsewhere(std::string_view table, uint32_t record) {
 void edited_elsewhere(std::string_view what, std::string_view is_edited) {
     kom3(Value::array({Value(std::string(what)), Value(std::string(is_edited)),
                        Value("Spro`buj ponownie, gdy tamto stanowisko go zwolni.")}),
-         0, 0, 0);
+         0, 0, 3);
 }
 
 void save_not_locked(std::string_view table) {
     kom3(Value::array({Value("Dokument nie zostal` zapisany: baza \"" + std::string(table) + "\""),
                        Value("jest zablokowana lub ux`ywana przez inne stanowisko."),
                        Value("Spro`buj zapisac` go ponownie za chwile`.")}),
-         0, 0, 0);
+         0, 0, 3);
 }
 
 void install_lock_dialog() {
