@@ -14,7 +14,6 @@
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
-#include "platform/fs/files.h"
 #include "platform/fs/identity.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/term/console.h"
@@ -25,7 +24,6 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
-#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 
 namespace {
@@ -240,6 +238,8 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
 // does not name the other station's invoice as its own, left half-posted.
 TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenForTheDeadOne) {
     const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
+    int times[2];
+    ASSERT_EQ(pipe(times), 0);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -250,9 +250,13 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
             settings();
             open_run_tables();
             open_ledgers();
-            sales::set_save_point_hook([](std::string_view p) {
-                if (p == "stage 30") raise(SIGKILL);
-                return true;
+            sales::set_save_point_hook([this, &times](std::string_view p) {
+                if (p != "stage 30") return true;
+                db::WorkArea& j = area("TRANNAGL");
+                j.go_to(2);
+                const std::string czas = db::field_text(j, "czas");
+                if (czas.size() == 8 && write(times[1], czas.data(), 8) == 8) raise(SIGKILL);
+                _exit(5);
             });
             begin();
             lines({{"A", 5}});
@@ -266,14 +270,13 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    // The dead save's time, as its note has it: the other save comes in a later second.
-    std::string noted;
-    for (const auto& e : std::filesystem::directory_iterator(db::przeds_path()))
-        if (e.path().filename().string().rfind("ZELPOST", 0) == 0)
-            for (const std::string& line : platform::fs::file2array(e.path().string()))
-                if (line.rfind("czas=", 0) == 0) noted = line.substr(5);
-    ASSERT_FALSE(noted.empty());
-    while (platform::time_hhmmss() == noted) {
+    close(times[1]);
+    // The dead save's time, as its journal's header has it: the other save comes in a later
+    // second.
+    char noted[8] = {};
+    ASSERT_EQ(read(times[0], noted, sizeof noted), static_cast<ssize_t>(sizeof noted));
+    close(times[0]);
+    while (platform::time_hhmmss() == std::string(noted, sizeof noted)) {
     }
     // The other station, on the same folder.
     db::areas().close_all();
@@ -286,9 +289,9 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     bool free_then = false;
     keys().action([&] {
         told = platform::term::screen_text();
-        zel_test::StationHoldingTable nag(table_path("naglowek"));
-        zel_test::StationHoldingTable stm(table_path("stan_mag"));
-        free_then = nag.locked() && stm.locked();
+        free_then = true;
+        for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+            if (area(alias).table().file_locked()) free_then = false;
     }).key(platform::term::K_ENTER);
     ASSERT_TRUE(save());
     ASSERT_EQ(live("naglowek").size(), 1u);

@@ -1346,13 +1346,13 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
             EXPECT_DOUBLE_EQ(on_hand("A"), a - 1);
         } else {
             keys().action(asked.take()).key('N');
-            // The message comes after the locks are given back: another station takes them.
+            // The message comes after the locks are given back.
             bool free_then = false;
             keys().action([&] {
                 told.take()();
-                zel_test::StationHoldingTable nag(table_path("naglowek"));
-                zel_test::StationHoldingTable stm(table_path("stan_mag"));
-                free_then = nag.locked() && stm.locked();
+                free_then = true;
+                for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+                    if (area(alias).table().file_locked()) free_then = false;
             }).key(platform::term::K_ENTER);
             EXPECT_FALSE(save_on_screen());
             EXPECT_EQ(live("naglowek").size(), headers);
