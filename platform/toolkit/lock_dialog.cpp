@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/strings.h"
 #include "platform/term/backend.h"
 #include "platform/toolkit/messages.h"
 
@@ -46,6 +47,11 @@ void edited_elsewhere(std::string_view what, std::string_view is_edited) {
     kom3(Value::array({Value(std::string(what)), Value(std::string(is_edited)),
                        Value("Spro`buj ponownie, gdy tamto stanowisko go zwolni.")}),
          0, 0, 3);
+}
+
+void document_edited_elsewhere(std::string_view kind, std::string_view number) {
+    edited_elsewhere("Dokument " + alltrim(std::string(kind)) + " " + alltrim(std::string(number)),
+                     "jest w tej chwili edytowany na innym stanowisku.");
 }
 
 void save_not_locked(std::string_view table) {

@@ -34,6 +34,8 @@ void save_not_locked(std::string_view table);
 // the lock does not tell which station): the lines naming it, and that it may be tried again
 // once that station is done.
 void edited_elsewhere(std::string_view what, std::string_view is_edited);
+// The same of a stored document, by its kind and printed number.
+void document_edited_elsewhere(std::string_view kind, std::string_view number);
 
 // Makes lock_busy_dialog the lock policy's on_busy, keeping the policy's times (again after a
 // caller replaced the policy).

@@ -51,10 +51,8 @@ StoredHeader load_stored_header() {
         // Another station edits (or saves) the document: the operator is told, a serial run
         // without a screen logs it.
         if (mv::num("nSeryjny") != 2)
-            platform::tk::edited_elsewhere(
-                "Dokument " + platform::alltrim(db::field_text(nag, "dokument")) + " " +
-                    platform::alltrim(db::field_text(nag, "nr_dowodu")),
-                "jest w tej chwili edytowany na innym stanowisku.");
+            platform::tk::document_edited_elsewhere(db::field_text(nag, "dokument"),
+                                                    db::field_text(nag, "nr_dowodu"));
         return StoredHeader::kSemaphore;
     }
     auto f = [&](std::string_view n) { return db::field_value(nag, n); };
