@@ -68,6 +68,14 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
             EXPECT_EQ(s.size(), 1u);
         }
     }
+    // An invoice of A x 5 saved and passed on, in a child standing for a station: its exit code
+    // (0 saved, 3 refused).
+    int invoice_passed_on() {
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+    }
     // After the document was posted again: once in every ledger, with every mark.
     void expect_posted_once(uint32_t rec) {
         db::WorkArea& n = area("naglowek");
@@ -190,10 +198,7 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
                     return true;
                 });
                 platform::suite::set_posting_fault(kill_at);
-                begin();
-                lines({{"A", 5}});
-                passed_on();
-                code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+                code = invoice_passed_on();
             } catch (...) {
                 code = 4;
             }
@@ -258,10 +263,7 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
                 if (czas.size() == 8 && write(times[1], czas.data(), 8) == 8) raise(SIGKILL);
                 _exit(5);
             });
-            begin();
-            lines({{"A", 5}});
-            passed_on();
-            code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+            code = invoice_passed_on();
         } catch (...) {
             code = 4;
         }
