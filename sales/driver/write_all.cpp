@@ -1481,7 +1481,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     if (exit.lkntopak) more.push_back("knt_opak");
     if (const std::string refused = stock::take_save_locks(dok, more); !refused.empty()) {
         exit.b();
-        stock::lock_refused(refused);
+        stock::lock_refused(refused, !automat);
         return false;
     }
     if (L("czy_edycja")) totals.stored_marks = header_marks(T("_odnosnik"));

@@ -170,8 +170,9 @@ bool journal_files_left();
 // has given back what was taken.
 std::string take_save_locks(platform::db::WorkArea& dokument,
                             const std::vector<std::string>& more = {});
-// A save's lock set refused at the table named (by take_save_locks): told to the operator.
-void lock_refused(const std::string& table);
+// A save's lock set refused at the table named (by take_save_locks): written into the event
+// log and, unless `shown` is false (a serial run without a screen), told to the operator.
+void lock_refused(const std::string& table, bool shown = true);
 
 // ZAMK_ALL1: undoes what a save set up when it gives up; false when nIleRec is a number.
 bool zamk_all1(const platform::Value& lTrans = {}, const platform::Value& lUnlock = {},

@@ -362,9 +362,9 @@ std::string take_save_locks(db::WorkArea& dokument, const std::vector<std::strin
     return {};
 }
 
-void lock_refused(const std::string& table) {
+void lock_refused(const std::string& table, bool shown) {
     platform::fs::raport(6231, "Nie zablokowana baza " + table + " do zapisu dokumentu");
-    platform::tk::save_not_locked(table);
+    if (shown) platform::tk::save_not_locked(table);
 }
 
 bool zamk_all1(const Value& lTrans, const Value& lUnlock, const Value& lZamow, const Value& cEkr,
