@@ -16,25 +16,30 @@ before_a="$(stock_of A000005)"
 before_t="$(stock_of T000001)"
 saved_purchase "FZ 88/2026" A000005 10.00 4
 
+# From the main menu, the purchase PZ 1 chosen by its number for editing and opened.
+choose_purchase() {
+  wait_for "$MAIN_MENU"
+  keys Home Down Down
+  keys Enter
+  wait_for "Przegląd i edycja dokumentów"
+  for _ in 1 2 3 4 5 6 7; do keys Down; done
+  keys Enter
+  wait_for "Edycja zakupu"
+  keys Enter
+  wait_for "Numer dokumentu: Wybór numeru dokumentu"
+  keys Down Down
+  keys Enter
+  wait_for "Podaj numer dokumentu:"
+  keys Enter
+  wait_for "PZ 1/${E2E_NOW_MY}"
+  keys Enter
+  wait_for "Numer dokumentu: PZ 1/${E2E_NOW_MY}"
+  keys Down
+  keys Enter
+}
+
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Przegląd i edycja dokumentów"
-for _ in 1 2 3 4 5 6 7; do keys Down; done
-keys Enter
-wait_for "Edycja zakupu"
-keys Enter
-wait_for "Numer dokumentu: Wybór numeru dokumentu"
-keys Down Down
-keys Enter
-wait_for "Podaj numer dokumentu:"
-keys Enter
-wait_for "PZ 1/${E2E_NOW_MY}"
-keys Enter
-wait_for "Numer dokumentu: PZ 1/${E2E_NOW_MY}"
-keys Down
-keys Enter
+choose_purchase
 wait_for "Zakup materiałów / towarów"
 # The header as it stands, field after field, up to the items.
 for ((n = 0; n < 30; n++)); do
@@ -87,26 +92,6 @@ PY
 
 # Two stations on the purchase: while the first edits it, the second is refused and told that
 # another station edits it, naming the document.
-choose_purchase() {
-  wait_for "$MAIN_MENU"
-  keys Home Down Down
-  keys Enter
-  wait_for "Przegląd i edycja dokumentów"
-  for _ in 1 2 3 4 5 6 7; do keys Down; done
-  keys Enter
-  wait_for "Edycja zakupu"
-  keys Enter
-  wait_for "Numer dokumentu: Wybór numeru dokumentu"
-  keys Down Down
-  keys Enter
-  wait_for "Podaj numer dokumentu:"
-  keys Enter
-  wait_for "PZ 1/${E2E_NOW_MY}"
-  keys Enter
-  wait_for "Numer dokumentu: PZ 1/${E2E_NOW_MY}"
-  keys Down
-  keys Enter
-}
 for S in a b; do
   e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_STATION=$([ $S = a ] && echo 5 || echo 6)
 done

@@ -68,6 +68,13 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
             EXPECT_EQ(s.size(), 1u);
         }
     }
+    // The start of a child standing for a station: its run, settings, tables and ledgers.
+    void station_start() {
+        start_of_run();
+        settings();
+        open_run_tables();
+        open_ledgers();
+    }
     // An invoice of A x 5 saved and passed on, in a child standing for a station: its exit code
     // (0 saved, 3 refused).
     int invoice_passed_on() {
@@ -185,10 +192,7 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
         if (pid == 0) {
             int code = 0;
             try {
-                start_of_run();
-                settings();
-                open_run_tables();
-                open_ledgers();
+                station_start();
                 const std::string point = c.point ? c.point : "";
                 auto kill_at = [point](std::string_view p) {
                     if (p == point) raise(SIGKILL);
@@ -251,10 +255,7 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
         int code = 0;
         try {
             setenv("ZEL_STATION", dead.c_str(), 1);
-            start_of_run();
-            settings();
-            open_run_tables();
-            open_ledgers();
+            station_start();
             sales::set_save_point_hook([this, &times](std::string_view p) {
                 if (p != "stage 30") return true;
                 db::WorkArea& j = area("TRANNAGL");
