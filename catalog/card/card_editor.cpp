@@ -33,6 +33,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/get.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/numbers.h"
 #include "platform/toolkit/statline.h"
@@ -240,6 +241,8 @@ bool change_mater(const ChangeMaterArgs& a) {
     }
     // 8: the semaphore of an edited card.
     if (f.edycja_mat && !db::semaf_t(true)) {
+        tk::edited_elsewhere("Karta towaru " + alltrim(ftext(w, "material")),
+                             "jest w tej chwili edytowana na innym stanowisku.");
         restore_rates();
         return false;
     }

@@ -46,11 +46,6 @@ void select(db::WorkArea& w) {
     db::areas().select_area(w.number());
 }
 
-bool file_lock(std::string_view alias) {
-    db::AreaGuard g(open_area(alias).number());
-    return db::_file_lock();
-}
-
 // The journal's header record of the new document (all but its fiscal shift).
 void header_fields(db::WorkArea& jn) {
     auto put = [&jn](std::string_view f, const Value& v) { db::put_field(jn, f, v); };
@@ -231,16 +226,11 @@ bool write_all() {
         dok.set_order(1);
         dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
     }
-    bool locked = file_lock("naglowek") && file_lock("pozycje") && file_lock("stan_mag");
-    if (locked) {
-        db::AreaGuard g(open_area("stan_mag").number());
-        locked = !db::jest_semaf(Value(0));
+    if (const std::string refused = stock::take_save_locks(dok); !refused.empty()) {
+        give_up(false);
+        stock::lock_refused(refused);
+        return false;
     }
-    if (locked) {
-        db::AreaGuard g(dok.number());
-        locked = !dok.eof() && db::_rec_lock();
-    }
-    if (!locked) return give_up(false);
     const uint32_t rek_dok = dok.recno();
     try {
         if (!stock::old_trans(V("p_przds"), Value(false)) ||

@@ -115,6 +115,8 @@ std::string BusyLock::text() const {
             return table + " record " + std::to_string(record);
         case Kind::Semaphore:
             return table + " record " + std::to_string(record) + " (semaphore)";
+        case Kind::SemaphoreElsewhere:
+            return table + " record " + std::to_string(record) + " (semaphore held elsewhere)";
         case Kind::Append:
             return table + " (append)";
         case Kind::Header:

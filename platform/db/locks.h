@@ -42,10 +42,12 @@ bool flock_try(int fd, bool exclusive);
 
 // What a lock that another station holds was wanted for.
 struct BusyLock {
-    enum class Kind { Record, Table, Append, Header, Semaphore };
+    // Semaphore: one to take; SemaphoreElsewhere: any semaphore of another station on the
+    // table, waited out without taking one (record: the one found held last).
+    enum class Kind { Record, Table, Append, Header, Semaphore, SemaphoreElsewhere };
     Kind kind = Kind::Record;
     std::string table;    // the alias, or the file's name without its folder and extension
-    uint32_t record = 0;  // Record and Semaphore: the record number
+    uint32_t record = 0;  // Record and the semaphores: the record number
     // "NAGLOWEK record 12", "NAGLOWEK (append)" ... for logs.
     std::string text() const;
 };

@@ -1,5 +1,7 @@
 // The toolkit's record and file locks with retry, the locked blank append, the change mark,
 // whole-record arrays, FLUSH and CMFILTER.
+#include <functional>
+
 #include "platform/db/append_seam.h"
 #include "platform/db/errors.h"
 #include "platform/db/locks.h"
@@ -60,10 +62,22 @@ bool _appe_image(std::string_view image, bool unlock_others) {
                       [&] { return w->append_image(image, unlock_others); });
 }
 
+namespace {
+std::function<void()>& after_all_unlocked() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void set_after_all_unlocked(std::function<void()> f) {
+    after_all_unlocked() = std::move(f);
+}
+
 void _db_unlock(int level) {
     if (level == 2) {
         for (int i = 1; i <= areas().highest_used(); ++i)
             if (WorkArea* w = areas().area(i)) w->table().unlock_all();
+        if (after_all_unlocked()) after_all_unlocked()();
         return;
     }
     WorkArea* w = areas().current();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 #include "platform/db/errors.h"
 #include "platform/db/holds.h"
@@ -134,17 +135,42 @@ void end_semaphore(WorkArea& w, uint32_t recno) {
     }
 }
 
-bool jest_semaf(const Value& area) {
-    WorkArea* w = area_arg(area);
-    if (!w) return false;
-    SemaphoreFile* f = file_of(w->table(), false);
-    if (f) return ofd_conflict(f->fd, 0, 0, LockKind::Write);
+namespace {
+
+// The first record of the table whose semaphore another station holds.
+std::optional<uint32_t> held_elsewhere(WorkArea& w) {
+    auto first_held = [](int fd, LockKind kind) -> std::optional<uint32_t> {
+        struct flock fl {};
+        fl.l_type = kind == LockKind::Write ? F_WRLCK : F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        if (fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return std::nullopt;
+        return static_cast<uint32_t>(fl.l_start);
+    };
+    if (SemaphoreFile* f = file_of(w.table(), false)) return first_held(f->fd, LockKind::Write);
     // Not opened here yet: look without creating the file.
-    int fd = ::open(semaphore_path(w->table()).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = ofd_conflict(fd, 0, 0, LockKind::Read);
+    int fd = ::open(semaphore_path(w.table()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const std::optional<uint32_t> held = first_held(fd, LockKind::Read);
     ::close(fd);
     return held;
+}
+
+}  // namespace
+
+bool jest_semaf(const Value& area) {
+    WorkArea* w = area_arg(area);
+    return w && held_elsewhere(*w).has_value();
+}
+
+bool wait_no_semaf() {
+    WorkArea* w = areas().current();
+    if (!w) return false;
+    BusyLock what{BusyLock::Kind::SemaphoreElsewhere, w->alias(), 0};
+    return retry_lock(what, [&] {
+        const std::optional<uint32_t> held = held_elsewhere(*w);
+        if (held) what.record = *held;
+        return !held;
+    });
 }
 
 namespace {

@@ -65,6 +65,9 @@ bool _appe_image(std::string_view image, bool unlock_others = true);
 // 0: every lock of the current table; 1: the current record's lock; 2: every lock of every
 // table of this station.
 void _db_unlock(int level = 0);
+// Run after every _db_unlock(2), once every lock of the station is given back (what a routine
+// run under the locks left to tell the operator); an empty function clears it.
+void set_after_all_unlocked(std::function<void()> f);
 
 // The change mark for imp_status: 2 for a new record, 1 for a changed one.
 double get_import(bool new_record);
@@ -77,6 +80,10 @@ bool semaf_f(bool all = false);
 // True when another station holds a semaphore on the table (area: 0 or nil the current one,
 // a number or an alias).
 bool jest_semaf(const Value& area = Value());
+// Waits while another station holds a semaphore on the current table, as a lock held
+// elsewhere is waited for: the lock policy's time, then its on_busy is asked (told the record
+// held) whether to wait another period. True when none is held (any more).
+bool wait_no_semaf();
 
 // Work-area state: zap_obszar adds the state of the named table (area, order, record, filter,
 // scope) to saved, selects the table and makes order controlling; odtw_obszar puts back every

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/strings.h"
 #include "platform/term/backend.h"
 #include "platform/toolkit/messages.h"
 
@@ -19,10 +20,12 @@ bool lock_busy_dialog(const db::BusyLock& what) {
     if (what.kind == Kind::Semaphore || !operator_present()) return false;
     Array lines;
     std::string question;
-    if (what.kind == Kind::Record) {
+    if (what.kind == Kind::Record || what.kind == Kind::SemaphoreElsewhere) {
         lines.push_back(
             Value("Rekord nr " + std::to_string(what.record) + " bazy \"" + what.table + "\""));
-        lines.push_back(Value("jest zablokowany przez inne stanowisko."));
+        lines.push_back(Value(what.kind == Kind::Record
+                                  ? "jest zablokowany przez inne stanowisko."
+                                  : "jest w tej chwili ux`ywany przez inne stanowisko."));
         question = "Czy powto`rzyc` operacje` blokowania rekordu ?";
     } else {
         lines.push_back(Value("Baza \"" + what.table + "\" jest zablokowana"));
@@ -38,6 +41,24 @@ void record_in_use_elsewhere(std::string_view table, uint32_t record) {
               Value("jest edytowany na innym stanowisku."),
               Value("Spro`buj ponownie, gdy tamto stanowisko go zwolni.")}),
          0, 0, 0);
+}
+
+void edited_elsewhere(std::string_view what, std::string_view is_edited) {
+    kom3(Value::array({Value(std::string(what)), Value(std::string(is_edited)),
+                       Value("Spro`buj ponownie, gdy tamto stanowisko go zwolni.")}),
+         0, 0, 3);
+}
+
+void document_edited_elsewhere(std::string_view kind, std::string_view number) {
+    edited_elsewhere("Dokument " + alltrim(std::string(kind)) + " " + alltrim(std::string(number)),
+                     "jest w tej chwili edytowany na innym stanowisku.");
+}
+
+void save_not_locked(std::string_view table) {
+    kom3(Value::array({Value("Dokument nie zostal` zapisany: baza \"" + std::string(table) + "\""),
+                       Value("jest zablokowana lub ux`ywana przez inne stanowisko."),
+                       Value("Spro`buj zapisac` go ponownie za chwile`.")}),
+         0, 0, 3);
 }
 
 void install_lock_dialog() {

@@ -19,6 +19,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/header/header.h"
@@ -46,7 +47,14 @@ StoredHeader load_stored_header() {
     if (!nagp || nagp->eof()) return StoredHeader::kSemaphore;
     db::WorkArea& nag = *nagp;
     db::areas().select_area(nag.number());
-    if (!db::semaf_t(true)) return StoredHeader::kSemaphore;
+    if (!db::semaf_t(true)) {
+        // Another station edits (or saves) the document: the operator is told, a serial run
+        // without a screen logs it.
+        if (mv::num("nSeryjny") != 2)
+            platform::tk::document_edited_elsewhere(db::field_text(nag, "dokument"),
+                                                    db::field_text(nag, "nr_dowodu"));
+        return StoredHeader::kSemaphore;
+    }
     auto f = [&](std::string_view n) { return db::field_value(nag, n); };
     auto ft = [&](std::string_view n) { return db::field_text(nag, n); };
     auto fn = [&](std::string_view n) { return db::field_num(nag, n); };

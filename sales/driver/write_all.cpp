@@ -1524,26 +1524,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         dok.set_order(1);
         dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
     }
-    // Step 19: the lock set.
-    auto file_lock = [](std::string_view alias) {
-        db::WorkArea* w = db::areas().find(alias);
-        if (!w) return false;
-        db::AreaGuard g(w->number());
-        return db::_file_lock();
-    };
-    bool locked = save_point("locks") && file_lock("naglowek") && file_lock("pozycje") &&
-                  file_lock("stan_mag");
-    if (locked) {
-        db::AreaGuard g(area("stan_mag").number());
-        locked = !db::jest_semaf(Value(0));
+    // Step 19: the lock set; a refusal is told once every lock is given back.
+    if (!save_point("locks")) return exit.b();
+    std::vector<std::string> more;
+    if (exit.sa_zamow) more.push_back("zamow");
+    if (exit.lkntopak) more.push_back("knt_opak");
+    if (const std::string refused = stock::take_save_locks(dok, more); !refused.empty()) {
+        exit.b();
+        stock::lock_refused(refused, !automat);
+        return false;
     }
-    if (locked) {
-        db::AreaGuard g(dok.number());
-        locked = !dok.eof() && db::_rec_lock();
-    }
-    if (locked && exit.sa_zamow) locked = file_lock("zamow");
-    if (locked && exit.lkntopak) locked = file_lock("knt_opak");
-    if (!locked) return exit.b();
     if (L("czy_edycja")) totals.stored_marks = header_marks(T("_odnosnik"));
     rek_dok = dok.recno();
     // The journal's tables made ahead take their names while the save goes on with them.
@@ -1609,21 +1599,23 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     // The postings the follow-up makes are noted from before the commit until they are over, so
     // that the next start names the document when this station dies before they are.
     const platform::suite::PostingsEnd postings_end;
-    if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
-        platform::suite::begin_postings(T("_odnosnik"), platform::alltrim(T("_dokument")) + " " +
-                                                            platform::alltrim(T("text_dowodu")));
     // G: the commit point.
     try {
         db::WorkArea& jn = area("TRANNAGL");
-        if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
-        // A collector's file whose scans are this document: noted as this document's before
-        // the commit, so that it is never read into another sale.
         std::string czas;
         {
             db::KeepArea keep(&jn, db::KeepArea::kOrderRecord);
             jn.go_to(rek_trnag1);
             czas = db::field_text(jn, "czas");
         }
+        if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
+            platform::suite::begin_postings(
+                T("_odnosnik"),
+                platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+                {T("_dokument"), T("text_dowodu"), czas});
+        if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
+        // A collector's file whose scans are this document: noted as this document's before
+        // the commit, so that it is never read into another sale.
         if (!documents::above::collector_file_commit(T("_odnosnik"), czas)) return exit.b();
         // So is a cash register's reading, until the register is zeroed.
         if (!documents::above::register_read_commit(T("_odnosnik"), czas)) return exit.b();

@@ -161,6 +161,19 @@ bool finish_left_journal();
 // Some file of the document journal is in the enterprise folder.
 bool journal_files_left();
 
+// The lock set of a save through the journal, each taken only when the one before it was:
+// the file locks of NAGLOWEK, POZYCJE and STAN_MAG, no semaphore of another station on STAN_MAG
+// (one held for a moment, as an import holds a goods card's, is waited out as a lock is), the
+// lock of the DOKUMENT record of the document's kind the area `dokument` stands on (none at its
+// end), then the file locks of the tables in `more` (aliases). Empty when every one was taken;
+// else the name of the table refused, to be told to the operator (lock_refused) once the caller
+// has given back what was taken.
+std::string take_save_locks(platform::db::WorkArea& dokument,
+                            const std::vector<std::string>& more = {});
+// A save's lock set refused at the table named (by take_save_locks): written into the event
+// log and, unless `shown` is false (a serial run without a screen), told to the operator.
+void lock_refused(const std::string& table, bool shown = true);
+
 // ZAMK_ALL1: undoes what a save set up when it gives up; false when nIleRec is a number.
 bool zamk_all1(const platform::Value& lTrans = {}, const platform::Value& lUnlock = {},
                const platform::Value& lZamow = {}, const platform::Value& cEkr = {},

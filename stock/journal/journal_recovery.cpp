@@ -14,7 +14,10 @@
 // file is missing or which has no control record yet is read without opening it and discarded
 // when its mark says nothing of it reached the masters, or all of it did. Every refusal is
 // shown to the operator, not only logged.
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "goods/goods.h"
 #include "stock/hooks.h"
@@ -24,6 +27,8 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/posting/pending.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/windows.h"
 #include "stock/journal/journal.h"
@@ -91,19 +96,91 @@ void discard_journal() {
     platform::fs::raport(6240, "Usuniecie - etap zapisu do transakcji");
 }
 
-// What a settled journal left of its document, told to the operator: nothing of it reached the
-// masters (it is to be saved again), or all of it did.
-void tell_settled(bool untouched) {
+// The documents the journal of TRANNAGL (open, current or not) holds the headers of, as their
+// kind and number name them ("Fv FV 3/01/2027"): the ones to name when the journal is settled.
+std::vector<std::string> journal_documents() {
+    std::vector<std::string> out;
+    db::WorkArea* j = db::areas().find("TRANNAGL");
+    if (!j) return out;
+    db::KeepArea keep(j, db::KeepArea::kOrderRecord);
+    for (uint32_t r = 2; r <= j->table().record_count(); ++r) {
+        j->go_to(r);
+        if (db::field_num(*j, "TRANOPER") == kOpDelete) continue;
+        const std::string name = platform::alltrim(db::field_text(*j, "dokument")) + " " +
+                                 platform::alltrim(db::field_text(*j, "nr_dowodu"));
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+    return out;
+}
+
+// What settled journals left of their documents, told once this station's locks are given
+// back (by the recovery that took them, or by the save the journal was settled for): a message
+// over a save would keep every other station's save waiting behind it.
+std::vector<Value>& settled_untold() {
+    static std::vector<Value> untold;
+    return untold;
+}
+
+void tell_settled_now() {
+    std::vector<Value> untold;
+    untold.swap(settled_untold());
+    for (const Value& lines : untold) platform::tk::kom3(lines, 0, 0, 3);
+}
+
+[[maybe_unused]] const bool g_told_after_unlock =
+    (db::set_after_all_unlocked([] {
+         if (settled_untold().empty()) return;
+         try {
+             tell_settled_now();
+         } catch (...) {
+             // Only a message: the locks are given back whatever it does.
+         }
+     }),
+     true);
+
+// The documents a settled journal was saving, each with the station that left it where a dead
+// station's postings note tells: those of the journal's header copies (none reach its file
+// before the commit), or else, for a journal that changed nothing, the documents of dead
+// stations' notes that never stood.
+std::string named_documents(const std::vector<std::string>& in_journal, bool untouched) {
+    const std::vector<platform::suite::DeadStationsDocument> notes =
+        platform::suite::dead_stations_documents();
+    std::vector<std::string> names;
+    auto with_station = [](const platform::suite::DeadStationsDocument& d) {
+        return d.dokument + " " + d.nr_dowodu + " (stanowisko " + d.station + ")";
+    };
+    for (const std::string& name : in_journal) {
+        auto noted = std::find_if(notes.begin(), notes.end(), [&](const auto& d) {
+            return d.dokument + " " + d.nr_dowodu == name;
+        });
+        names.push_back(noted == notes.end() ? name : with_station(*noted));
+    }
+    if (in_journal.empty() && untouched)
+        for (const auto& d : notes)
+            if (!d.stands) names.push_back(with_station(d));
+    std::string named;
+    for (const std::string& d : names) named += (named.empty() ? "" : ", ") + d;
+    return named;
+}
+
+// What a settled journal left of its document (named as far as it can be): nothing of it
+// reached the masters (it is to be saved again), or all of it did.
+void tell_settled(bool untouched, const std::vector<std::string>& documents = {}) {
     Value lines = Value::array();
+    const std::string named = named_documents(documents, untouched);
     if (untouched) {
-        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu,"));
+        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu" +
+                                    std::string(named.empty() ? "," : ":")));
+        if (!named.empty()) lines.arr().push_back(Value(named + ","));
         lines.arr().push_back(Value("kto`ry nie zmienil` baz systemu."));
         lines.arr().push_back(Value("Przerwany dokument trzeba zapisac` ponownie."));
     } else {
-        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu;"));
+        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu" +
+                                    std::string(named.empty() ? ";" : ":")));
+        if (!named.empty()) lines.arr().push_back(Value(named + ";"));
         lines.arr().push_back(Value("dokument zostal` zapisany w bazach systemu w cal`os`ci."));
     }
-    platform::tk::kom3(lines, 0, 0, 3);
+    settled_untold().push_back(lines);
 }
 
 // TRANNAGL found without its memo file or without its control record: settled from the mark
@@ -219,6 +296,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
             journal_not_opened();
         } else {
             const int stage = pokaz_wyk();
+            const std::vector<std::string> documents = journal_documents();
             if (stage == kStageCreated || stage == kStageStock) {
                 // Replayed to the end: only the item data of its documents may be left to move.
                 if (stage == kStageStock) goods::complete_item_data_transfers();
@@ -226,7 +304,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
                 db::areas().select_area(remembered);
                 discard_journal();
                 settle_left_saves(stage == kStageStock);
-                tell_settled(stage == kStageCreated);
+                tell_settled(stage == kStageCreated, documents);
                 result = true;
             } else if (file_sum(files) != 7) {
                 db::_close_local("TRANNAGL");
@@ -234,7 +312,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
             } else if (wpisz_trans(Value(code), Value(true), Value(), tr_numer)) {
                 platform::fs::raport(6240, "Poprawny zapis");
                 settle_left_saves(true);
-                tell_settled(false);
+                tell_settled(false, documents);
                 result = true;
             } else {
                 close_journal_tables();
@@ -262,7 +340,31 @@ bool old_trans(const Value&, const Value& lBlokada) {
     if (lock) db::_db_unlock(2);
     give_back.now();
     keep.restore();
+    // Under the caller's locks the message waits for them to be given back.
+    if (lock) tell_settled_now();
     return result;
+}
+
+std::string take_save_locks(db::WorkArea& dokument, const std::vector<std::string>& more) {
+    for (const char* alias : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
+        if (!lock_table(alias)) return alias;
+    {
+        db::AreaGuard g(db::areas().find("STAN_MAG")->number());
+        if (!db::wait_no_semaf()) return "STAN_MAG";
+    }
+    if (dokument.eof()) return "DOKUMENT";
+    {
+        db::AreaGuard g(dokument.number());
+        if (!db::_rec_lock()) return "DOKUMENT";
+    }
+    for (const std::string& alias : more)
+        if (!lock_table(alias.c_str())) return platform::upper_ascii(alias);
+    return {};
+}
+
+void lock_refused(const std::string& table, bool shown) {
+    platform::fs::raport(6231, "Nie zablokowana baza " + table + " do zapisu dokumentu");
+    if (shown) platform::tk::save_not_locked(table);
 }
 
 bool zamk_all1(const Value& lTrans, const Value& lUnlock, const Value& lZamow, const Value& cEkr,

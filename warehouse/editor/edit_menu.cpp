@@ -20,6 +20,7 @@
 #include "platform/suite/dict/dict.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
@@ -78,17 +79,27 @@ std::string row_text(const char* label, const std::string& value) {
     return label + platform::padr(value, 30);
 }
 
+// The header the area stands on held: else the operator is told that another station edits
+// the document.
+bool held_here(const db::SemaphoreHold& hold, db::WorkArea& n) {
+    if (!hold)
+        tk::document_edited_elsewhere(db::field_text(n, "dokument"),
+                                      db::field_text(n, "nr_dowodu"));
+    return static_cast<bool>(hold);
+}
+
 // The editor on a whole move: both headers held, their items compared, the issue made current.
 void edit_move(db::WorkArea& n, uint32_t rek_n, uint32_t rek2, const std::string& codn2,
                const std::string& code) {
     db::areas().select_area(n.number());
     n.go_to(rek_n);
     db::SemaphoreHold first(true);
-    if (!first) return;
+    if (!held_here(first, n)) return;
     n.go_to(rek2);
     db::SemaphoreHold second(true);
+    const bool both = held_here(second, n);
     n.go_to(rek_n);
-    if (second && sprpozwew(rek_n, rek2) && ustawww(rek2)) obroty(code, codn2);
+    if (both && sprpozwew(rek_n, rek2) && ustawww(rek2)) obroty(code, codn2);
     db::areas().select_area(n.number());
     n.go_to(rek_n);
 }
@@ -124,7 +135,7 @@ void edit_chosen(int co_ed, const std::string& co) {
     if (co_ed == 4) {
         {
             db::SemaphoreHold hold(true);
-            if (!hold) return;
+            if (!held_here(hold, n)) return;
             obroty("4 E", "");
             db::areas().select_area(n.number());
             n.go_to(rek_n);
@@ -153,7 +164,7 @@ void edit_chosen(int co_ed, const std::string& co) {
     }
     {
         db::SemaphoreHold hold(true);
-        if (hold) {
+        if (held_here(hold, n)) {
             obroty(co, "");
             db::areas().select_area(n.number());
             n.go_to(rek_n);

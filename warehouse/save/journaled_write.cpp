@@ -660,8 +660,10 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // are over, so that the next start names the document when this station dies before; a
     // document with nothing to post is never named.
     if (!lZamow && makes_postings())
-        platform::suite::begin_postings(T("_odnosnik"), platform::alltrim(T("_dokument")) + " " +
-                                                            platform::alltrim(T("text_dowodu")));
+        platform::suite::begin_postings(
+            T("_odnosnik"),
+            platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+            {T("_dokument"), T("text_dowodu"), db::field_text(jn, "czas")});
     stock::reserve_new_records();
     if (!stock::zazn_wyk(stock::kStageComplete)) return false;
     // Step 23.

@@ -68,25 +68,19 @@ class SaveLocks {
     // Step 6: all of them in order, or none.
     bool take(bool lkntopak) {
         held_ = true;
-        auto file_lock = [](std::string_view alias) {
-            db::WorkArea* w = db::areas().find(alias);
-            if (!w) return false;
-            db::AreaGuard g(w->number());
-            return db::_file_lock();
-        };
-        bool ok = save_point("locks") && file_lock("naglowek") && file_lock("pozycje") &&
-                  file_lock("stan_mag");
-        if (ok) {
-            db::AreaGuard g(area("stan_mag").number());
-            ok = !db::jest_semaf(Value(0));
+        if (!save_point("locks")) {
+            release();
+            return false;
         }
-        if (ok) {
-            db::WorkArea& dok = area("dokument");
-            db::AreaGuard g(dok.number());
-            ok = !dok.eof() && db::_rec_lock();
+        std::vector<std::string> more;
+        if (lkntopak) more.push_back("knt_opak");
+        if (const std::string refused = stock::take_save_locks(area("dokument"), more);
+            !refused.empty()) {
+            release();
+            stock::lock_refused(refused);
+            return false;
         }
-        if (ok && lkntopak) ok = file_lock("knt_opak");
-        if (ok) ok = stock::old_trans(V("p_przds"), Value(false));
+        const bool ok = stock::old_trans(V("p_przds"), Value(false));
         if (!ok) release();
         return ok;
     }

@@ -98,10 +98,13 @@ void append_line(Note& n, const std::string& line, bool forced) {
 
 }  // namespace
 
-void begin_postings(const std::string& odnosnik, const std::string& opis) {
+void begin_postings(const std::string& odnosnik, const std::string& opis,
+                    const NotedHeader& header) {
     end_postings();
     write_note(note(), folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF",
-               "odnosnik=" + odnosnik + "\nopis=" + opis + "\nkoniec\n");
+               "odnosnik=" + odnosnik + "\nopis=" + opis + "\ndokument=" + header.dokument +
+                   "\nnr_dowodu=" + header.nr_dowodu + "\nczas=" + header.czas +
+                   "\nkoniec\n");
     // Its name reaches the disk with the journal's commit that follows, before the postings
     // whose end a line appended to it tells.
     note().named = true;
@@ -144,8 +147,20 @@ bool own_postings_left_in(const std::string& in) {
     return true;
 }
 
-std::vector<std::string> left_unposted() {
-    std::vector<std::string> out;
+namespace {
+
+// A dead station's postings note, as left_unposted reads it.
+struct LeftPostings {
+    std::string odnosnik, opis;
+    // The document's kind and number (none in a note of an earlier version of the program).
+    std::optional<std::string> dokument, nr_dowodu, czas;
+    bool posted = false;
+    std::string station;  // read off the note's name
+};
+
+// The notes of stations that are gone, each removed once read unless only looked at.
+std::vector<LeftPostings> left_postings(bool remove = true) {
+    std::vector<LeftPostings> out;
     std::error_code ec;
     const std::string pre = prefix();
     for (const auto& e : std::filesystem::directory_iterator(folder(), ec)) {
@@ -158,20 +173,58 @@ std::vector<std::string> left_unposted() {
             ::close(fd);  // a living station is posting
             continue;
         }
-        std::string odnosnik, opis;
-        bool whole = false, posted = false;
+        LeftPostings left;
+        bool whole = false;
         for (const std::string& line : fs::file2array(path)) {
-            if (line.rfind("odnosnik=", 0) == 0) odnosnik = line.substr(9);
-            if (line.rfind("opis=", 0) == 0) opis = line.substr(5);
+            if (line.rfind("odnosnik=", 0) == 0) left.odnosnik = line.substr(9);
+            if (line.rfind("opis=", 0) == 0) left.opis = line.substr(5);
+            if (line.rfind("dokument=", 0) == 0) left.dokument = line.substr(9);
+            if (line.rfind("nr_dowodu=", 0) == 0) left.nr_dowodu = line.substr(10);
+            if (line.rfind("czas=", 0) == 0) left.czas = line.substr(5);
             if (line == "koniec") whole = true;
-            if (line == "zaksiegowano") posted = true;
+            if (line == "zaksiegowano") left.posted = true;
         }
+        left.station = name.substr(pre.size(), name.size() - pre.size() - 4);
         // A note cut short by the kill was written before the first posting: its document may
         // not stand yet either, and nothing of it was posted.
-        if (whole) out.push_back(odnosnik + "|" + opis + (posted ? "|zaksiegowano" : ""));
-        fileio::remove_file(path);
+        if (whole) out.push_back(std::move(left));
+        if (remove) fileio::remove_file(path);
         ::close(fd);
     }
+    return out;
+}
+
+// What stands in NAGLOWEK under the note's reference: nothing (none), the noted document
+// (true), or another one (false: another station's save took the reference, and the number
+// with it, after the noted one died before it stood). The document is told by its kind, number
+// and time, as far as the note has them.
+std::optional<bool> stands_as_noted(const LeftPostings& left) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return true;
+    db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(branch_key() + left.odnosnik))) return std::nullopt;
+    auto differs = [n](const std::optional<std::string>& noted, const char* field) {
+        return noted && alltrim(*noted) != alltrim(db::field_text(*n, field));
+    };
+    return !(differs(left.dokument, "dokument") || differs(left.nr_dowodu, "nr_dowodu") ||
+             differs(left.czas, "czas"));
+}
+
+}  // namespace
+
+std::vector<DeadStationsDocument> dead_stations_documents() {
+    std::vector<DeadStationsDocument> out;
+    for (const LeftPostings& l : left_postings(false))
+        out.push_back({l.station, alltrim(l.dokument.value_or("")), alltrim(l.nr_dowodu.value_or("")),
+                       stands_as_noted(l).value_or(false)});
+    return out;
+}
+
+std::vector<std::string> left_unposted() {
+    std::vector<std::string> out;
+    for (const LeftPostings& l : left_postings())
+        out.push_back(l.odnosnik + "|" + l.opis + (l.posted ? "|zaksiegowano" : ""));
     return out;
 }
 
@@ -422,18 +475,21 @@ void tell_run(const LeftRun& left) {
 }
 
 void tell_left_unposted() {
-    for (const std::string& d : left_unposted()) {
-        const size_t bar = d.find('|');
-        const std::string odnosnik = d.substr(0, bar);
-        std::string opis = d.substr(bar + 1);
-        const size_t mark = opis.find('|');
-        const bool posted = mark != std::string::npos;
-        if (posted) opis.resize(mark);
-        // A save that died before its document stood left nothing to post.
-        if (db::WorkArea* n = db::areas().find("naglowek")) {
-            db::KeepArea keep(n, db::KeepArea::kOrderRecord);
-            n->set_order(3);
-            if (!n->seek(Value(branch_key() + odnosnik))) continue;
+    for (const LeftPostings& left : left_postings()) {
+        const std::string& opis = left.opis;
+        const bool posted = left.posted;
+        // A save that died before its document stood left nothing to post; another document
+        // under the reference is not it.
+        const std::optional<bool> stands = stands_as_noted(left);
+        if (!stands) continue;
+        const bool another = !*stands;
+        if (another) {
+            fs::raport(kUnpostedLog, "Przerwany zapis, dokument nie zapisany: " + opis);
+            tk::kom3(Value::array({Value("Dokument przerwany przy przerwaniu programu:"),
+                                   Value(alltrim(opis)), Value("nie zostal` zapisany."),
+                                   Value("Wprowadz` go i zapisz ponownie.")}),
+                     0, 0, 0);
+            continue;
         }
         const auto tell = [&](const char* logged, const char* first, const char* second) {
             fs::raport(kUnpostedLog, logged + opis);

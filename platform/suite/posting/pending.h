@@ -14,7 +14,14 @@ namespace platform::suite {
 
 // The station's note of the document it is saving and will post: written and forced (nothing
 // when the folder refuses it). The document's reference and the words it is named by.
-void begin_postings(const std::string& odnosnik, const std::string& opis);
+// The header's kind (`dokument`), printed number (`nr_dowodu`) and time (`czas`) are noted with
+// them: the reference alone, and the number with it, are taken again by another station's save
+// when this one dies before its document stands.
+struct NotedHeader {
+    std::string dokument, nr_dowodu, czas;
+};
+void begin_postings(const std::string& odnosnik, const std::string& opis,
+                    const NotedHeader& header = {});
 // Every posting of the document is made; what is left is the marks of its header: the note says
 // so (forced), so that a station dying now is not said to have posted the document in part.
 void postings_posted();
@@ -39,9 +46,21 @@ bool own_postings_left_in(const std::string& folder);
 // enterprise folder: each named once (the note is removed). "reference|words" each, followed by
 // "|zaksiegowano" when every posting was made and only the header's marks may be missing.
 std::vector<std::string> left_unposted();
+// The documents the postings notes of stations that are gone name (the notes stay, for those
+// stations' next starts): the station, the kind and number, and whether the document stands
+// in NAGLOWEK as noted (false: its save died before the commit). What a recovery settling the
+// journal of a dead save names it by.
+struct DeadStationsDocument {
+    std::string station, dokument, nr_dowodu;
+    bool stands = false;
+};
+std::vector<DeadStationsDocument> dead_stations_documents();
 // The same, each whose document stands in NAGLOWEK told to the operator ("Dokument zapisany
 // przy przerwaniu programu ...": posted in part, or posted whole with its marks perhaps
-// missing) and written into the event log.
+// missing) and written into the event log. The document standing under the noted reference is
+// it only when its kind, number and time are the noted ones: another document there (another
+// station's save took the reference afterwards) is left alone, and the interrupted document is
+// said not to have been saved.
 void tell_left_unposted();
 
 // A run of many documents (a statement's posting run to one module, a stocktaking's update of

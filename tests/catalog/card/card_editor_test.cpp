@@ -1,6 +1,6 @@
 // The goods card form driven by keys on the virtual console: a new card typed and saved, an
 // edit given up, PgUp that starts the form again, a save refused while another station holds
-// the register, and a card being edited elsewhere.
+// the register, and a card being edited at another station.
 #include "card_fixture.h"
 #include "documents/order_settings.h"
 #include "platform/core/memvar.h"
@@ -9,6 +9,8 @@
 #include "platform/term/console.h"
 #include "platform/term/layout.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 #include "tests/support/table_checks.h"
 
 using namespace card_testing;
@@ -296,6 +298,24 @@ TEST_F(CardEditor, SaveRefusedWhileTheRegisterIsLockedElsewhere) {
     }
     EXPECT_TRUE(records("11", "JOGURT", 1).empty());
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Another station edits the card (its semaphore is held there): the edit is refused with the
+// card named and the operator told why, and the card stays as it was.
+TEST_F(CardEditor, ACardEditedAtAnotherStationIsRefusedWithAMessage) {
+    const uint32_t k = card("MLEKO", 1, 0, 0, {{"nazwa_mat", Value("Mleko")}});
+    const zel_test::ShortLockWait shorter;
+    zel_test::StationHoldingRecord other(area("stan_mag").table().path(), k);
+    ASSERT_TRUE(other.held());
+    stan().go_to(k);
+    std::string told;
+    keys().action([&] { told = term::screen_text(); }).key(term::K_ENTER);
+    EXPECT_FALSE(goods::change_mater(args(true)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(told.find("Karta towaru MLEKO"), std::string::npos) << told;
+    EXPECT_NE(told.find("jest w tej chwili edytowana na innym stanowisku."), std::string::npos)
+        << told;
+    EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Mleko");
 }
 
 TEST_F(CardEditor, DuplicateCodeIsRefusedInTheForm) {

@@ -21,9 +21,12 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/browse_db.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "platform/toolkit/tbrowse.h"
 #include "stock/journal/journal.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 
 using namespace fiscal_testing;
 using driver_testing::ScreenShot;
@@ -153,6 +156,29 @@ TEST_F(Fisc4PackagingReturn, AReturnedPackagingGoesBackIntoStockAndIsPrintedAsAR
     ASSERT_EQ(journal("PARAGON").size(), 1u);
     EXPECT_EQ(journal("PARAGON")[0].fields.at("suma"), "-1.50");
     (void)p;
+}
+
+// A goods card another station holds for a moment: the return's lock step waits it out with
+// the lock question, and the return is saved whole once the station lets the card go.
+TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();
+    const double before = on_hand("O");
+    new_return(-3);
+    zel_test::StationHoldingRecord other(area("stan_mag").table().path(), 1);
+    ASSERT_TRUE(other.held());
+    std::string asked;
+    keys().action([&] {
+        asked = platform::term::screen_text();
+        other.release();
+    }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(pr::write_all());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("Rekord nr 1 bazy \"STAN_MAG\""), std::string::npos) << asked;
+    EXPECT_EQ(kp_headers().size(), 1u);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
 }
 
 // The printer refuses the return's line: the document is deleted again, its stock as before

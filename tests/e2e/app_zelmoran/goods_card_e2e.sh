@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A goods item added from the goods register in the program on the demo data folder: the card
-# typed and saved appears in the list, is found by a typed search after a restart, and the
-# stock table read by python3-dbf holds it as typed.
+# typed and saved appears in the list, is found by a typed search after a restart, is refused
+# with a message to a second station while a first edits it, and the stock table read by
+# python3-dbf holds it as typed.
 # Usage: goods_card_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -47,6 +48,29 @@ type_text "E2E0"
 wait_for "Skrót: E2E001"
 wait_for "Towar testowy E2E"
 close_register
+
+# Two stations on the card: while the first edits it, the second is refused and told that
+# another station edits it; the card stays as it was.
+for S in a b; do
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 ZEL_STATION=$([ $S = a ] && echo 5 || echo 6)
+done
+for S in a b; do
+  open_register
+  type_text "E2E0"
+  wait_for "Skrót: E2E001"
+done
+for S in a b; do
+  keys F4
+  wait_for "Czy dokonać edycji pozycji ?"
+  keys T
+  [ $S = b ] || wait_for "F2-Jm/Waluty"
+done
+S=b wait_for "Karta towaru E2E001"
+S=b wait_for "jest w tej chwili edytowana na innym stanowisku."
+S=b wait_gone "jest w tej chwili edytowana na innym stanowisku."
+S=a keys Escape
+S=a wait_gone "F2-Jm/Waluty"
+for S in a b; do close_register; done
 
 # The stock table as an outside reader sees it: one goods card of that code, as typed.
 found="$(/usr/bin/python3 - "$stock" <<'PY'

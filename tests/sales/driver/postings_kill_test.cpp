@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/dates.h"
 #include "platform/core/file_io.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -65,6 +67,21 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
         if (db::field_value(n, "rozrach").as_log()) {
             EXPECT_EQ(s.size(), 1u);
         }
+    }
+    // The start of a child standing for a station: its run, settings, tables and ledgers.
+    void station_start() {
+        start_of_run();
+        settings();
+        open_run_tables();
+        open_ledgers();
+    }
+    // An invoice of A x 5 saved and passed on, in a child standing for a station: its exit code
+    // (0 saved, 3 refused).
+    int invoice_passed_on() {
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
     }
     // After the document was posted again: once in every ledger, with every mark.
     void expect_posted_once(uint32_t rec) {
@@ -175,10 +192,7 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
         if (pid == 0) {
             int code = 0;
             try {
-                start_of_run();
-                settings();
-                open_run_tables();
-                open_ledgers();
+                station_start();
                 const std::string point = c.point ? c.point : "";
                 auto kill_at = [point](std::string_view p) {
                     if (p == point) raise(SIGKILL);
@@ -188,10 +202,7 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
                     return true;
                 });
                 platform::suite::set_posting_fault(kill_at);
-                begin();
-                lines({{"A", 5}});
-                passed_on();
-                code = sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+                code = invoice_passed_on();
             } catch (...) {
                 code = 4;
             }
@@ -227,6 +238,87 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
         }
     }
     std::filesystem::remove_all(base);
+}
+
+// A station killed inside its save, after its postings were noted and before its commit: the
+// next save, another station's, settles the leftovers and tells of them only once its locks are
+// given back, naming the document; it takes the same reference and number (the dead one never
+// stood). The dead station's next start then says that its own document was not saved, and
+// does not name the other station's invoice as its own, left half-posted.
+TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenForTheDeadOne) {
+    const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
+    int times[2];
+    ASSERT_EQ(pipe(times), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            station_start();
+            sales::set_save_point_hook([this, &times](std::string_view p) {
+                if (p != "stage 30") return true;
+                db::WorkArea& j = area("TRANNAGL");
+                j.go_to(2);
+                const std::string czas = db::field_text(j, "czas");
+                if (czas.size() == 8 && write(times[1], czas.data(), 8) == 8) raise(SIGKILL);
+                _exit(5);
+            });
+            code = invoice_passed_on();
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    close(times[1]);
+    // The dead save's time, as its journal's header has it: the other save comes in a later
+    // second.
+    char noted[8] = {};
+    ASSERT_EQ(read(times[0], noted, sizeof noted), static_cast<ssize_t>(sizeof noted));
+    close(times[0]);
+    while (platform::time_hhmmss() == std::string(noted, sizeof noted)) {
+    }
+    // The other station, on the same folder.
+    db::areas().close_all();
+    restart();
+    open_ledgers();
+    settings();
+    begin();
+    lines({{"A", 2}});
+    std::string told;
+    bool free_then = false;
+    keys().action([&] {
+        told = platform::term::screen_text();
+        free_then = true;
+        for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+            if (area(alias).table().file_locked()) free_then = false;
+    }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").front());
+    const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find(number + " (stanowisko " + dead + "),"), std::string::npos)
+        << number << told;
+    EXPECT_TRUE(free_then) << "the message stood over the save's locks";
+    // The dead station starts again.
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    platform::suite::tell_left_unposted();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
+    EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
+    EXPECT_NE(said.find(number), std::string::npos) << said;
+    EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+    // The other station's invoice is as it saved it: not posted, its stock taken.
+    EXPECT_EQ(db::field_num(n, "lp"), 0);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 0);
 }
 
 // The save killed at each write of its VAT posting to the register's table and index (the blank

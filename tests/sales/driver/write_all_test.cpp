@@ -23,6 +23,7 @@
 #include "platform/suite/numbering/numbering.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "sales/header/form_common.h"
@@ -30,6 +31,7 @@
 #include "tests/stock/journal_checks.h"
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 #include "tests/support/stations.h"
 #include "tests/support/table_checks.h"
@@ -900,8 +902,17 @@ TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNot
     ASSERT_EQ(read(up[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     load_as(3, 0);
-    keys().key(platform::term::K_ENTER);
+    // The operator is told who has it (the lock does not say which station).
+    ScreenShot told;
+    keys().action(told.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kSemaphore);
+    EXPECT_NE(told.text.find("jest w tej chwili edytowany na innym stanowisku."),
+              std::string::npos)
+        << told.text;
+    EXPECT_NE(told.text.find("Dokument " + platform::alltrim(db::field_text(
+                                               area("naglowek"), "dokument"))),
+              std::string::npos)
+        << told.text;
     ASSERT_EQ(write(down[1], &c, 1), 1);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -1308,6 +1319,58 @@ using driver_testing::InteractiveSave;
 // rate and leaves it 0, and the save refuses the document, whose złoty values cannot be known
 // (5 x 38.64 EUR would otherwise be stored as 193.20 zł). Nothing of it is written; the
 // operator is told, or a serial run's log is.
+// Another station holds a goods card's semaphore for a moment (as the import does for each of
+// its lines): the save waits it out as it waits out a record lock, asks the operator the lock
+// question naming the record, and goes on once the station lets the card go. Answered no, the
+// save gives up and says why once its locks are given back.
+TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuestion) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();    // the program's question
+    for (const bool retried : {true, false}) {
+        SCOPED_TRACE(retried ? "retried" : "given up");
+        begin_on_screen();
+        area("tymczas").table().zap();
+        lines({{"A", 1}});
+        const double a = on_hand("A");
+        const size_t headers = live("naglowek").size();
+        zel_test::StationHoldingRecord other(table_path("stan_mag"), 2);
+        ASSERT_TRUE(other.held());
+        ScreenShot asked, told;
+        if (retried) {
+            keys().action([&] {
+                asked.take()();
+                other.release();
+            }).key(platform::term::K_ENTER);
+            EXPECT_TRUE(save_on_screen());
+            EXPECT_EQ(live("naglowek").size(), headers + 1);
+            EXPECT_DOUBLE_EQ(on_hand("A"), a - 1);
+        } else {
+            keys().action(asked.take()).key('N');
+            // The message comes after the locks are given back.
+            bool free_then = false;
+            keys().action([&] {
+                told.take()();
+                free_then = true;
+                for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+                    if (area(alias).table().file_locked()) free_then = false;
+            }).key(platform::term::K_ENTER);
+            EXPECT_FALSE(save_on_screen());
+            EXPECT_EQ(live("naglowek").size(), headers);
+            EXPECT_DOUBLE_EQ(on_hand("A"), a);
+            EXPECT_FALSE(journal_left());
+            EXPECT_NE(told.text.find("Dokument nie został zapisany: baza \"STAN_MAG\""),
+                      std::string::npos)
+                << told.text;
+            EXPECT_TRUE(free_then);
+        }
+        EXPECT_NE(asked.text.find("Czy powtórzyć operację blokowania rekordu ?"),
+                  std::string::npos)
+            << asked.text;
+        EXPECT_NE(asked.text.find("Rekord nr 2 bazy \"STAN_MAG\""), std::string::npos)
+            << asked.text;
+    }
+}
+
 TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
     ASSERT_TRUE(db::_open_set("WALUTY", ""));
     add("waluty", {{"id_kurs", Value("000001")},

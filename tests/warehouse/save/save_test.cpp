@@ -19,7 +19,10 @@
 #include "platform/suite/demo_forms.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 #include "tests/support/stations.h"
 #include "tests/support/table_checks.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -53,6 +56,31 @@ TEST_F(WarehouseSave, APurchaseRaisesCardsAndLotsOnceThroughTheJournal) {
     EXPECT_EQ(kind_counter("Pz "), 1);
     EXPECT_FALSE(journal_left());
     expect_consistent();
+}
+
+// A goods card another station holds for a moment (an import's line): the purchase's lock step
+// waits it out and asks the lock question naming the record; once the station lets the card go
+// the purchase is saved whole.
+TEST_F(WarehouseSave, APurchaseWaitsOutACardAnotherStationHoldsForAMoment) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();
+    begin_wh("4");
+    rows({{"A", 5, 2.5}});
+    zel_test::StationHoldingRecord other(table_path("stan_mag"), 3);
+    ASSERT_TRUE(other.held());
+    std::string asked;
+    keys().action([&] {
+        asked = platform::term::screen_text();
+        other.release();
+    }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(save_wh());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << asked;
+    EXPECT_NE(asked.find("Rekord nr 3 bazy \"STAN_MAG\""), std::string::npos) << asked;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_FALSE(journal_left());
 }
 
 // A purchase row whose value is not its price times its quantity (a row copied from a received
