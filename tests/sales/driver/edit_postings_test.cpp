@@ -514,6 +514,53 @@ TEST_F(Driver2EditKeepsMarks, ASaveAgainThatPostsNothingKeepsTheMarksOfWhatStand
     }
 }
 
+// The same invoice paid to the cash module, whose header had lost its cash mark (saved again
+// before, its cash row standing), saved again with its settlement passed on anew and the book,
+// VAT and FK declined: paid in full, it is asked for no payment, and its header gets the cash
+// mark back; the cash module still holds its one row of 61.50, so a statement passes nothing.
+TEST_F(Driver2EditKeepsMarks, AHeaderThatLostItsCashMarkGetsItBackWhenSettledAgain) {
+    ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(1));
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_forma_plat", Value("Goto`wka"));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_EQ(keys().pending(), 0u);
+    const uint32_t rec = live("naglowek").back();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+    edit("naglowek", rec, {{"do_kasy", Value(0)}});
+
+    open_for_edit(rec);
+    for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk"}) set(f, Value(2));
+    keys().type("N").type("N").type("N");
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+
+    n.go_to(rec);
+    EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    const auto settled = settlements();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_DOUBLE_EQ(settled.at("1 " + numer).wartosc, 61.50);
+    EXPECT_DOUBLE_EQ(settled.at("1 " + numer).do_zaplaty, 0);
+    std::vector<double> cash;
+    db::WorkArea& k = area("kasa_obr");
+    for (uint32_t r : live("kasa_obr")) {
+        k.go_to(r);
+        cash.push_back(db::field_num(k, "kwota"));
+    }
+    EXPECT_EQ(cash, std::vector<double>{61.50});
+}
+
 }  // namespace
 
 namespace {

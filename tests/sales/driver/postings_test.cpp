@@ -5,6 +5,8 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/folders.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -233,6 +235,43 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
     ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
     EXPECT_EQ(entry(mv::text("_odnosnik")), "2 0 10 0 0 0 0 0 0 0 0");
     EXPECT_EQ(entry(odn), "1 0 50 0 15 0 0 0 0 0 0");
+    db::semaf_f(true);
+}
+
+// A return of 3 of the 5 A invoiced at 3 % is entered against the invoice's 50.00 with its own
+// value negative, -30.00 in the 3 % column: the register's income goes down by what came back.
+TEST_F(Driver2LumpSum, AReturnIsEnteredWithItsValueNegative) {
+    begin();
+    lines({{"A", 5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "ryczalt", Value(3.0));
+    passed_on();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    const std::string invoice = mv::text("_odnosnik");
+    ASSERT_EQ(entry(invoice), "1 0 50 0 0 0 0 0 0 0 0");
+    state_.reset();
+    t.table().zap();
+
+    begin(11, "Fa ");
+    mv::assign("czy_fakt", Value(true));
+    mv::assign("_typ", Value("ujemny_rozchod"));
+    mv::assign("ujemna_sprz", Value(-1));
+    mv::assign("_odnosnik", Value(invoice));
+    mv::assign("odn_list", Value(invoice + "|"));
+    lines({{"A", 3}});
+    t.go_top();
+    db::put_field(t, "ryczalt", Value(3.0));
+    passed_on();
+    try {
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    const std::string ret = mv::text("_odnosnik");
+    ASSERT_NE(ret, invoice);
+    EXPECT_EQ(entry(ret), "2 0 -30 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(entry(invoice), "1 0 50 0 0 0 0 0 0 0 0");
     db::semaf_f(true);
 }
 

@@ -177,6 +177,17 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
         }
         EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
                             : "10 9 50 5 45 10.35 0 0 0 0 0 0 9.5 0 10 ");
+        // The header's totals (50.00 net, 11.50 VAT): in euro in its currency fields; in złoty
+        // in its own, with no currency value.
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        ASSERT_EQ(db::field_text(n, "odnosnik"), mv::text("_odnosnik"));
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), euro ? 50 : 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), euro ? 11.5 : 0);
+        if (!euro) {
+            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 50);
+            EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 11.5);
+        }
         state_.reset();
         area("tymczas").table().zap();
     }
