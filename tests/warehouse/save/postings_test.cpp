@@ -20,6 +20,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
@@ -412,6 +413,87 @@ INSTANTIATE_TEST_SUITE_P(CashMark, PurchaseSavedAgain, ::testing::Values(false, 
                              return i.param ? std::string("ItsCashMarkLostBefore")
                                             : std::string("AsSaved");
                          });
+
+// A posted purchase (5 A at 2.50 and 3 B at 5.00: 27.50 net, 6.33 VAT, 33.83 gross) opened
+// again with B raised to 4 (32.50 net; VAT 2.88 + 4.60 = 7.48; 39.98 gross) and saved.
+// Posted again, each ledger holds the document once at its new amounts, the book at the
+// position it had; declined, each keeps the first save's entry and amounts; either way the
+// header keeps every mark (its book position, the VAT register, finance-accounting,
+// settlements).
+TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAmounts) {
+    for (const bool declined : {false, true}) {
+        SCOPED_TRACE(declined ? "postings declined" : "posted again");
+        TearDown();
+        SetUp();
+        db::WorkArea& n = purchase();
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = n.recno();
+        const std::string odn = db::field_text(n, "odnosnik");
+        const double lp = db::field_num(n, "lp");
+        ASSERT_GT(lp, 0);
+        ASSERT_EQ(db::field_num(n, "do_vat"), 1);
+        ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        const int fk_records = ledger("fk_dok", odn, "kwota").records;
+        ASSERT_GT(fk_records, 0);
+
+        // Opened again as the editor opens it: the stored header's values in its variables,
+        // the rows with the quantities stored.
+        area("tymczas").table().zap();
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("czy_new", Value(false));
+        mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
+        mv::assign("_czas", db::field_value(n, "czas"));
+        mv::assign("_operator", db::field_value(n, "operator"));
+        rows({{"A", 5, 2.5}, {"B", 4, 5.0}});
+        db::WorkArea& t = area("tymczas");
+        const double stored[] = {5, 3};
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            db::put_field(t, "odl_vat", Value("P"));
+            db::put_field(t, "vat_symbol", Value("S"));
+            db::put_field(t, "old_ilosc", Value(stored[r - 1]));
+        }
+        mv::assign("_kw_podatku", Value(7.48));
+        if (declined) {
+            for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
+            keys().type("N").type("N").type("N").type("N");
+        }
+        n.go_to(head);
+        try {
+            ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+
+        n.go_to(head);
+        ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+        EXPECT_EQ(db::field_num(n, "lp"), lp);
+        EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+        EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        const Ledger book = ledger("ksiega", odn, "kwota");
+        EXPECT_EQ(book.records, 1);
+        EXPECT_DOUBLE_EQ(book.amount, declined ? 27.5 : 32.5);
+        double book_lp = 0;
+        db::WorkArea& k = area("ksiega");
+        for (uint32_t r : live("ksiega")) {
+            k.go_to(r);
+            if (db::field_text(k, "odnosnik") == odn) book_lp = db::field_num(k, "lp");
+        }
+        EXPECT_EQ(book_lp, lp);
+        const Ledger vat = ledger("vat", odn, "netto_bezp", "vat_bezp");
+        EXPECT_EQ(vat.records, 1);
+        EXPECT_NEAR(vat.amount, declined ? 27.5 : 32.5, 0.001);
+        EXPECT_NEAR(vat.vat, declined ? 6.33 : 7.48, 0.001);
+        const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
+        EXPECT_EQ(payable.records, 1);
+        EXPECT_NEAR(payable.amount, declined ? 33.83 : 39.98, 0.001);
+        EXPECT_EQ(ledger("fk_dok", odn, "kwota").records, fk_records);
+        wh_state_.reset();
+    }
+}
 
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.
