@@ -419,10 +419,13 @@ INSTANTIATE_TEST_SUITE_P(CashMark, PurchaseSavedAgain, ::testing::Values(false, 
 // Posted again, each ledger holds the document once at its new amounts, the book at the
 // position it had; declined, each keeps the first save's entry and amounts; either way the
 // header keeps every mark (its book position, the VAT register, finance-accounting,
-// settlements).
+// settlements). Cut short once written (a loss of power before its postings), the header
+// written anew already carries the marks of the entries that stand.
 TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAmounts) {
-    for (const bool declined : {false, true}) {
-        SCOPED_TRACE(declined ? "postings declined" : "posted again");
+    enum Way { kPosted, kDeclined, kCut };
+    for (const Way way : {kPosted, kDeclined, kCut}) {
+        SCOPED_TRACE(way == kPosted ? "posted again" : way == kDeclined ? "declined" : "cut");
+        const bool declined = way != kPosted;
         TearDown();
         SetUp();
         db::WorkArea& n = purchase();
@@ -455,20 +458,24 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAm
             db::put_field(t, "old_ilosc", Value(stored[r - 1]));
         }
         mv::assign("_kw_podatku", Value(7.48));
-        if (declined) {
+        if (way == kDeclined) {
             for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
             keys().type("N").type("N").type("N").type("N");
         }
+        if (way == kCut)
+            warehouse::set_save_point_hook([](std::string_view p) { return p != "follow-up"; });
         n.go_to(head);
         try {
             ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
         } catch (const platform::term::ScriptEnded&) {
             FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
         }
+        warehouse::set_save_point_hook({});
         EXPECT_EQ(keys().pending(), 0u);
 
         n.go_to(head);
         ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 32.5);
         EXPECT_EQ(db::field_num(n, "lp"), lp);
         EXPECT_EQ(db::field_num(n, "do_vat"), 1);
         EXPECT_EQ(db::field_num(n, "do_fk"), 1);
