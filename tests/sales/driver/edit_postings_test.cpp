@@ -514,6 +514,33 @@ TEST_F(Driver2EditKeepsMarks, ASaveAgainThatPostsNothingKeepsTheMarksOfWhatStand
     }
 }
 
+// A posted invoice saved again and cut short once written (a loss of power before its
+// postings): the header written anew already carries the marks of the book, VAT, FK and
+// settlement entries that stand, so that no statement posts them a second time.
+TEST_F(Driver2EditKeepsMarks, ASaveAgainCutShortOnceWrittenKeepsTheMarksInTheNewHeader) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const double lp = db::field_num(n, "lp");
+    ASSERT_GT(lp, 0);
+    ASSERT_EQ(db::field_num(n, "do_vat"), 1);
+    ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+    ASSERT_TRUE(db::field_value(n, "rozrach").as_log());
+    open_for_edit(rec);
+    sales::set_save_point_hook([](std::string_view p) { return p != "follow-up"; });
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    sales::set_save_point_hook({});
+    state_.reset();
+    n.go_to(rec);
+    ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+    EXPECT_EQ(db::field_num(n, "lp"), lp);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(entries("ksiega", odn, "kwota").records, 1);
+}
+
 // The same invoice paid to the cash module, whose header had lost its cash mark (saved again
 // before, its cash row standing), saved again with its settlement passed on anew and the book,
 // VAT and FK declined: paid in full, it is asked for no payment, and its header gets the cash
