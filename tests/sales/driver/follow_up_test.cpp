@@ -976,7 +976,8 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
                           {"dok_kauc", Value(true)},
                           {"zdjety", Value(3.0)}});
     }
-    void book(bool czy_nowe, double ilosc, const char* code = "KR", double cen_sp = 101.43) {
+    void book(bool czy_nowe, double ilosc, const char* code = "KR", double cen_sp = 101.43,
+              bool deposit = true) {
         db::WorkArea& t = area("tymopak");
         packaging::OpAktEd a;
         a.czy_nowe = czy_nowe;
@@ -995,7 +996,7 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
         uint32_t nr = 0;
         ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
         t.go_to(nr);
-        EXPECT_TRUE(db::field_value(t, "dok_kauc").as_log());
+        EXPECT_EQ(db::field_value(t, "dok_kauc").as_log(), deposit);
     }
     // The packaging items of a document: "nr_poz il_analit wart_obl wartosc_p kw_podatku
     // dok_kauc", sorted.
@@ -1078,15 +1079,7 @@ TEST_F(Driver3bDepositCrates, TheChangeWindowAsksForTheSaleAndItsDepositDocument
     state_->declare("kw_zaplaty", Value(0));
     ASSERT_TRUE(packaging::zrob_tymopak());
     book(true, 4);
-    packaging::OpAktEd kn;
-    kn.czy_nowe = true;
-    kn.opakowanie = "KN";
-    kn.mag_opak = 1;
-    kn.cen_sp = 1.0;
-    kn.netto = true;
-    kn.ilosc = 2;
-    uint32_t nr = 0;
-    ASSERT_TRUE(packaging::op_akt_ed(kn, nullptr, nr));
+    book(true, 2, "KN", 1.0, false);
     ScreenShot shot;
     keys()
         .action(shot.take())

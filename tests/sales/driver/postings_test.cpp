@@ -172,6 +172,14 @@ class Driver2LumpSum : public DriverSave {
         mv::assign("bylo_f10", Value(true));
         mv::assign("czy_ksieg", Value(false));
     }
+    // The document's first line at the lump-sum rate of 3 %, saved and passed on.
+    bool passed_on_at_3_percent() {
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "ryczalt", Value(3.0));
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }
     // The register entry of the document: "lp kw_0 kw_1 ... kw_9" (amounts as numbers).
     std::string entry(const std::string& odn) {
         db::WorkArea& w = area("ryczalt");
@@ -243,28 +251,16 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
 TEST_F(Driver2LumpSum, AReturnIsEnteredWithItsValueNegative) {
     begin();
     lines({{"A", 5}});
-    db::WorkArea& t = area("tymczas");
-    t.go_top();
-    db::put_field(t, "ryczalt", Value(3.0));
-    passed_on();
-    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    ASSERT_TRUE(passed_on_at_3_percent());
     const std::string invoice = mv::text("_odnosnik");
     ASSERT_EQ(entry(invoice), "1 0 50 0 0 0 0 0 0 0 0");
     state_.reset();
-    t.table().zap();
+    area("tymczas").table().zap();
 
-    begin(11, "Fa ");
-    mv::assign("czy_fakt", Value(true));
-    mv::assign("_typ", Value("ujemny_rozchod"));
-    mv::assign("ujemna_sprz", Value(-1));
-    mv::assign("_odnosnik", Value(invoice));
-    mv::assign("odn_list", Value(invoice + "|"));
+    begin_return(invoice);
     lines({{"A", 3}});
-    t.go_top();
-    db::put_field(t, "ryczalt", Value(3.0));
-    passed_on();
     try {
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        ASSERT_TRUE(passed_on_at_3_percent());
     } catch (const platform::term::ScriptEnded&) {
         FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
     }
@@ -303,11 +299,7 @@ TEST_F(Driver2LumpSum, AnInvoiceIsEnteredWhenTheSaveHasNotOpenedTheRegister) {
     db::_close_only("ryczal_s");
     begin();
     lines({{"A", 5}});
-    db::WorkArea& t = area("tymczas");
-    t.go_top();
-    db::put_field(t, "ryczalt", Value(3.0));
-    passed_on();
-    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    ASSERT_TRUE(passed_on_at_3_percent());
     const std::string odn = mv::text("_odnosnik");
     EXPECT_EQ(db::areas().find("ryczalt"), nullptr);
     EXPECT_EQ(db::areas().find("ryczal_s"), nullptr);

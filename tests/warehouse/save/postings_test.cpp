@@ -102,15 +102,30 @@ class WarehousePostings : public WarehouseSave {
         begin_purchase(nr_obcy);
         if (mirror) work_table_under_its_working_name();
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-        // Both items at the purchase rate of 23 %, deducted in full, as the item form sets them.
+        deducted_in_full();
+        mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
+        return save_wh();
+    }
+    // Every row at the purchase rate of 23 %, deducted in full, as the item form sets them; of
+    // a document opened again, with the quantities stored (in the order of the rows).
+    void deducted_in_full(const std::vector<double>& stored = {}) {
         db::WorkArea& t = area("tymczas");
         for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
             t.go_to(r);
             db::put_field(t, "odl_vat", Value("P"));
             db::put_field(t, "vat_symbol", Value("S"));
+            if (r <= stored.size()) db::put_field(t, "old_ilosc", Value(stored[r - 1]));
         }
-        mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
-        return save_wh();
+    }
+    // The stored document at n opened again as the editor opens it: the stored header's values
+    // in its variables, its work table empty for its rows.
+    void opened_again(db::WorkArea& n) {
+        area("tymczas").table().zap();
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("czy_new", Value(false));
+        mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
+        mv::assign("_czas", db::field_value(n, "czas"));
+        mv::assign("_operator", db::field_value(n, "operator"));
     }
     struct Ledger {
         int records = 0;
@@ -338,15 +353,9 @@ TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPosting
     set("sp_zaplac", Value(1));
     set("sp_kasa", Value(1));
     const platform::Date paid_on = platform::make_date(2024, 3, 20);
-    auto typed = [&](double old_ilosc) {
+    auto typed = [&](bool stored) {
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-        db::WorkArea& t = area("tymczas");
-        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-            t.go_to(r);
-            db::put_field(t, "odl_vat", Value("P"));
-            db::put_field(t, "vat_symbol", Value("S"));
-            db::put_field(t, "old_ilosc", Value(old_ilosc == 0 ? 0.0 : db::field_num(t, "ilosc")));
-        }
+        deducted_in_full(stored ? std::vector<double>{5, 3} : std::vector<double>{});
         mv::assign("_kw_podatku", Value(6.33));
     };
     // "Czy dokonać płatności dokumentu ?" yes, the payment window as proposed, the cash
@@ -355,7 +364,7 @@ TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPosting
     begin_purchase("FZ 7/2024");
     mv::assign("_forma_plat", Value("Goto`wka"));
     mv::assign("_data_zpl", Value(paid_on));
-    typed(0);
+    typed(false);
     ASSERT_TRUE(save_wh());
     ASSERT_EQ(keys().pending(), 0u);
     db::WorkArea& n = last_purchase();
@@ -365,14 +374,8 @@ TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPosting
     ASSERT_GT(lp, 0);
     ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
 
-    // Opened again as the editor opens it: the stored header's values in its variables.
-    area("tymczas").table().zap();
-    mv::assign("czy_edycja", Value(true));
-    mv::assign("czy_new", Value(false));
-    mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
-    mv::assign("_czas", db::field_value(n, "czas"));
-    mv::assign("_operator", db::field_value(n, "operator"));
-    typed(1);
+    opened_again(n);
+    typed(true);
     set("sp_vat", Value(2));
     set("sp_fk", Value(2));
     // "Czy przesłać informacje do modułu VAT ?" and "Czy przesłać dane do FK ?": no.
@@ -440,23 +443,9 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAm
         const int fk_records = ledger("fk_dok", odn, "kwota").records;
         ASSERT_GT(fk_records, 0);
 
-        // Opened again as the editor opens it: the stored header's values in its variables,
-        // the rows with the quantities stored.
-        area("tymczas").table().zap();
-        mv::assign("czy_edycja", Value(true));
-        mv::assign("czy_new", Value(false));
-        mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
-        mv::assign("_czas", db::field_value(n, "czas"));
-        mv::assign("_operator", db::field_value(n, "operator"));
+        opened_again(n);
         rows({{"A", 5, 2.5}, {"B", 4, 5.0}});
-        db::WorkArea& t = area("tymczas");
-        const double stored[] = {5, 3};
-        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-            t.go_to(r);
-            db::put_field(t, "odl_vat", Value("P"));
-            db::put_field(t, "vat_symbol", Value("S"));
-            db::put_field(t, "old_ilosc", Value(stored[r - 1]));
-        }
+        deducted_in_full({5, 3});
         mv::assign("_kw_podatku", Value(7.48));
         if (way == kDeclined) {
             for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
