@@ -185,6 +185,16 @@ class DriverSave : public EngineTest {
         mv::assign("global_podat", Value(vat));
     }
     bool save() { return sales::write_all(Value("nie"), Value(true), Value()); }
+    // The editor state of a return correction of the invoice corrected, as the correction's
+    // choice of the invoice leaves it.
+    void begin_return(const std::string& corrected) {
+        begin(11, "Fa ");
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(corrected));
+        mv::assign("odn_list", Value(corrected + "|"));
+    }
     // Fields of a stored record changed under its lock.
     void edit(const char* alias, uint32_t rec,
               std::initializer_list<std::pair<const char*, Value>> fields) {

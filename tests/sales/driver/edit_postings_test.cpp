@@ -367,12 +367,7 @@ TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
     const std::string corrected = db::field_text(n, "odnosnik");
-    begin(11, "Fa ");
-    mv::assign("czy_fakt", Value(true));
-    mv::assign("_typ", Value("ujemny_rozchod"));
-    mv::assign("ujemna_sprz", Value(-1));
-    mv::assign("_odnosnik", Value(corrected));
-    mv::assign("odn_list", Value(corrected + "|"));
+    begin_return(corrected);
     lines({{"A", 3}});
     passed_on();
     try {
@@ -408,7 +403,37 @@ TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
 
 namespace {
 
-using Driver2EditKeepsMarks = driver_testing::PostingsSave;
+class Driver2EditKeepsMarks : public driver_testing::PostingsSave {
+  protected:
+    // A new invoice of 5 A paid in full at its save (61.50) and the payment passed to the cash
+    // module, saved and passed on; its header record.
+    uint32_t invoice_paid_to_cash() {
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+        // accepted as proposed (the whole 61.50), the cash question yes.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(keys().pending(), 0u);
+        return live("naglowek").back();
+    }
+    // The amounts of the cash module's rows.
+    std::vector<double> cash_rows() {
+        std::vector<double> cash;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r : live("kasa_obr")) {
+            k.go_to(r);
+            cash.push_back(db::field_num(k, "kwota"));
+        }
+        return cash;
+    }
+};
 
 // An invoice posted to the book, the VAT register, finance-accounting and settlements, and paid
 // at its save to the cash module, opened again and saved a second time without posting again:
@@ -436,27 +461,11 @@ TEST_F(Driver2EditKeepsMarks, ASaveAgainThatPostsNothingKeepsTheMarksOfWhatStand
             l.fk = entries("fk_dok", odn, "kwota");
             l.fk_parts = fk_parts(odn);
             l.settled = settlements();
-            db::WorkArea& k = area("kasa_obr");
-            for (uint32_t r : live("kasa_obr")) {
-                k.go_to(r);
-                l.cash.push_back(db::field_num(k, "kwota"));
-            }
+            l.cash = cash_rows();
             return l;
         };
-        set("sp_zaplac", Value(1));
-        set("sp_kasa", Value(1));
-        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
-        // accepted as proposed (the whole 61.50), the cash question yes.
-        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
-        begin();
-        lines({{"A", 5}});
-        passed_on();
-        mv::assign("_forma_plat", Value("Goto`wka"));
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
-        state_.reset();
-        area("tymczas").table().zap();
-        ASSERT_EQ(keys().pending(), 0u);
-        const uint32_t rec = live("naglowek").back();
+        const uint32_t rec = invoice_paid_to_cash();
+        ASSERT_FALSE(HasFailure());
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         const std::string odn = db::field_text(n, "odnosnik");
@@ -512,6 +521,64 @@ TEST_F(Driver2EditKeepsMarks, ASaveAgainThatPostsNothingKeepsTheMarksOfWhatStand
         EXPECT_DOUBLE_EQ(after.settled.at("1 " + numer).do_zaplaty, 0);
         EXPECT_EQ(after.cash, std::vector<double>{61.50});
     }
+}
+
+// A posted invoice saved again and cut short once written (a loss of power before its
+// postings): the header written anew already carries the marks of the book, VAT, FK and
+// settlement entries that stand, so that no statement posts them a second time.
+TEST_F(Driver2EditKeepsMarks, ASaveAgainCutShortOnceWrittenKeepsTheMarksInTheNewHeader) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const double lp = db::field_num(n, "lp");
+    ASSERT_GT(lp, 0);
+    ASSERT_EQ(db::field_num(n, "do_vat"), 1);
+    ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+    ASSERT_TRUE(db::field_value(n, "rozrach").as_log());
+    open_for_edit(rec);
+    sales::set_save_point_hook([](std::string_view p) { return p != "follow-up"; });
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    sales::set_save_point_hook({});
+    state_.reset();
+    n.go_to(rec);
+    ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+    EXPECT_EQ(db::field_num(n, "lp"), lp);
+    EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+    EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(entries("ksiega", odn, "kwota").records, 1);
+}
+
+// The same invoice paid to the cash module, whose header had lost its cash mark (saved again
+// before, its cash row standing), saved again with its settlement passed on anew and the book,
+// VAT and FK declined: paid in full, it is asked for no payment, and its header gets the cash
+// mark back; the cash module still holds its one row of 61.50, so a statement passes nothing.
+TEST_F(Driver2EditKeepsMarks, AHeaderThatLostItsCashMarkGetsItBackWhenSettledAgain) {
+    ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    const uint32_t rec = invoice_paid_to_cash();
+    ASSERT_FALSE(HasFailure());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+    edit("naglowek", rec, {{"do_kasy", Value(0)}});
+
+    open_for_edit(rec);
+    for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk"}) set(f, Value(2));
+    keys().type("N").type("N").type("N");
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+
+    n.go_to(rec);
+    EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    const auto settled = settlements();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_DOUBLE_EQ(settled.at("1 " + numer).wartosc, 61.50);
+    EXPECT_DOUBLE_EQ(settled.at("1 " + numer).do_zaplaty, 0);
+    EXPECT_EQ(cash_rows(), std::vector<double>{61.50});
 }
 
 }  // namespace

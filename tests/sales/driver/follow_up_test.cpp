@@ -1032,7 +1032,8 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
                           {"dok_kauc", Value(true)},
                           {"zdjety", Value(3.0)}});
     }
-    void book(bool czy_nowe, double ilosc, const char* code = "KR", double cen_sp = 101.43) {
+    void book(bool czy_nowe, double ilosc, const char* code = "KR", double cen_sp = 101.43,
+              bool deposit = true) {
         db::WorkArea& t = area("tymopak");
         packaging::OpAktEd a;
         a.czy_nowe = czy_nowe;
@@ -1051,7 +1052,7 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
         uint32_t nr = 0;
         ASSERT_TRUE(packaging::op_akt_ed(a, nullptr, nr));
         t.go_to(nr);
-        EXPECT_TRUE(db::field_value(t, "dok_kauc").as_log());
+        EXPECT_EQ(db::field_value(t, "dok_kauc").as_log(), deposit);
     }
     // The packaging items of a document: "nr_poz il_analit wart_obl wartosc_p kw_podatku
     // dok_kauc", sorted.
@@ -1115,6 +1116,49 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
     uint32_t card_rec_ = 0;
     std::string sale_;
 };
+
+// A cash invoice of 1 A (12.30) with 4 deposit crates KR at 101.43 net (124.76 gross each,
+// 499.04: the deposit document's 405.72 and VAT 93.32) and 2 crates KN at 1.00 net that are no
+// deposit packaging (1.23 each, 2.46, to the customer's packaging balance): the change window
+// asks the customer for 12.30 + 499.04 = 511.34 (not 513.80 with the KN), and of the 600.00
+// handed over the invoice keeps 12.30 as paid: the deposit document takes its own.
+TEST_F(Driver3bDepositCrates, TheChangeWindowAsksForTheSaleAndItsDepositDocumentOnly) {
+    lot("KR", 1, 63.9, 50, 1);
+    card("KN", 1, 0, 50, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
+    lot("KN", 1, 0.5, 50, 1);
+    set("sp_reszta", Value(true));
+    begin();
+    lines({{"A", 1}});
+    mv::assign("nSeryjny", Value(0));
+    mv::assign("bylo_f10", Value(true));
+    mv::assign("czy_opak", Value(true));
+    state_->declare("kw_zaplaty", Value(0));
+    ASSERT_TRUE(packaging::zrob_tymopak());
+    book(true, 4);
+    book(true, 2, "KN", 1.0, false);
+    ScreenShot shot;
+    keys()
+        .action(shot.take())
+        .type("600")
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)  // the amount handed over, the change
+        .key(term::K_ENTER)
+        .key(term::K_ENTER)   // the deposit kind and its number
+        .key(term::K_ENTER)   // the deposit document's "made" message
+        .key(term::K_ENTER);  // the note that its kind has no print format
+    try {
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+    } catch (const term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Do zapłaty: " + platform::str(511.34, 18, 2)), std::string::npos)
+        << shot.text;
+    EXPECT_DOUBLE_EQ(mv::num("kw_zaplaty"), 12.30);
+    const std::string deposit = db::field_text(header(mv::text("_odnosnik")), "odn_kauc");
+    ASSERT_FALSE(platform::alltrim(deposit).empty());
+    EXPECT_DOUBLE_EQ(db::field_num(header(deposit), "wartosc"), 405.72);
+}
 
 // Deposit crates are never held while the invoice is edited, so neither save gives anything
 // back: the 3 crates held by the other document stay held through the new invoice of 4, the

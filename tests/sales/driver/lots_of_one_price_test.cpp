@@ -139,12 +139,7 @@ TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         const std::string odn = db::field_text(n, "odnosnik");
-        begin(11, "Fa ");
-        mv::assign("czy_fakt", Value(true));
-        mv::assign("_typ", Value("ujemny_rozchod"));
-        mv::assign("ujemna_sprz", Value(-1));
-        mv::assign("_odnosnik", Value(odn));
-        mv::assign("odn_list", Value(odn + "|"));
+        begin_return(odn);
         lines({{"C", c.returned}});
         ASSERT_TRUE(save());
         state_.reset();
@@ -193,12 +188,7 @@ TEST_F(LotsOfOnePrice, TwoReturnLinesTakeTheSharesTheFirstLeft) {
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
     const std::string odn = db::field_text(n, "odnosnik");
-    begin(11, "Fa ");
-    mv::assign("czy_fakt", Value(true));
-    mv::assign("_typ", Value("ujemny_rozchod"));
-    mv::assign("ujemna_sprz", Value(-1));
-    mv::assign("_odnosnik", Value(odn));
-    mv::assign("odn_list", Value(odn + "|"));
+    begin_return(odn);
     lines({{"C", 2}, {"C", 3}});
     ASSERT_TRUE(save());
     state_.reset();

@@ -5,6 +5,8 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/folders.h"
+#include "platform/term/backend.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
@@ -170,6 +172,14 @@ class Driver2LumpSum : public DriverSave {
         mv::assign("bylo_f10", Value(true));
         mv::assign("czy_ksieg", Value(false));
     }
+    // The document's first line at the lump-sum rate of 3 %, saved and passed on.
+    bool passed_on_at_3_percent() {
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "ryczalt", Value(3.0));
+        passed_on();
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }
     // The register entry of the document: "lp kw_0 kw_1 ... kw_9" (amounts as numbers).
     std::string entry(const std::string& odn) {
         db::WorkArea& w = area("ryczalt");
@@ -236,6 +246,31 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
     db::semaf_f(true);
 }
 
+// A return of 3 of the 5 A invoiced at 3 % is entered against the invoice's 50.00 with its own
+// value negative, -30.00 in the 3 % column: the register's income goes down by what came back.
+TEST_F(Driver2LumpSum, AReturnIsEnteredWithItsValueNegative) {
+    begin();
+    lines({{"A", 5}});
+    ASSERT_TRUE(passed_on_at_3_percent());
+    const std::string invoice = mv::text("_odnosnik");
+    ASSERT_EQ(entry(invoice), "1 0 50 0 0 0 0 0 0 0 0");
+    state_.reset();
+    area("tymczas").table().zap();
+
+    begin_return(invoice);
+    lines({{"A", 3}});
+    try {
+        ASSERT_TRUE(passed_on_at_3_percent());
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    const std::string ret = mv::text("_odnosnik");
+    ASSERT_NE(ret, invoice);
+    EXPECT_EQ(entry(ret), "2 0 -30 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(entry(invoice), "1 0 50 0 0 0 0 0 0 0 0");
+    db::semaf_f(true);
+}
+
 // An invoice in euro (at 4.0, the rate taken for income tax too) enters a register kept in whole
 // złoty converted first and rounded after: B 1 x 10.40 EUR at 3 % is 41.60 zł, 42 (rounded in
 // euro first, 10 and so 40).
@@ -264,11 +299,7 @@ TEST_F(Driver2LumpSum, AnInvoiceIsEnteredWhenTheSaveHasNotOpenedTheRegister) {
     db::_close_only("ryczal_s");
     begin();
     lines({{"A", 5}});
-    db::WorkArea& t = area("tymczas");
-    t.go_top();
-    db::put_field(t, "ryczalt", Value(3.0));
-    passed_on();
-    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    ASSERT_TRUE(passed_on_at_3_percent());
     const std::string odn = mv::text("_odnosnik");
     EXPECT_EQ(db::areas().find("ryczalt"), nullptr);
     EXPECT_EQ(db::areas().find("ryczal_s"), nullptr);

@@ -179,6 +179,17 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
         }
         EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
                             : "10 9 50 5 45 10.35 0 0 0 0 0 0 9.5 0 10 ");
+        // The header's totals (50.00 net, 11.50 VAT): in euro in its currency fields; in złoty
+        // in its own, with no currency value.
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        ASSERT_EQ(db::field_text(n, "odnosnik"), mv::text("_odnosnik"));
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), euro ? 50 : 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), euro ? 11.5 : 0);
+        if (!euro) {
+            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 50);
+            EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 11.5);
+        }
         state_.reset();
         area("tymczas").table().zap();
     }
@@ -1420,8 +1431,9 @@ TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
 namespace {
 
 // A crate the sale hands the customer goes to the customer's packaging balance where the stock
-// register keeps price lots; without price history no packaging balance is kept, and the save
-// leaves the balances alone.
+// register keeps price lots, at its gross price: 1.05 net at 23 % is 1.05 + 0.24 (0.2415) =
+// 1.29; without price history no packaging balance is kept, and the save leaves the balances
+// alone.
 TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPriceLots) {
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     set("sp_kntopak", Value(true));
@@ -1443,16 +1455,20 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
         set("sp_ceny", Value(sp_ceny));
         begin();
         area("tymczas").table().zap();
-        lines({{"SKRZ", 3, 1.0}});
+        lines({{"SKRZ", 3, 1.05}});
         db::WorkArea& t = area("tymczas");
         t.go_top();
         db::put_field(t, "grupa", Value("o"));
         ASSERT_TRUE(save());
         state_.reset();
-        if (sp_ceny)
+        if (sp_ceny) {
             EXPECT_TRUE(rows().empty()) << ::testing::PrintToString(rows());
-        else
-            EXPECT_EQ(rows().size(), 1u) << ::testing::PrintToString(rows());
+        } else {
+            ASSERT_EQ(rows().size(), 1u) << ::testing::PrintToString(rows());
+            db::WorkArea& k = area("knt_opak");
+            k.go_to(live("knt_opak").front());
+            EXPECT_DOUBLE_EQ(db::field_num(k, "cena_sp"), 1.29);
+        }
     }
 }
 

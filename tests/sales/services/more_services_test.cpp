@@ -133,18 +133,23 @@ class ServicesLines : public ServicesTest {
     }
 };
 
+// A net price made gross adds its VAT rounded to the grosz: 10.05 at 23 % is 10.05 + 2.31
+// (2.3115) = 12.36, and back 12.36 less 23/123 of it (2.3112, 2.31) = 10.05.
 TEST_F(ServicesLines, NetGrossConversionConvertsEachPrice) {
     const uint32_t a = priced("A", 100, "S");
     const uint32_t b = priced("B", 50, "E");
+    const uint32_t c = priced("C", 10.05, "S");
     area("tymczas").go_to(b);
     ASSERT_TRUE(sales::przel_netto_br(false, Value(false)));
     EXPECT_FALSE(memvar::log("_czy_vat"));
     EXPECT_EQ(num("tymczas", a, "cena_sp"), 123);
     EXPECT_EQ(num("tymczas", b, "cena_sp"), 50);  // a 0 % rate keeps its price
+    EXPECT_DOUBLE_EQ(num("tymczas", c, "cena_sp"), 12.36);
     area("tymczas").go_to(b);
     ASSERT_TRUE(sales::przel_netto_br(true, Value(false)));
     EXPECT_EQ(area("tymczas").recno(), b);
     EXPECT_EQ(num("tymczas", a, "cena_sp"), 100);  // 123 less its VAT share 23.00
+    EXPECT_DOUBLE_EQ(num("tymczas", c, "cena_sp"), 10.05);
     EXPECT_TRUE(memvar::log("_czy_vat"));
 }
 
@@ -208,6 +213,30 @@ TEST_F(ServicesLines, TheOldQuantityOfASummedLineIsThatOfAllItsStoredItems) {
         if (rtrim(db::field_text(t, "material")) == "A")
             a.emplace_back(db::field_num(t, "ilosc"), db::field_num(t, "old_ilosc"));
     EXPECT_EQ(a, (std::vector<std::pair<double, double>>{{9, 9}}));
+}
+
+// The same after the edit raised the last line from the 4 stored to 6: the summed line holds
+// 2 + 3 + 6 = 11 and its old quantity stays what the stored items held, 2 + 3 + 4 = 9 (not the
+// new 11, nor the 4 or 2 of a single line).
+TEST_F(ServicesLines, ASummedLinesOldQuantityIsThatStoredNotTheQuantityTyped) {
+    open("POZYCJE");
+    stored_item("    20", 1, "A", {{"ilosc", Value(2.0)}});
+    stored_item("    20", 2, "A", {{"ilosc", Value(3.0)}});
+    stored_item("    20", 3, "A", {{"ilosc", Value(4.0)}});
+    const double stored[] = {2, 3, 4};
+    const double typed[] = {2, 3, 6};
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t r = priced("A", 10, "S", typed[i]);
+        db::WorkArea& t = area("tymczas");
+        t.go_to(r);
+        db::put_field(t, "old_ilosc", Value(stored[i], 13, 5));
+    }
+    ASSERT_TRUE(sales::sum_poz_sp(Value("    20")));
+    db::WorkArea& t = area("tymczas");
+    std::vector<std::pair<double, double>> a;
+    for (t.go_top(); !t.eof(); t.skip())
+        a.emplace_back(db::field_num(t, "ilosc"), db::field_num(t, "old_ilosc"));
+    EXPECT_EQ(a, (std::vector<std::pair<double, double>>{{11, 9}}));
 }
 
 // Summing takes each merged line's contribution out of the rates once and the surviving line

@@ -21,6 +21,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
@@ -102,15 +103,30 @@ class WarehousePostings : public WarehouseSave {
         begin_purchase(nr_obcy);
         if (mirror) work_table_under_its_working_name();
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-        // Both items at the purchase rate of 23 %, deducted in full, as the item form sets them.
+        deducted_in_full();
+        mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
+        return save_wh();
+    }
+    // Every row at the purchase rate of 23 %, deducted in full, as the item form sets them; of
+    // a document opened again, with the quantities stored (in the order of the rows).
+    void deducted_in_full(const std::vector<double>& stored = {}) {
         db::WorkArea& t = area("tymczas");
         for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
             t.go_to(r);
             db::put_field(t, "odl_vat", Value("P"));
             db::put_field(t, "vat_symbol", Value("S"));
+            if (r <= stored.size()) db::put_field(t, "old_ilosc", Value(stored[r - 1]));
         }
-        mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
-        return save_wh();
+    }
+    // The stored document at n opened again as the editor opens it: the stored header's values
+    // in its variables, its work table empty for its rows.
+    void opened_again(db::WorkArea& n) {
+        area("tymczas").table().zap();
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("czy_new", Value(false));
+        mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
+        mv::assign("_czas", db::field_value(n, "czas"));
+        mv::assign("_operator", db::field_value(n, "operator"));
     }
     struct Ledger {
         int records = 0;
@@ -338,15 +354,9 @@ TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPosting
     set("sp_zaplac", Value(1));
     set("sp_kasa", Value(1));
     const platform::Date paid_on = platform::make_date(2024, 3, 20);
-    auto typed = [&](double old_ilosc) {
+    auto typed = [&](bool stored) {
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-        db::WorkArea& t = area("tymczas");
-        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-            t.go_to(r);
-            db::put_field(t, "odl_vat", Value("P"));
-            db::put_field(t, "vat_symbol", Value("S"));
-            db::put_field(t, "old_ilosc", Value(old_ilosc == 0 ? 0.0 : db::field_num(t, "ilosc")));
-        }
+        deducted_in_full(stored ? std::vector<double>{5, 3} : std::vector<double>{});
         mv::assign("_kw_podatku", Value(6.33));
     };
     // "Czy dokonać płatności dokumentu ?" yes, the payment window as proposed, the cash
@@ -355,7 +365,7 @@ TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPosting
     begin_purchase("FZ 7/2024");
     mv::assign("_forma_plat", Value("Goto`wka"));
     mv::assign("_data_zpl", Value(paid_on));
-    typed(0);
+    typed(false);
     ASSERT_TRUE(save_wh());
     ASSERT_EQ(keys().pending(), 0u);
     db::WorkArea& n = last_purchase();
@@ -365,14 +375,8 @@ TEST_P(PurchaseSavedAgain, APurchasePaidToTheCashModuleSavedAgainKeepsItsPosting
     ASSERT_GT(lp, 0);
     ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
 
-    // Opened again as the editor opens it: the stored header's values in its variables.
-    area("tymczas").table().zap();
-    mv::assign("czy_edycja", Value(true));
-    mv::assign("czy_new", Value(false));
-    mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
-    mv::assign("_czas", db::field_value(n, "czas"));
-    mv::assign("_operator", db::field_value(n, "operator"));
-    typed(1);
+    opened_again(n);
+    typed(true);
     set("sp_vat", Value(2));
     set("sp_fk", Value(2));
     // "Czy przesłać informacje do modułu VAT ?" and "Czy przesłać dane do FK ?": no.
@@ -413,6 +417,80 @@ INSTANTIATE_TEST_SUITE_P(CashMark, PurchaseSavedAgain, ::testing::Values(false, 
                              return i.param ? std::string("ItsCashMarkLostBefore")
                                             : std::string("AsSaved");
                          });
+
+// A posted purchase (5 A at 2.50 and 3 B at 5.00: 27.50 net, 6.33 VAT, 33.83 gross) opened
+// again with B raised to 4 (32.50 net; VAT 2.88 + 4.60 = 7.48; 39.98 gross) and saved.
+// Posted again, each ledger holds the document once at its new amounts, the book at the
+// position it had; declined, each keeps the first save's entry and amounts; either way the
+// header keeps every mark (its book position, the VAT register, finance-accounting,
+// settlements). Cut short once written (a loss of power before its postings), the header
+// written anew already carries the marks of the entries that stand.
+TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAmounts) {
+    enum Way { kPosted, kDeclined, kCut };
+    for (const Way way : {kPosted, kDeclined, kCut}) {
+        SCOPED_TRACE(way == kPosted ? "posted again" : way == kDeclined ? "declined" : "cut");
+        const bool declined = way != kPosted;
+        TearDown();
+        SetUp();
+        db::WorkArea& n = purchase();
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = n.recno();
+        const std::string odn = db::field_text(n, "odnosnik");
+        const double lp = db::field_num(n, "lp");
+        ASSERT_GT(lp, 0);
+        ASSERT_EQ(db::field_num(n, "do_vat"), 1);
+        ASSERT_EQ(db::field_num(n, "do_fk"), 1);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        const int fk_records = ledger("fk_dok", odn, "kwota").records;
+        ASSERT_GT(fk_records, 0);
+
+        opened_again(n);
+        rows({{"A", 5, 2.5}, {"B", 4, 5.0}});
+        deducted_in_full({5, 3});
+        mv::assign("_kw_podatku", Value(7.48));
+        if (way == kDeclined) {
+            for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
+            keys().type("N").type("N").type("N").type("N");
+        }
+        if (way == kCut)
+            warehouse::set_save_point_hook([](std::string_view p) { return p != "follow-up"; });
+        n.go_to(head);
+        try {
+            ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        warehouse::set_save_point_hook({});
+        EXPECT_EQ(keys().pending(), 0u);
+
+        n.go_to(head);
+        ASSERT_EQ(db::field_text(n, "odnosnik"), odn);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 32.5);
+        EXPECT_EQ(db::field_num(n, "lp"), lp);
+        EXPECT_EQ(db::field_num(n, "do_vat"), 1);
+        EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        const Ledger book = ledger("ksiega", odn, "kwota");
+        EXPECT_EQ(book.records, 1);
+        EXPECT_DOUBLE_EQ(book.amount, declined ? 27.5 : 32.5);
+        double book_lp = 0;
+        db::WorkArea& k = area("ksiega");
+        for (uint32_t r : live("ksiega")) {
+            k.go_to(r);
+            if (db::field_text(k, "odnosnik") == odn) book_lp = db::field_num(k, "lp");
+        }
+        EXPECT_EQ(book_lp, lp);
+        const Ledger vat = ledger("vat", odn, "netto_bezp", "vat_bezp");
+        EXPECT_EQ(vat.records, 1);
+        EXPECT_NEAR(vat.amount, declined ? 27.5 : 32.5, 0.001);
+        EXPECT_NEAR(vat.vat, declined ? 6.33 : 7.48, 0.001);
+        const Ledger payable = ledger("rozrach", odn, "wartosc", "kw_pod_doz");
+        EXPECT_EQ(payable.records, 1);
+        EXPECT_NEAR(payable.amount, declined ? 33.83 : 39.98, 0.001);
+        EXPECT_EQ(ledger("fk_dok", odn, "kwota").records, fk_records);
+        wh_state_.reset();
+    }
+}
 
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.

@@ -288,6 +288,68 @@ TEST_F(WarehouseSave, AnEditedMoveTakesBackADeletedRowOnBothSides) {
     expect_consistent();
 }
 
+// A stored move whose halves carry different posting marks (the issue passed to
+// finance-accounting, the receipt to the VAT register, as a statement marks them) saved again
+// unchanged: each half keeps its own marks and takes none of the other's; cut short once
+// written (a loss of power before its postings), each half written anew already has them.
+TEST_F(WarehouseSave, AMoveSavedAgainKeepsEachHalfsOwnPostingMarks) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut short once written" : "saved to its end");
+        TearDown();
+        SetUp();
+        begin_wh("8");
+        rows({{"A", 3, 2.0, 1, 2}});
+        ASSERT_TRUE(save_wh());
+        db::WorkArea& n = area("naglowek");
+        const uint32_t issue_rec = header_of("Ww "), receipt_rec = header_of("Pw ");
+        n.go_to(issue_rec);
+        const std::string issue = db::field_text(n, "odnosnik");
+        n.go_to(receipt_rec);
+        const std::string receipt = db::field_text(n, "odnosnik");
+        edit("naglowek", issue_rec, {{"do_fk", Value(1)}});
+        edit("naglowek", receipt_rec, {{"do_vat", Value(1)}});
+
+        area("tymczas").table().zap();
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("czy_new", Value(false));
+        mv::assign("_odnosnik", Value(issue));
+        mv::assign("codndok2", Value(receipt));
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"mag_new", Value(2)},
+                        {"ilosc", Value(3.0)},
+                        {"old_ilosc", Value(3.0)},
+                        {"cena", Value(2.0)},
+                        {"old_cena", Value(2.0)},
+                        {"wartosc_p", Value(6.0)},
+                        {"vat_symbol", Value("A")},
+                        {"grupa", Value("t")}});
+        if (cut)
+            warehouse::set_save_point_hook([](std::string_view p) { return p != "follow-up"; });
+        // Opened from the register, which stands on the issuing header.
+        n.go_to(issue_rec);
+        ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+        warehouse::set_save_point_hook({});
+
+        ASSERT_EQ(live("naglowek").size(), 2u);
+        auto marks = [&](const std::string& odn) {
+            for (uint32_t r : live("naglowek")) {
+                n.go_to(r);
+                if (db::field_text(n, "odnosnik") == odn)
+                    return platform::str(db::field_num(n, "do_vat"), 1) +
+                           platform::str(db::field_num(n, "do_fk"), 1);
+            }
+            return std::string("none");
+        };
+        EXPECT_EQ(marks(issue), "01");
+        EXPECT_EQ(marks(receipt), "10");
+        EXPECT_EQ(doc_items(issue), (std::vector<std::string>{"A 1 2.00 3 1/1"}));
+        EXPECT_EQ(doc_items(receipt), (std::vector<std::string>{"A 2 2.00 3 1/1"}));
+        expect_consistent();
+        wh_state_.reset();
+    }
+}
+
 // A move printed in its print format prints its issuing half: after the write the editor's
 // reference names the receiving half, and the copies are of the reference one below it.
 TEST_F(WarehouseSave, AMovePrintsItsIssuingHalf) {
