@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,90 +128,146 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
 
 enum class Queue { nothing, allowed, refused };
 
-// The program's own outgoing queue (KSEF_EXP) and its sender. A row of the document that has
-// its KSeF number refuses for good; one the sender has taken over (listed in a hand-off file it
-// claimed, not rejected) is being sent and refuses; any other row (queued, or handed off in a
-// file the sender has not taken yet, or rejected) is taken back: the row deleted and the copy
-// the sender would read deleted, so that nothing of the document as it stands now goes to the
-// system after it has changed. The document's semaphore is held meanwhile, the one the sender
-// takes while it sends: a document being sent now refuses. A row that cannot be locked (the
-// queue is open at a station) refuses, its row and copy kept.
-Queue queue_guard(db::WorkArea& n, std::string* reason = nullptr) {
-    // A refusal is shown, or (a deletion, which reports each document) given back as its short
-    // reason.
-    auto kom = [reason](std::vector<std::string> lines, int n, const char* brief) {
+// A refusal is shown, or (a deletion, which reports each document) given back as its short
+// reason.
+using Say = std::function<void(std::vector<std::string>, int, const char*)>;
+Say sayer(std::string* reason) {
+    return [reason](std::vector<std::string> lines, int n, const char* brief) {
         if (reason)
             *reason = brief;
         else
             tax::kom(std::move(lines), n);
     };
-    db::WorkArea* q = db::areas().find("ksef_exp");
-    bool opened = false;
-    if (!q) {
+}
+
+// The program's own outgoing queue (KSEF_EXP), opened for the routine when it was not open and
+// closed again when the routine is done with it.
+class QueueTable {
+  public:
+    QueueTable() = default;
+    QueueTable(const QueueTable&) = delete;
+    QueueTable& operator=(const QueueTable&) = delete;
+    ~QueueTable() { close(); }
+    // False (refused, said) when the queue is there and cannot be opened; q stays null when
+    // there is no queue.
+    bool open(const Say& say) {
+        q = db::areas().find("ksef_exp");
+        if (q) return true;
         if (!suite::table_exists(fs::map_path(db::table_folder("KSEF_EXP")), "KSEF_EXP"))
-            return Queue::nothing;
+            return true;
         if (!db::_open_set("KSEF_EXP", "S") || !(q = db::areas().find("ksef_exp"))) {
-            kom({"Nie mox`na edytowac` wybranego dokumentu,",
+            say({"Nie mox`na edytowac` wybranego dokumentu,",
                  "z powodu nieudanej pro`by otwarcia bazy KSEF_EXP.dbf"},
                 4, "nieotwarta baza KSEF_EXP");
-            return Queue::refused;
+            q = nullptr;
+            return false;
         }
-        opened = true;
+        opened_ = true;
+        return true;
     }
-    struct CloseQueue {
-        bool opened;
-        ~CloseQueue() {
-            if (opened) db::_close_set("KSEF_EXP");
-        }
-    } close_queue{opened};
-    db::KeepArea keep(q, db::KeepArea::kOrderRecord);
-    q->set_order(1);
-    const std::string key = db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
+    void close() {
+        if (opened_) db::_close_set("KSEF_EXP");
+        opened_ = false;
+        q = nullptr;
+    }
+    db::WorkArea* q = nullptr;
+
+  private:
+    bool opened_ = false;
+};
+
+// The document's live row of the queue and what it says of it, read only. A row that has its
+// KSeF number refuses for good; one the sender has taken over (listed in a hand-off file it
+// claimed, not rejected) is being sent and refuses; any other row (queued, or handed off in a
+// file the sender has not taken yet, or rejected) may be taken back.
+struct QueueRow {
+    Queue state = Queue::nothing;
     uint32_t row = 0;
-    for (q->seek(Value(key)); !q->eof() && db::field_text(q, "zaklad") +
-                                                   db::field_text(q, "odnosnik") ==
-                                               key;
-         q->skip(1))
-        if (!q->table().deleted()) {
-            row = q->recno();
+    std::string plik, month;
+};
+
+void being_sent(const Say& say) {
+    say({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5,
+        "wysyl`any do KSeF");
+}
+
+QueueRow find_row(db::WorkArea& q, const std::string& key, const Say& say) {
+    QueueRow r;
+    db::KeepArea keep(&q, db::KeepArea::kOrderRecord);
+    q.set_order(1);
+    for (q.seek(Value(key));
+         !q.eof() && db::field_text(q, "zaklad") + db::field_text(q, "odnosnik") == key; q.skip(1))
+        if (!q.table().deleted()) {
+            r.row = q.recno();
             break;
         }
-    if (row == 0) return Queue::nothing;
+    if (r.row == 0) return r;
+    r.state = Queue::refused;
     if (!alltrim(db::field_text(q, "nr_ksef")).empty()) {
-        kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."}, 4,
+        say({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."}, 4,
             "przesl`any do KSeF");
-        return Queue::refused;
+        return r;
     }
-    const std::string plik = alltrim(db::field_text(q, "plik"));
+    r.plik = alltrim(db::field_text(q, "plik"));
     // The month folder the queue keeps the file in: that of the date in its name.
-    const std::string month = ksef_files::file_month_folder(plik);
-    const bool rejected = db::field_num(*q, "status") == -1;
-    auto being_sent = [&kom] {
-        kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5,
-            "wysyl`any do KSeF");
-        return Queue::refused;
-    };
-    if (!rejected && !month.empty() && ksef_files::taken_by_sender(month, plik))
-        return being_sent();
+    r.month = ksef_files::file_month_folder(r.plik);
+    const bool rejected = db::field_num(q, "status") == -1;
+    if (!rejected && !r.month.empty() && ksef_files::taken_by_sender(r.month, r.plik)) {
+        being_sent(say);
+        return r;
+    }
+    r.state = Queue::allowed;
+    return r;
+}
+
+// The row's lock, false (said) when the queue is open at another station; a row this station
+// holds already is held.
+bool lock_row(db::WorkArea& q, uint32_t row, const Say& say) {
+    if (q.table().record_locked(row) || q.table().lock_record(row)) return true;
+    say({"Wybrany dokument nie mox`e byc` edytowany,",
+         "poniewax` kolejka e-faktur do KSeF jest otwarta na innym stanowisku."},
+        5, "kolejka KSeF otwarta na innym stanowisku");
+    return false;
+}
+
+// The held row deleted and the copy the sender would read deleted, so that nothing of the
+// document as it stands now goes to the system after it has changed or gone.
+void delete_row(db::WorkArea& q, const QueueRow& r) {
+    q.go_to(r.row);
+    {
+        db::AreaGuard g(q.number());
+        q.delete_record();
+        q.table().flush_record();
+    }
+    q.table().unlock_record(r.row);
+    if (!r.month.empty())
+        if (const auto copy = fs::safe_join(ksef_files::find_or_join(r.month, "EOdczyt"), r.plik))
+            if (fs::file(*copy)) fs::e_filedelete(*copy);
+}
+
+std::string queue_key(db::WorkArea& n) {
+    return db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
+}
+
+// The edit guard's queue: a row that may be taken back is taken back at once. The document's
+// semaphore is held meanwhile, the one the sender takes while it sends: a document being sent
+// now refuses. A row that cannot be locked (the queue is open at a station) refuses, its row and
+// copy kept.
+Queue queue_guard(db::WorkArea& n) {
+    const Say say = sayer(nullptr);
+    QueueTable table;
+    if (!table.open(say)) return Queue::refused;
+    if (!table.q) return Queue::nothing;
+    const QueueRow r = find_row(*table.q, queue_key(n), say);
+    if (r.state != Queue::allowed) return r.state;
     db::areas().select_area(n.number());
     const db::SemaphoreHold held(false);
-    if (!held) return being_sent();
-    q->go_to(row);
-    if (!q->table().lock_record(row)) {
-        kom({"Wybrany dokument nie mox`e byc` edytowany,",
-             "poniewax` kolejka e-faktur do KSeF jest otwarta na innym stanowisku."},
-            5, "kolejka KSeF otwarta na innym stanowisku");
+    if (!held) {
+        being_sent(say);
         return Queue::refused;
     }
-    {
-        db::AreaGuard g(q->number());
-        q->delete_record();
-        q->table().flush_record();
-    }
-    q->table().unlock_record(row);
-    if (!month.empty())
-        if (const auto copy = fs::safe_join(ksef_files::find_or_join(month, "EOdczyt"), plik))
-            if (fs::file(*copy)) fs::e_filedelete(*copy);
+    if (!lock_row(*table.q, r.row, say)) return Queue::refused;
+    delete_row(*table.q, r);
     return Queue::allowed;
 }
 
@@ -218,10 +276,63 @@ Queue queue_guard(db::WorkArea& n, std::string* reason = nullptr) {
 bool ok_del_ksef_queue(std::string& reason) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return true;
-    const int area = db::areas().current_area();
-    const Queue queued = queue_guard(*n, &reason);
-    db::areas().select_area(area);
-    return queued != Queue::refused;
+    const db::AreaGuard back(db::areas().current_area());
+    const Say say = sayer(&reason);
+    QueueTable table;
+    if (!table.open(say)) return false;
+    return !table.q || find_row(*table.q, queue_key(*n), say).state != Queue::refused;
+}
+
+struct QueueHold::Held {
+    QueueTable table;
+    QueueRow row;
+    std::unique_ptr<db::SemaphoreHold> semaphore;
+};
+
+QueueHold::QueueHold() = default;
+
+QueueHold::~QueueHold() {
+    if (!held_) return;
+    if (held_->table.q && held_->row.row && held_->table.q->table().record_locked(held_->row.row))
+        held_->table.q->table().unlock_record(held_->row.row);
+}
+
+bool QueueHold::take(std::string& reason) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n || n->eof()) return true;
+    const db::AreaGuard back(db::areas().current_area());
+    const Say say = sayer(&reason);
+    held_ = std::make_unique<Held>();
+    if (!held_->table.open(say)) return false;
+    if (!held_->table.q) return true;
+    held_->row = find_row(*held_->table.q, queue_key(*n), say);
+    if (held_->row.state == Queue::refused) return false;
+    if (held_->row.state == Queue::nothing) return true;
+    db::areas().select_area(n->number());
+    held_->semaphore = std::make_unique<db::SemaphoreHold>(false);
+    if (!*held_->semaphore) {
+        being_sent(say);
+        return false;
+    }
+    return lock_row(*held_->table.q, held_->row.row, say);
+}
+
+bool QueueHold::queued() const {
+    return held_ && held_->row.state == Queue::allowed;
+}
+
+bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik) {
+    const db::AreaGuard back(db::areas().current_area());
+    std::string reason;
+    const Say say = sayer(&reason);
+    QueueTable table;
+    if (!table.open(say)) return false;
+    if (!table.q) return true;
+    const QueueRow r = find_row(*table.q, zaklad + odnosnik, say);
+    if (r.state == Queue::nothing) return true;
+    if (r.state == Queue::refused || !lock_row(*table.q, r.row, say)) return false;
+    delete_row(*table.q, r);
+    return true;
 }
 
 bool ok_ed_ksef() {

@@ -1,6 +1,9 @@
 // The edit guard of documents handed to the national e-invoice system.
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace tax {
 
 // OK_ED_KSEF(): true when the document on which NAGLOWEK stands may still be edited. A purchase
@@ -11,11 +14,36 @@ namespace tax {
 // where it was; DOKUMENT and the current work area are put back.
 bool ok_ed_ksef();
 
-// For a deletion: the document on which NAGLOWEK stands taken back from the program's own
-// outgoing e-invoice queue as the edit guard takes it back (its queue row and the sender's copy
-// deleted), so that the sender never sends a document that is gone. False, with the reason in
-// `reason` and nothing shown, when the queue will not give it back (numbered, being sent, or the
-// queue held at another station). NAGLOWEK stays where it was.
+// For a deletion's checks, reading only: false, with the reason in `reason` and nothing shown,
+// when the program's own outgoing e-invoice queue will not give back the document on which
+// NAGLOWEK stands (its row numbered, or taken over by the sender). Nothing is changed and no
+// lock taken. NAGLOWEK stays where it was.
 bool ok_del_ksef_queue(std::string& reason);
+
+// For a deletion, taken with its locks: the queue row of the document on which NAGLOWEK stands
+// held (the row's lock, and the document's semaphore the sender takes while it sends) until the
+// hold goes, so that the deletion's commit can take it out. take() is false, with the reason,
+// when the queue will not give the document back now (numbered, being sent, the queue held at
+// another station); nothing is changed. A document with no row holds nothing.
+class QueueHold {
+  public:
+    QueueHold();
+    ~QueueHold();
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+    bool take(std::string& reason);
+    // The document had a row that the hold holds.
+    bool queued() const;
+
+  private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
+// Inside a deletion's commit (and its completion at the next start): the document of the branch
+// and reference taken out of the queue, its row and the copy the sender reads deleted. True when
+// it is out (or was never in); false when the row cannot be locked or is numbered or being sent
+// meanwhile, the row kept.
+bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik);
 
 }  // namespace tax

@@ -40,7 +40,9 @@ CodeSettings code_settings(const std::string& code, bool lZamow);
 void declare_editor_state(platform::memvar::PrivateScope& scope);
 
 // Sets the per-document values of the state for a new pass of the document cycle: the code's
-// kind, title and movement kind, totals, header and current item values, additional data.
+// kind, title and movement kind, totals, header and payment values, current item values,
+// additional data. Every per-document variable the declaration holds is set again: both come
+// from one list.
 void reset_document_state();
 
 // The stored width of a NAGLOWEK field (fallback, the table's own width, while the table is not

@@ -42,6 +42,7 @@
 #include "platform/toolkit/progress.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "tax/edit_guard.h"
 #include "tax/tax.h"
 
 using namespace platform;
@@ -462,6 +463,9 @@ bool after_effects(const Facts& f, bool lock) {
     if (lock && !locks.take({"naglowek", "pozycje", "rozrach", "platnosc", "zamow"})) return false;
     // The caller's locks do not cover a table opened only now.
     if (!lock && !locks.take(tables.opened())) return false;
+    // Out of the program's own e-invoice queue: its row and the copy its sender reads.
+    if (!get("kolejka").empty() && !tax::ksef_queue_take_out(get("kolejka"), get("odnosnik")))
+        return false;
     close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
     close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
     unlink_deposit(get("kauc"), get("odnosnik"));
@@ -645,8 +649,9 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         opisbledu = "przetwarzany w KSeFQx";
         return false;
     }
-    // Taken back from the program's own e-invoice queue first, or its sender would still send
-    // the document once it is gone.
+    // The program's own e-invoice queue must give the document back (it is taken out in the
+    // commit, or its sender would still send the document once it is gone): asked here, read
+    // only.
     if (std::string why; !tax::ok_del_ksef_queue(why)) {
         opisbledu = "niesk.- " + why;
         return false;
@@ -757,6 +762,14 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         return false;
     }
     h = read_header(*nag);
+    // The document's row of the e-invoice queue held with the other locks, taken out by the
+    // commit's after-effects.
+    tax::QueueHold queue;
+    if (std::string why; !queue.take(why)) {
+        opisbledu = "niesk.- " + why;
+        return false;
+    }
+    const std::string queue_zaklad = queue.queued() ? db::field_text(*nag, "zaklad") : "";
     std::vector<Item> items = read_items(*poz, key, o.czy_rozn_inw, kc.czy_inw);
     // The lot each share goes back to (a sale's) or is taken out of again (a return's: what it
     // gave each lot).
@@ -977,6 +990,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
                 {"platnosc", platnosc ? "1" : "0"},
                 {"zamow", h.status > 0 ? "1" : "0"},
                 {"plik_ksef", h.plik_ksef},
+                {"kolejka", queue_zaklad},
                 {"miesiac", h.data_dok.is_date() ? dtos(h.data_dok.date()).substr(0, 6) : ""},
                 {"naglowek", o.czy_rozn_inw ? "0" : "1"},
                 {"poprz", h.odn_poprz},

@@ -50,6 +50,7 @@
 #include "platform/toolkit/viewer.h"
 #include "platform/toolkit/windows.h"
 #include "stock/journal/journal.h"
+#include "tax/edit_guard.h"
 
 using namespace platform;
 
@@ -197,15 +198,18 @@ void note_own(const std::string& folder, const std::string& odn) {
 }
 
 // The existing document can be deleted once its replacement is written: one the deletion would
-// refuse (its e-invoice synchronised or being processed) is not replaced, or both documents would
-// stay with the old one's stock given back. Said and logged as a deletion that failed.
+// refuse (its e-invoice synchronised or being processed, or the program's own e-invoice queue
+// not giving it back) is not replaced, or both documents would stay with the old one's stock
+// given back. Said and logged as a deletion that failed. Reads only.
 bool deletable(const std::string& odn, const std::string& number) {
     bool ok = true;
     {
         db::WorkArea& n = posting_area("naglowek");
         db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
         n.set_order(3);
-        ok = n.seek(Value(suite::branch_key() + odn)) && documents::above::ok_del_ksef();
+        std::string why;
+        ok = n.seek(Value(suite::branch_key() + odn)) && documents::above::ok_del_ksef() &&
+             tax::ok_del_ksef_queue(why);
     }
     if (ok) return true;
     log_deletion(number, false);

@@ -69,6 +69,14 @@ void declare_additional_data(platform::memvar::PrivateScope& scope);
 // An entry of a serial run's error log under the run's task, at the place "Tworzenie dokumentu".
 void serial_log(const std::string& text, const platform::Value& numer);
 
+// Whether the save of the document open in the editor hands its packaging to the customer's
+// packaging balance: balances kept (sp_kntopak), an invoice of a sales mode up to 11. Without
+// price history (sp_ceny) no balance is written, whatever the flag.
+bool packaging_to_balance();
+// Whether the packaging the saved document hands over reaches the customer's balance: the flag
+// above with price history.
+bool packaging_reaches_balance();
+
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.
 // True when the document was saved, and also when the journal was complete but its replay into
 // the master tables failed (the journal is kept for the recovery, byl_zapis stays false); false

@@ -134,14 +134,16 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
             set("otwier_szuf", Value(false));
         }
         // What the customer pays for the packaging is what a document settles: a receipt (its
-        // fiscal receipt) takes its packaging; another document only the deposit packaging of
-        // the deposit document that follows it, settled there. The rest of the packaging goes
-        // to the customer's packaging balance, not paid for.
+        // fiscal receipt) takes its packaging; another document the deposit packaging of the
+        // deposit document that follows it, settled there. The rest of the packaging goes to
+        // the customer's packaging balance, not paid for, where the balances are kept; where
+        // they are not it reaches no balance, and the customer pays for all of it.
         double wart_opak = 0;
         if (L("czy_opak"))
-            wart_opak = L("czy_parag") || has_receipt ? packaging::wart_opakow(T("_odnosnik"))
-                        : deposit_document            ? packaging::wart_kaucji(T("_odnosnik"))
-                                                      : 0;
+            wart_opak = L("czy_parag") || has_receipt || !packaging_reaches_balance()
+                            ? packaging::wart_opakow(T("_odnosnik"))
+                        : deposit_document ? packaging::wart_kaucji(T("_odnosnik"))
+                                           : 0;
         Value kw = mv::value("kw_zaplaty");
         const Value window = reszta(totals.do_zaplaty + wart_opak, kw);
         // The document's own payment is its own amount at most: a deposit document records the

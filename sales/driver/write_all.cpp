@@ -1167,6 +1167,38 @@ std::string stored_customer() {
     return db::field_text(nag, "kontrahent");
 }
 
+// Whether the stored header an edit overwrites (the header at _rek_nagl) moved stock.
+bool stored_moved_stock() {
+    db::WorkArea& nag = area("naglowek");
+    db::KeepArea keep(&nag, db::KeepArea::kAll);
+    const auto rec = static_cast<uint32_t>(N("_rek_nagl"));
+    if (rec == 0 || rec > nag.table().record_count()) return false;
+    nag.go_to(rec);
+    return !db::field_value(nag, "czy_nic").as_log();
+}
+
+// The stock a stored line of an edited document issued, given back while the document itself
+// now moves no stock: the line goes through the stock as one the editing took to nothing (its
+// quantity 0 for the movement), its own quantity kept for the document. False: form D.
+bool line_given_back(db::WorkArea& tym, int mode,
+                     const std::shared_ptr<const stock::LotShareCommon>& common,
+                     LinePositions& at) {
+    if (at.of_line(tym).num(line_no("old_ilosc")) == 0) return true;
+    struct Back {
+        db::WorkArea& t;
+        uint32_t rec;
+        Value ilosc;
+        ~Back() {
+            t.go_to(rec);
+            db::put_field(t, "ilosc", ilosc);
+            set("no_stany"_mv, Value(true));
+        }
+    } back{tym, tym.recno(), db::field_value(tym, "ilosc")};
+    db::put_field(tym, "ilosc", Value(0));
+    set("no_stany"_mv, Value(false));
+    return line_stock(tym, mode, false, common, at);
+}
+
 // Step 30, A to G1: the lines into the journal, then the tobacco mark of the journal header
 // record rek_trnag1; false: form D.
 bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
@@ -1187,6 +1219,10 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     // edit that changed the customer gives them back to that one, not to the new one.
     const std::string kontr = T("_kontrahent"_mv);
     const std::string stored_kontr = L("czy_edycja"_mv) ? stored_customer() : kontr;
+    // An edit whose document now moves no stock (an invoice of dated items opened again with no
+    // delivery date of its own, whose delivery documents issue the goods after the save) gives
+    // back what its stored document issued, as if the editing had taken every line to nothing.
+    const bool give_back = L("czy_edycja"_mv) && L("no_stany"_mv) && stored_moved_stock();
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu"_mv, Value(false));
         const auto line = at.of_line(tym);
@@ -1202,6 +1238,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
             if (delivery && !delivery_base_item()) return false;
         } else {
             set("bez_zapisu"_mv, Value(true));
+        }
+        if (!written || give_back) {
             if (lkntopak && line.text(line_no("grupa")) == "o" &&
                 line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
                 const double cena = packaging_price(line.num(line_no("cena_sp")),
@@ -1215,7 +1253,11 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         }
         // The line's own journal record, which the lot analysis may leave for a lot share.
         const uint32_t item_rec = written ? jp.recno() : 0;
-        if (!line_stock(tym, mode, written, common, at)) return false;
+        if (give_back) {
+            if (!line_given_back(tym, mode, common, at)) return false;
+        } else if (!line_stock(tym, mode, written, common, at)) {
+            return false;
+        }
         // The packaging of a written line goes to the customer's balance with its stock: not
         // on a document that moves none, nor without lots. The line's own record holds its
         // goods type and the whole line's quantity (a lot share holds neither).
@@ -1252,6 +1294,14 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
 }
 
 }  // namespace
+
+bool packaging_to_balance() {
+    return L("sp_kntopak") && L("czy_fakt") && N("_faktura") <= 11;
+}
+
+bool packaging_reaches_balance() {
+    return packaging_to_balance() && !L("sp_ceny");
+}
 
 void set_save_point_hook(SavePointHook hook) {
     save_point_hook() = std::move(hook);
@@ -1464,7 +1514,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
     if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
     // Step 16.
-    exit.lkntopak = L("sp_kntopak") && L("czy_fakt") && mode <= 11;
+    exit.lkntopak = packaging_to_balance();
     // Step 17: the buyer's tax number of a receipt asked for during the item editing.
     if (const Value* altf8 = mv::find("bylo_altf8"); altf8 && altf8->is_log() && altf8->log())
         set("_nip_parag", Value(daj_nip_knt(T("_kontrahent"))));

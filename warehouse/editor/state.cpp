@@ -2,6 +2,8 @@
 // private variables of the run with their initial values. Declared once by the driver before
 // any check that reads them; the per-document ones are set again by each pass of the cycle.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "documents/kinds_choice.h"
 #include "documents/payment.h"
@@ -99,6 +101,101 @@ CodeSettings code_settings(const std::string& code, bool lZamow) {
     return s;
 }
 
+namespace {
+
+// The per-document variables of the state, each with the value a new document starts with:
+// the one list that the run's declaration and every pass of the cycle are made from, so that
+// nothing one document was given (a payment date typed, a confirmation) reaches the next.
+// Computed when asked: the code's kind, title and movement kind, the operator's rights, the
+// remarks of the current header, the payment form of a received e-invoice.
+std::vector<std::pair<std::string, Value>> document_values() {
+    const std::string code = operation();
+    const CodeSettings s = code_settings(code, mv::log("lZamow"));
+    const Value zero(0);
+    const Value no_date{platform::Date()};
+    const Value today(platform::today());
+    std::vector<std::pair<std::string, Value>> v;
+    auto add = [&v](std::string name, Value value) {
+        v.emplace_back(std::move(name), std::move(value));
+    };
+
+    // The code's kind, title, movement kind and foreign kind.
+    std::string kind = s.dokument;
+    // The correction of a purchase in a foreign currency takes a kind in that currency.
+    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
+    if (code_in(code, "5,5a,5b,5c") && korygowany.is_array() && korygowany.arr().size() > 3) {
+        const std::string k = documents::purchase_correction_kind(code == "5" ? "4" : "5",
+                                                                  korygowany.arr()[3].as_str());
+        if (!k.empty()) kind = k;
+    }
+    add("_dokument", Value(kind));
+    add("nagl_tekst", Value(s.nagl_tekst));
+    add("_typ", Value(s.typ));
+    add("_dok_obcy", Value(s.dok_obcy));
+    add("_dok_2", Value(s.dok_2.empty() ? "   " : s.dok_2));
+    // The operator's rights "08" (an internal receipt only) and "09" shape the price fields and
+    // the purchase-price lists of the items.
+    add("spr_upr_08", Value(code == "3" ? platform::suite::spr_upraw("08", "f", "") : true));
+    add("spr_upr_09", Value(platform::suite::spr_upraw("09", "f", "")));
+    add("bylo_f10", Value(false));
+
+    // Totals.
+    for (const char* n : {"suma_wart", "s_r_netto", "s_r_podat", "dodaj_p", "wart_import",
+                          "suma_brut", "_kw_podatku"})
+        add(n, zero);
+
+    // Counterparty, remarks, numbers.
+    add("_kontrahent", Value(platform::str(0, 6)));
+    add("_skrot", Value(std::string(10, ' ')));
+    add("__uwagi", Value(std::string(25, ' ')));
+    std::string uwagi = s.uwagi;
+    if (s.uwagi_from_header) {
+        uwagi.clear();
+        if (db::WorkArea* n = db::areas().find("naglowek"))
+            if (!n->eof() && db::has_field(*n, "uwagi")) uwagi = db::field_text(*n, "uwagi");
+    }
+    add("_uwagi", Value(uwagi));
+    add("_uwagi_fk", Value(std::string(40, ' ')));
+    add("_nr_dowodu", zero);
+    add("_nr_d_2", zero);
+    add("_nr_obcy", header_blanks("nr_obcego", 15));
+    add("_odnosnik", Value(platform::str(0, 6)));
+    add("text_dowodu", Value(""));
+    add("text_d_2", Value(""));
+    add("_nr_zamow", Value(std::string(15, ' ')));
+    add("jaki_n", Value(1));
+
+    // Dates, status and payment: the payment date proposed afresh as the program's own (none
+    // given), the confirmation and the status of the additional data empty.
+    for (const char* n : {"_data_wst", "_data_wpl", "_data_obow", "_data_plat", "_data_potw"})
+        add(n, no_date);
+    add("_data_zpl", today);
+    add(documents::kProposedPayment, today);
+    add("_stat_dok", Value("    "));
+    Value forma = header_blanks("forma_plat", 30);
+    // A purchase made from a received e-invoice starts with the payment form the invoice names.
+    const Value ksef = mv::value("DaneKSeF");
+    if (ksef.is_array() && ksef.arr().size() > 4 && ksef.arr()[4].is_char()) {
+        const std::string f = platform::alltrim(ksef.arr()[4].str());
+        const size_t width = forma.str().size();
+        if (!f.empty() && f.size() <= width) forma = Value(platform::padr(f, width));
+    }
+    add("_forma_plat", forma);
+
+    // Currency, discount and the current item.
+    add("_waluta", Value("PLN"));
+    add("_bon_proc", zero);
+    add("_magazyn", zero);
+    add("_material", Value(std::string(13, ' ')));
+    add("_nazwa_mat", Value(""));
+    add("_cena", zero);
+    add("_ilosc", zero);
+    add("_grupa", Value(""));
+    return v;
+}
+
+}  // namespace
+
 void declare_editor_state(mv::PrivateScope& scope) {
     const Value zero(0);
     const Value no(false);
@@ -111,35 +208,21 @@ void declare_editor_state(mv::PrivateScope& scope) {
     // Run and control.
     scope.declare("zwrot_obr", no);
     scope.declare("czy_koniec", no);
-    scope.declare("nagl_tekst", empty);
     scope.declare("s_doki", empty);
-    scope.declare("bylo_f10", no);
     scope.declare("zmien_p", no);
     scope.declare("kol_", zero);
-    scope.declare("jaki_n", Value(1));
     scope.declare("_szablon", empty);
     scope.declare("_rodz_ewid", empty);
-    scope.declare("spr_upr_08", yes);
-    scope.declare("spr_upr_09", yes);
     scope.declare("ob_mm_magi",
                   Value(mv::log("sp_mm_magi") && (code != "8" || !mv::log("czy_edycja"))));
     scope.declare("jpk_samo", no);
     scope.declare("KntDstrPap", no);
 
     // Document identity and number.
-    scope.declare("_dokument", Value("   "));
-    scope.declare("_nr_dowodu", zero);
-    scope.declare("text_dowodu", empty);
-    scope.declare("_odnosnik", Value(platform::str(0, 6)));
     scope.declare("_data_dok", no_date);
     scope.declare("_old_d_dok", no_date);
     scope.declare("ed_dokum", empty);
     scope.declare("ed_txt_dow", empty);
-    scope.declare("_dok_2", Value(code == "8" ? "Pw " : "   "));
-    scope.declare("_nr_d_2", zero);
-    scope.declare("text_d_2", empty);
-    scope.declare("_dok_obcy", Value("   "));
-    scope.declare("_nr_obcy", header_blanks("nr_obcego", 15));
     // A correction made from a received correcting e-invoice has its corrected document given.
     const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
     auto corrected_at = [&korygowany](size_t i, Value fallback) {
@@ -150,29 +233,14 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(),
                                                      header_width("kzp_numer", 50))));
     scope.declare("_kzp_data", corrected_at(2, no_date));
-    scope.declare("_stat_dok", Value("    "));
-    scope.declare("_nr_zamow", Value(std::string(15, ' ')));
     scope.declare("cOdnLustrz", empty);
 
     // Counterparty, texts and dates.
-    scope.declare("_kontrahent", Value(platform::str(0, 6)));
     scope.declare("_kontr_old", empty);
-    scope.declare("_skrot", Value(std::string(10, ' ')));
     if (code_in(code, "4|5a|5b|5c")) scope.declare("_osoba", header_blanks("osoba", 50));
-    scope.declare("_uwagi", empty);
-    scope.declare("__uwagi", Value(std::string(25, ' ')));
-    scope.declare("_uwagi_fk", Value(std::string(40, ' ')));
-    scope.declare("_forma_plat", header_blanks("forma_plat", 30));
-    scope.declare("_data_plat", no_date);
-    scope.declare("_data_wst", no_date);
-    scope.declare("_data_wpl", no_date);
-    scope.declare("_data_obow", no_date);
     scope.declare("_data_dost", no_date);
     scope.declare("_dostawa", zero);
     scope.declare("_data_sprz", today);
-    scope.declare("_data_zpl", today);
-    scope.declare(documents::kProposedPayment, today);
-    scope.declare("_data_potw", no_date);
     scope.declare("_data_kont", today);
     scope.declare("_data_zakl", today);
     scope.declare("zm_d_arc_k", yes);
@@ -181,14 +249,12 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_operator", empty);
 
     // Currency and VAT.
-    scope.declare("_waluta", Value("PLN"));
     scope.declare("_id_kurs", Value(std::string(6, ' ')));
     scope.declare("kurs_wal", zero);
     scope.declare("_wart_kursu", zero);
     scope.declare("wal_cena", zero);
     scope.declare("wal_cena_bez", zero);
     scope.declare("_o_p_vat", Value(mv::log("p_vat") ? "1" : "0"));
-    scope.declare("_bon_proc", zero);
     const Value netto(mv::log("sp_net_zak", true));
     scope.declare("lNettoSp", netto);
     scope.declare("lNettoSp2", netto);
@@ -204,20 +270,8 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_data_ksef", ksef_at(2, no_date));
     scope.declare("_plik_ksef", ksef_at(0, empty));
 
-    // Totals.
-    for (const char* n : {"suma_wart", "s_r_netto", "s_r_podat", "dodaj_p", "wart_import",
-                          "_kw_podatku", "suma_brut"})
-        scope.declare(n, zero);
-
     // Current item.
-    scope.declare("_material", Value(std::string(13, ' ')));
-    scope.declare("_nazwa_mat", empty);
-    scope.declare("_magazyn", zero);
     scope.declare("_mag_new", zero);
-    scope.declare("_ilosc", zero);
-    scope.declare("_cena", zero);
-    scope.declare("_grupa", empty);
-    scope.declare("_typ", empty);
 
     // Moves, packaging, recipes.
     scope.declare("mag_wyd", zero);
@@ -227,32 +281,13 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("jest_tym_rec", no);
     scope.declare("naz_tym_rec", Value(platform::fs::nazwa_procesu() + "y"));
     scope.declare("_rodzaj_fa", empty);
+
+    // What each document starts with.
+    for (auto& [name, value] : document_values()) scope.declare(name, std::move(value));
 }
 
 void reset_document_state() {
-    const std::string code = operation();
-    const CodeSettings s = code_settings(code, mv::log("lZamow"));
-    auto set = [](std::string_view n, Value v) { mv::assign(n, std::move(v)); };
-    set("_dok_obcy", Value("   "));
-    if (s.known) {
-        set("_dokument", Value(s.dokument));
-        set("nagl_tekst", Value(s.nagl_tekst));
-        set("_typ", Value(s.typ));
-        set("_dok_obcy", Value(s.dok_obcy));
-        if (!s.dok_2.empty()) set("_dok_2", Value(s.dok_2));
-    }
-    // The operator's rights "08" (an internal receipt only) and "09" shape the price fields and
-    // the purchase-price lists of the items.
-    if (code == "3") set("spr_upr_08", Value(platform::suite::spr_upraw("08", "f", "")));
-    set("spr_upr_09", Value(platform::suite::spr_upraw("09", "f", "")));
-    // The correction of a purchase in a foreign currency takes a kind in that currency.
-    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
-    if (code_in(code, "5,5a,5b,5c") && korygowany.is_array() && korygowany.arr().size() > 3) {
-        const std::string kind = documents::purchase_correction_kind(code == "5" ? "4" : "5",
-                                                                     korygowany.arr()[3].as_str());
-        if (!kind.empty()) set("_dokument", Value(kind));
-    }
-    set("bylo_f10", Value(false));
+    // The values of the additional-data fields, declared with the additional-data settings.
     const int fx = static_cast<int>(mv::num("fx_ilosc"));
     for (int i = 1; i <= fx; ++i) {
         const std::string n = std::to_string(i);
@@ -264,50 +299,9 @@ void reset_document_state() {
             v = Value(std::string(static_cast<size_t>(mv::num("fx_s" + n)), ' '));
         else
             v = Value(platform::today());
-        set("w_fx" + n, v);
+        mv::assign("w_fx" + n, v);
     }
-    for (const char* n : {"suma_wart", "s_r_netto", "s_r_podat", "dodaj_p", "wart_import",
-                          "suma_brut", "_kw_podatku"})
-        set(n, Value(0));
-    set("_kontrahent", Value(platform::str(0, 6)));
-    set("_skrot", Value(std::string(10, ' ')));
-    set("__uwagi", Value(std::string(25, ' ')));
-    std::string uwagi = s.uwagi;
-    if (s.uwagi_from_header) {
-        uwagi.clear();
-        if (db::WorkArea* n = db::areas().find("naglowek"))
-            if (!n->eof() && db::has_field(*n, "uwagi")) uwagi = db::field_text(*n, "uwagi");
-    }
-    set("_uwagi", Value(uwagi));
-    set("_uwagi_fk", Value(std::string(40, ' ')));
-    set("_nr_dowodu", Value(0));
-    set("_nr_d_2", Value(0));
-    set("_nr_obcy", header_blanks("nr_obcego", 15));
-    for (const char* n : {"_data_wst", "_data_wpl", "_data_obow", "_data_plat"})
-        set(n, Value(platform::Date()));
-    set("_odnosnik", Value(platform::str(0, 6)));
-    set("_magazyn", Value(0));
-    set("_material", Value(std::string(13, ' ')));
-    set("_nazwa_mat", Value(""));
-    set("_cena", Value(0));
-    set("_ilosc", Value(0));
-    set("_waluta", Value("PLN"));
-    set("text_dowodu", Value(""));
-    set("text_d_2", Value(""));
-    set("_grupa", Value(""));
-    set("_bon_proc", Value(0));
-    const Value blank_forma = header_blanks("forma_plat", 30);
-    set("_forma_plat", blank_forma);
-    // A purchase made from a received e-invoice starts with the payment form the invoice names.
-    const Value ksef = mv::value("DaneKSeF");
-    if (ksef.is_array() && ksef.arr().size() > 4 && ksef.arr()[4].is_char()) {
-        const std::string forma = platform::alltrim(ksef.arr()[4].str());
-        const size_t width = blank_forma.str().size();
-        if (!forma.empty() && forma.size() <= width)
-            set("_forma_plat", Value(platform::padr(forma, width)));
-    }
-    set("_nr_zamow", Value(std::string(15, ' ')));
-    set("jaki_n", Value(1));
+    for (auto& [name, value] : document_values()) mv::assign(name, std::move(value));
 }
 
 }  // namespace warehouse

@@ -7,7 +7,9 @@
 # its 2 crates. The save's change window asks "Do zapłaty: 12 980.74": the crates go onto the
 # customer's packaging balance, not into the money owed, so they are not asked for. An outside
 # reader (python3-dbf) then finds the invoice's settlement of 12 980.74 and the 2 crates on the
-# customer's balance.
+# customer's balance. With the balances not kept (ZEL_E2E_CRATE_BALANCES=.F.) the crates reach
+# no balance and no deposit document: the customer pays for them, and the window asks
+# "Do zapłaty: 13 230.26" (the goods and the crates' 249.52 gross); no balance row is written.
 # Usage: crate_change_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 # (ZEL_E2E_FIXTURE names the helper that sets the parameters.)
 set -euo pipefail
@@ -37,14 +39,16 @@ leave_program
 e2e_expect_end 0
 
 [ -s "$work/change.txt" ] || e2e_fail "the save showed no change window"
-grep -qE "Do zapłaty: +12 980\.74( |│|$)" "$work/change.txt" ||
+asked="12 980\.74"
+[ "$balances" = ".T." ] || asked="13 230\.26"
+grep -qE "Do zapłaty: +$asked( |│|$)" "$work/change.txt" ||
   e2e_fail "the change window asks: $(cat "$work/change.txt")"
 
-outside_reader "$data" "$crate" <<'PY' || e2e_fail "the invoice's settlement is not what was asked"
+outside_reader "$data" "$crate" "$balances" <<'PY' || e2e_fail "the invoice's settlement is not what was asked"
 import os
 import sys
 from dbf_tables import live_rows
-data, crate = sys.argv[1], sys.argv[2]
+data, crate, balances = sys.argv[1], sys.argv[2], sys.argv[3]
 NOW_MY = os.environ['E2E_NOW_MY']
 nr = 'FV 3/' + NOW_MY
 inv = [r for r in live_rows(data, 'NAGLOWEK') if r.nr_dowodu.strip() == nr]
@@ -58,6 +62,6 @@ others = [r.nr_dowodu.strip() for r in live_rows(data, 'ROZRACH') if r.kontrahen
 assert not others, others
 bal = [r for r in live_rows(data, 'KNT_OPAK') if r.kontrahent == inv[0].kontrahent
        and r.opakowanie.strip() == crate and r.odnosnik.strip() == '' and not r.transakcja.strip()]
-assert abs(sum(r.ilosc for r in bal) + 2) < 1e-6, [(r.ilosc, r.cena) for r in bal]
+assert abs(sum(r.ilosc for r in bal) + (2 if balances == '.T.' else 0)) < 1e-6, [(r.ilosc, r.cena) for r in bal]
 PY
 echo "the crates not asked for, the settlement as asked: OK"

@@ -1,5 +1,6 @@
 # Shared steps of the crate scripts (sourced after e2e_lib.sh and e2e_setup): the parameters the
-# crates need (packaging updated automatically, the customers' balances kept), the crate (the
+# crates need (packaging updated automatically, the customers' balances kept unless
+# ZEL_E2E_CRATE_BALANCES is .F.), the crate (the
 # first packaging card of warehouse 1) and its stock, a new invoice to AGRO15, and the run that
 # links T000001 to the crate, 24 bottles a crate, and invoices 48 bottles with their 2 crates.
 
@@ -9,7 +10,8 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 [ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
 file="$(param_file 0001 1)"
 "$fixture" "$cfg" 0001 1 param "$file" sp_opak_zw 2 || e2e_fail "sp_opak_zw not set"
-"$fixture" "$cfg" 0001 1 param "$file" sp_kntopak .T. || e2e_fail "sp_kntopak not set"
+balances="${ZEL_E2E_CRATE_BALANCES:-.T.}"
+"$fixture" "$cfg" 0001 1 param "$file" sp_kntopak "$balances" || e2e_fail "sp_kntopak not set"
 
 # The crate: the first packaging card of warehouse 1, and its stock.
 crate_of() {

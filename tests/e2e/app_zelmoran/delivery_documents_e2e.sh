@@ -11,44 +11,11 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
-"$PY" -c 'import sys; sys.path.insert(0, "/usr/lib/python3/dist-packages"); import dbf' \
-  2>/dev/null || { echo "python3-dbf missing: skipped"; exit 77; }
+source "$(dirname "$0")/delivery_e2e_lib.sh"
 
 # The invoice kind with dated items and no header date; the stock of the two goods noted.
-"$PY" - "$data" >"$work/before.txt" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
-d.open(dbf.READ_WRITE)
-for r in d:
-    if r.dokument == 'Fa ':
-        with r:
-            r.dostawa = 2
-s = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
-s.open()
-for m in ('A000005', 'T000001'):
-    print(m, sum(r.ilosc for r in s if not dbf.is_deleted(r) and r.filt == '11'
-                 and r.material.strip() == m))
-PY
+dated_invoice_kind A000005 T000001
 
-# The current line's delivery date: the browse panned right to its last column, the date
-# column, whose field takes the typed date.
-date_line() {
-  local n
-  for ((n = 0; n < 16; n++)); do keys Right; done
-  settled
-  on_screen "Data dostawy" || e2e_fail "no delivery-date column"
-  keys Enter
-  settled
-  type_text "$1"
-  keys Enter
-  settled
-  for ((n = 0; n < 16; n++)); do keys Left; done
-  settled
-}
 # A delivery document: its header as proposed, then saved from its item browse.
 # A document's browse is saved once: while its save runs its number stays on the screen. The
 # deliveries come in the order of their days, each with its one line: until the next one's

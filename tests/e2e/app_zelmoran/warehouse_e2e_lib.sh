@@ -193,6 +193,13 @@ purchase_first_supplier() {
 new_purchase() {
   open_new_document_menu
   keys Z Enter # the first line beginning with the letter: "Zakup"
+  purchase_header "$@"
+}
+
+# The header of a new purchase shown by the editor (from the menu, or as the next document of
+# the run): the first supplier, the header's proposals and the supplier's invoice number $1 (of
+# the kind $2 when given), up to the empty item browse.
+purchase_header() {
   purchase_first_supplier
   for _ in 1 2 3 4; do next_field; done # kind, date, delivery date, number
   keys Enter                                       # discount percent

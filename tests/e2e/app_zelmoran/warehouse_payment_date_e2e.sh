@@ -3,8 +3,9 @@
 # the additional data ("Dane dodatkowe (cd.)", its "Data zapłaty:" line) the operator types
 # yesterday's date in place of the proposed today and saves with no payment made. An outside
 # reader (python3-dbf) then finds the header dated paid on the day typed and no payment in
-# PLATNOSC. A second purchase, its page accepted as proposed, carries no payment date: nobody
-# gave one.
+# PLATNOSC. The next purchase of the same run (Tak to "Czy wprowadzanie nowego dokumentu ?"),
+# and a purchase of a run opened afresh, their pages accepted as proposed, carry no payment
+# date: nobody gave one.
 # Usage: warehouse_payment_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -39,25 +40,28 @@ for i in "${!SAVE_ANSWERS[@]}"; do
     SAVE_ANSWERS[$i]="═Dane dodatkowe (cd.)═|@type_payment_date"
 done
 
+# The first purchase asks for a further document, answered Tak: the editor's next document.
+for i in "${!SAVE_ANSWERS[@]}"; do
+  [[ ${SAVE_ANSWERS[$i]} == "Czy wprowadzanie nowego dokumentu ?|"* ]] &&
+    SAVE_ANSWERS[$i]="Czy wprowadzanie nowego dokumentu ?|T|!"
+done
+
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_purchase "FZ 81/2026"
 item A000005 10.00 4
+keys C-w
+finish_save "F2-Dokum.,F2/F3/F4-Kontrahent"
+# The next purchase of the run, every proposal of the save accepted.
+SAVE_ANSWERS=("${PROPOSED[@]}")
+purchase_header "FZ 83/2026"
+item A000005 10.00 2
 keys C-w
 finish_save
 # The second purchase with every proposal of the save accepted.
 SAVE_ANSWERS=("${PROPOSED[@]}")
 new_document_menu
 keys Z Enter
-purchase_first_supplier
-for _ in 1 2 3 4; do next_field; done
-keys Enter
-keys Enter
-type_text "FZ 82/2026"
-keys Enter
-keys Enter
-wait_for "czytnika kodów kreskowych !"
-keys Enter
-wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+purchase_header "FZ 82/2026"
 item A000005 10.00 1
 keys C-w
 finish_save
@@ -68,12 +72,14 @@ import sys
 import warehouse_checks as checks
 data, want = sys.argv[1], sys.argv[2]
 heads = {r.nr_obcego.strip(): r for r in checks.table(data, 'NAGLOWEK')
-         if r.dokument.strip() == 'Pz' and r.nr_obcego.strip() in ('FZ 81/2026', 'FZ 82/2026')}
-assert sorted(heads) == ['FZ 81/2026', 'FZ 82/2026'], sorted(heads)
+         if r.dokument.strip() == 'Pz' and r.nr_obcego.strip() in ('FZ 81/2026', 'FZ 82/2026', 'FZ 83/2026')}
+assert sorted(heads) == ['FZ 81/2026', 'FZ 82/2026', 'FZ 83/2026'], sorted(heads)
 typed = heads['FZ 81/2026'].data_zapl
 assert typed is not None and typed.strftime('%Y%m%d') == want, (typed, want)
-assert heads['FZ 82/2026'].data_zapl is None, heads['FZ 82/2026'].data_zapl
-paid = [r for r in checks.table(data, 'PLATNOSC') if r.nr_dowodu.strip() in ('FZ 81/2026', 'FZ 82/2026')]
+for nr in ('FZ 82/2026', 'FZ 83/2026'):
+    assert heads[nr].data_zapl is None, (nr, heads[nr].data_zapl)
+paid = [r for r in checks.table(data, 'PLATNOSC')
+        if r.nr_dowodu.strip() in ('FZ 81/2026', 'FZ 82/2026', 'FZ 83/2026')]
 assert not paid, paid
 PY
 echo "ok"

@@ -208,6 +208,46 @@ TEST_F(Driver2StoredDocument, ACorrectionIsProposedADateNotBeforeTheInvoice) {
         }
 }
 
+// An invoice that moved its stock, opened again for editing where its kind has dated items: the
+// header form leaves it no delivery date of its own, so the document now moves no stock and the
+// delivery documents the save offers issue its goods. The edit's save gives back what the stored
+// invoice issued (to the goods cards and to the lots), so that the goods leave once. An edit whose
+// header keeps a delivery date keeps the stock the invoice moved.
+TEST_F(Driver2StoredDocument, AnEditThatMovesNoStockGivesBackWhatTheStoredInvoiceIssued) {
+    for (const bool dated : {true, false}) {
+        SCOPED_TRACE(dated ? "dated items" : "delivery date of the document");
+        area("tymczas").table().zap();
+        const double a_before = on_hand("A"), b_before = on_hand("B");
+        const uint32_t rec = invoice({{"A", 5}, {"B", 1, 7.5}});
+        ASSERT_DOUBLE_EQ(on_hand("A"), a_before - 5);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        // What the header form leaves for a kind of dated items: no delivery date of the
+        // document's own, and no stock moved by the document.
+        if (dated) {
+            mv::assign("_data_dost", Value(platform::Date()));
+            mv::assign("no_stany", Value(true));
+        }
+        ASSERT_TRUE(save_edit());
+        state_.reset();
+        EXPECT_FALSE(journal_left());
+        n.go_to(rec);
+        EXPECT_FALSE(n.table().deleted());
+        EXPECT_EQ(db::field_value(n, "czy_nic").as_log(), dated);
+        EXPECT_EQ(main_items(odn), (std::vector<std::string>{"A 5", "B 1"}));
+        EXPECT_DOUBLE_EQ(on_hand("A"), dated ? a_before : a_before - 5);
+        EXPECT_DOUBLE_EQ(on_hand("B"), dated ? b_before : b_before - 1);
+        double lots = 0;
+        for (double q : lot_quantities("A")) lots += q;
+        EXPECT_DOUBLE_EQ(lots, on_hand("A"));
+        EXPECT_EQ(taken_off("A"), 0);
+    }
+}
+
 // A return correction starts from the corrected invoice (its customer, number, dates and the
 // document that moved its stock) and gives the returned goods back to stock.
 TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGoodsBack) {

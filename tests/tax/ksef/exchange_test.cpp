@@ -676,6 +676,66 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
 }
 
+// The deletion's queue check, asked also before the van-sales posting replaces a document, only
+// reads: a document waiting in the queue may go (its row and the sender's copy stay until the
+// deletion's commit), one with its KSeF number in the row may not, and neither changes anything.
+TEST_F(QueueGuard, TheDeletionsQueueCheckOnlyReads) {
+    struct Case {
+        const char* ref;
+        bool sent;
+    };
+    for (const Case& c : {Case{"   967", false}, Case{"   968", true}}) {
+        SCOPED_TRACE(c.ref);
+        const HandedOff h = hand_off(c.ref);
+        const uint32_t r = row(c.ref);
+        ASSERT_NE(r, 0u);
+        if (c.sent) sender_writes(r, "nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-50"));
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value(std::string("00011") + c.ref)));
+        std::string why;
+        EXPECT_EQ(tax::ok_del_ksef_queue(why), !c.sent);
+        EXPECT_EQ(why, c.sent ? "przesl`any do KSeF" : "");
+        EXPECT_EQ(row(c.ref), r);
+        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+        EXPECT_FALSE(area("ksef_exp").table().record_locked(r));
+    }
+}
+
+// A deletion refused after its checks (a table of the document held whole at another station)
+// changes nothing: the document stays in the queue, its row and the copy the sender reads kept,
+// so that it is still sent. The deletion that goes once the table is free takes both out.
+TEST_F(QueueGuard, ADeletionRefusedAtItsLocksLeavesTheDocumentInTheQueue) {
+    zel_test::ShortLockWait short_wait;
+    const HandedOff h = hand_off("   966");
+    const uint32_t r = row("   966");
+    ASSERT_NE(r, 0u);
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    db::WorkArea& n = area("naglowek");
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        if (!db::areas().find(alias)) continue;
+        SCOPED_TRACE(alias);
+        zel_test::StationHoldingTable other(area(alias).table().path());
+        ASSERT_TRUE(other.locked());
+        std::string why;
+        db::areas().select_area(n.number());
+        EXPECT_FALSE(documents::above::del_dok("   966", false, o, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        other.release();
+        EXPECT_EQ(row("   966"), r);
+        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011   966")) && !n.table().deleted());
+    }
+    std::string why;
+    db::areas().select_area(n.number());
+    EXPECT_TRUE(documents::above::del_dok("   966", false, o, why)) << why;
+    EXPECT_EQ(row("   966"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
 // in a hand-off file it claimed, no KSeF number, not rejected): while the queue is open the
 // sender cannot write its number into the row, and a row deleted then would lose the number the

@@ -1,0 +1,45 @@
+# Shared steps of the scripts on dated items (sourced after e2e_lib.sh and e2e_setup): the
+# invoice kind set to dated items, and the delivery date typed into the current line of a sales
+# document's item browse.
+
+data="$cfg/P0001"
+PY=/usr/bin/python3
+"$PY" -c 'import sys; sys.path.insert(0, "/usr/lib/python3/dist-packages"); import dbf' \
+  2>/dev/null || { echo "python3-dbf missing: skipped"; exit 77; }
+
+# The invoice kind with dated items and no header date (an outside writer, python3-dbf); the
+# stock of each of the goods named written to $work/before.txt, one "goods quantity" a line.
+dated_invoice_kind() {
+  "$PY" - "$data" "$@" >"$work/before.txt" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
+d.open(dbf.READ_WRITE)
+for r in d:
+    if r.dokument == 'Fa ':
+        with r:
+            r.dostawa = 2
+s = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+s.open()
+for m in sys.argv[2:]:
+    print(m, sum(r.ilosc for r in s if not dbf.is_deleted(r) and r.filt == '11'
+                 and r.material.strip() == m))
+PY
+}
+
+# The current line's delivery date: the browse panned right to its last column, the date
+# column, whose field takes the typed date $1.
+date_line() {
+  local n
+  for ((n = 0; n < 16; n++)); do keys Right; done
+  settled
+  on_screen "Data dostawy" || e2e_fail "no delivery-date column"
+  keys Enter
+  settled
+  type_text "$1"
+  keys Enter
+  settled
+  for ((n = 0; n < 16; n++)); do keys Left; done
+  settled
+}
