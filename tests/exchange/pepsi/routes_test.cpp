@@ -634,6 +634,34 @@ TEST_F(TransportList, ASaleWhoseOrderWasArchivedKeepsItsReceiverInTheBrowserAndT
     EXPECT_FALSE(db::areas().find("ar_psi_n"));
 }
 
+// The order kind a document's print takes (PSI_SYMB_ZAM) of a sale whose order the archive run
+// moved out of the register: the print opens the tables itself, and the order is found in the
+// archive as in the register; an order in neither gives the default kind.
+TEST_F(TransportList, ThePrintTakesTheKindOfAnArchivedOrder) {
+    std::string folder;
+    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+    const std::string native = platform::fs::map_path(folder);
+    for (const char* t : {"PSI_NAGL", "PSI_POZ"})
+        ASSERT_TRUE(db::_open_local(native, std::string(t) + ".DBF", t, "S"));
+    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+    add("psi_nagl", {{"zaklad", Value("1")},
+                     {"odnosnik", Value("     8")},
+                     {"typ_zamow", Value("ZASN")},
+                     {"kontr_odb", Value("     2")},
+                     {"data_dost", Value(platform::make_date(2024, 3, 15))}});
+    made_from_order(0, "     8");
+    ASSERT_TRUE(pepsi::zap_odn_psi(refs[0], "     8", false));
+    EXPECT_EQ(pepsi::psi_symb_zam("     8"), "ZASN");
+    keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+    ASSERT_TRUE(pepsi::doki2arch());
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(live("psi_nagl").size(), 0u);
+    for (const char* t : {"PSI_KONTR", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+    EXPECT_EQ(pepsi::psi_symb_zam("     8"), "ZASN");
+    EXPECT_EQ(pepsi::psi_symb_zam("     9"), "PPSI");
+    for (const char* t : {"psi_nagl", "ar_psi_n"}) EXPECT_FALSE(db::areas().find(t)) << t;
+}
+
 // The columns choose the header order (the short name's column order 7, the date's order 2), each
 // order keeping its own F3 selection: the selection of order 7 holds the browse to its customer,
 // is gone under order 2 and back with order 7; F3 with an empty text takes it away. The typed
