@@ -136,8 +136,8 @@ std::vector<std::pair<std::string, Value>> document_values() {
                                                                     : fallback;
     };
     add("_kzp_dokum", Value(platform::padr(corrected_at(0, Value("")).as_str(), 3)));
-    add("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(),
-                                           header_width("kzp_numer", 50))));
+    add("_kzp_numer",
+        Value(platform::padr(corrected_at(1, Value("")).as_str(), header_width("kzp_numer", 50))));
     add("_kzp_data", corrected_at(2, no_date));
     add("nagl_tekst", Value(s.nagl_tekst));
     add("_typ", Value(s.typ));

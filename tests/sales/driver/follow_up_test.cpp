@@ -530,11 +530,10 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
           Case{false, false, true, true, 34.44}, Case{false, false, true, false, 34.44},
           Case{true, true, false, false, 31.98}, Case{false, true, false, false, 31.98},
           Case{true, false, false, false, 31.98, false}}) {
-        SCOPED_TRACE(std::string(c.kept ? "balances kept" : "balances not kept") +
-                     (c.receipt ? ", receipt" : ", invoice") +
-                     (c.deposit ? ", deposit crates" : "") +
-                     (c.document ? ", deposit document" : "") +
-                     (c.moves ? "" : ", no stock moved"));
+        SCOPED_TRACE(
+            std::string(c.kept ? "balances kept" : "balances not kept") +
+            (c.receipt ? ", receipt" : ", invoice") + (c.deposit ? ", deposit crates" : "") +
+            (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved"));
         area("tymczas").table().zap();
         set("sp_kntopak", Value(c.kept));
         set("sp_psk_wys", Value(c.document ? 2 : 0));
