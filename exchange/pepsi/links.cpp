@@ -188,6 +188,10 @@ std::string psi_st_vat(const Value& cOdnVor) {
 std::string psi_symb_zam(const std::string& cOdnPsi) {
     const bool open = db::areas().find("psi_nagl") != nullptr;
     if (!open && !open_pepsi("PSI_NAGL")) return "PPSI";
+    // An order the archive run moved out is sought in the archive, opened here as the register
+    // is when the caller has not.
+    const bool archive = !db::areas().find("ar_psi_n") &&
+                         open_order_archive(platform::fs::map_path(psi_katalog())) > 0;
     std::string result = "PPSI";
     {
         // The records the print stands on stay where they were.
@@ -195,6 +199,7 @@ std::string psi_symb_zam(const std::string& cOdnPsi) {
         db::KeepArea keep_archive(db::areas().find("ar_psi_n"));
         if (db::WorkArea* n = psi_order_of(cOdnPsi)) result = db::field_text(*n, "typ_zamow");
     }
+    if (archive) db::_close_local("AR_PSI_N");
     if (!open) db::_close_local("PSI_NAGL");
     return result;
 }

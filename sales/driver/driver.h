@@ -74,7 +74,8 @@ void serial_log(const std::string& text, const platform::Value& numer);
 // price history (sp_ceny) no balance is written, whatever the flag.
 bool packaging_to_balance();
 // Whether the packaging the saved document hands over reaches the customer's balance: the flag
-// above with price history.
+// above with price history, on a document that moves stock (a document that moves none writes
+// no balance).
 bool packaging_reaches_balance();
 
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.

@@ -133,17 +133,17 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
             fiscal::_dfszuflady(true);
             set("otwier_szuf", Value(false));
         }
-        // What the customer pays for the packaging is what a document settles: a receipt (its
-        // fiscal receipt) takes its packaging; another document the deposit packaging of the
-        // deposit document that follows it, settled there. The rest of the packaging goes to
+        // What the customer pays for the packaging is what reaches no packaging balance: a
+        // receipt (its fiscal receipt) takes all its packaging; another document its deposit
+        // packaging, which never goes onto a balance (settled by the deposit document that
+        // follows it, or by this payment when none is made). The rest of the packaging goes to
         // the customer's packaging balance, not paid for, where the balances are kept; where
         // they are not it reaches no balance, and the customer pays for all of it.
         double wart_opak = 0;
         if (L("czy_opak"))
             wart_opak = L("czy_parag") || has_receipt || !packaging_reaches_balance()
                             ? packaging::wart_opakow(T("_odnosnik"))
-                        : deposit_document ? packaging::wart_kaucji(T("_odnosnik"))
-                                           : 0;
+                            : packaging::wart_kaucji(T("_odnosnik"));
         Value kw = mv::value("kw_zaplaty");
         const Value window = reszta(totals.do_zaplaty + wart_opak, kw);
         // The document's own payment is its own amount at most: a deposit document records the

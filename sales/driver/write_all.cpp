@@ -1300,7 +1300,7 @@ bool packaging_to_balance() {
 }
 
 bool packaging_reaches_balance() {
-    return packaging_to_balance() && !L("sp_ceny");
+    return packaging_to_balance() && !L("sp_ceny") && !L("no_stany");
 }
 
 void set_save_point_hook(SavePointHook hook) {

@@ -129,6 +129,16 @@ std::vector<std::pair<std::string, Value>> document_values() {
         if (!k.empty()) kind = k;
     }
     add("_dokument", Value(kind));
+    // The corrected document of a correction: the one a received correcting e-invoice names,
+    // otherwise none until the operator gives it.
+    auto corrected_at = [&korygowany](size_t i, Value fallback) {
+        return korygowany.is_array() && korygowany.arr().size() > i ? korygowany.arr()[i]
+                                                                    : fallback;
+    };
+    add("_kzp_dokum", Value(platform::padr(corrected_at(0, Value("")).as_str(), 3)));
+    add("_kzp_numer",
+        Value(platform::padr(corrected_at(1, Value("")).as_str(), header_width("kzp_numer", 50))));
+    add("_kzp_data", corrected_at(2, no_date));
     add("nagl_tekst", Value(s.nagl_tekst));
     add("_typ", Value(s.typ));
     add("_dok_obcy", Value(s.dok_obcy));
@@ -181,6 +191,14 @@ std::vector<std::pair<std::string, Value>> document_values() {
         if (!f.empty() && f.size() <= width) forma = Value(platform::padr(f, width));
     }
     add("_forma_plat", forma);
+    // The supplier's invoice in the national e-invoice system: the received e-invoice the
+    // purchase is made from, otherwise none until the operator types its number.
+    auto ksef_at = [&ksef](size_t i, Value fallback) {
+        return ksef.is_array() && ksef.arr().size() > i ? ksef.arr()[i] : fallback;
+    };
+    add("_nr_ksef", ksef_at(3, Value("")));
+    add("_data_ksef", ksef_at(2, no_date));
+    add("_plik_ksef", ksef_at(0, Value("")));
 
     // Currency, discount and the current item.
     add("_waluta", Value("PLN"));
@@ -223,16 +241,6 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_old_d_dok", no_date);
     scope.declare("ed_dokum", empty);
     scope.declare("ed_txt_dow", empty);
-    // A correction made from a received correcting e-invoice has its corrected document given.
-    const Value korygowany = mv::find("Korygowany") ? mv::value("Korygowany") : Value();
-    auto corrected_at = [&korygowany](size_t i, Value fallback) {
-        return korygowany.is_array() && korygowany.arr().size() > i ? korygowany.arr()[i]
-                                                                    : fallback;
-    };
-    scope.declare("_kzp_dokum", Value(platform::padr(corrected_at(0, Value("")).as_str(), 3)));
-    scope.declare("_kzp_numer", Value(platform::padr(corrected_at(1, Value("")).as_str(),
-                                                     header_width("kzp_numer", 50))));
-    scope.declare("_kzp_data", corrected_at(2, no_date));
     scope.declare("cOdnLustrz", empty);
 
     // Counterparty, texts and dates.
@@ -262,13 +270,6 @@ void declare_editor_state(mv::PrivateScope& scope) {
     scope.declare("_oz_dow_dok", empty);
     scope.declare("_oz_sw_mpp", empty);
     scope.declare("_znacz_ksef", Value("   "));
-    const Value ksef = mv::value("DaneKSeF");
-    auto ksef_at = [&ksef](size_t i, Value fallback) {
-        return ksef.is_array() && ksef.arr().size() > i ? ksef.arr()[i] : fallback;
-    };
-    scope.declare("_nr_ksef", ksef_at(3, empty));
-    scope.declare("_data_ksef", ksef_at(2, no_date));
-    scope.declare("_plik_ksef", ksef_at(0, empty));
 
     // Current item.
     scope.declare("_mag_new", zero);

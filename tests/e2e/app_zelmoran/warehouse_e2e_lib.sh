@@ -198,7 +198,7 @@ new_purchase() {
 
 # The header of a new purchase shown by the editor (from the menu, or as the next document of
 # the run): the first supplier, the header's proposals and the supplier's invoice number $1 (of
-# the kind $2 when given), up to the empty item browse.
+# the kind $2 when given; its KSeF number $3 when given), up to the empty item browse.
 purchase_header() {
   purchase_first_supplier
   for _ in 1 2 3 4; do next_field; done # kind, date, delivery date, number
@@ -207,6 +207,7 @@ purchase_header() {
   keys Enter                                       # supplier's document kind
   type_text "$1"
   keys Enter
+  if [ -n "${3:-}" ]; then type_text "$3"; fi
   keys Enter # KSeF number
   # The demo reads goods by the barcode scanner: the item browse comes first, with a note.
   wait_for "czytnika kodów kreskowych !"

@@ -117,6 +117,31 @@ class Routes : public DriverSave {
         n.table().flush_record();
         db::_db_unlock(0);
     }
+    // The first document made from the Pepsi order 8 of the receiver 2 (of kind typ_zamow), the
+    // order then moved out of the register by the archive run with the period it proposes; the
+    // Pepsi tables closed again, as a run that opens them itself finds them.
+    void made_from_archived_order(const char* typ_zamow) {
+        std::string folder;
+        ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
+        const std::string native = platform::fs::map_path(folder);
+        for (const char* t : {"PSI_NAGL", "PSI_POZ"})
+            ASSERT_TRUE(db::_open_local(native, std::string(t) + ".DBF", t, "S"));
+        ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
+        add("psi_nagl", {{"zaklad", Value("1")},
+                         {"odnosnik", Value("     8")},
+                         {"typ_zamow", Value(typ_zamow)},
+                         {"kontr_odb", Value("     2")},
+                         {"data_dost", Value(platform::make_date(2024, 3, 15))}});
+        receiver_in_krakow();
+        made_from_order(0, "     8");
+        ASSERT_TRUE(pepsi::zap_odn_psi(refs[0], "     8", false));
+        ASSERT_EQ(pepsi::psi_symb_zam("     8"), typ_zamow);
+        keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
+        ASSERT_TRUE(pepsi::doki2arch());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(live("psi_nagl").size(), 0u);
+        for (const char* t : {"PSI_KONTR", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+    }
     // Ins in the route browser on the document under its cursor: the route number typed and
     // confirmed, and the message after it.
     void ins_on_route(int nr) {
@@ -590,25 +615,8 @@ TEST_F(TransportList, AFailureWhilePrintingEndsThePagesAndKeepsTheRoutes) {
 // the order's receiver as the document's delivery address, and F6 prints the document on its
 // route with the receiver, the goods and the route's total.
 TEST_F(TransportList, ASaleWhoseOrderWasArchivedKeepsItsReceiverInTheBrowserAndTheList) {
-    std::string folder;
-    ASSERT_TRUE(pepsi::psi_kat_zrob(folder));
-    const std::string native = platform::fs::map_path(folder);
-    for (const char* t : {"PSI_NAGL", "PSI_POZ"})
-        ASSERT_TRUE(db::_open_local(native, std::string(t) + ".DBF", t, "S"));
-    ASSERT_TRUE(db::_open_local(native, "PSI_KONT.DBF", "PSI_KONTR", "S"));
-    add("psi_nagl", {{"zaklad", Value("1")},
-                     {"odnosnik", Value("     8")},
-                     {"kontr_odb", Value("     2")},
-                     {"data_dost", Value(platform::make_date(2024, 3, 15))}});
-    receiver_in_krakow();
-    made_from_order(0, "     8");
-    ASSERT_TRUE(pepsi::zap_odn_psi(refs[0], "     8", false));
-    // The archive run with the period it proposes: the order moves out of the register.
-    keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ENTER);
-    ASSERT_TRUE(pepsi::doki2arch());
-    EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(live("psi_nagl").size(), 0u);
-    for (const char* t : {"PSI_KONTR", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+    made_from_archived_order("    ");
+    if (HasFatalFailure()) return;
 
     tk::set_report_folder(dir);
     tk::choose_device(tk::Device::File, "trasy.txt");
@@ -632,6 +640,17 @@ TEST_F(TransportList, ASaleWhoseOrderWasArchivedKeepsItsReceiverInTheBrowserAndT
     EXPECT_TRUE(has(seven, ", Rynek 5"));
     EXPECT_TRUE(has(seven, "Suma:        3")) << ::testing::PrintToString(all);
     EXPECT_FALSE(db::areas().find("ar_psi_n"));
+}
+
+// The order kind a document's print takes (PSI_SYMB_ZAM) of a sale whose order the archive run
+// moved out of the register: the print opens the tables itself, and the order is found in the
+// archive as in the register; an order in neither gives the default kind.
+TEST_F(TransportList, ThePrintTakesTheKindOfAnArchivedOrder) {
+    made_from_archived_order("ZASN");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(pepsi::psi_symb_zam("     8"), "ZASN");
+    EXPECT_EQ(pepsi::psi_symb_zam("     9"), "PPSI");
+    for (const char* t : {"psi_nagl", "ar_psi_n"}) EXPECT_FALSE(db::areas().find(t)) << t;
 }
 
 // The columns choose the header order (the short name's column order 7, the date's order 2), each

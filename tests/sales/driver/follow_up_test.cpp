@@ -511,25 +511,32 @@ TEST_F(Driver3bFollowUp, TheDepositKindFormProposesTheKindForTheCustomer) {
 // The secondary receipt of an invoice, recorded with the test marker (no fiscal printer).
 // The change window of a cash sale with crates asks for what the customer pays: the goods, and
 // the crates that reach no packaging balance and no deposit document. A receipt pays for all its
-// crates; an invoice where the customers' balances are kept pays for the deposit crates of the
-// deposit document that follows it, the rest going onto the balance; where they are not kept the
-// customer pays for every crate. Crates: 2 deposit ones at 1.00 (2.46 gross), 3 others at 2.00
-// (7.38 gross); goods: 2 of A at 10.00 (24.60 gross).
+// crates; an invoice where the customers' balances are kept pays for its deposit crates (settled
+// by the deposit document that follows it, or by nothing when none is made: deposit crates never
+// go onto the balance), the rest going onto the balance; where they are not kept the customer
+// pays for every crate, and so where the invoice moves no stock (its crates reach no balance
+// then either). Crates: 2 deposit ones at 1.00 (2.46 gross), 3 others at 2.00 (7.38 gross);
+// goods: 2 of A at 10.00 (24.60 gross).
 TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     struct Case {
-        bool kept, receipt, deposit;
+        bool kept, receipt, deposit, document;
         double asked;
+        bool moves = true;
     };
-    for (const Case& c : {Case{true, false, false, 24.60}, Case{true, false, true, 27.06},
-                          Case{false, false, false, 31.98}, Case{false, false, true, 34.44},
-                          Case{true, true, false, 31.98}, Case{false, true, false, 31.98}}) {
-        SCOPED_TRACE(std::string(c.kept ? "balances kept" : "balances not kept") +
-                     (c.receipt ? ", receipt" : ", invoice") +
-                     (c.deposit ? ", deposit document" : ""));
+    for (const Case& c :
+         {Case{true, false, false, false, 24.60}, Case{true, false, true, true, 27.06},
+          Case{true, false, true, false, 27.06}, Case{false, false, false, false, 31.98},
+          Case{false, false, true, true, 34.44}, Case{false, false, true, false, 34.44},
+          Case{true, true, false, false, 31.98}, Case{false, true, false, false, 31.98},
+          Case{true, false, false, false, 31.98, false}}) {
+        SCOPED_TRACE(
+            std::string(c.kept ? "balances kept" : "balances not kept") +
+            (c.receipt ? ", receipt" : ", invoice") + (c.deposit ? ", deposit crates" : "") +
+            (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved"));
         area("tymczas").table().zap();
         set("sp_kntopak", Value(c.kept));
-        set("sp_psk_wys", Value(c.deposit ? 2 : 0));
+        set("sp_psk_wys", Value(c.document ? 2 : 0));
         set("sp_reszta", Value(true));
         std::vector<Packaging> crates{{"OP3", 3, 2.0, false}};
         if (c.deposit) crates.push_back({"OP1", 2, 1.0, true});
@@ -543,9 +550,10 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
         mv::assign("czy_opak", Value(true));
         mv::assign("czy_parag", Value(c.receipt));
         mv::assign("psk_ile_ok", Value(c.deposit ? 1 : 0));
+        mv::assign("no_stany", Value(!c.moves));
         ScreenShot shot;
         keys().action(shot.take()).key(term::K_ESC);
-        if (c.deposit)
+        if (c.document)
             keys()
                 .key(term::K_ENTER)   // the deposit document's kind
                 .key(term::K_ENTER)   // its number
