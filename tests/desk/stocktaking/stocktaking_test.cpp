@@ -41,6 +41,17 @@ TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
     expect_consistent();
 }
 
+// A count of parts of a unit is worth its quantity times its price to the grosz: A 1.25 at 2.00
+// is 2.50, B 0.5 at 5.00 is 2.50, the stocktaking 5.00.
+TEST_F(Stocktaking, ACountOfPartsOfAUnitIsValuedToTheGrosz) {
+    ASSERT_TRUE(save_count({{"A", 1.25, 2.0}, {"B", 0.5, 5.0}}));
+    EXPECT_DOUBLE_EQ(header_value(), 5.00);
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 1.25 1/1", "B 1 5.00 0.5 2/2"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // Another station holding the stock register whole: the emission's locks are refused, and
 // what they took before (the header's record, the items' file) is given back at once; nothing
 // is emitted.
