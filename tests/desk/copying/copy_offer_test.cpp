@@ -517,8 +517,9 @@ TEST_F(CopyOffer, ASupplierOrderLineIsWorthItsQuantityTimesItsPriceToTheGrosz) {
     EXPECT_TRUE(documents::tow_kontr1("SUP002", 1));
     std::vector<std::vector<std::string>> got;
     for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3], l[4]});
-    EXPECT_EQ(got, (std::vector<std::vector<std::string>>{
-                       {"G", "  7.0", "   2.35", "  16.45", "   3.78"}}));
+    EXPECT_EQ(
+        got,
+        (std::vector<std::vector<std::string>>{{"G", "  7.0", "   2.35", "  16.45", "   3.78"}}));
     db::WorkArea& t = area("tymczas");
     t.go_top();
     EXPECT_NEAR(db::field_num(t, "wart_brut"), 20.23, 1e-9);

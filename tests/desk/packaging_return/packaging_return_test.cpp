@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "desk/packaging_return/packaging_return.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
-#include "desk/packaging_return/packaging_return.h"
 #include "fiscal/receipts/receipts.h"
 #include "goods/goods.h"
 #include "platform/core/file_io.h"

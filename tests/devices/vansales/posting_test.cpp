@@ -238,8 +238,9 @@ TEST_F(PostingTest, AReturnsSecondLineOfTheSameGoodsCountsWhatItsFirstGaveBack) 
     ASSERT_TRUE(post());
     EXPECT_EQ(num(t5, "ilosc"), 0);
     const Value day(platform::make_date(2024, 3, 15));
-    const uint32_t fk = device_document("Fk ", "0001", 3, -59.04, {{"T5", -6, 4.00}, {"T5", -6, 4.00}},
-                                        {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    const uint32_t fk =
+        device_document("Fk ", "0001", 3, -59.04, {{"T5", -6, 4.00}, {"T5", -6, 4.00}},
+                        {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
     ASSERT_TRUE(post());
     EXPECT_EQ(device_num("set_nagl", fk, "status"), 3);
     EXPECT_EQ(num(t5, "ilosc"), 10);

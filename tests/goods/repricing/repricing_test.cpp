@@ -478,8 +478,8 @@ TEST_F(Repricing, EachPriceLevelsSumHoldsTheRiseOfEveryCard) {
 
 // The writing counts again the cards it does not reprice: of L1 (10.00 up 10 % on 4 pieces),
 // L2 (price 0, which the run leaves as it is: no price line) and L3 (20.00 up 10 %, its code
-// changed to L4 before the writing) only L1 is repriced, so the writing counts 3 cards, 2 of them not
-// repriced (L2 without a price line, L3 not found), and sums L1's 44.00 - 40.00 = 4.00 alone.
+// changed to L4 before the writing) only L1 is repriced, so the writing counts 3 cards, 2 of them
+// not repriced (L2 without a price line, L3 not found), and sums L1's 44.00 - 40.00 = 4.00 alone.
 TEST_F(Repricing, TheWritingCountsTheCardsItLeavesNotRepriced) {
     memvar::PrivateScope s;
     bool flags[3] = {true, false, false};

@@ -2413,10 +2413,10 @@ TEST_F(ExchangeTest, AnAbandonedCopysLotThatHoldsStockNowStays) {
     db::WorkArea& s = area("stan_mag");
     s.set_order(2);
     auto lot_key = [&](double price) {
-        return Value(platform::text::_pl("00011"
-                                         "0 " +
-                                         material + platform::str(price, 13, 2) +
-                                         platform::str(magazyn, 3)));
+        return Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(price, 13, 2) + platform::str(magazyn, 3)));
     };
     ASSERT_TRUE(s.seek(lot_key(4.25)));
     const uint32_t held = s.recno();
