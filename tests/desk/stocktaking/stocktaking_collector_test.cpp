@@ -269,8 +269,8 @@ TEST_F(StocktakingCollector, TheCollectedCountsBecomeTheLinesOfTheStocktaking) {
         EXPECT_DOUBLE_EQ(suma, c.suma);
         EXPECT_EQ(report(), c.report);
         if (left_out)
-            EXPECT_NE(notice.text.find("Nie przeniesiono na dokument " +
-                                       std::to_string(left_out) + " pozycji z kolektora"),
+            EXPECT_NE(notice.text.find("Nie przeniesiono na dokument " + std::to_string(left_out) +
+                                       " pozycji z kolektora"),
                       std::string::npos)
                 << notice.text;
         EXPECT_NE(viewer.text.find("Raport z przebiegu kopiowania"), std::string::npos)

@@ -121,6 +121,13 @@ class Repricing : public BulkTest {
         memvar::assign("n_all", Value(all));
         memvar::assign("n_nieskas", Value(nies));
     }
+    // The run's sum over the three prices and each level's own.
+    void expect_sums(double all, double level1, double level2, double level3) {
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), all);
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), level1);
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), level2);
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), level3);
+    }
 };
 
 // The operator's way: all cards, +10 % on sale price 1 from the sale prices, the table rounding
@@ -425,17 +432,11 @@ TEST_F(Repricing, EachPriceLevelHasItsOwnRepricingSum) {
     set_quantity(rec, 4);
     ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprlevels"));
     reprice(rec);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 24);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 4);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 8);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 12);
+    expect_sums(24, 4, 8, 12);
     set_quantity(rec, 2);
     bool lock = false;
     ASSERT_TRUE(goods::przecwmag(lock));
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 12);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 2);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 4);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 6);
+    expect_sums(12, 2, 4, 6);
     db::_close_only("baz_raport");
 }
 
@@ -459,18 +460,12 @@ TEST_F(Repricing, EachPriceLevelsSumHoldsTheRiseOfEveryCard) {
     ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprlevels2"));
     reprice(l1);
     reprice(l2);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 42);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 9);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 14);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 19);
+    expect_sums(42, 9, 14, 19);
     set_quantity(l1, 2);
     set_quantity(l2, 20);
     bool lock = false;
     ASSERT_TRUE(goods::przecwmag(lock));
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 48);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 12);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 16);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 20);
+    expect_sums(48, 12, 16, 20);
     EXPECT_DOUBLE_EQ(memvar::num("n_all"), 2);
     EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 0);
     db::_close_only("baz_raport");

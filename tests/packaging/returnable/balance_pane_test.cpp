@@ -17,6 +17,19 @@ namespace {
 
 class Pack42BalancePane : public PackagingTest {
   protected:
+    // Ins and the row form typed up to its quantity: OP of warehouse 1 at 1.50, sold at 2.50.
+    void ins_row_before_quantity() {
+        keys()
+            .key(K_INS)
+            .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
+            .type("OP")
+            .key(K_ENTER)
+            .key(K_ENTER)  // the list of the packaging's cards: its card chosen
+            .type("1.5")
+            .key(K_ENTER)
+            .type("2.5")
+            .key(K_ENTER);
+    }
     void SetUp() override {
         PackagingTest::SetUp();
         set("p_query", Value(2));
@@ -177,19 +190,8 @@ TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {
     balance("     8", "OP", 1.5, 2, -9);
     const Value pane = packaging::inishkopak(kKontr);
     packaging::freshshkopak(pane, kKontr);
-    keys()
-        .key(K_INS)
-        .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
-        .type("OP")
-        .key(K_ENTER)
-        .key(K_ENTER)  // the list of the packaging's cards: its card chosen
-        .type("1.5")
-        .key(K_ENTER)
-        .type("2.5")
-        .key(K_ENTER)
-        .type("-4")
-        .key(K_CTRL_W)
-        .key(K_TAB);
+    ins_row_before_quantity();
+    keys().type("-4").key(K_CTRL_W).key(K_TAB);
     packaging::shkopak(pane, kKontr);
     packaging::clshkopak(pane);
     EXPECT_EQ(keys().pending(), 0u);
@@ -213,19 +215,8 @@ TEST_F(Pack42BalancePane, InsAddsNoRowWhileTheTableCannotBeLocked) {
     ASSERT_TRUE(other.held());
     const Value pane = packaging::inishkopak(kKontr);
     packaging::freshshkopak(pane, kKontr);
-    keys()
-        .key(K_INS)
-        .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
-        .type("OP")
-        .key(K_ENTER)
-        .key(K_ENTER)  // the list of the packaging's cards: its card chosen
-        .type("1.5")
-        .key(K_ENTER)
-        .type("2.5")
-        .key(K_ENTER)
-        .type("-4")
-        .key(K_CTRL_W)
-        .key(K_TAB);
+    ins_row_before_quantity();
+    keys().type("-4").key(K_CTRL_W).key(K_TAB);
     packaging::shkopak(pane, kKontr);
     packaging::clshkopak(pane);
     other.release();

@@ -14,9 +14,9 @@
 
 #include "platform/core/file_io.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
-#include "platform/suite/posting/posting_undo.h"
 #include "sales/driver.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
