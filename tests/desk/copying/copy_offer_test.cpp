@@ -507,6 +507,24 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
     EXPECT_TRUE(lines_now().empty());
 }
 
+// A supplier-order line keeps the grosze of its value: goods G holds 3 below its minimum of 10,
+// its last lot at 2.35, so 7 are ordered worth 7 x 2.35 = 16.45, VAT 16.45 x 23 % = 3.7835 ->
+// 3.78, gross 20.23.
+TEST_F(CopyOffer, ASupplierOrderLineIsWorthItsQuantityTimesItsPriceToTheGrosz) {
+    card("G", 1, 0, 3,
+         {{"vat_symbol", Value("S")}, {"dostawca2", Value("SUP002")}, {"minimum", Value(10)}});
+    lot("G", 1, 2.35, 3, 1);
+    EXPECT_TRUE(documents::tow_kontr1("SUP002", 1));
+    std::vector<std::vector<std::string>> got;
+    for (const auto& l : lines_now()) got.push_back({l[0], l[1], l[7], l[3], l[4]});
+    EXPECT_EQ(
+        got,
+        (std::vector<std::vector<std::string>>{{"G", "  7.0", "   2.35", "  16.45", "   3.78"}}));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    EXPECT_NEAR(db::field_num(t, "wart_brut"), 20.23, 1e-9);
+}
+
 }  // namespace
 
 namespace {

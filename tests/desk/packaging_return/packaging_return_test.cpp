@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "documents/doc_kinds.h"
 #include "desk/packaging_return/packaging_return.h"
+#include "documents/doc_kinds.h"
+#include "documents/kinds_choice.h"
 #include "fiscal/receipts/receipts.h"
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
@@ -1002,6 +1003,42 @@ TEST_F(Fisc4PackagingReturn, APackagingCodeFillsTheLineOnlyWhenItIsOneCard) {
         } else {
             EXPECT_NE(shown.find("Lista opakowań"), std::string::npos) << shown;
             EXPECT_EQ(platform::rtrim(db::field_text(t, "material")), "");
+        }
+    }
+}
+
+// A receipt holds as many lines as the printer takes (100 without a fiscal printer): the 100th
+// line, its packaging chosen from the list, is filled; a 101st is refused with the limit and
+// taken out again.
+TEST_F(Fisc4PackagingReturn, AReceiptTakesLinesUpToThePrintersLimit) {
+    using namespace platform::term;
+    struct Case {
+        int before;
+        bool filled;
+    };
+    for (const Case c : {Case{99, true}, Case{100, false}}) {
+        SCOPED_TRACE(c.before);
+        new_return(-1);
+        db::WorkArea& t = area("tymczas");
+        t.table().zap();
+        for (int i = 0; i < c.before; ++i) add("tymczas", {{"magazyn", Value(1)}});
+        const uint32_t line = add("tymczas", {{"magazyn", Value(1)}});
+        db::areas().select_area(t.number());
+        t.go_to(line);
+        std::string shown;
+        keys().key(K_ENTER);  // the packaging list: O chosen
+        if (!c.filled) keys().action([&] { shown = screen_text(); }).key(K_ENTER);
+        pr::ok_opak(platform::padr("", 13));
+        EXPECT_EQ(keys().pending(), 0u);
+        t.go_to(line);
+        EXPECT_EQ(t.table().deleted(), !c.filled);
+        EXPECT_EQ(documents::moj_eof(), 100);
+        if (c.filled) {
+            EXPECT_EQ(platform::rtrim(db::field_text(t, "material")), "O");
+        } else {
+            EXPECT_NE(shown.find("Paragon może zawierać maksymalnie 100 pozycji !"),
+                      std::string::npos)
+                << shown;
         }
     }
 }

@@ -280,6 +280,43 @@ TEST_F(StocktakingEmissionRun, TheTotalsBoxIsNeverSplitByAPageEnd) {
         }
 }
 
+// A table longer than its page goes on on the next page: with 12 lines a page the table closes
+// under the line that leaves fewer than four lines on its page, the page ends (a form feed) and
+// the next page opens under its title with the headings again before the next line; each line
+// stands once. Both statements.
+TEST_F(StocktakingEmissionRun, ATableLongerThanItsPageGoesOnUnderItsHeadingsOnTheNextPage) {
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    set("p_licz_wie", Value(12));
+    for (const bool by_stock_records : {false, true}) {
+        SCOPED_TRACE(by_stock_records ? "by stock records" : "by document");
+        print_only(by_stock_records);
+        std::vector<std::vector<std::string>> rows;
+        const std::vector<std::string> lines = statement("roznice.txt", rows);
+        // Three pages, each under its title and no longer than 12 lines: the table's first two
+        // lines, its third, the totals.
+        std::vector<size_t> titles;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find("ZESTAWIENIE") != std::string::npos) titles.push_back(i);
+        ASSERT_EQ(titles.size(), 3u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(titles[0], 0u);
+        titles.push_back(lines.size());
+        for (size_t p = 0; p + 1 < titles.size(); ++p) {
+            EXPECT_NE(lines[titles[p]].find("str. " + std::to_string(p + 1)), std::string::npos)
+                << lines[titles[p]];
+            EXPECT_LE(titles[p + 1] - titles[p], 12u) << "page " << p + 1;
+        }
+        // The first page's table closed by its bottom rule; the second opens with the headings.
+        EXPECT_EQ(lines[titles[1] - 1].substr(0, 1), "\\") << lines[titles[1] - 1];
+        ASSERT_GT(lines.size(), titles[1] + 5);
+        EXPECT_EQ(lines[titles[1] + 4].substr(0, 1), "/") << lines[titles[1] + 4];
+        EXPECT_NE(lines[titles[1] + 5].find("Magazyn"), std::string::npos) << lines[titles[1] + 5];
+        std::vector<std::string> goods;
+        for (const auto& r : rows)
+            if (r.size() > 2 && r[0] == "1") goods.push_back(r[1] + " " + r[2]);
+        EXPECT_EQ(goods, (std::vector<std::string>{"A 2.00", "A 3.00", "B 5.00"}));
+    }
+}
+
 // The surpluses alone: of the three counted lines only A at 2.00 (5 counted, 4 on the book) is
 // one. At every page length, the page filled by that line or not, the statement is one table
 // under one heading holding that line, and its totals: a page is never opened for lines that

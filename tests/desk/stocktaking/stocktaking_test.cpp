@@ -4,6 +4,8 @@
 // zeroings, its cancellation through the menu routine, and the save, the emission and its
 // cancellation killed at every point of their work and before each change they make to a file
 // (the stocktaking wholly saved or emitted, or wholly as it was).
+#include <numeric>
+
 #include "desk/deletion/deletion.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/term/backend.h"
@@ -35,6 +37,17 @@ TEST_F(Stocktaking, TheSaveWritesTheCountAndMovesNoStock) {
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
     EXPECT_EQ(card_quantity("B"), 5);
     EXPECT_EQ(kind_counter("In "), 1);
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
+// A count of parts of a unit is worth its quantity times its price to the grosz: A 1.25 at 2.00
+// is 2.50, B 0.5 at 5.00 is 2.50, the stocktaking 5.00.
+TEST_F(Stocktaking, ACountOfPartsOfAUnitIsValuedToTheGrosz) {
+    ASSERT_TRUE(save_count({{"A", 1.25, 2.0}, {"B", 0.5, 5.0}}));
+    EXPECT_DOUBLE_EQ(header_value(), 5.00);
+    EXPECT_EQ(doc_items(stocktaking_ref()),
+              (std::vector<std::string>{"A 1 2.00 1.25 1/1", "B 1 5.00 0.5 2/2"}));
     EXPECT_FALSE(journal_left());
     expect_consistent();
 }
@@ -668,6 +681,22 @@ TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
         EXPECT_FALSE(journal_left());
         expect_consistent();
     }
+}
+
+// A row added after the emission for goods the stocktaking did not count, at a price held by
+// two lots (B at 5.00: 5 and 2, its card 7): its count takes the place of all the price holds,
+// so B counted 4 makes a difference of 4 - 7 = -3 and leaves B's card and lots at 4.
+TEST_F(Stocktaking, ARowAddedAfterTheEmissionReplacesWhatEveryLotOfItsPriceHolds) {
+    count_with_a_second_lot_of_b();
+    ASSERT_TRUE(emit(false, false));
+    ASSERT_TRUE(resave(Edit{{}, {}, {{"B", 4, 5.0}}}));
+    const std::multiset<std::string> diffs = differences();
+    EXPECT_EQ(diffs.count("B 1 5.00 -3 k0"), 1u) << ::testing::PrintToString(diffs);
+    EXPECT_EQ(card_quantity("B"), 4);
+    const std::vector<double> lots_b = lot_quantities("B");
+    EXPECT_DOUBLE_EQ(std::accumulate(lots_b.begin(), lots_b.end(), 0.0), 4);
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
 }
 
 // The save of an emitted stocktaking killed at each point of its journal's work: after the

@@ -252,6 +252,37 @@ TEST_F(Dev5PriceList, TheGeneratorsRowOfEachCardAndItsCounts) {
         << foot.arr()[4].str();
 }
 
+// An entry sent again after its price changed is recorded again at the price it was sent at:
+// PLU 1 sent at 2.00, then at 2.50, is held recorded once, at 2.50, and is no longer a change.
+TEST_F(Dev5PriceList, AnEntrySentAgainIsRecordedAtItsNewPrice) {
+    const uint32_t one = entry("1", "JEDEN", 2);
+    db::WorkArea& f = area("fiskal");
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(devices::fc_zap_cen("  5"));
+    }
+    f.go_to(one);
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(f, "cena", Value(2.5));
+        f.table().flush_record();
+        db::_db_unlock(1);
+    }
+    EXPECT_TRUE(devices::fc_tow_zm("  5"));
+    {
+        db::AreaGuard g(f.number());
+        ASSERT_TRUE(devices::fc_zap_cen("  5"));
+    }
+    EXPECT_EQ(sent_count(), 1u);
+    db::WorkArea& c = area("fisk_cen");
+    c.go_top();
+    ASSERT_FALSE(c.eof());
+    EXPECT_DOUBLE_EQ(db::field_num(c, "cena"), 2.5);
+    f.go_to(one);
+    EXPECT_FALSE(devices::fc_tow_zm("  5"));
+}
+
 TEST_F(Dev5PriceList, WhatWasSentRecordedComparedAndVerified) {
     entry("1", "JEDEN", 2);
     entry("2", "DWA", 3);

@@ -227,6 +227,28 @@ TEST_F(PostingTest, AReturnPastWhatIsLeftOfTheSaleIsCutAndThenRefused) {
               (std::vector<std::string>{"12/W1/2024|40.00|9.20", "1/W1/2024|-40.00|-9.20"}));
 }
 
+// A return holding the goods on two lines measures its second line against what its first has
+// already given back: against 10 sold at 4.00 a return of 6 and 6 writes 6 and the 4 left, its
+// header 10 x 4.00 = -40.00 net and -9.20 VAT, and the card and its lot hold their 10 again, not
+// 12.
+TEST_F(PostingTest, AReturnsSecondLineOfTheSameGoodsCountsWhatItsFirstGaveBack) {
+    const uint32_t t5 = card("T5", 2, 0, 10, {{"vat_symbol", Value("S")}});
+    const uint32_t lot = analytic("T5", 2, 1.00, 10);
+    device_document("Fa ", "0012", 1, 49.20, {{"T5", 10, 4.00}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(num(t5, "ilosc"), 0);
+    const Value day(platform::make_date(2024, 3, 15));
+    const uint32_t fk =
+        device_document("Fk ", "0001", 3, -59.04, {{"T5", -6, 4.00}, {"T5", -6, 4.00}},
+                        {{"pierw_nr", Value("0012")}, {"pierw_data", day}});
+    ASSERT_TRUE(post());
+    EXPECT_EQ(device_num("set_nagl", fk, "status"), 3);
+    EXPECT_EQ(num(t5, "ilosc"), 10);
+    EXPECT_EQ(num(lot, "ilosc"), 10);
+    EXPECT_EQ(rows("naglowek", {"nr_dowodu", "wartosc", "kw_podatku"}),
+              (std::vector<std::string>{"12/W1/2024|40.00|9.20", "1/W1/2024|-40.00|-9.20"}));
+}
+
 // Only returns stored against the sale count as given back: a sale naming the sale as its
 // primary document and a return that is an order (no stock moved) take nothing off what is left
 // to return. Against the 10 sold at 4.00 a sale and an order of 5 each name the invoice; a return

@@ -203,6 +203,29 @@ TEST_F(ImportWarehouse, TheHeadersPaymentDateIsTheOneTheFileGives) {
     }
 }
 
+// The delivery date the file gives is the receipt's delivery date, whatever duplicate date the
+// file gives beside it; a file without one leaves it empty.
+TEST_F(ImportWarehouse, TheHeadersDeliveryDateIsTheOneTheFileGives) {
+    struct Case {
+        std::string dates;
+        platform::Date data_dost;
+    } cases[] = {
+        {x_block("DataDostawy", "11.03.2024") + x_block("DataDuplikatu", "12.03.2024"),
+         platform::make_date(2024, 3, 11)},
+        {x_block("DataDuplikatu", "12.03.2024"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dates);
+        std::string file = purchase();
+        const std::string nb = x_block("NETTO_BRUTTO", "2");
+        file.replace(file.find(nb), nb.size(), c.dates + nb);
+        post_and_stand(file, "4", kPurchase, "FV");
+        db::WorkArea& n = area("naglowek");
+        EXPECT_EQ(platform::dtos(db::field_value(n, "data_dost").date()),
+                  platform::dtos(c.data_dost));
+    }
+}
+
 // Values too long for their fields, refused by name and never cut: nothing of the document is
 // written and nothing added for it stays (no seller, card or lot, a cut name's or another), and
 // the same file with sound values still posts.

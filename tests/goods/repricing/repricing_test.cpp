@@ -121,6 +121,13 @@ class Repricing : public BulkTest {
         memvar::assign("n_all", Value(all));
         memvar::assign("n_nieskas", Value(nies));
     }
+    // The run's sum over the three prices and each level's own.
+    void expect_sums(double all, double level1, double level2, double level3) {
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), all);
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), level1);
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), level2);
+        EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), level3);
+    }
 };
 
 // The operator's way: all cards, +10 % on sale price 1 from the sale prices, the table rounding
@@ -425,17 +432,75 @@ TEST_F(Repricing, EachPriceLevelHasItsOwnRepricingSum) {
     set_quantity(rec, 4);
     ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprlevels"));
     reprice(rec);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 24);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 4);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 8);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 12);
+    expect_sums(24, 4, 8, 12);
     set_quantity(rec, 2);
     bool lock = false;
     ASSERT_TRUE(goods::przecwmag(lock));
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 12);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec1"), 2);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec2"), 4);
-    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec3"), 6);
+    expect_sums(12, 2, 4, 6);
+    db::_close_only("baz_raport");
+}
+
+// Each level's sum is over every card the run reprices, not the last one's alone: L1 at 10.00,
+// 20.00, 30.00 on 4 pieces and L2 at 5.00, 6.00, 7.00 on 10 pieces, all up 10 %: level 1 rises
+// 4.00 + 5.00 = 9.00, level 2 8.00 + 6.00 = 14.00, level 3 12.00 + 7.00 = 19.00 (42.00 in all);
+// written with 2 and 20 pieces on hand, 2.00 + 10.00 = 12.00, 4.00 + 12.00 = 16.00 and 6.00 +
+// 14.00 = 20.00 (48.00).
+TEST_F(Repricing, EachPriceLevelsSumHoldsTheRiseOfEveryCard) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, true, true};
+    double amounts[3] = {10, 10, 10};
+    run_variables(s, 1, flags, amounts);
+    for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
+        s.declare(level, Value(0.0));
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    const uint32_t l1 = card({"L1", 1, "S", false, 10, 20, 30});
+    const uint32_t l2 = card({"L2", 1, "S", false, 5, 6, 7});
+    set_quantity(l1, 4);
+    set_quantity(l2, 10);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprlevels2"));
+    reprice(l1);
+    reprice(l2);
+    expect_sums(42, 9, 14, 19);
+    set_quantity(l1, 2);
+    set_quantity(l2, 20);
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    expect_sums(48, 12, 16, 20);
+    EXPECT_DOUBLE_EQ(memvar::num("n_all"), 2);
+    EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 0);
+    db::_close_only("baz_raport");
+}
+
+// The writing counts again the cards it does not reprice: of L1 (10.00 up 10 % on 4 pieces),
+// L2 (price 0, which the run leaves as it is: no price line) and L3 (20.00 up 10 %, its code
+// changed to L4 before the writing) only L1 is repriced, so the writing counts 3 cards, 2 of them
+// not repriced (L2 without a price line, L3 not found), and sums L1's 44.00 - 40.00 = 4.00 alone.
+TEST_F(Repricing, TheWritingCountsTheCardsItLeavesNotRepriced) {
+    memvar::PrivateScope s;
+    bool flags[3] = {true, false, false};
+    double amounts[3] = {10, 0, 0};
+    run_variables(s, 1, flags, amounts);
+    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    const uint32_t l1 = card({"L1", 1, "S", false, 10, 0, 0});
+    const uint32_t l2 = card({"L2", 1, "S", false, 0, 0, 0});
+    const uint32_t l3 = card({"L3", 1, "S", false, 20, 0, 0});
+    set_quantity(l1, 4);
+    set_quantity(l2, 4);
+    set_quantity(l3, 1);
+    ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprcount"));
+    reprice(l1);
+    reprice(l2);
+    reprice(l3);
+    EXPECT_DOUBLE_EQ(memvar::num("n_all"), 3);
+    EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 1);
+    set_field(l3, "material", Value(std::string("L4")));
+    bool lock = false;
+    ASSERT_TRUE(goods::przecwmag(lock));
+    EXPECT_DOUBLE_EQ(memvar::num("n_all"), 3);
+    EXPECT_DOUBLE_EQ(memvar::num("n_nieskas"), 2);
+    EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), 4);
+    EXPECT_NEAR(num(l1, "cena1"), 11, 0.001);
+    EXPECT_NEAR(num(l2, "cena1"), 0, 0.001);
     db::_close_only("baz_raport");
 }
 

@@ -17,6 +17,19 @@ namespace {
 
 class Pack42BalancePane : public PackagingTest {
   protected:
+    // Ins and the row form typed up to its quantity: OP of warehouse 1 at 1.50, sold at 2.50.
+    void ins_row_before_quantity() {
+        keys()
+            .key(K_INS)
+            .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
+            .type("OP")
+            .key(K_ENTER)
+            .key(K_ENTER)  // the list of the packaging's cards: its card chosen
+            .type("1.5")
+            .key(K_ENTER)
+            .type("2.5")
+            .key(K_ENTER);
+    }
     void SetUp() override {
         PackagingTest::SetUp();
         set("p_query", Value(2));
@@ -177,23 +190,38 @@ TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {
     balance("     8", "OP", 1.5, 2, -9);
     const Value pane = packaging::inishkopak(kKontr);
     packaging::freshshkopak(pane, kKontr);
-    keys()
-        .key(K_INS)
-        .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
-        .type("OP")
-        .key(K_ENTER)
-        .key(K_ENTER)  // the list of the packaging's cards: its card chosen
-        .type("1.5")
-        .key(K_ENTER)
-        .type("2.5")
-        .key(K_ENTER)
-        .type("-4")
-        .key(K_CTRL_W)
-        .key(K_TAB);
+    ins_row_before_quantity();
+    keys().type("-4").key(K_CTRL_W).key(K_TAB);
     packaging::shkopak(pane, kKontr);
     packaging::clshkopak(pane);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"8 OP 1 1.50 2.00 -9", "7 OP 1 1.50 2.50 -4"}));
+    db::AreaGuard g(area("knt_opak").number());
+    EXPECT_TRUE(db::_file_lock());
+    db::_db_unlock(0);
+}
+
+// Another station holds a row of the balance table locked: the pane cannot lock the table for
+// the row Ins typed, so no row is added (the other customer's row and the refused one stay as
+// they were), and the pane goes on.
+TEST_F(Pack42BalancePane, InsAddsNoRowWhileTheTableCannotBeLocked) {
+    const uint32_t held = balance("     8", "OP", 1.5, 2, -9);
+    const std::string path = area("knt_opak").table().path();
+    zel_test::StationHolding other([path, held] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_record(held);
+    });
+    ASSERT_TRUE(other.held());
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    ins_row_before_quantity();
+    keys().type("-4").key(K_CTRL_W).key(K_TAB);
+    packaging::shkopak(pane, kKontr);
+    packaging::clshkopak(pane);
+    other.release();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"8 OP 1 1.50 2.00 -9"}));
     db::AreaGuard g(area("knt_opak").number());
     EXPECT_TRUE(db::_file_lock());
     db::_db_unlock(0);

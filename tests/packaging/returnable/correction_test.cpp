@@ -186,4 +186,32 @@ TEST_F(Pack5CorrectionPackaging, APackagingOnceOnTheCorrection) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The sale price is turned between net and gross with the VAT rounded to whole grosze: a net
+// document's 1.01 at 23 % gains 0.2323 -> 0.23 and is 1.24 on a gross correction; a gross
+// document's 1.01 holds 1.01 x 23 / 123 = 0.18886 -> 0.19 of VAT and is 0.82 on a net one.
+TEST_F(Pack5CorrectionPackaging, APriceTurnedBetweenNetAndGrossHasItsVatRoundedToGrosze) {
+    struct Case {
+        const char* odn;
+        bool gross_doc, net_correction;
+        double want;
+    } cases[] = {
+        {"    11", false, false, 1.24},
+        {"    12", true, true, 0.82},
+        {"    13", true, false, 1.01},  // priced alike: the price as it stands
+        {"    14", false, true, 1.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.odn);
+        header(c.odn, c.gross_doc);
+        item(c.odn, "OP", 1, 1, 1.01);
+        set("_czy_vat", Value(c.net_correction));
+        std::string code = "OP";
+        int mag = 1;
+        double cena = 1, cena_sp = 0;
+        EXPECT_TRUE(packaging::okopzkor(c.odn, code, mag, cena, cena_sp, true));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NEAR(cena_sp, c.want, 1e-9);
+    }
+}
+
 }  // namespace

@@ -860,9 +860,51 @@ TEST_F(PrintengineDriver, AmountPaidSumsThePaymentsOfTheDocument) {
     // The same document number of another branch and of another enterprise is theirs.
     payment("000001", "FV 1/03/2024", "0000000004", 40, "0001", "2");
     payment("000001", "FV 1/03/2024", "0000000005", 80, "0002", "1");
+    // The same number of the next customer follows the document's own payments in the index.
+    payment("000002", "FV 1/03/2024", "0000000006", 3);
     EXPECT_EQ(body("Zapl: #0c\n~~\n~@\n", 30),
               "Zapl:            150.00     |\n"
               "                            |\n");
+}
+
+// "ae" prints the payment lines of the document's own settlement, each with its form, date and
+// amount: the payments of the next settlement, which follow them in the index, are not its.
+TEST_F(PrintengineDriver, PaymentLinesAreThoseOfTheDocumentsSettlement) {
+    std::string oper_kier;
+    {
+        db::WorkArea& d = area("dokument");
+        db::AreaGuard g(d.number());
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value(std::string("00011Fa "))));
+        oper_kier = db::field_text(d, "oper_kier");
+    }
+    add("rozrach", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"rozr_odn", Value("0000000009")},
+                    {"oper_kier", Value(oper_kier)},
+                    {"kontrahent", Value("000001")},
+                    {"dokument", Value("Fa ")},
+                    {"nr_dowodu", Value("FV 1/03/2024")}});
+    auto payment = [&](const char* rozr, int day, double kwota) {
+        add("platnosc", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rozr_odn", Value(rozr)},
+                         {"oper_kier", Value(oper_kier)},
+                         {"kontrahent", Value("000001")},
+                         {"dokument", Value("Fa ")},
+                         {"nr_dowodu", Value("FV 1/03/2024")},
+                         {"forma_zapl", Value("gotowka")},
+                         {"data_zapl", Value(make_date(2024, 3, day))},
+                         {"kwota", Value(kwota, 15, 2)}});
+    };
+    payment("0000000009", 14, 100);
+    payment("0000000009", 20, 23.45);
+    payment("0000000010", 21, 7);
+    const std::string out = body("#ae\n~~\n~@\n", 70);
+    EXPECT_NE(out.find("14.03.2024              100.00"), std::string::npos) << out;
+    EXPECT_NE(out.find("20.03.2024               23.45"), std::string::npos) << out;
+    EXPECT_EQ(out.find("21.03.2024"), std::string::npos) << out;
+    EXPECT_EQ(out.find("7.00"), std::string::npos) << out;
 }
 
 TEST_F(PrintengineDriver, CutHeaderLinesKeepTheirControlStringsAndAMisplacedMarkDropsItsText) {

@@ -16,10 +16,10 @@
 #include <sstream>
 #include <tuple>
 
-#include "platform/db/errors.h"
 #include "documents/numbering.h"
 #include "documents/serial_errors.h"
 #include "platform/core/file_io.h"
+#include "platform/db/errors.h"
 #include "platform/suite/numbering/numbering.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"

@@ -2449,6 +2449,54 @@ TEST_F(ExchangeTest, ReceivedLinesAreReadPricedAndCopied) {
     EXPECT_FALSE(fs::exists(fs::current_path() / (table + ".dbf")));
 }
 
+// The lots a copy made are given back when its document is abandoned, but only while empty: the
+// lot at 4.25 that another station's receipt has put 3 into meanwhile stays with its 3, the
+// empty lot at 12.50 goes.
+TEST_F(ExchangeTest, AnAbandonedCopysLotThatHoldsStockNowStays) {
+    const std::string file = "5260250274-20260304-0102030405AB-01.xml";
+    lay_received("purchase1.xml", file, nip_digits);
+    const platform::suite::TableSchema* ts = platform::suite::find_schema("TYMCZAS");
+    ASSERT_NE(ts, nullptr);
+    platform::suite::create_table(dir, *ts);
+    ASSERT_TRUE(db::_open_local(dir, "TYMCZAS.dbf", "TYMCZAS", "E"));
+    tax::pozyksef::forget_added_lots();
+    tax::pozyksef::TPOZYKSEF o(file);
+    ASSERT_TRUE(o.ZrobTmp());
+    ASSERT_TRUE(o.OdczytajXML());
+    db::WorkArea& p = area("pozyksef");
+    for (p.go_top(); !p.eof(); p.skip(1)) {
+        db::put_field(p, "material", Value(material));
+        db::put_field(p, "magazyn", Value(magazyn, 3, 0));
+        p.table().flush_record();
+    }
+    ASSERT_TRUE(o.Kopiuj());
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(2);
+    auto lot_key = [&](double price) {
+        return Value(platform::text::_pl(
+            "00011"
+            "0 " +
+            material + platform::str(price, 13, 2) + platform::str(magazyn, 3)));
+    };
+    ASSERT_TRUE(s.seek(lot_key(4.25)));
+    const uint32_t held = s.recno();
+    set(s, {{"ilosc", Value(3.0, 13, 5)}});
+    ASSERT_TRUE(s.seek(lot_key(12.50)));
+    EXPECT_EQ(tax::pozyksef::drop_added_lots(), 1);
+    s.go_to(held);
+    EXPECT_FALSE(s.table().deleted());
+    EXPECT_DOUBLE_EQ(db::field_num(s, "ilosc"), 3);
+    bool empty_lot_left = false;
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (!s.table().deleted() && db::field_text(s, "filt") == "0 " &&
+            db::field_text(s, "material") == material && db::field_num(s, "cena") == 12.50)
+            empty_lot_left = true;
+    }
+    EXPECT_FALSE(empty_lot_left);
+    o.Destroy();
+}
+
 // A station killed before any change to a file while it copies the received lines leaves the
 // stock table whole: the lot made for a line's price is there with its goods and names, or not
 // at all, never a blank record.

@@ -74,6 +74,31 @@ TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A VAT-rate change "5c" on goods E of the card's rate 8 % with a lot of 4 at 10.00, the item's
+// rate typed 23 %: the value stays 40.00 (r_netto 0.00), the VAT difference is the new VAT
+// 40.00 x 23 % = 9.20 less the old one at the card's rate 40.00 x 8 % = 3.20, old_kw_pod 6.00.
+TEST_F(CorrectionItem, AVatRateChangeStoresTheVatAtTheNewRateLessTheVatAtTheCardsRate) {
+    card("E", 1, 0, 4, {{"vat_symbol", Value("T")}});
+    lot("E", 1, 10.0, 4, 1);
+    keys()
+        .type("23%")
+        .key(K_ENTER)  // the item's new rate
+        .key(K_ENTER)  // deducted in full
+        .type("10")
+        .key(K_ENTER)  // the price of the lot
+        .type("4")
+        .key(K_ENTER);  // quantity
+    ASSERT_TRUE(new_item("5c", "E")) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    EXPECT_EQ(db::field_text(t, "vat_symbol"), "S");
+    EXPECT_EQ(db::field_text(t, "old_vat"), "T");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 40);
+    EXPECT_NEAR(db::field_num(t, "r_netto"), 0, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "old_kw_pod"), 6.00, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "kw_podatku"), 9.20, 1e-9);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // In the register without price history the price of a correction item is its card's, shown
 // (100.00 on goods D); the document's percent of 10 proposes the new price: a price rise "5b"
 // 110.00, a discount "5a" 90.00. The new price stays a field: Enter takes the proposal.

@@ -913,6 +913,35 @@ TEST_F(RecipeDocument, TheIssuesPrintoutProposesAFileOfItsOwnNumber) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The issue's number is refused only when a document has that whole number: an issue numbered
+// "WSK 1/03/2024/K", which only begins with the proposed "WSK 1/03/2024", is another document,
+// so the proposal is taken at the first Enter.
+TEST_F(RecipeDocument, TheIssuesNumberIsNotRefusedForANumberItOnlyBegins) {
+    issue_kind("WSK ****/@@/!!!!");
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000900")},
+                     {"dokument", Value("Wsk")},
+                     {"nr_dowodu", Value("WSK 1/03/2024/K")},
+                     {"data_dok", Value(platform::make_date(2024, 3, 1))}});
+    set("sp_ww_skl", Value(3));
+    document("3");
+    set("text_dowodu", Value(platform::padr("PW 7/2024", 50)));
+    ASSERT_TRUE(item("P", 2, 10));
+    keys().key(platform::term::K_ENTER);  // the issue's number proposed: the kind's first
+    keys().key(platform::term::K_ESC);    // no printout
+    ASSERT_TRUE(save_wh());
+    EXPECT_EQ(keys().pending(), 0u);
+    std::vector<std::string> numbers;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Wsk")
+            numbers.push_back(platform::alltrim(db::field_text(n, "nr_dowodu")));
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"WSK 1/03/2024/K", "WSK 1/03/2024"}));
+}
+
 // The issue's value is the sum of its lines' values, each rounded to 2 decimals first: product
 // Q is made of one M and one N per unit, both from lots at 1.11; 0.005 of Q takes 0.005 of each,
 // worth 0.00555 each, that is 0.01 twice: the issue is worth 0.02.
