@@ -631,10 +631,8 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         db::areas().close_all();
         fs::remove_all(start);
         fs::copy(dir, start, fs::copy_options::recursive);
-        // The walk runs on the folder the kills run on: a copy of the one the fixture made. On
-        // the fixture's own files the run forces some more (the files this process wrote and
-        // left unforced, which the forked run takes for its own to force), so the walk would
-        // count changes the kills never reach.
+        // The walk runs on the folder the kills run on (a copy of the one the fixture made), so
+        // that it passes the same changes as they do.
         zel_test::restore_folder(start, dir);
         const WalkedPoints walk = walk_of_run();
         ASSERT_GT(walk.journal.size(), 10u);
