@@ -327,6 +327,19 @@ class FolderImage {
     Node root_;
 };
 
+// Forces the files of the folder that this process wrote and left unforced. A forked process
+// takes over its parent's note of what is unforced, so a run would force (and count among its
+// changes) a file its parent wrote while the file is the one the parent wrote, and not once the
+// putting back of the folder has made it anew: the points of two runs would not be the same.
+inline void force_left_writes(const std::string& folder) {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) paths.push_back(it->path().string());
+    platform::fileio::sync_files(paths);
+}
+
 // Runs the child of point n in a fork of this process and waits for it: its wait status.
 inline int run_child(const KillLoop& loop, int n) {
     std::fflush(nullptr);
@@ -371,6 +384,7 @@ class Prepared {
             try {
                 loop.prepare();
                 platform::db::areas().close_all();
+                force_left_writes(loop.folder);
             } catch (...) {
                 ready = 1;
             }
@@ -432,6 +446,7 @@ inline int kill_at_every_point(const KillLoop& loop) {
             fs::remove_all(path, ec);
         }
     } remove_base{base};
+    kill_loop_detail::force_left_writes(loop.folder);
     std::unique_ptr<kill_loop_detail::Prepared> prepared;
     if (loop.prepare) {
         prepared = std::make_unique<kill_loop_detail::Prepared>(loop);

@@ -59,22 +59,13 @@ correction_of_24() {
   keys Enter
   wait_for "Korekta - zwrot od odbiorcy"
   wait_for "Kontrahent: AGRO15"
-  local want n
+  local want
   for want in "Dokument Fk" "Faktura korygująca" "FK      1/${E2E_NOW_MY}" \
     "Wpisać podp. bonif. indywidualnej ?" "Podpowiedź ceny z narzutem ?"; do
     keys Enter
     wait_for "$want"
   done
-  keys Enter
-  for ((n = 0; n < 100; n++)); do
-    on_screen "Enter/Ctrl+W-Wybór towaru" && break
-    if on_screen "Struktura stawkowa"; then
-      keys Enter
-      sleep 0.5
-    fi
-    sleep 0.1
-  done
-  wait_for "Enter/Ctrl+W-Wybór towaru"
+  invoice_line_pick
   pick_invoice_line T000001
   wait_for "Naz. Sok jabłkowy 1"
   type_text "24"

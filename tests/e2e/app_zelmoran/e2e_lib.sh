@@ -397,6 +397,31 @@ type_text() {
   sleep 0.1
 }
 
+# The screen as shown and the terminal's cursor: what a key that the program takes changes
+# (a field left for the next one moves the cursor, a list scrolled redraws its rows).
+screen_and_cursor() {
+  cursor_at
+  screen
+}
+
+# key_taken KEY...: the keys sent, then until the program has answered them (the screen or the
+# cursor is no longer as it stood before them, 20 s at most) and the screen holds still. For
+# keys that always change what is shown: a next key sent before the program took the last one
+# would go to whatever the last one opens.
+key_taken() {
+  local before waited=0 pause pause_ms
+  before="$(screen_and_cursor)"
+  keys "$@"
+  while [ "$(screen_and_cursor)" = "$before" ]; do
+    ((waited < 20000)) || e2e_fail "the program did not take the keys: $*"
+    [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before taking: $*"
+    next_pause "$waited"
+    sleep "$pause"
+    ((waited += pause_ms))
+  done
+  settled
+}
+
 # settled [SECONDS]: until the screen holds still (the same on two looks 0.1 s apart: the
 # program has drawn its answer and waits for a key), 5 s at most by default.
 settled() {
@@ -1448,16 +1473,45 @@ add_line() {
   settled
 }
 
+# The row of the screen the terminal's cursor stands on (a list's highlighted row).
+cursor_row() {
+  local at
+  at="$(cursor_at)"
+  at="${at%%[!0-9]*}" # the row, before the column (a script's own cursor_at may part them by a comma)
+  screen | sed -n "$((at + 1))p"
+}
+
 # In the pick of a line of the corrected invoice (it opens on the invoice's first line): the
-# line of goods $1 taken, the highlight moved down to it by its line number.
+# line of goods $1 taken, the highlight (where the cursor stands) moved down to it one line at a
+# time, each move waited for, and the line taken once the highlight stands on it.
 pick_invoice_line() {
-  local n i
-  keys Home
+  local i
   wait_for "$1"
-  n="$(screen | sed -n "s/.*│ *\([0-9][0-9]*\) │ $1 .*/\1/p" | head -n 1)"
-  [ -n "$n" ] || e2e_fail "no line of $1 among the invoice's lines"
-  for ((i = 1; i < n; i++)); do keys Down; done
+  if [[ "$(cursor_row)" != *"│    1 │ "* ]]; then
+    key_taken Home
+  fi
+  for ((i = 0; i < 50; i++)); do
+    if [[ "$(cursor_row)" == *"│ $1 "* ]]; then
+      keys Enter
+      return 0
+    fi
+    key_taken Down
+  done
+  e2e_fail "the highlight did not come to the line of $1: $(screen)"
+}
+
+# The header's last field of a correction left with Enter, up to the pick of a line of the
+# corrected invoice: it opens by itself on the empty correction, else with Enter in the item
+# editor, given once the editor has drawn itself and holds still (an Enter more would take the
+# pick's first line).
+invoice_line_pick() {
   keys Enter
+  wait_for_any 20 "Enter/Ctrl+W-Wybór towaru" "Struktura stawkowa"
+  settled
+  if ! on_screen "Enter/Ctrl+W-Wybór towaru"; then
+    key_taken Enter
+  fi
+  wait_for "Enter/Ctrl+W-Wybór towaru"
 }
 
 # In the document register standing on an invoice: Ins, "Korekta sp. - zwrot od odbiorcy", the
@@ -1465,7 +1519,7 @@ pick_invoice_line() {
 # shown after each Enter; then the invoice's line of goods $1 (named $2 in the editor) picked
 # and its quantity $3 given back. Ends in the item editor.
 return_correction_line() {
-  local goods="$1" name="$2" quantity="$3" want n
+  local goods="$1" name="$2" quantity="$3" want
   keys IC
   wait_for "Czy dodać nowy dokument ?"
   keys T
@@ -1481,16 +1535,7 @@ return_correction_line() {
   done
   # The line is picked among the invoice's lines (the picker opens by itself on the empty
   # correction, or with Enter), then its quantity typed.
-  keys Enter
-  for ((n = 0; n < 100; n++)); do
-    on_screen "Enter/Ctrl+W-Wybór towaru" && break
-    if on_screen "Struktura stawkowa"; then
-      keys Enter
-      sleep 0.5
-    fi
-    sleep 0.1
-  done
-  wait_for "Enter/Ctrl+W-Wybór towaru"
+  invoice_line_pick
   pick_invoice_line "$goods"
   wait_for "Naz. $name"
   type_text "$quantity"

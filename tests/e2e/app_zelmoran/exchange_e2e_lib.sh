@@ -49,11 +49,10 @@ sales_invoice() {
     type_text "$qty"
     sleep 0.4 # a digit typed in the item list waits for a scanner burst
     # The quantity, the price, the discount percent and the price after the discount taken
-    # as shown, until the list is back.
+    # as shown, until the list is back: each Enter once the program has taken the last one (an
+    # Enter more would go to the list).
     for ((k = 0; k < 8; k++)); do
-      keys Enter
-      sleep 0.3
-      settled
+      key_taken Enter
       on_screen "Lp.│ Towar" && break
     done
     wait_for "Lp.│ Towar"

@@ -630,15 +630,18 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         rounds.run(loop, 500);
     } else {
         namespace fs = std::filesystem;
+        const std::string start = dir + "-rounds";
+        db::areas().close_all();
+        fs::remove_all(start);
+        fs::copy(dir, start, fs::copy_options::recursive);
+        // The walk runs on the folder the kills run on (a copy of the one the fixture made), so
+        // that it passes the same changes as they do.
+        zel_test::restore_folder(start, dir);
         const WalkedPoints walk = walk_of_run();
         ASSERT_GT(walk.journal.size(), 10u);
         ASSERT_GT(walk.files.size(), 100u);
         const std::vector<int> journal = sampled(walk.journal, 4);
         const std::vector<int> files = sampled(walk.files, 24);
-        const std::string start = dir + "-rounds";
-        db::areas().close_all();
-        fs::remove_all(start);
-        fs::copy(dir, start, fs::copy_options::recursive);
         for (const std::vector<int>* round : {&journal, &files}) {
             SCOPED_TRACE(round == &files ? "killed before a change to a file"
                                          : "killed at a point of the journal");
@@ -656,9 +659,9 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
             loop.check = check;
             loop.limit = static_cast<int>(round->size()) + 1;
             zel_test::restore_folder(start, dir);
-            // Every run of the sample is killed up to the run's end: the walk's count of the
-            // changes to files takes a few more at the end than the kill's does (a folder forced
-            // with no file after it), so the last few may lie past it.
+            // Every run of the sample is killed up to the run's end. The walk and the kills
+            // count the same changes from the same folder; a run may still make a forcing or
+            // two fewer than the walk's, so the last few points may lie past its end.
             EXPECT_GE(zel_test::kill_at_every_point(loop), static_cast<int>(round->size()) - 3);
             if (HasFatalFailure()) break;
         }
