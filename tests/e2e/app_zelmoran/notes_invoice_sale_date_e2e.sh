@@ -48,40 +48,9 @@ dated_delivery_note "$day2" A000007 1
 wait_for "WZ 2/${E2E_NOW_MY}"
 new_invoice_from_register
 to_items
-keys Escape
-settled
-keys F9
-wait_for "Chcesz skopiować dostawy na dokument?"
-keys T
-wait_for "Wybierz dokument"
-keys End
-wait_for "Wz   Wydanie zewnętrzne"
-keys Enter
-wait_for "Okres od...do..."
-keys Enter # the last week, as proposed
-wait_for "Podaj okres"
-keys C-w
-wait_for "Wybierz dokumenty:"
-keys Enter # not yet in the VAT register
-wait_for "Wybór dokumentów"
-wait_for "WZ 2/${E2E_NOW_MY}"
-keys IC
-keys IC
-wait_for "■  │ Wz   │ WZ 2/${E2E_NOW_MY}"
-keys Enter
-wait_for "Czy sumować powtarzające się pozycje ?"
-keys N
-wait_for "BRUTTO:          654.94"
-settled
+both_notes_onto_invoice
 save_invoice
-wait_for "FV 3/${E2E_NOW_MY}"
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
-keys Escape
-leave_program
-e2e_expect_end 0
+leave_register_after_save "FV 3/${E2E_NOW_MY}"
 
 "$PY" - "$data" "$day2" <<'PY' || e2e_fail "the invoice's sale date is not its delivery date"
 import datetime, os, sys

@@ -46,12 +46,5 @@ wait_for "J.m. szt."
 keys C-w
 wait_gone "F2-Wybór gr./Jm/Waluty"
 wait_for "E2E001"
-keys Escape
-wait_for "Czy kontynuować przegląd ?"
-keys Enter
-wait_gone "Lista przedmiotów obrotu"
-keys Escape
-wait_gone "Przedmioty obrotu"
-leave_program
-e2e_expect_end 0
+leave_goods_list
 echo "ok"
