@@ -279,6 +279,9 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, Value* jm_s
     b->add_column(tk::tbcolumnnew(
         "J.m.", make_block([w, f_nazwa](std::span<Value>) { return w->get(f_nazwa); })));
     set_browse_lines(*b);
+    // The unit the browse opens on keeps the top row while the units after it fill the window;
+    // near the end of the register it goes down, the units before it filling the rows above.
+    tk::after(*b);
     tk::TBrowsePtr lower = inishjm(db::field_text(*w, "jm"));
     const std::string empty_unit = str(0, width_of(*w, "jm", 6));
 

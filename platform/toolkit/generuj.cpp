@@ -168,7 +168,7 @@ ReportLayout report_layout(const Value& defs, const Value& captions,
     return l;
 }
 
-bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
+bool generuj(const std::vector<Value>& args, RelatedRows related_rows, Totals totals) {
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
     db::WorkArea* main = db::areas().current();
     if (!main) {
@@ -304,20 +304,40 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
         const int own = table_of(i);
         return own == table || (own == 0 && !own_rows);
     };
-    auto line_of = [&](int table) {
+    // The columns a totals line sums: numeric ones whose values add up (no final "$").
+    auto summed = [&](int i) {
+        return totals == Totals::summed_columns && d[i].type == 'n' && d[i].flag != '$';
+    };
+    std::vector<double> sums(layout.columns.size(), 0.0);
+    bool rows_printed = false;
+    // A printed row: its line and the values of its summed columns, as printed.
+    struct Row {
         std::string line;
+        std::vector<double> values;
+    };
+    auto line_of = [&](int table) {
+        Row row;
+        row.values.assign(layout.columns.size(), 0.0);
         for (size_t k = 0; k < layout.columns.size(); ++k) {
             int i = layout.columns[k];
-            if (k) line += ' ';
-            line += shows(i, table)
-                        ? format_cell(d[i], cell(static_cast<size_t>(i)), layout.widths[k])
-                        : std::string(layout.widths[k], ' ');
+            if (k) row.line += ' ';
+            if (!shows(i, table)) {
+                row.line += std::string(layout.widths[k], ' ');
+                continue;
+            }
+            const Value v = cell(static_cast<size_t>(i));
+            if (summed(i) && v.is_num()) row.values[k] = e_round(v.num(), d[i].decimals);
+            row.line += format_cell(d[i], v, layout.widths[k]);
         }
-        return rtrim(line);
+        row.line = rtrim(row.line);
+        return row;
     };
-    auto emit = [&](std::string line) {
+    auto emit = [&](Row row) {
         if (held) dev_linia(Value(*held));
-        held = std::move(line);
+        held = std::move(row.line);
+        rows_printed = true;
+        for (size_t k = 0; k < sums.size(); ++k)
+            sums[k] = e_round(sums[k] + row.values[k], d[layout.columns[k]].decimals);
     };
     auto print_row = [&](int table) { emit(line_of(table)); };
     auto passes = [&] {
@@ -367,7 +387,7 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
             if (own_rows && !related.empty()) {
                 if (!left_out(r) && !stop_requested() && passes_own(0)) {
                     // A main row none of whose columns is printed gives no line of its own.
-                    std::vector<std::string> rows;
+                    std::vector<Row> rows;
                     if (printed(0)) rows.push_back(line_of(0));
                     bool met = true;
                     for (size_t n = 0; n < related.size(); ++n)
@@ -389,7 +409,7 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
                         db::areas().select_area(main->number());
                     }
                     if (met)
-                        for (std::string& row : rows) emit(std::move(row));
+                        for (Row& row : rows) emit(std::move(row));
                 }
             } else if (!left_out(r) && !stop_requested()) {
                 bool any_related = false, shown = false;
@@ -419,9 +439,31 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows) {
         }
         daj_wzorzec(Value(), Value(""));
     }
+    const bool any_summed = std::any_of(layout.columns.begin(), layout.columns.end(), summed);
+    const bool total_line = rows_printed && any_summed;
     if (held) {
-        if (!dev_lines_fit(3)) dev_end_page();
+        if (!dev_lines_fit(total_line ? 5 : 3)) dev_end_page();
         dev_linia(Value(*held));
+    }
+    if (total_line) {
+        // Under the rows: a rule and the sums under their columns, the label in the first
+        // column when that one is not summed.
+        std::string sum_rule, line;
+        for (size_t k = 0; k < layout.columns.size(); ++k) {
+            const int i = layout.columns[k], w = layout.widths[k];
+            if (k) {
+                sum_rule += ' ';
+                line += ' ';
+            }
+            sum_rule += std::string(static_cast<size_t>(w), summed(i) ? '-' : ' ');
+            if (summed(i))
+                line += format_cell(d[i], Value(sums[k], 19, d[i].decimals), w);
+            else
+                line += k == 0 ? padr("RAZEM:", w)
+                               : std::string(static_cast<size_t>(w), ' ');
+        }
+        dev_linia(Value(rtrim(sum_rule)));
+        dev_linia(Value(rtrim(line)));
     }
     // On a page too short for the blank line too the program's line follows the row at once.
     if (!held || dev_lines_fit(2)) dev_linia(Value(""));

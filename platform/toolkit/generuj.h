@@ -41,9 +41,14 @@ namespace platform::tk {
 // callback sets it true to end the run) and `kolej` (per catalogue column its position, 0 when
 // not chosen). A row callback returning "T" leaves its row out. Settings (conditions, order,
 // columns) are kept per report under the private `extension`. False when nothing was printed.
+// With Totals::summed_columns the rows printed are followed by a rule and a line "RAZEM:" with
+// the sum of every numeric column printed whose definition does not end in "$" (a column whose
+// values do not add up), each value taken as printed, rounded to the column's decimals.
 enum class RelatedRows { with_main_columns, under_main_row, main_row_once };
+enum class Totals { none, summed_columns };
 bool generuj(const std::vector<Value>& args,
-             RelatedRows related_rows = RelatedRows::with_main_columns);
+             RelatedRows related_rows = RelatedRows::with_main_columns,
+             Totals totals = Totals::none);
 
 // The report body without the screens: prints rows of the chosen columns on the open device
 // (program code and tests). positions: per catalogue column 0 or its position.

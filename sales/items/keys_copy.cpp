@@ -89,6 +89,9 @@ Case copy_keys(Editor& e) {
             if (e.co_wz2fakt.as_num() == 2) {
                 if (num("_dostawa") == 0) set("_data_dost", e.ost_ddost);
                 set("_data_obow", memvar::value("_data_dost"));
+                // The sale date that only follows the delivery date (set by the header, which
+                // the copy came after) follows the one the copy gave.
+                if (flag("sp_cspgray")) set("_data_wpl", memvar::value("_data_dost"));
             } else {
                 set("_dostawa", Value(0));
                 set("_data_dost", Value(Date()));

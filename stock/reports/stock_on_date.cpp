@@ -477,7 +477,7 @@ bool gen_stdz(Date dDataZest, bool lAnalityki) {
         return Value();
     });
     db::areas().select_area(sm->number());
-    tk::generuj(a);
+    tk::generuj(a, tk::RelatedRows::with_main_columns, tk::Totals::summed_columns);
     return true;
 }
 

@@ -547,6 +547,22 @@ bool ceny_zak() {
     for (int k = '0'; k <= '9'; ++k) o.extra_keys.push_back(k);
     o.extra_keys.push_back('.');
     o.extra_keys.push_back(',');
+    // The field's production cost (Ctrl+F2) pressed while the list is open closes the list first
+    // and goes to the field: the cost chosen then is what the field holds when its Enter takes
+    // it, not put back by a lot chosen afterwards in the list still open over it.
+    const Value cost_key = platform::term::setkey(platform::term::K_CTRL_F2);
+    struct CostKeyBack {
+        Value v;
+        bool taken = false;
+        ~CostKeyBack() {
+            if (taken) platform::term::setkey(platform::term::K_CTRL_F2, v);
+        }
+    } cost_back{cost_key};
+    if (!cost_key.is_nil()) {
+        platform::term::setkey(platform::term::K_CTRL_F2, Value());
+        cost_back.taken = true;
+        o.extra_keys.push_back(platform::term::K_CTRL_F2);
+    }
     const int chosen = platform::tk::menu(lots.lines, o);
     const int ended_by = platform::term::lastkey();
     if (chosen > 0 &&

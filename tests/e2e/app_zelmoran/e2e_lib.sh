@@ -730,6 +730,19 @@ save_invoice() {
   keys Enter
   finish_save
 }
+
+# After a sales document saved from the document register: the register left once it shows
+# the number $1, the submenu and the program left.
+leave_register_after_save() {
+  wait_for "$1"
+  keys Escape
+  settled
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+  wait_for "$MAIN_MENU"
+  keys Escape
+  leave_program
+  e2e_expect_end 0
+}
 # The end menu opened and its "ZAPISANIE DANYCH" chosen, not yet confirmed.
 to_save_choice() {
   keys Escape
@@ -1430,6 +1443,13 @@ invoice_from_two_delivery_notes() {
   # The invoice: both notes copied onto it with F9 (the line editor left first).
   new_invoice_from_register
   to_items
+  both_notes_onto_invoice
+}
+
+# In a new invoice's item editor for AGRO15, its lines empty: the line editor left and the
+# delivery notes WZ 1 and WZ 2 taken with F9 (the kind Wz, the last week, both marked with
+# Ins), lines not summed. Ends on the invoice's lines, its total drawn, not yet saved.
+both_notes_onto_invoice() {
   keys Escape
   settled
   keys F9

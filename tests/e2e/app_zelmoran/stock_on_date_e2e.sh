@@ -6,7 +6,8 @@
 # card's stock straight from the tables: each item's quantity on the printout is that stock
 # (the demo's stock, put on its cards without documents, is kept by a snapshot before its
 # documents), its price is the card's sale price 1 net and its value is the quantity at that
-# price. A date before that snapshot cannot know the stock: the report says so and prints
+# price; a line "RAZEM:" under the rows sums the quantities and the values printed (the
+# warehouse and the price do not add up). A date before that snapshot cannot know the stock: the report says so and prints
 # nothing.
 # Usage: stock_on_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
@@ -81,7 +82,7 @@ sold = {p.material.strip() for p in table(data, 'POZYCJE') if p.przeds == '0001'
 net = {r.material.strip(): round(r.cena1, 2) for r in table(data, 'STAN_MAG')
        if r.przeds == '0001' and r.zaklad == '1' and r.filt == '11' and r.magazyn == 1
        and not r.czy_brut and r.waluta.strip() in ('', 'PLN', 'PLZ')}
-rows = {}
+rows, every = {}, []
 for line in text.splitlines():
     cells = line.split()
     if len(cells) >= 5 and re.match(r'^[A-Z]\d{6}$', cells[0]):
@@ -89,9 +90,18 @@ for line in text.splitlines():
             qty, price, value = (float(c.replace(',', '.')) for c in cells[-3:])
         except ValueError:
             continue
+        every.append((qty, value))
         if cells[-4] == '1':
             rows[cells[0]] = (qty, price, value)
 assert rows, 'no goods rows'
+# Under the rows the sums of the columns that add up: the quantity and the value (the
+# warehouse and the price do not add up).
+totals = [l for l in text.splitlines() if l.startswith('RAZEM:')]
+assert len(totals) == 1, 'no line of the sums: ' + repr(text[-600:])
+got = [float(c.replace(',', '.')) for c in totals[0].split()[1:]]
+want = [round(sum(q for q, _ in every), 5), round(sum(v for _, v in every), 2)]
+assert len(got) == 2 and abs(got[0] - want[0]) < 0.000005 and abs(got[1] - want[1]) < 0.005, \
+    (totals[0], want)
 checked = priced = 0
 for mat, (qty, price, value) in rows.items():
     if mat in net:
@@ -106,7 +116,7 @@ for mat, (qty, price, value) in rows.items():
 stocked = [m for m in rows if m in sold and m not in other and stock.get(m, 0)]
 assert stocked, 'no goods with stock and documents on the printout'
 assert priced, 'no goods priced net on the printout'
-print('checked', checked, 'goods,', len(stocked), 'with stock and documents,', priced, 'values')
+print('checked', checked, 'goods,', len(stocked), 'with stock and documents,', priced, 'values;', totals[0].strip())
 PY
 
 # A date before the demo's snapshot: no snapshot serves it and the documents do not give the
