@@ -1127,9 +1127,11 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
 
 // A cash invoice of 1 A (12.30) with 4 deposit crates KR at 101.43 net (124.76 gross each,
 // 499.04: the deposit document's 405.72 and VAT 93.32) and 2 crates KN at 1.00 net that are no
-// deposit packaging (1.23 each, 2.46, to the customer's packaging balance): the change window
-// asks the customer for 12.30 + 499.04 = 511.34 (not 513.80 with the KN), and of the 600.00
-// handed over the invoice keeps 12.30 as paid: the deposit document takes its own.
+// deposit packaging (1.23 each, 2.46; the branch keeps no packaging balances, so they reach none
+// and are paid for): the change window asks the customer for 12.30 + 499.04 + 2.46 = 513.80, and
+// of the 600.00 handed over the invoice keeps only its own 12.30 as paid: the deposit document
+// takes its own. (Where the balances are kept, the KN go onto the balance unpaid: the follow-up's
+// table of cases.)
 TEST_F(Driver3bDepositCrates, TheChangeWindowAsksForTheSaleAndItsDepositDocumentOnly) {
     lot("KR", 1, 63.9, 50, 1);
     card("KN", 1, 0, 50, {{"grupa", Value("o")}, {"vat_symbol", Value("S")}});
@@ -1160,7 +1162,7 @@ TEST_F(Driver3bDepositCrates, TheChangeWindowAsksForTheSaleAndItsDepositDocument
         FAIL() << "the script ended on this screen:\n" << term::screen_text();
     }
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shot.text.find("Do zapłaty: " + platform::str(511.34, 18, 2)), std::string::npos)
+    EXPECT_NE(shot.text.find("Do zapłaty: " + platform::str(513.80, 18, 2)), std::string::npos)
         << shot.text;
     EXPECT_DOUBLE_EQ(mv::num("kw_zaplaty"), 12.30);
     const std::string deposit = db::field_text(header(mv::text("_odnosnik")), "odn_kauc");
