@@ -3,14 +3,12 @@
 // the invoice is whole or not there, each posting whole or undone and never doubled, every tag
 // agrees with its table, the ledger's rules hold, nothing told as saved is lost (the header's
 // posting marks included) and the next invoice is saved.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/term/console.h"
 #include "tests/sales/driver/postings_fixture.h"
+#include "tests/support/asked_postings.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 
@@ -287,52 +286,12 @@ class InvoiceEditPowerLoss : public InvoicePowerLoss {
     }
 };
 
-// The posted invoice saved again with every posting asked (the book, VAT, finance-accounting and
-// settlement settings at 2) and every question answered "Nie". The test's own file beside the
-// data, kept through a loss as far as the save had got (as a device's file is), tells how far
-// that was: "pytania" once the first question waits for its answer, "odpowiedzi" once the save
-// has its answers on the disk (the postings' end forced: nothing was asked for).
+// The invoice, new or posted and saved again, with every posting asked (the book, VAT,
+// finance-accounting and settlement settings at 2) and every question answered "Nie".
 class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
   protected:
-    static constexpr const char* kProgress = "PYTANIA.TST";
     void asking() {
         for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
-    }
-    void progress(const char* line) {
-        const std::string path = dir + "/" + kProgress;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0) << path;
-        const std::string text = std::string(line) + "\n";
-        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(fd);
-    }
-    std::vector<std::string> progress_now() {
-        std::ifstream in(dir + "/" + kProgress);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    }
-    // Whether the folder holds a postings note written whole (its last line there).
-    static bool note_whole() {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(db::przeds_path(), ec)) {
-            if (e.path().filename().string().rfind("ZELPOST", 0) != 0) continue;
-            std::ifstream in(e.path());
-            for (std::string line; std::getline(in, line);)
-                if (line == "koniec") return true;
-        }
-        return false;
-    }
-    // Whether the start tells the document as not posted whole (its event-log line).
-    bool told_unposted() {
-        const size_t before = log_lines(6005).size();
-        keys().key(platform::term::K_ENTER);
-        platform::suite::tell_left_unposted();
-        while (keys().pending() > 0) keys().read_key(1);
-        const std::vector<std::string> after = log_lines(6005);
-        for (size_t i = before; i < after.size(); ++i)
-            if (after[i].rfind("Przerwane ksiegowanie: ", 0) == 0) return true;
-        return false;
     }
     // The four questions answered "Nie" to a save: an invoice of A x 5, or the stored one (its
     // record) saved again.
@@ -346,41 +305,27 @@ class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
             passed_on();
         }
         asking();
-        keys().action([this] { progress("pytania"); });
+        keys().action([this] { zel_test::note_questions_progress(dir, zel_test::kQuestionsAsked); });
         for (int i = 0; i < 4; ++i) keys().type("N");
         const bool saved = sales::write_all(Value("tak"), Value(false), Value());
         return saved && keys().pending() == 0;
     }
-    struct Seen {
-        int before = 0, after = 0;
-    } seen_;
+    zel_test::QuestionsSeen seen_;
     // The sweep's loop (the new invoice's, or the stored one's saved again) with the questions
     // answered "Nie" and the start's message checked against how far they went.
     zel_test::PowerLossLoop asked_loop(uint32_t rec) {
         zel_test::PowerLossLoop l = rec != 0 ? edit_loop(rec) : loop();
-        l.device_files = {kProgress};
+        l.device_files = {zel_test::kQuestionsProgress};
         l.work = [this, rec] {
-            platform::suite::set_posting_fault([this](std::string_view point) {
-                if (point == "postings:posted") progress("odpowiedzi");
-            });
+            zel_test::note_answers_when_posted(dir);
             return save_asked(rec);
         };
         const auto more = l.more;
         l.more = [this, more] {
             std::vector<std::string> out = more();
-            const std::vector<std::string> how_far = progress_now();
-            const bool whole = note_whole();
-            const bool told = told_unposted();
-            // Before the first question, its note whole: the postings are still to be made
-            // (where the invoice stands).
-            if (how_far.empty() && whole && !live("naglowek").empty()) {
-                ++seen_.before;
-                if (!told) out.push_back("not told unposted before the posting questions");
-            }
-            if (std::find(how_far.begin(), how_far.end(), "odpowiedzi") != how_far.end()) {
-                ++seen_.after;
-                if (told) out.push_back("told unposted after every question was answered \"Nie\"");
-            }
+            for (const std::string& p :
+                 zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen_))
+                out.push_back(p);
             return out;
         };
         l.again = [this, rec] {
