@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,18 +87,33 @@ inline bool start_tells_unposted() {
     return unposted_lines() > before;
 }
 
-// How many of the losses came before the questions and after the answers.
+// How many of the losses (their folders) came before the questions, between the first question
+// and the answers reaching the disk (and of those, how many the start named), and after.
 struct QuestionsSeen {
-    int before = 0, after = 0;
+    int before = 0, between = 0, between_told = 0, after = 0;
 };
 
+inline void print_questions_seen(const QuestionsSeen& s) {
+    std::fprintf(stderr,
+                 "questions: %d loss(es) before them (named), %d from the first to the save's "
+                 "answers on the disk (%d named), %d after them (none named)\n",
+                 s.before, s.between, s.between_told, s.after);
+}
+
+// The save's next questions, `count` of them, answered "Nie", the first noted in the file as it
+// waits for its answer.
+inline void answer_no(const std::string& folder, int count) {
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    keys.action([folder] { note_questions_progress(folder, kQuestionsAsked); });
+    for (int i = 0; i < count; ++i) keys.type("N");
+}
+
 // After a loss and the next start as far as its tables: the message checked against how far the
-// questions went. Before the first question, the note whole and the document standing, the
-// postings are still to be made: the document is named. Once every answer ("Nie") is on the
-// disk, it is not.
-inline std::vector<std::string> check_unposted_message(const std::string& folder,
-                                                       bool document_stands, QuestionsSeen& seen) {
-    std::vector<std::string> out;
+// questions went, each problem added to `out`. Before the first question, the note whole and the
+// document standing, the postings are still to be made: the document is named. Once every
+// answer ("Nie") is on the disk, it is not.
+inline void check_unposted_message(const std::string& folder, bool document_stands,
+                                   QuestionsSeen& seen, std::vector<std::string>& out) {
     const std::vector<std::string> how_far = questions_progress(folder);
     const bool whole = postings_note_whole();
     const bool told = start_tells_unposted();
@@ -108,8 +124,10 @@ inline std::vector<std::string> check_unposted_message(const std::string& folder
     if (std::find(how_far.begin(), how_far.end(), kQuestionsAnswered) != how_far.end()) {
         ++seen.after;
         if (told) out.push_back("told unposted after every question was answered \"Nie\"");
+    } else if (!how_far.empty()) {
+        ++seen.between;
+        seen.between_told += told;
     }
-    return out;
 }
 
 }  // namespace zel_test

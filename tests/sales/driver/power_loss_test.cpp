@@ -305,8 +305,7 @@ class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
             passed_on();
         }
         asking();
-        keys().action([this] { zel_test::note_questions_progress(dir, zel_test::kQuestionsAsked); });
-        for (int i = 0; i < 4; ++i) keys().type("N");
+        zel_test::answer_no(dir, 4);
         const bool saved = sales::write_all(Value("tak"), Value(false), Value());
         return saved && keys().pending() == 0;
     }
@@ -323,9 +322,7 @@ class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
         const auto more = l.more;
         l.more = [this, more] {
             std::vector<std::string> out = more();
-            for (const std::string& p :
-                 zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen_))
-                out.push_back(p);
+            zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen_, out);
             return out;
         };
         l.again = [this, rec] {
@@ -622,6 +619,7 @@ TEST_F(InvoiceEditAskedPowerLoss, TheStartNamesTheInvoiceUnpostedOnlyBeforeItsQu
     sweep(asked_loop(rec));
     EXPECT_GT(seen_.before, 0) << "no loss came before the questions";
     EXPECT_GT(seen_.after, 0) << "no loss came after the answers reached the disk";
+    zel_test::print_questions_seen(seen_);
 }
 
 // The same of a new invoice, every posting question answered "Nie".
@@ -629,6 +627,7 @@ TEST_F(InvoiceEditAskedPowerLoss, TheStartNamesANewInvoiceUnpostedOnlyBeforeItsQ
     sweep(asked_loop(0));
     EXPECT_GT(seen_.before, 0) << "no loss came before the questions";
     EXPECT_GT(seen_.after, 0) << "no loss came after the answers reached the disk";
+    zel_test::print_questions_seen(seen_);
 }
 
 // The invoice paid in cash and passed to the cash module, a loss at each of its changes: after

@@ -763,8 +763,7 @@ TEST_F(WarehousePostings, APurchaseAnsweredNoToEveryPostingIsNamedUnpostedOnlyBe
     };
     const auto save_asked = [this, asking] {
         asking();
-        keys().action([this] { zel_test::note_questions_progress(dir, zel_test::kQuestionsAsked); });
-        for (int i = 0; i < 4; ++i) keys().type("N");
+        zel_test::answer_no(dir, 4);
         return save_purchase() && keys().pending() == 0;
     };
     const auto next_start = [this] {
@@ -805,9 +804,7 @@ TEST_F(WarehousePostings, APurchaseAnsweredNoToEveryPostingIsNamedUnpostedOnlyBe
         if (journal_left()) out.push_back("a journal is left after the start");
         for (const char* t : {"ksiega", "vat", "rozrach", "fk_dok"})
             if (!live(t).empty()) out.push_back(std::string("an entry in ") + t);
-        for (const std::string& p :
-             zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen))
-            out.push_back(p);
+        zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen, out);
         return out;
     };
     l.again = [next_start, save_asked] {
@@ -821,6 +818,7 @@ TEST_F(WarehousePostings, APurchaseAnsweredNoToEveryPostingIsNamedUnpostedOnlyBe
     zel_test::expect_no_power_loss_faults(r);
     EXPECT_GT(seen.before, 0) << "no loss came before the questions";
     EXPECT_GT(seen.after, 0) << "no loss came after the answers reached the disk";
+    zel_test::print_questions_seen(seen);
 }
 
 }  // namespace
