@@ -18,6 +18,7 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/term/console.h"
 #include "tests/sales/driver/postings_fixture.h"
+#include "tests/support/asked_postings.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 
@@ -281,6 +282,54 @@ class InvoiceEditPowerLoss : public InvoicePowerLoss {
             return save_again(rec);
         };
         l.more_after_again = [this] { return marks_apart(); };
+        return l;
+    }
+};
+
+// The invoice, new or posted and saved again, with every posting asked (the book, VAT,
+// finance-accounting and settlement settings at 2) and every question answered "Nie".
+class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
+  protected:
+    void asking() {
+        for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
+    }
+    // The four questions answered "Nie" to a save: an invoice of A x 5, or the stored one (its
+    // record) saved again.
+    bool save_asked(uint32_t rec) {
+        if (rec != 0) {
+            open_for_edit(rec);
+            if (HasFatalFailure()) return false;
+        } else {
+            begin();
+            lines({{"A", 5}});
+            passed_on();
+        }
+        asking();
+        zel_test::answer_no(dir, 4);
+        const bool saved = sales::write_all(Value("tak"), Value(false), Value());
+        return saved && keys().pending() == 0;
+    }
+    zel_test::QuestionsSeen seen_;
+    // The sweep's loop (the new invoice's, or the stored one's saved again) with the questions
+    // answered "Nie" and the start's message checked against how far they went.
+    zel_test::PowerLossLoop asked_loop(uint32_t rec) {
+        zel_test::PowerLossLoop l = rec != 0 ? edit_loop(rec) : loop();
+        l.device_files = {zel_test::kQuestionsProgress};
+        l.work = [this, rec] {
+            zel_test::note_answers_when_posted(dir);
+            return save_asked(rec);
+        };
+        const auto more = l.more;
+        l.more = [this, more] {
+            std::vector<std::string> out = more();
+            zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen_, out);
+            return out;
+        };
+        l.again = [this, rec] {
+            next_start();
+            if (HasFatalFailure()) return false;
+            return save_asked(rec);
+        };
         return l;
     }
 };
@@ -557,6 +606,28 @@ TEST_F(InvoiceCustomerChangePowerLoss, AnInvoiceSavedAgainToAnotherCustomerOwesO
     const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
     ASSERT_EQ(owing(numer), std::vector<std::string>{"1"});
     sweep(change_loop(rec, numer));
+}
+
+// The posted invoice saved again, every posting question answered "Nie", a loss at each of its
+// changes: the next start says the document is not posted whole where the loss came before the
+// questions and never once the answers stood on the disk; its marks stand with its entries.
+TEST_F(InvoiceEditAskedPowerLoss, TheStartNamesTheInvoiceUnpostedOnlyBeforeItsQuestionsWereAnswered) {
+    ASSERT_TRUE(save_invoice(5));
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t rec = live("naglowek").back();
+    sweep(asked_loop(rec));
+    EXPECT_GT(seen_.before, 0) << "no loss came before the questions";
+    EXPECT_GT(seen_.after, 0) << "no loss came after the answers reached the disk";
+    zel_test::print_questions_seen(seen_);
+}
+
+// The same of a new invoice, every posting question answered "Nie".
+TEST_F(InvoiceEditAskedPowerLoss, TheStartNamesANewInvoiceUnpostedOnlyBeforeItsQuestionsWereAnswered) {
+    sweep(asked_loop(0));
+    EXPECT_GT(seen_.before, 0) << "no loss came before the questions";
+    EXPECT_GT(seen_.after, 0) << "no loss came after the answers reached the disk";
+    zel_test::print_questions_seen(seen_);
 }
 
 // The invoice paid in cash and passed to the cash module, a loss at each of its changes: after

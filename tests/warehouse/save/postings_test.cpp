@@ -25,8 +25,10 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
+#include "tests/support/asked_postings.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
+#include "tests/support/power_loss.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 namespace {
@@ -871,6 +873,74 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
                  killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
+}
+
+// A purchase with every posting asked (the book, VAT, finance-accounting and settlement settings
+// at 2) and every question answered "Nie", a loss at each of its changes: the next start names it
+// as not posted whole where the loss came before the questions (its postings still to be made)
+// and never once the answers stood on the disk.
+TEST_F(WarehousePostings, APurchaseAnsweredNoToEveryPostingIsNamedUnpostedOnlyBeforeItsQuestions) {
+    const auto asking = [this] {
+        for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
+    };
+    const auto save_asked = [this, asking] {
+        asking();
+        zel_test::answer_no(dir, 4);
+        return save_purchase() && keys().pending() == 0;
+    };
+    const auto next_start = [this] {
+        zel_test::recover_before_tables();
+        restart();
+        if (HasFatalFailure()) return;
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+    };
+    db::areas().close_all();
+    zel_test::QuestionsSeen seen;
+    zel_test::PowerLossLoop l;
+    l.folder = dir;
+    l.device_files = {zel_test::kQuestionsProgress};
+    l.open = [this] {
+        start_of_run();
+        open_run_tables();
+        open_ledgers();
+        posting_settings();
+    };
+    l.work = [this, save_asked] {
+        zel_test::note_answers_when_posted(dir);
+        return save_asked();
+    };
+    l.recover = next_start;
+    l.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.told_state = [] {
+        return zel_test::tables_state(
+            {"naglowek", "pozycje", "stan_mag", "dokument", "ksiega", "vat", "rozrach", "fk_dok"},
+            {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.more = [this, &seen] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        for (const char* t : {"ksiega", "vat", "rozrach", "fk_dok"})
+            if (!live(t).empty()) out.push_back(std::string("an entry in ") + t);
+        zel_test::check_unposted_message(dir, !live("naglowek").empty(), seen, out);
+        return out;
+    };
+    l.again = [next_start, save_asked] {
+        next_start();
+        return save_asked();
+    };
+    l.stride = 5;
+    l.step = 10;
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+    EXPECT_GT(seen.before, 0) << "no loss came before the questions";
+    EXPECT_GT(seen.after, 0) << "no loss came after the answers reached the disk";
+    zel_test::print_questions_seen(seen);
 }
 
 }  // namespace
