@@ -73,6 +73,13 @@ void set_after_all_unlocked(std::function<void()> f) {
     after_all_unlocked() = std::move(f);
 }
 
+void after_tables_unlocked() {
+    if (!after_all_unlocked()) return;
+    for (int i = 1; i <= areas().highest_used(); ++i)
+        if (WorkArea* w = areas().area(i); w && w->table().file_locked()) return;
+    after_all_unlocked()();
+}
+
 void _db_unlock(int level) {
     if (level == 2) {
         for (int i = 1; i <= areas().highest_used(); ++i)
@@ -82,10 +89,12 @@ void _db_unlock(int level) {
     }
     WorkArea* w = areas().current();
     if (!w) return;
-    if (level == 1)
+    if (level == 1) {
         w->table().unlock_record(w->recno());
-    else
+    } else {
         w->table().unlock_all();
+        after_tables_unlocked();
+    }
 }
 
 double get_import(bool new_record) {

@@ -114,8 +114,9 @@ std::vector<std::string> journal_documents() {
 }
 
 // What settled journals left of their documents, told once this station's locks are given
-// back (by the recovery that took them, or by the save the journal was settled for): a message
-// over a save would keep every other station's save waiting behind it.
+// back (by the recovery that took them, or by the save, emission, posting run or import the
+// journal was settled for, whichever way it gives them back): a message over a save would keep
+// every other station's save waiting behind it.
 std::vector<Value>& settled_untold() {
     static std::vector<Value> untold;
     return untold;
