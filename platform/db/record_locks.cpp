@@ -76,7 +76,9 @@ void set_after_all_unlocked(std::function<void()> f) {
 void after_tables_unlocked() {
     if (!after_all_unlocked()) return;
     for (int i = 1; i <= areas().highest_used(); ++i)
-        if (WorkArea* w = areas().area(i); w && w->table().file_locked()) return;
+        if (WorkArea* w = areas().area(i);
+            w && (w->table().file_locked() || !w->table().locked_records().empty()))
+            return;
     after_all_unlocked()();
 }
 
@@ -89,12 +91,11 @@ void _db_unlock(int level) {
     }
     WorkArea* w = areas().current();
     if (!w) return;
-    if (level == 1) {
+    if (level == 1)
         w->table().unlock_record(w->recno());
-    } else {
+    else
         w->table().unlock_all();
-        after_tables_unlocked();
-    }
+    after_tables_unlocked();
 }
 
 double get_import(bool new_record) {

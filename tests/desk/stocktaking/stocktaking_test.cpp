@@ -172,7 +172,8 @@ TEST_F(Stocktaking, LeftoversOfADeadStationSettledByTheEmissionAreToldOnceItsLoc
         keys().action([&] {
             told = platform::term::screen_text();
             free_then = !area("pozycje").table().file_locked() &&
-                        !area("stan_mag").table().file_locked();
+                        !area("stan_mag").table().file_locked() &&
+                        area("naglowek").table().locked_records().empty();
         }).key(platform::term::K_ENTER);
         ASSERT_TRUE(stock::akt_stany("", false, false));
         sales::zamknij_tymczas();
