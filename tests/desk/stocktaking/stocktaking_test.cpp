@@ -137,25 +137,11 @@ TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
 // once: a message under them would keep every other station's save waiting behind it.
 TEST_F(Stocktaking, LeftoversOfADeadStationSettledByTheEmissionAreToldOnceItsLocksAreGivenBack) {
     ASSERT_TRUE(save_count({{"A", 3, 2.0}}));
-    const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
-    db::areas().close_all();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("ZEL_STATION", other.c_str(), 1);
-        restart();
-        begin_wh("4");
-        rows({{"B", 2, 5.0}});
-        warehouse::set_save_point_hook([](std::string_view p) {
+    ASSERT_NO_FATAL_FAILURE(
+        save_killed_at_another_station("4", {{"B", 2, 5.0}}, [](std::string_view p) {
             if (p == "stage 30") raise(SIGKILL);
             return true;
-        });
-        save_wh();
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        }));
     restart();
     ASSERT_TRUE(journal_left());
     // The emission as the driver runs it, its locks given back as the driver gives them back.

@@ -805,32 +805,20 @@ namespace {
 // document that was not saved (to be entered again, moving the stock twice).
 TEST_F(WarehousePostings, AMoveKilledBeforeItsPostingsIsNamedAsSavedAtTheNextStart) {
     mark_kind("Ww ", {{"fk", "1"}});
-    const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
-    db::areas().close_all();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("ZEL_STATION", other.c_str(), 1);
-        restart();
-        open_ledgers();
-        posting_settings();
-        begin_wh("8");
-        rows({{"A", 3, 2.0, 1, 2}});
-        warehouse::set_save_point_hook([](std::string_view p) {
-            if (p == "receiving") {
-                const std::string issued = platform::time_hhmmss();
-                while (platform::time_hhmmss() == issued) {
-                }
+    const auto kill = [](std::string_view p) {
+        if (p == "receiving") {
+            const std::string issued = platform::time_hhmmss();
+            while (platform::time_hhmmss() == issued) {
             }
-            if (p == "follow-up") raise(SIGKILL);
-            return true;
-        });
-        save_wh();
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        }
+        if (p == "follow-up") raise(SIGKILL);
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        save_killed_at_another_station("8", {{"A", 3, 2.0, 1, 2}}, kill, [this] {
+            open_ledgers();
+            posting_settings();
+        }));
     zel_test::recover_before_tables();
     restart();
     open_ledgers();
