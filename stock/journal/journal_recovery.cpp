@@ -347,10 +347,21 @@ bool old_trans(const Value&, const Value& lBlokada) {
 }
 
 std::string take_save_locks(db::WorkArea& dokument, const std::vector<std::string>& more) {
-    for (const char* alias : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
-        if (!lock_table(alias)) return alias;
-    {
+    const char* const masters[] = {"NAGLOWEK", "POZYCJE", "STAN_MAG"};
+    // The masters this step locks itself (not held by the caller before it): given back while
+    // another station's semaphore is waited out, as its holder may need them to finish (a goods
+    // card's record lock is refused under the table's lock).
+    std::vector<db::WorkArea*> own;
+    for (const char* alias : masters)
+        if (db::WorkArea* w = db::areas().find(alias);
+            w && !w->table().file_locked() && w->table().locked_records().empty())
+            own.push_back(w);
+    for (;;) {
+        for (const char* alias : masters)
+            if (!lock_table(alias)) return alias;
         db::AreaGuard g(db::areas().find("STAN_MAG")->number());
+        if (!db::jest_semaf(Value(0))) break;
+        for (db::WorkArea* w : own) w->table().unlock_all();
         if (!db::wait_no_semaf()) return "STAN_MAG";
     }
     if (dokument.eof()) return "DOKUMENT";

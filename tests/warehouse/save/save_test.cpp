@@ -83,6 +83,44 @@ TEST_F(WarehouseSave, APurchaseWaitsOutACardAnotherStationHoldsForAMoment) {
     EXPECT_FALSE(journal_left());
 }
 
+// While the purchase waits out the goods card another station holds, that station can still
+// write the card (its record lock) to finish what it holds the card for: the purchase does not
+// keep the stock table locked whole meanwhile. Saved whole once the station lets the card go.
+TEST_F(WarehouseSave, WhileAPurchaseWaitsOutAHeldCardTheHolderCanStillWriteIt) {
+    begin_wh("4");
+    rows({{"A", 5, 2.5}});
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const std::string stock_path = table_path("stan_mag");
+    // The other station, made before this station's lock question is installed: it asks
+    // nobody, and gives its record lock up after the usual wait.
+    zel_test::StationHoldingRecord other(stock_path, 3, [&told] {
+        db::WorkArea& w = *db::areas().find("held");
+        w.go_to(3);
+        const char c = db::_rec_lock() ? 'y' : 'n';
+        if (write(told[1], &c, 1) != 1) _exit(1);
+    });
+    ASSERT_TRUE(other.held());
+    close(told[1]);
+    const zel_test::ShortLockWait shorter;
+    platform::tk::install_lock_dialog();
+    std::string asked;
+    keys().action([&] {
+        asked = platform::term::screen_text();
+        other.release();
+    }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(save_wh());
+    char wrote = 0;
+    ASSERT_EQ(read(told[0], &wrote, 1), 1);
+    close(told[0]);
+    EXPECT_EQ(wrote, 'y') << "the card's record lock was refused under the purchase's locks";
+    EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << asked;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_FALSE(journal_left());
+}
+
 // A purchase row whose value is not its price times its quantity (a row copied from a received
 // e-invoice: 1000 at 0.045 is 45.00, its price kept as 0.05) gives the document that value, not
 // 50.00; the item keeps it too.
