@@ -48,6 +48,7 @@ FileLockHold::FileLockHold() {
 FileLockHold::~FileLockHold() {
     if (!held_ || kept_) return;
     if (WorkArea* w = same_table(area_, table_)) w->table().unlock_all();
+    after_tables_unlocked();
 }
 
 }  // namespace platform::db

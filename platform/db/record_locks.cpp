@@ -73,6 +73,15 @@ void set_after_all_unlocked(std::function<void()> f) {
     after_all_unlocked() = std::move(f);
 }
 
+void after_tables_unlocked() {
+    if (!after_all_unlocked()) return;
+    for (int i = 1; i <= areas().highest_used(); ++i)
+        if (WorkArea* w = areas().area(i);
+            w && (w->table().file_locked() || !w->table().locked_records().empty()))
+            return;
+    after_all_unlocked()();
+}
+
 void _db_unlock(int level) {
     if (level == 2) {
         for (int i = 1; i <= areas().highest_used(); ++i)
@@ -86,6 +95,7 @@ void _db_unlock(int level) {
         w->table().unlock_record(w->recno());
     else
         w->table().unlock_all();
+    after_tables_unlocked();
 }
 
 double get_import(bool new_record) {

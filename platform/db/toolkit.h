@@ -66,8 +66,13 @@ bool _appe_image(std::string_view image, bool unlock_others = true);
 // table of this station.
 void _db_unlock(int level = 0);
 // Run after every _db_unlock(2), once every lock of the station is given back (what a routine
-// run under the locks left to tell the operator); an empty function clears it.
+// run under the locks left to tell the operator), and as soon as the station holds no lock of
+// a table or record any more where its locks are given back one by one (after_tables_unlocked);
+// an empty function clears it.
 void set_after_all_unlocked(std::function<void()> f);
+// Runs what set_after_all_unlocked set when this station holds no lock of a table or record:
+// called where a lock is given back on its own (_db_unlock(0) and (1), a FileLockHold ending).
+void after_tables_unlocked();
 
 // The change mark for imp_status: 2 for a new record, 1 for a changed one.
 double get_import(bool new_record);

@@ -163,7 +163,8 @@ bool journal_files_left();
 
 // The lock set of a save through the journal, each taken only when the one before it was:
 // the file locks of NAGLOWEK, POZYCJE and STAN_MAG, no semaphore of another station on STAN_MAG
-// (one held for a moment, as an import holds a goods card's, is waited out as a lock is), the
+// (one held for a moment, as an import holds a goods card's, is waited out as a lock is, with
+// the three file locks given back meanwhile, then taken again), the
 // lock of the DOKUMENT record of the document's kind the area `dokument` stands on (none at its
 // end), then the file locks of the tables in `more` (aliases). Empty when every one was taken;
 // else the name of the table refused, to be told to the operator (lock_refused) once the caller

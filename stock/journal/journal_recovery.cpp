@@ -114,8 +114,9 @@ std::vector<std::string> journal_documents() {
 }
 
 // What settled journals left of their documents, told once this station's locks are given
-// back (by the recovery that took them, or by the save the journal was settled for): a message
-// over a save would keep every other station's save waiting behind it.
+// back (by the recovery that took them, or by the save, emission, posting run or import the
+// journal was settled for, whichever way it gives them back): a message over a save would keep
+// every other station's save waiting behind it.
 std::vector<Value>& settled_untold() {
     static std::vector<Value> untold;
     return untold;
@@ -346,10 +347,21 @@ bool old_trans(const Value&, const Value& lBlokada) {
 }
 
 std::string take_save_locks(db::WorkArea& dokument, const std::vector<std::string>& more) {
-    for (const char* alias : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
-        if (!lock_table(alias)) return alias;
-    {
+    const char* const masters[] = {"NAGLOWEK", "POZYCJE", "STAN_MAG"};
+    // The masters this step locks itself (not held by the caller before it): given back while
+    // another station's semaphore is waited out, as its holder may need them to finish (a goods
+    // card's record lock is refused under the table's lock).
+    std::vector<db::WorkArea*> own;
+    for (const char* alias : masters)
+        if (db::WorkArea* w = db::areas().find(alias);
+            w && !w->table().file_locked() && w->table().locked_records().empty())
+            own.push_back(w);
+    for (;;) {
+        for (const char* alias : masters)
+            if (!lock_table(alias)) return alias;
         db::AreaGuard g(db::areas().find("STAN_MAG")->number());
+        if (!db::jest_semaf(Value(0))) break;
+        for (db::WorkArea* w : own) w->table().unlock_all();
         if (!db::wait_no_semaf()) return "STAN_MAG";
     }
     if (dokument.eof()) return "DOKUMENT";

@@ -84,14 +84,17 @@ class StationHoldingTable : public StationHolding {
 // table); it first closes what it inherited.
 class StationHoldingRecord : public StationHolding {
   public:
-    StationHoldingRecord(std::string path, uint32_t rec)
-        : StationHolding([path, rec] {
-              platform::db::areas().close_all();
-              const int n = platform::db::areas().open(path, "held", {}, 0, true);
-              platform::db::areas().select_area(n);
-              platform::db::areas().area(n)->go_to(rec);
-              return platform::db::semaf_t();
-          }) {}
+    // then: run by the station once let go, the semaphore still held.
+    StationHoldingRecord(std::string path, uint32_t rec, const std::function<void()>& then = {})
+        : StationHolding(
+              [path, rec] {
+                  platform::db::areas().close_all();
+                  const int n = platform::db::areas().open(path, "held", {}, 0, true);
+                  platform::db::areas().select_area(n);
+                  platform::db::areas().area(n)->go_to(rec);
+                  return platform::db::semaf_t();
+              },
+              then) {}
 };
 
 }  // namespace zel_test

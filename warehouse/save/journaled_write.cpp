@@ -659,11 +659,14 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // The postings the save makes after the write are noted from before the commit until they
     // are over, so that the next start names the document when this station dies before; a
     // document with nothing to post is never named.
+    // The header noted is the one the reference stands for: the current journal header (a
+    // move's receiving half, of its own kind, number and time, once step 18 has written it).
     if (!lZamow && makes_postings())
         platform::suite::begin_postings(
             T("_odnosnik"),
             platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
-            {T("_dokument"), T("text_dowodu"), db::field_text(jn, "czas")});
+            {db::field_text(jn, "dokument"), db::field_text(jn, "nr_dowodu"),
+             db::field_text(jn, "czas")});
     stock::reserve_new_records();
     if (!stock::zazn_wyk(stock::kStageComplete)) return false;
     // Step 23.

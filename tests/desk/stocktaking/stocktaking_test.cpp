@@ -145,6 +145,55 @@ TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
 }
 
 // One emission per case, on the folder as SetUp leaves it.
+// Another station's purchase killed at its commit leaves its journal; the emission settles it
+// (nothing of the purchase reached the tables) and tells of it once its locks are given back,
+// once: a message under them would keep every other station's save waiting behind it.
+TEST_F(Stocktaking, LeftoversOfADeadStationSettledByTheEmissionAreToldOnceItsLocksAreGivenBack) {
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}}));
+    ASSERT_NO_FATAL_FAILURE(
+        save_killed_at_another_station("4", {{"B", 2, 5.0}}, [](std::string_view p) {
+            if (p == "stage 30") raise(SIGKILL);
+            return true;
+        }));
+    restart();
+    ASSERT_TRUE(journal_left());
+    // The emission as the driver runs it, its locks given back as the driver gives them back.
+    const std::string odn = stocktaking_ref();
+    area("naglowek").go_to(header_of("In "));
+    std::string told;
+    bool free_then = false;
+    {
+        stock::StocktakingLocks locks;
+        ASSERT_TRUE(stock::blokuj_inwent(locks));
+        ASSERT_TRUE(stock::baza_roznic(odn));
+        area("naglowek").go_to(header_of("In "));
+        keys().key(platform::term::K_ENTER);  // the closing report
+        keys().action([&] {
+            told = platform::term::screen_text();
+            free_then = !area("pozycje").table().file_locked() &&
+                        !area("stan_mag").table().file_locked() &&
+                        area("naglowek").table().locked_records().empty();
+        }).key(platform::term::K_ENTER);
+        ASSERT_TRUE(stock::akt_stany("", false, false));
+        sales::zamknij_tymczas();
+        locks.release();
+    }
+    EXPECT_EQ(keys().pending(), 0u) << "the leftovers were not told";
+    EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu"), std::string::npos)
+        << told;
+    EXPECT_TRUE(free_then) << "told over the emission's locks";
+    // Told once: the station's next giving back of its locks says nothing more.
+    bool again = false;
+    keys().action([&] { again = true; }).key(platform::term::K_ENTER);
+    db::_db_unlock(2);
+    EXPECT_FALSE(again);
+    while (keys().pending() > 0) keys().read_key(1);
+    EXPECT_FALSE(journal_left());
+    EXPECT_TRUE(emitted());
+    EXPECT_EQ(card_quantity("B"), 5);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{3, 6}));
+}
+
 TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
     struct Case {
         const char* name;

@@ -944,3 +944,40 @@ TEST_F(WarehousePostings, APurchaseAnsweredNoToEveryPostingIsNamedUnpostedOnlyBe
 }
 
 }  // namespace
+
+namespace {
+
+// A move posted to finance-accounting, saved at another station that dies after its documents
+// stand and before its postings: its receipt is written a second after its issue, as a move of
+// many lines is. The next start names the move as saved and not posted in whole, never as a
+// document that was not saved (to be entered again, moving the stock twice).
+TEST_F(WarehousePostings, AMoveKilledBeforeItsPostingsIsNamedAsSavedAtTheNextStart) {
+    mark_kind("Ww ", {{"fk", "1"}});
+    const auto kill = [](std::string_view p) {
+        if (p == "receiving") {
+            const std::string issued = platform::time_hhmmss();
+            while (platform::time_hhmmss() == issued) {
+            }
+        }
+        if (p == "follow-up") raise(SIGKILL);
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        save_killed_at_another_station("8", {{"A", 3, 2.0, 1, 2}}, kill, [this] {
+            open_ledgers();
+            posting_settings();
+        }));
+    zel_test::recover_before_tables();
+    restart();
+    open_ledgers();
+    zel_test::recover_with_tables();
+    ASSERT_EQ(live("naglowek").size(), 2u);
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    platform::suite::tell_left_unposted();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
+    EXPECT_EQ(said.find("nie został zapisany."), std::string::npos) << said;
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,31 @@ class WarehouseSave : public driver_testing::DriverSave {
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    // The document of the operation code with the rows saved at another station (a process of
+    // another station number on this folder, its start followed by `start`) that dies where
+    // `kill` raises SIGKILL; this station's tables are closed meanwhile, opened again by the
+    // caller.
+    void save_killed_at_another_station(const std::string& operacja, const std::vector<WhRow>& rs,
+                                        const warehouse::WarehouseSavePointHook& kill,
+                                        const std::function<void()>& start = {}) {
+        const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
+        db::areas().close_all();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", other.c_str(), 1);
+            restart();
+            if (start) start();
+            begin_wh(operacja);
+            rows(rs);
+            warehouse::set_save_point_hook(kill);
+            save_wh();
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
     }
     // The item work table moved to the name the editor works it under (the process name and
     // "t"), as the mirror document's editing expects to find it; gives that name's stem.

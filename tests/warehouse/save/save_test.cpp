@@ -58,6 +58,17 @@ TEST_F(WarehouseSave, APurchaseRaisesCardsAndLotsOnceThroughTheJournal) {
     expect_consistent();
 }
 
+// The lock question a save asks about the card the other station holds, answered "retry" once
+// the station is let go; asked: what the question showed.
+void let_go_when_asked(platform::term::VirtualBackend& keys, zel_test::StationHolding& other,
+                       std::string& asked) {
+    keys.action([&other, &asked] {
+            asked = platform::term::screen_text();
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
+}
+
 // A goods card another station holds for a moment (an import's line): the purchase's lock step
 // waits it out and asks the lock question naming the record; once the station lets the card go
 // the purchase is saved whole.
@@ -69,15 +80,47 @@ TEST_F(WarehouseSave, APurchaseWaitsOutACardAnotherStationHoldsForAMoment) {
     zel_test::StationHoldingRecord other(table_path("stan_mag"), 3);
     ASSERT_TRUE(other.held());
     std::string asked;
-    keys().action([&] {
-        asked = platform::term::screen_text();
-        other.release();
-    }).key(platform::term::K_ENTER);
+    let_go_when_asked(keys(), other, asked);
     ASSERT_TRUE(save_wh());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
         << asked;
     EXPECT_NE(asked.find("Rekord nr 3 bazy \"STAN_MAG\""), std::string::npos) << asked;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_FALSE(journal_left());
+}
+
+// While the purchase waits out the goods card another station holds, that station can still
+// write the card (its record lock) to finish what it holds the card for: the purchase does not
+// keep the stock table locked whole meanwhile. Saved whole once the station lets the card go.
+TEST_F(WarehouseSave, WhileAPurchaseWaitsOutAHeldCardTheHolderCanStillWriteIt) {
+    begin_wh("4");
+    rows({{"A", 5, 2.5}});
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const std::string stock_path = table_path("stan_mag");
+    // The other station, made before this station's lock question is installed: it asks
+    // nobody, and gives its record lock up after the usual wait.
+    zel_test::StationHoldingRecord other(stock_path, 3, [&told] {
+        db::WorkArea& w = *db::areas().find("held");
+        w.go_to(3);
+        const char c = db::_rec_lock() ? 'y' : 'n';
+        if (write(told[1], &c, 1) != 1) _exit(1);
+    });
+    ASSERT_TRUE(other.held());
+    close(told[1]);
+    const zel_test::ShortLockWait shorter;
+    platform::tk::install_lock_dialog();
+    std::string asked;
+    let_go_when_asked(keys(), other, asked);
+    ASSERT_TRUE(save_wh());
+    char wrote = 0;
+    ASSERT_EQ(read(told[0], &wrote, 1), 1);
+    close(told[0]);
+    EXPECT_EQ(wrote, 'y') << "the card's record lock was refused under the purchase's locks";
+    EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << asked;
     ASSERT_EQ(live("naglowek").size(), 1u);
     EXPECT_EQ(card_quantity("A"), 15);
     EXPECT_FALSE(journal_left());
