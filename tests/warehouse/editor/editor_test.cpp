@@ -1374,6 +1374,45 @@ TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
     EXPECT_DOUBLE_EQ(wartosc, 36);
     EXPECT_DOUBLE_EQ(cena, 12);
 }
+
+// A new purchase's item at 10.00 (a lot the goods had none of) opened again and put at 12.00
+// before the save: the document received nothing at 10.00, so the saved stock holds the 3 in a
+// lot at 12.00 beside the card's lot at 0.00, and no lot at 10.00.
+TEST_F(PurchaseEditor, AnItemRepricedBeforeTheSaveLeavesNoLotAtItsFirstPrice) {
+    header_keys();
+    item_keys();
+    keys()
+        .key(K_ENTER)  // the item opened again
+        .key(K_ENTER)  // VAT rate
+        .key(K_ENTER)  // VAT deduction kind
+        .key(K_ESC)    // the lot list: its message closed
+        .key(K_CTRL_Y)
+        .type("12")
+        .key(K_ENTER)   // price before discount
+        .key(K_ENTER)   // quantity 3 kept
+        .key('N')       // the sale prices of the lot kept
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted
+        .key(K_ENTER)   // one copy
+        .key(K_ESC)     // no device: not printed
+        .key(K_ENTER)   // the posting's message
+        .key(K_CTRL_W)  // the settlement's data
+        .key('N')       // no payment now
+        .key('N');      // no further document
+    EXPECT_TRUE(run("4"));
+    std::map<double, double> lots;  // price -> quantity of TOWAR1's live lots in warehouse 1
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+            rtrim(db::field_text(s, "material")) != "TOWAR1" || db::field_num(s, "magazyn") != 1)
+            continue;
+        lots[db::field_num(s, "cena")] += db::field_num(s, "ilosc");
+    }
+    EXPECT_EQ(lots, (std::map<double, double>{{0.0, 0.0}, {12.0, 3.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
 }  // namespace
 
 namespace {
