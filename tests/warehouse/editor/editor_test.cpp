@@ -181,6 +181,20 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)  // quantity
             .key('N');     // the sale prices of the lot kept
     }
+    // Price -> quantity of the goods' live lots in warehouse 1.
+    std::map<double, double> lots(const char* material) {
+        std::map<double, double> found;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                rtrim(db::field_text(s, "material")) != material ||
+                db::field_num(s, "magazyn") != 1)
+                continue;
+            found[db::field_num(s, "cena")] += db::field_num(s, "ilosc");
+        }
+        return found;
+    }
     // The whole header, with the supplier's number FV 12/2024.
     void header_keys() {
         header_keys_to_suppliers_number();
@@ -714,6 +728,10 @@ TEST_F(PurchaseEditor, ALineSwappedForItsSubstituteIsSavedAtItsOwnValue) {
     };
     EXPECT_DOUBLE_EQ(sum("pozycje", "wartosc_p"), 20);
     EXPECT_NEAR(sum("pozycje", "kw_podatku"), 4.6, 0.001);
+    // TOWAR1 was received at nothing: the lot at 4.00 its line's booking appended went with the
+    // swap; TOWAR2's 5 are in its lot at 4.00.
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
+    EXPECT_EQ(lots("TOWAR2"), (std::map<double, double>{{0.0, 0.0}, {4.0, 5.0}}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -1401,16 +1419,7 @@ TEST_F(PurchaseEditor, AnItemRepricedBeforeTheSaveLeavesNoLotAtItsFirstPrice) {
         .key('N')       // no payment now
         .key('N');      // no further document
     EXPECT_TRUE(run("4"));
-    std::map<double, double> lots;  // price -> quantity of TOWAR1's live lots in warehouse 1
-    db::WorkArea& s = area("stan_mag");
-    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
-        s.go_to(r);
-        if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
-            rtrim(db::field_text(s, "material")) != "TOWAR1" || db::field_num(s, "magazyn") != 1)
-            continue;
-        lots[db::field_num(s, "cena")] += db::field_num(s, "ilosc");
-    }
-    EXPECT_EQ(lots, (std::map<double, double>{{0.0, 0.0}, {12.0, 3.0}}));
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}, {12.0, 3.0}}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 }  // namespace
