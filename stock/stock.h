@@ -51,7 +51,7 @@ struct ZdjZapiszArgs {
 bool zdj_zapisz(const ZdjZapiszArgs& a);
 
 // The lots a booking appended while a document was edited (a receipt at a price the goods had
-// no lot of) are remembered until a save begins. One of them still empty when its line is
+// no lot of) are remembered until a save commits. One of them still empty when its line is
 // deleted, or when the document is abandoned, is deleted again, so that no lot the document
 // never brought in stays behind (a price offered, a line in the stock listings).
 void drop_lot_made_while_editing(std::string_view cMat, int nMag, double nCena);

@@ -109,7 +109,7 @@ void write_booking(db::WorkArea& s, uint32_t recno, double d, bool notes, const 
 }
 
 // The lots this station appended while a document was edited (a receipt's line at a price the
-// goods had no lot of), since the last save began: a line deleted or a document abandoned
+// goods had no lot of), since the last save committed: a line deleted or a document abandoned
 // before its save leaves no lot behind, while a lot that took part in a save stays.
 struct MadeLot {
     uint32_t recno;

@@ -3,6 +3,7 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -578,6 +579,32 @@ TEST_F(PurchaseEditor, ASaveWithoutTheSuppliersNumberAsksForIt) {
     EXPECT_NE(asked.text.find("Nr dok. obcego:"), std::string::npos) << asked.text;
     EXPECT_EQ(rtrim(nr_obcy.as_str()), "FV 7/2024");
     EXPECT_FALSE(points.empty());
+}
+
+// A new purchase's item at 10.00 (a lot the goods had none of) whose save fails once its journal
+// is begun (before its commit), and the document abandoned then: nothing was received, so no lot
+// at 10.00 is left beside the card's lot at 0.00.
+TEST_F(PurchaseEditor, APurchaseAbandonedAfterAFailedSaveLeavesNoLotOfItsItem) {
+    header_keys();
+    std::vector<std::string> points;
+    warehouse::set_save_point_hook([&](std::string_view point) {
+        points.emplace_back(point);
+        return point != "reference";
+    });
+    struct Unhook {
+        ~Unhook() { warehouse::set_save_point_hook({}); }
+    } unhook;
+    item_keys();
+    keys()
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted; the save fails after its journal
+        .key(K_ESC)     // abandoned after all
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(std::find(points.begin(), points.end(), "reference"), points.end());
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // A purchase order of the supplier (4 of TOWAR1 at 2.50) copied into a purchase with Alt+F7: its
