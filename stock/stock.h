@@ -57,6 +57,11 @@ bool zdj_zapisz(const ZdjZapiszArgs& a);
 void drop_lot_made_while_editing(std::string_view cMat, int nMag, double nCena);
 void drop_lots_made_while_editing();
 void forget_lots_made_while_editing();
+// The lot of the goods, warehouse and price, remembered as one the editing appended when its
+// record came after the table's first records_before (a lot made outside the bookings: a
+// purchase line's substitute at a price it had no lot of).
+void remember_lot_appended_since(uint32_t records_before, std::string_view cMat, int nMag,
+                                 double nCena);
 
 // ZDJ_ZAP1: the same booking for one record inside a saved and restored STAN_MAG state.
 struct ZdjZap1Args {

@@ -18,6 +18,7 @@
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
 #include "stock/records/records.h"
+#include "stock/stock.h"
 #include "warehouse/editor/editor.h"
 #include "warehouse/warehouse.h"
 
@@ -139,7 +140,13 @@ bool copy_key(int key, tk::TBrowse& b) {
             const std::string material = db::field_text(t, "material");
             const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
             const double cena = stock::stanmag_cena(db::field_num(t, "cena"));
+            const uint32_t records = stock::stan_mag().table().record_count();
             if (goods::wpr_zam_zak()) {
+                // The substitute's lot the swap appended is the editing's, as a booking's is.
+                stock::remember_lot_appended_since(
+                    records, db::field_text(t, "material"),
+                    static_cast<int>(db::field_num(t, "magazyn")),
+                    stock::stanmag_cena(db::field_num(t, "cena")));
                 // The swapped goods' lot this editing appended goes, as for a deleted line.
                 if (db::field_text(t, "material") != material ||
                     db::field_num(t, "magazyn") != magazyn ||

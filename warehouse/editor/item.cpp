@@ -743,8 +743,7 @@ bool edyc_poz(bool czy_new, const Value& zn_mat, const Value& zn_mag, const Valu
             const double cena = stock::stanmag_cena(db::field_num(t, "cena"));
             if (material != was.material || magazyn != was.magazyn || mag_new != was.mag_new ||
                 cena != was.cena)
-                drop_item_lots_if_unheld(t, code, was.material, was.magazyn, was.mag_new,
-                                         was.cena);
+                drop_item_lots_if_unheld(t, code, was.material, was.magazyn, was.mag_new, was.cena);
         }
         term::clear_keyboard();
         return true;

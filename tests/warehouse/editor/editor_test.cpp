@@ -182,6 +182,71 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)  // quantity
             .key('N');     // the sale prices of the lot kept
     }
+    // The first item opened again and put at another price, its quantity 3 kept.
+    void item_again_at_keys(const char* price) {
+        keys()
+            .key(K_ENTER)  // the item opened again
+            .key(K_ENTER)  // VAT rate
+            .key(K_ENTER)  // VAT deduction kind
+            .key(K_ESC)    // the lot list: its message closed
+            .key(K_CTRL_Y)
+            .type(price)
+            .key(K_ENTER)  // price before discount
+            .key(K_ENTER)  // quantity 3 kept
+            .key('N');     // the sale prices of the lot kept
+    }
+    // The save of the document through its questions: no print formats, the JPK marks, one
+    // copy to no device, the posting's message, no payment now and no further document.
+    void save_keys() {
+        keys()
+            .key(K_CTRL_W)  // save
+            .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+            .key(K_CTRL_W)  // the document's JPK marks accepted
+            .key(K_ENTER)   // one copy
+            .key(K_ESC)     // no device: not printed
+            .key(K_ENTER)   // the posting's message
+            .key(K_CTRL_W)  // the settlement's data
+            .key('N')       // no payment now
+            .key('N');      // no further document
+    }
+    // TOWAR2, a goods card without stock, the substitute of TOWAR1 for a purchase (Ctrl+Y).
+    void substitute_of_towar1() {
+        goods("TOWAR2", 1, 0, 0);
+        set("sp_zamien", Value(2));
+        set("sp_pict", Value("@!"));
+        ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("TOWAR1")},
+                       {"cena", Value(0.0, 13, 2)},
+                       {"magazyn", Value(1.0, 3, 0)},
+                       {"zamiennik", Value("TOWAR2")},
+                       {"cen_zam", Value(0.0, 13, 2)},
+                       {"mag_zam", Value(1.0, 3, 0)},
+                       {"typ_zam", Value(0.0)}});
+        db::_close_set("ZAMIEN");  // the editor opens it for a purchase
+    }
+    // The first item, 3 of TOWAR1 at 4.00 (its rows seen into `before`), swapped for 5 of
+    // TOWAR2 at 4.00 as proposed.
+    void swapped_line_keys(std::vector<EditorTest::Row>& before) {
+        keys()
+            .type("TOWAR1")
+            .key(K_ENTER)  // goods
+            .key(K_ENTER)  // VAT rate of the card (23%)
+            .key(K_ENTER)  // VAT deduction kind: deducted in full
+            .key(K_ESC)    // the lot list: no lot of a price, its message closed
+            .type("4")
+            .key(K_ENTER)  // price before discount
+            .type("3")
+            .key(K_ENTER)  // quantity
+            .key('N')      // the sale prices of the lot kept
+            .action([&before, this] { before = rows(); })
+            .key(K_CTRL_Y)
+            .type("TOWAR2")
+            .key(K_ENTER)  // the substitute
+            .key(K_ENTER)  // its price, 4.00 as proposed
+            .type("5")     // its quantity
+            .key(K_CTRL_W);
+    }
     // Price -> quantity of the goods' live lots in warehouse 1.
     std::map<double, double> lots(const char* material) {
         std::map<double, double> found;
@@ -654,16 +719,8 @@ TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
         .key(-36)       // Alt+F7: the orders of the supplier
         .key(K_ENTER)   // the kind "Zz "
         .key(K_CTRL_W)  // the period: this month
-        .key(K_ENTER)   // the order
-        .key(K_CTRL_W)  // save
-        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
-        .key(K_CTRL_W)  // the document's JPK marks accepted
-        .key(K_ENTER)   // one copy
-        .key(K_ESC)     // no device: not printed
-        .key(K_ENTER)   // the posting's message
-        .key(K_CTRL_W)  // the settlement's data
-        .key('N')       // no payment now
-        .key('N');      // no further document
+        .key(K_ENTER);  // the order
+    save_keys();
     EXPECT_TRUE(run("4"));
     db::WorkArea& n = area("naglowek");
     n.go_to(order);
@@ -678,51 +735,15 @@ TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
 // 23 %, in the work row, the item and the header, and the editor's totals show 24.60 gross
 // before the save.
 TEST_F(PurchaseEditor, ALineSwappedForItsSubstituteIsSavedAtItsOwnValue) {
-    goods("TOWAR2", 1, 0, 0);
-    set("sp_zamien", Value(2));
-    set("sp_pict", Value("@!"));
-    ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
-    add("zamien", {{"zaklad", Value("1")},
-                   {"material", Value("TOWAR1")},
-                   {"cena", Value(0.0, 13, 2)},
-                   {"magazyn", Value(1.0, 3, 0)},
-                   {"zamiennik", Value("TOWAR2")},
-                   {"cen_zam", Value(0.0, 13, 2)},
-                   {"mag_zam", Value(1.0, 3, 0)},
-                   {"typ_zam", Value(0.0)}});
-    db::_close_set("ZAMIEN");  // the editor opens it for a purchase
+    substitute_of_towar1();
     header_keys();
     std::vector<EditorTest::Row> before, after;
     ScreenShot totals;
+    swapped_line_keys(before);
     keys()
-        .type("TOWAR1")
-        .key(K_ENTER)  // goods
-        .key(K_ENTER)  // VAT rate of the card (23%)
-        .key(K_ENTER)  // VAT deduction kind: deducted in full
-        .key(K_ESC)    // the lot list: no lot of a price, its message closed
-        .type("4")
-        .key(K_ENTER)  // price before discount
-        .type("3")
-        .key(K_ENTER)  // quantity
-        .key('N')      // the sale prices of the lot kept
-        .action([&] { before = rows(); })
-        .key(K_CTRL_Y)
-        .type("TOWAR2")
-        .key(K_ENTER)  // the substitute
-        .key(K_ENTER)  // its price, 4.00 as proposed
-        .type("5")     // its quantity
-        .key(K_CTRL_W)
         .action([&] { after = rows(); })
-        .action(totals.take())
-        .key(K_CTRL_W)  // save
-        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
-        .key(K_CTRL_W)  // the document's JPK marks accepted
-        .key(K_ENTER)   // one copy
-        .key(K_ESC)     // no device: not printed
-        .key(K_ENTER)   // the posting's message
-        .key(K_CTRL_W)  // the settlement's data
-        .key('N')       // no payment now
-        .key('N');      // no further document
+        .action(totals.take());
+    save_keys();
     EXPECT_TRUE(run("4"));
     ASSERT_EQ(before.size(), 1u);
     EXPECT_DOUBLE_EQ(before[0].wartosc_p, 12);
@@ -759,6 +780,23 @@ TEST_F(PurchaseEditor, ALineSwappedForItsSubstituteIsSavedAtItsOwnValue) {
     // swap; TOWAR2's 5 are in its lot at 4.00.
     EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
     EXPECT_EQ(lots("TOWAR2"), (std::map<double, double>{{0.0, 0.0}, {4.0, 5.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A new purchase's line of TOWAR1 at 4.00 swapped for TOWAR2 at 4.00, neither of which had a lot
+// at 4.00, and the purchase abandoned: nothing was received, so each keeps its lot at 0.00 only.
+TEST_F(PurchaseEditor, ASwappedLineAbandonedLeavesNoLotOfEitherGoods) {
+    substitute_of_towar1();
+    header_keys();
+    std::vector<EditorTest::Row> before;
+    swapped_line_keys(before);
+    keys()
+        .key(K_ESC)     // the purchase abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
+    EXPECT_EQ(lots("TOWAR2"), (std::map<double, double>{{0.0, 0.0}}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -1397,16 +1435,8 @@ TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
     header_keys();
     item_keys();
     double cena = 0, wartosc = 0;
+    item_again_at_keys("12");
     keys()
-        .key(K_ENTER)  // the item opened again
-        .key(K_ENTER)  // VAT rate
-        .key(K_ENTER)  // VAT deduction kind
-        .key(K_ESC)    // the lot list: its message closed
-        .key(K_CTRL_Y)
-        .type("12")
-        .key(K_ENTER)  // price before discount
-        .key(K_ENTER)  // quantity 3 kept
-        .key('N')      // the sale prices of the lot kept
         .action([&] {
             db::WorkArea& t = area("tymczas");
             t.go_top();
@@ -1426,25 +1456,8 @@ TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
 TEST_F(PurchaseEditor, AnItemRepricedBeforeTheSaveLeavesNoLotAtItsFirstPrice) {
     header_keys();
     item_keys();
-    keys()
-        .key(K_ENTER)  // the item opened again
-        .key(K_ENTER)  // VAT rate
-        .key(K_ENTER)  // VAT deduction kind
-        .key(K_ESC)    // the lot list: its message closed
-        .key(K_CTRL_Y)
-        .type("12")
-        .key(K_ENTER)   // price before discount
-        .key(K_ENTER)   // quantity 3 kept
-        .key('N')       // the sale prices of the lot kept
-        .key(K_CTRL_W)  // save
-        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
-        .key(K_CTRL_W)  // the document's JPK marks accepted
-        .key(K_ENTER)   // one copy
-        .key(K_ESC)     // no device: not printed
-        .key(K_ENTER)   // the posting's message
-        .key(K_CTRL_W)  // the settlement's data
-        .key('N')       // no payment now
-        .key('N');      // no further document
+    item_again_at_keys("12");
+    save_keys();
     EXPECT_TRUE(run("4"));
     EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}, {12.0, 3.0}}));
     EXPECT_EQ(keys().pending(), 0u);
