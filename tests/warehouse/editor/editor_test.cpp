@@ -168,15 +168,16 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)   // discount percent
             .key(K_ENTER);  // supplier's kind "Fo "
     }
-    // The first item: 3 of TOWAR1 at 10.00 at the card's VAT rate, the lot's sale prices kept.
-    void item_keys() {
+    // The first item: 3 of TOWAR1 at 10.00 (or the price given) at the card's VAT rate, the
+    // lot's sale prices kept.
+    void item_keys(const char* price = "10") {
         keys()
             .type("TOWAR1")
             .key(K_ENTER)  // goods
             .key(K_ENTER)  // VAT rate of the card (23%)
             .key(K_ENTER)  // VAT deduction kind: deducted in full
             .key(K_ESC)    // the lot list: no lot of a price, its message closed
-            .type("10")
+            .type(price)
             .key(K_ENTER)  // price before discount
             .type("3")
             .key(K_ENTER)  // quantity
@@ -228,17 +229,8 @@ class PurchaseEditor : public EditorTest {
     // The first item, 3 of TOWAR1 at 4.00 (its rows seen into `before`), swapped for 5 of
     // TOWAR2 at 4.00 as proposed.
     void swapped_line_keys(std::vector<EditorTest::Row>& before) {
+        item_keys("4");
         keys()
-            .type("TOWAR1")
-            .key(K_ENTER)  // goods
-            .key(K_ENTER)  // VAT rate of the card (23%)
-            .key(K_ENTER)  // VAT deduction kind: deducted in full
-            .key(K_ESC)    // the lot list: no lot of a price, its message closed
-            .type("4")
-            .key(K_ENTER)  // price before discount
-            .type("3")
-            .key(K_ENTER)  // quantity
-            .key('N')      // the sale prices of the lot kept
             .action([&before, this] { before = rows(); })
             .key(K_CTRL_Y)
             .type("TOWAR2")
