@@ -51,12 +51,17 @@ struct ZdjZapiszArgs {
 bool zdj_zapisz(const ZdjZapiszArgs& a);
 
 // The lots a booking appended while a document was edited (a receipt at a price the goods had
-// no lot of) are remembered until a save begins. One of them still empty when its line is
+// no lot of) are remembered until a save commits. One of them still empty when its line is
 // deleted, or when the document is abandoned, is deleted again, so that no lot the document
 // never brought in stays behind (a price offered, a line in the stock listings).
 void drop_lot_made_while_editing(std::string_view cMat, int nMag, double nCena);
 void drop_lots_made_while_editing();
 void forget_lots_made_while_editing();
+// The lot of the goods, warehouse and price, remembered as one the editing appended when its
+// record came after the table's first records_before (a lot made outside the bookings: a
+// purchase line's substitute at a price it had no lot of).
+void remember_lot_appended_since(uint32_t records_before, std::string_view cMat, int nMag,
+                                 double nCena);
 
 // ZDJ_ZAP1: the same booking for one record inside a saved and restored STAN_MAG state.
 struct ZdjZap1Args {

@@ -745,8 +745,6 @@ bool zaloz_trans(const Value& tr_kntopak) {
         return false;
     }
     journal_point("created");
-    // What is saved from here on owns the lots the editing appended.
-    forget_lots_made_while_editing();
     return true;
 }
 
@@ -1142,7 +1140,12 @@ void finish_journal_commit() {
         ~Done() { g_commit.reset(); }
     } done;
     g_commit->finish();
-    if (g_commit_mark == kStageComplete) note_save_committed();
+    if (g_commit_mark == kStageComplete) {
+        note_save_committed();
+        // The saved document owns the lots its editing appended: a save that fails before its
+        // commit leaves them to the editing, which drops them when their items go.
+        forget_lots_made_while_editing();
+    }
     journal_point("stage " + std::to_string(g_commit_mark));
 }
 

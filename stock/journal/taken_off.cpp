@@ -109,13 +109,14 @@ void write_booking(db::WorkArea& s, uint32_t recno, double d, bool notes, const 
 }
 
 // The lots this station appended while a document was edited (a receipt's line at a price the
-// goods had no lot of), since the last save began: a line deleted or a document abandoned
+// goods had no lot of), since the last save committed: a line deleted or a document abandoned
 // before its save leaves no lot behind, while a lot that took part in a save stays.
 struct MadeLot {
     uint32_t recno;
     std::string material;
     int magazyn;
     double cena;
+    std::string table;  // the stock table's file: another folder's lot is never this one's
 };
 
 std::vector<MadeLot>& made_lots() {
@@ -127,10 +128,11 @@ std::vector<MadeLot>& made_lots() {
 // under its record lock or the caller's lock of the whole table; a lot another station holds
 // stays, as a lot it is about to receive on.
 void drop_if_empty(db::WorkArea& s, const MadeLot& m) {
+    if (s.table().path() != m.table) return;
     detail::Rec r(s);
     s.go_to(m.recno);
-    if (s.eof() || s.table().deleted() || !detail::is_record_of(r, kAnalyticFilt, m.material,
-                                                                m.magazyn) ||
+    if (s.eof() || s.table().deleted() ||
+        !detail::is_record_of(r, kAnalyticFilt, m.material, m.magazyn) ||
         po_den(r.num("cena")) != m.cena || !detail::empty_lot(r))
         return;
     const bool table_locked = s.table().file_locked();
@@ -163,6 +165,18 @@ void drop_lot_made_while_editing(std::string_view cMat, int nMag, double nCena) 
         lots.erase(it);
         return;
     }
+}
+
+void remember_lot_appended_since(uint32_t records_before, std::string_view cMat, int nMag,
+                                 double nCena) {
+    db::WorkArea& s = stan_mag();
+    db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    detail::DeletedHidden hidden;
+    s.set_order(kOrderGoodsPriceWh);
+    const double price = po_den(nCena);
+    if (!s.seek(Value(analytic_key(cMat, price, nMag))) || s.recno() <= records_before) return;
+    made_lots().push_back(
+        {s.recno(), platform::padr(std::string(cMat), 13), nMag, price, s.table().path()});
 }
 
 void drop_lots_made_while_editing() {
@@ -216,7 +230,8 @@ int mag_rek_analit(std::string_view cMat, int nMag, double nCena, bool lLock, bo
     } else if (zrob_appe(cMat, price, nMag, false, false)) {
         result = static_cast<int>(s.recno());
         is_new = true;
-        made_lots().push_back({s.recno(), platform::padr(std::string(cMat), 13), nMag, price});
+        made_lots().push_back(
+            {s.recno(), platform::padr(std::string(cMat), 13), nMag, price, s.table().path()});
     }
     const uint32_t at = result > 0 ? static_cast<uint32_t>(result) : 0;
     result = protect(result, is_new, lLock, lSemafor);

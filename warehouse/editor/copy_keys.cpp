@@ -12,10 +12,13 @@
 #include "goods/goods.h"
 #include "orders/orders.h"
 #include "platform/core/memvar.h"
+#include "platform/db/fields.h"
 #include "platform/db/workarea.h"
 #include "platform/term/keyboard.h"
 #include "platform/toolkit/browse_db.h"
 #include "platform/toolkit/messages.h"
+#include "stock/records/records.h"
+#include "stock/stock.h"
 #include "warehouse/editor/editor.h"
 #include "warehouse/warehouse.h"
 
@@ -131,13 +134,29 @@ bool copy_key(int key, tk::TBrowse& b) {
             wysw_sumy(true);
             redisplay(b);
             return true;
-        case 25:  // Ctrl-Y
+        case 25: {  // Ctrl-Y
             if (ceny || mv::log("czy_edycja") || op != "4") return false;
+            db::WorkArea& t = tymczas();
+            const std::string material = db::field_text(t, "material");
+            const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
+            const double cena = stock::stanmag_cena(db::field_num(t, "cena"));
+            const uint32_t records = stock::stan_mag().table().record_count();
             if (goods::wpr_zam_zak()) {
+                // The substitute's lot the swap appended is the editing's, as a booking's is.
+                stock::remember_lot_appended_since(
+                    records, db::field_text(t, "material"),
+                    static_cast<int>(db::field_num(t, "magazyn")),
+                    stock::stanmag_cena(db::field_num(t, "cena")));
+                // The swapped goods' lot this editing appended goes, as for a deleted line.
+                if (db::field_text(t, "material") != material ||
+                    db::field_num(t, "magazyn") != magazyn ||
+                    stock::stanmag_cena(db::field_num(t, "cena")) != cena)
+                    drop_item_lots_if_unheld(t, op, material, magazyn, magazyn, cena);
                 wysw_sumy(true);  // the line swapped has its own value now
                 redisplay(b);
             }
             return true;
+        }
         default:
             return false;
     }

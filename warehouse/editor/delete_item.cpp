@@ -82,6 +82,13 @@ void drop_lot_if_unheld(db::WorkArea& t, const std::string& material, int magazy
 
 }  // namespace
 
+void drop_item_lots_if_unheld(db::WorkArea& t, const std::string& code,
+                              const std::string& material, int magazyn, int mag_new, double cena) {
+    if (code == "5a" || code == "5b" || code == "5c") return;
+    drop_lot_if_unheld(t, material, magazyn, cena);
+    if (code == "8") drop_lot_if_unheld(t, material, mag_new, cena);
+}
+
 bool _del_poz() {
     db::WorkArea& t = tymczas();
     const std::string code = operation();
@@ -155,11 +162,8 @@ bool _del_poz() {
     packaging::op_zdj_zw(il, 0, true, true, Value(), true);
     t.delete_record();
     // A lot the item's booking appended (a new price) and no other item holds goes with it.
-    if (code != "5a" && code != "5b" && code != "5c") {
-        drop_lot_if_unheld(t, material, magazyn, cena);
-        if (code == "8")
-            drop_lot_if_unheld(t, material, static_cast<int>(db::field_num(t, "mag_new")), cena);
-    }
+    drop_item_lots_if_unheld(t, code, material, magazyn,
+                             static_cast<int>(db::field_num(t, "mag_new")), cena);
     wysw_sumy(true);
     return true;
 }

@@ -47,6 +47,11 @@ std::string daj_odn(const std::string& dokument, const std::string& text_dowodu)
 // EDYC_POZ(czy_new, zn_Mat, zn_Mag, il_pocz): the item form on the current TYMCZAS record.
 bool edyc_poz(bool czy_new, const platform::Value& zn_mat, const platform::Value& zn_mag,
               const platform::Value& il_pocz);
+// The lots an item of the operation code booked on (its warehouse and a move's receiving one, at
+// its price) that this editing appended and no live item of the work table books on: deleted
+// again while still empty, once the item leaves them (deleted, or put at another price or goods).
+void drop_item_lots_if_unheld(platform::db::WorkArea& t, const std::string& code,
+                              const std::string& material, int magazyn, int mag_new, double cena);
 // OK_MAT(): the goods check of the item form's goods field.
 bool ok_mat();
 // OK_AKT_POW(cDokObcy): whether linked packaging is updated for a foreign kind.

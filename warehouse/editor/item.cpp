@@ -712,6 +712,14 @@ bool edyc_poz(bool czy_new, const Value& zn_mat, const Value& zn_mag, const Valu
             mv::assign("_bon_proc", bon);
         }
     } back{kolor, bon_proc};
+    // What the item booked on when the form opened.
+    const struct {
+        std::string material;
+        int magazyn, mag_new;
+        double cena;
+    } was{db::field_text(t, "material"), static_cast<int>(db::field_num(t, "magazyn")),
+          static_cast<int>(db::field_num(t, "mag_new")),
+          stock::stanmag_cena(db::field_num(t, "cena"))};
     // Taken up again after Esc, the form keeps every value typed, one its check refused too.
     tk::RefusedKeptOnEsc typed_kept;
     for (;;) {
@@ -726,6 +734,17 @@ bool edyc_poz(bool czy_new, const Value& zn_mat, const Value& zn_mag, const Valu
             return false;
         }
         accept(it);
+        // An item put at another price or goods leaves the lot of its earlier one: appended by
+        // this editing and held by no other item, it goes, as for a deleted item.
+        if (!czy_new) {
+            const std::string material = db::field_text(t, "material");
+            const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
+            const int mag_new = static_cast<int>(db::field_num(t, "mag_new"));
+            const double cena = stock::stanmag_cena(db::field_num(t, "cena"));
+            if (material != was.material || magazyn != was.magazyn || mag_new != was.mag_new ||
+                cena != was.cena)
+                drop_item_lots_if_unheld(t, code, was.material, was.magazyn, was.mag_new, was.cena);
+        }
         term::clear_keyboard();
         return true;
     }

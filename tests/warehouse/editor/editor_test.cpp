@@ -3,6 +3,7 @@
 // abandoned or handed to the save, and the runs that end before any document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -167,19 +168,90 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)   // discount percent
             .key(K_ENTER);  // supplier's kind "Fo "
     }
-    // The first item: 3 of TOWAR1 at 10.00 at the card's VAT rate, the lot's sale prices kept.
-    void item_keys() {
+    // The first item: 3 of TOWAR1 at 10.00 (or the price given) at the card's VAT rate, the
+    // lot's sale prices kept.
+    void item_keys(const char* price = "10") {
         keys()
             .type("TOWAR1")
             .key(K_ENTER)  // goods
             .key(K_ENTER)  // VAT rate of the card (23%)
             .key(K_ENTER)  // VAT deduction kind: deducted in full
             .key(K_ESC)    // the lot list: no lot of a price, its message closed
-            .type("10")
+            .type(price)
             .key(K_ENTER)  // price before discount
             .type("3")
             .key(K_ENTER)  // quantity
             .key('N');     // the sale prices of the lot kept
+    }
+    // The first item opened again and put at another price, its quantity 3 kept.
+    void item_again_at_keys(const char* price) {
+        keys()
+            .key(K_ENTER)  // the item opened again
+            .key(K_ENTER)  // VAT rate
+            .key(K_ENTER)  // VAT deduction kind
+            .key(K_ESC)    // the lot list: its message closed
+            .key(K_CTRL_Y)
+            .type(price)
+            .key(K_ENTER)  // price before discount
+            .key(K_ENTER)  // quantity 3 kept
+            .key('N');     // the sale prices of the lot kept
+    }
+    // The save of the document through its questions: no print formats, the JPK marks, one
+    // copy to no device, the posting's message, no payment now and no further document.
+    void save_keys() {
+        keys()
+            .key(K_CTRL_W)  // save
+            .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+            .key(K_CTRL_W)  // the document's JPK marks accepted
+            .key(K_ENTER)   // one copy
+            .key(K_ESC)     // no device: not printed
+            .key(K_ENTER)   // the posting's message
+            .key(K_CTRL_W)  // the settlement's data
+            .key('N')       // no payment now
+            .key('N');      // no further document
+    }
+    // TOWAR2, a goods card without stock, the substitute of TOWAR1 for a purchase (Ctrl+Y).
+    void substitute_of_towar1() {
+        goods("TOWAR2", 1, 0, 0);
+        set("sp_zamien", Value(2));
+        set("sp_pict", Value("@!"));
+        ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
+        add("zamien", {{"zaklad", Value("1")},
+                       {"material", Value("TOWAR1")},
+                       {"cena", Value(0.0, 13, 2)},
+                       {"magazyn", Value(1.0, 3, 0)},
+                       {"zamiennik", Value("TOWAR2")},
+                       {"cen_zam", Value(0.0, 13, 2)},
+                       {"mag_zam", Value(1.0, 3, 0)},
+                       {"typ_zam", Value(0.0)}});
+        db::_close_set("ZAMIEN");  // the editor opens it for a purchase
+    }
+    // The first item, 3 of TOWAR1 at 4.00 (its rows seen into `before`), swapped for 5 of
+    // TOWAR2 at 4.00 as proposed.
+    void swapped_line_keys(std::vector<EditorTest::Row>& before) {
+        item_keys("4");
+        keys()
+            .action([&before, this] { before = rows(); })
+            .key(K_CTRL_Y)
+            .type("TOWAR2")
+            .key(K_ENTER)  // the substitute
+            .key(K_ENTER)  // its price, 4.00 as proposed
+            .type("5")     // its quantity
+            .key(K_CTRL_W);
+    }
+    // Price -> quantity of the goods' live lots in warehouse 1.
+    std::map<double, double> lots(const char* material) {
+        std::map<double, double> found;
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+            s.go_to(r);
+            if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                rtrim(db::field_text(s, "material")) != material ||
+                db::field_num(s, "magazyn") != 1)
+                continue;
+            found[db::field_num(s, "cena")] += db::field_num(s, "ilosc");
+        }
+        return found;
     }
     // The whole header, with the supplier's number FV 12/2024.
     void header_keys() {
@@ -566,6 +638,32 @@ TEST_F(PurchaseEditor, ASaveWithoutTheSuppliersNumberAsksForIt) {
     EXPECT_FALSE(points.empty());
 }
 
+// A new purchase's item at 10.00 (a lot the goods had none of) whose save fails once its journal
+// is begun (before its commit), and the document abandoned then: nothing was received, so no lot
+// at 10.00 is left beside the card's lot at 0.00.
+TEST_F(PurchaseEditor, APurchaseAbandonedAfterAFailedSaveLeavesNoLotOfItsItem) {
+    header_keys();
+    std::vector<std::string> points;
+    warehouse::set_save_point_hook([&](std::string_view point) {
+        points.emplace_back(point);
+        return point != "reference";
+    });
+    struct Unhook {
+        ~Unhook() { warehouse::set_save_point_hook({}); }
+    } unhook;
+    item_keys();
+    keys()
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted; the save fails after its journal
+        .key(K_ESC)     // abandoned after all
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    EXPECT_NE(std::find(points.begin(), points.end(), "reference"), points.end());
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A purchase order of the supplier (4 of TOWAR1 at 2.50) copied into a purchase with Alt+F7: its
 // items come in once, the list of copied documents names it as the save reads that list (a "?"
 // before each reference), and picking the same order again is refused.
@@ -613,16 +711,8 @@ TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
         .key(-36)       // Alt+F7: the orders of the supplier
         .key(K_ENTER)   // the kind "Zz "
         .key(K_CTRL_W)  // the period: this month
-        .key(K_ENTER)   // the order
-        .key(K_CTRL_W)  // save
-        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
-        .key(K_CTRL_W)  // the document's JPK marks accepted
-        .key(K_ENTER)   // one copy
-        .key(K_ESC)     // no device: not printed
-        .key(K_ENTER)   // the posting's message
-        .key(K_CTRL_W)  // the settlement's data
-        .key('N')       // no payment now
-        .key('N');      // no further document
+        .key(K_ENTER);  // the order
+    save_keys();
     EXPECT_TRUE(run("4"));
     db::WorkArea& n = area("naglowek");
     n.go_to(order);
@@ -637,51 +727,15 @@ TEST_F(PurchaseEditor, APurchaseSavedFromAnOrderMarksTheOrderRealised) {
 // 23 %, in the work row, the item and the header, and the editor's totals show 24.60 gross
 // before the save.
 TEST_F(PurchaseEditor, ALineSwappedForItsSubstituteIsSavedAtItsOwnValue) {
-    goods("TOWAR2", 1, 0, 0);
-    set("sp_zamien", Value(2));
-    set("sp_pict", Value("@!"));
-    ASSERT_TRUE(db::_open_set("ZAMIEN", ""));
-    add("zamien", {{"zaklad", Value("1")},
-                   {"material", Value("TOWAR1")},
-                   {"cena", Value(0.0, 13, 2)},
-                   {"magazyn", Value(1.0, 3, 0)},
-                   {"zamiennik", Value("TOWAR2")},
-                   {"cen_zam", Value(0.0, 13, 2)},
-                   {"mag_zam", Value(1.0, 3, 0)},
-                   {"typ_zam", Value(0.0)}});
-    db::_close_set("ZAMIEN");  // the editor opens it for a purchase
+    substitute_of_towar1();
     header_keys();
     std::vector<EditorTest::Row> before, after;
     ScreenShot totals;
+    swapped_line_keys(before);
     keys()
-        .type("TOWAR1")
-        .key(K_ENTER)  // goods
-        .key(K_ENTER)  // VAT rate of the card (23%)
-        .key(K_ENTER)  // VAT deduction kind: deducted in full
-        .key(K_ESC)    // the lot list: no lot of a price, its message closed
-        .type("4")
-        .key(K_ENTER)  // price before discount
-        .type("3")
-        .key(K_ENTER)  // quantity
-        .key('N')      // the sale prices of the lot kept
-        .action([&] { before = rows(); })
-        .key(K_CTRL_Y)
-        .type("TOWAR2")
-        .key(K_ENTER)  // the substitute
-        .key(K_ENTER)  // its price, 4.00 as proposed
-        .type("5")     // its quantity
-        .key(K_CTRL_W)
         .action([&] { after = rows(); })
-        .action(totals.take())
-        .key(K_CTRL_W)  // save
-        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
-        .key(K_CTRL_W)  // the document's JPK marks accepted
-        .key(K_ENTER)   // one copy
-        .key(K_ESC)     // no device: not printed
-        .key(K_ENTER)   // the posting's message
-        .key(K_CTRL_W)  // the settlement's data
-        .key('N')       // no payment now
-        .key('N');      // no further document
+        .action(totals.take());
+    save_keys();
     EXPECT_TRUE(run("4"));
     ASSERT_EQ(before.size(), 1u);
     EXPECT_DOUBLE_EQ(before[0].wartosc_p, 12);
@@ -714,6 +768,27 @@ TEST_F(PurchaseEditor, ALineSwappedForItsSubstituteIsSavedAtItsOwnValue) {
     };
     EXPECT_DOUBLE_EQ(sum("pozycje", "wartosc_p"), 20);
     EXPECT_NEAR(sum("pozycje", "kw_podatku"), 4.6, 0.001);
+    // TOWAR1 was received at nothing: the lot at 4.00 its line's booking appended went with the
+    // swap; TOWAR2's 5 are in its lot at 4.00.
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
+    EXPECT_EQ(lots("TOWAR2"), (std::map<double, double>{{0.0, 0.0}, {4.0, 5.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A new purchase's line of TOWAR1 at 4.00 swapped for TOWAR2 at 4.00, neither of which had a lot
+// at 4.00, and the purchase abandoned: nothing was received, so each keeps its lot at 0.00 only.
+TEST_F(PurchaseEditor, ASwappedLineAbandonedLeavesNoLotOfEitherGoods) {
+    substitute_of_towar1();
+    header_keys();
+    std::vector<EditorTest::Row> before;
+    swapped_line_keys(before);
+    keys()
+        .key(K_ESC)     // the purchase abandoned
+        .key(K_ENTER);  // no further document
+    EXPECT_FALSE(run("4"));
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}}));
+    EXPECT_EQ(lots("TOWAR2"), (std::map<double, double>{{0.0, 0.0}}));
     EXPECT_EQ(keys().pending(), 0u);
 }
 
@@ -1352,16 +1427,8 @@ TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
     header_keys();
     item_keys();
     double cena = 0, wartosc = 0;
+    item_again_at_keys("12");
     keys()
-        .key(K_ENTER)  // the item opened again
-        .key(K_ENTER)  // VAT rate
-        .key(K_ENTER)  // VAT deduction kind
-        .key(K_ESC)    // the lot list: its message closed
-        .key(K_CTRL_Y)
-        .type("12")
-        .key(K_ENTER)  // price before discount
-        .key(K_ENTER)  // quantity 3 kept
-        .key('N')      // the sale prices of the lot kept
         .action([&] {
             db::WorkArea& t = area("tymczas");
             t.go_top();
@@ -1373,6 +1440,19 @@ TEST_F(PurchaseEditor, AnItemOfANewPurchaseChangedAgainTakesItsNewPrice) {
     EXPECT_FALSE(run("4"));
     EXPECT_DOUBLE_EQ(wartosc, 36);
     EXPECT_DOUBLE_EQ(cena, 12);
+}
+
+// A new purchase's item at 10.00 (a lot the goods had none of) opened again and put at 12.00
+// before the save: the document received nothing at 10.00, so the saved stock holds the 3 in a
+// lot at 12.00 beside the card's lot at 0.00, and no lot at 10.00.
+TEST_F(PurchaseEditor, AnItemRepricedBeforeTheSaveLeavesNoLotAtItsFirstPrice) {
+    header_keys();
+    item_keys();
+    item_again_at_keys("12");
+    save_keys();
+    EXPECT_TRUE(run("4"));
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}, {12.0, 3.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 }  // namespace
 
