@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desk/deletion/deletion.h"
@@ -352,6 +353,9 @@ class TablesOpened {
     }
     // Those opened here, by alias.
     const std::vector<const char*>& opened() const { return opened_; }
+    bool opened_here(std::string_view t) const {
+        return std::any_of(opened_.begin(), opened_.end(), [t](const char* o) { return o == t; });
+    }
     ~TablesOpened() {
         for (auto t = opened_.rbegin(); t != opened_.rend(); ++t) db::_close_set(*t);
     }
@@ -743,12 +747,20 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         opisbledu = "nieskas.- nie udana blok. zamow.";
         return false;
     }
+    // The settlement entry and the payments are settled after the replay whether or not the
+    // caller opened their tables: opened here now, so that they are locked with the rest (a
+    // caller that holds its own locks holds none of these) before anything is written.
+    TablesOpened ledgers;
     // Every lock before anything is read for writing.
     Locks locks;
     std::vector<const char*> locked{"naglowek", "pozycje",  "stan_mag",
                                     "rozrach",  "platnosc", "zamow"};
     if (memvar::log("sp_kntopak") && !o.czy_rozn_inw) locked.push_back("knt_opak");
-    if (o.czy_lock && !locks.take(locked)) {
+    const bool ledgers_open = ledgers.open({"ROZRACH", "PLATNOSC"});
+    std::vector<const char*> opened = ledgers.opened();
+    opened.insert(opened.end(), reservations.opened().begin(), reservations.opened().end());
+    if (!ledgers_open || (o.czy_lock && !locks.take(locked)) ||
+        (!o.czy_lock && !locks.take(opened))) {
         if (o.czy_komy)
             tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
                                    Value("ux`ywana na innym stanowisku.")}),
@@ -871,8 +883,10 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     int& mode_r = o.nDelRozrach ? *o.nDelRozrach : own_rozrach;
     int& mode_p = o.nDelPlatnosc ? *o.nDelPlatnosc : own_platnosc;
     bool rozrach = false, platnosc = false;
+    // Tables the caller did not open ask nothing: their records are kept, only no longer naming
+    // the document, as the caller would have them.
     if (!o.czy_rozn_inw) {
-        if (has_settlement(key)) {
+        if (!ledgers.opened_here("ROZRACH") && has_settlement(key)) {
             const bool run = mode_r == 1;
             mode_r = ask_mode(mode_r, o.czy_komy, "Chcesz usuna`c` wpis z rozrachunko`w?",
                               Value::array({Value("Usuwany dokument: " + named(h)),
@@ -880,7 +894,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             if (run && deletes(mode_r)) mode_p = mode_r;
             rozrach = deletes(mode_r);
         }
-        if (has_payments(key)) {
+        if (!ledgers.opened_here("PLATNOSC") && has_payments(key)) {
             mode_p = ask_mode(
                 mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
                 mode_p == 1 ? Value::array({Value("Usuwany dokument: " + named(h)),

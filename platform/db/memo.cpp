@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -74,12 +75,12 @@ class DbtMemo final : public MemoFile {
             out.append(buf, text);
             if (end) return out;
             at += n;
-            // A block that ends in a NUL may be the unwritten rest of a memo whose mark was
-            // lost (or the other program's text going on): where another memo starts in the
-            // next block, this one's end is lost, and what follows is that memo's text.
-            if (other && n == kDbtBlock && buf[n - 1] == '\0' && at < limit &&
-                other(static_cast<uint32_t>(at / kDbtBlock)))
-                break;
+            // Where another memo starts in the next block, this one's end is lost (its mark
+            // unwritten, the block's rest left as NULs, or the file cut at the block's end
+            // before that memo was appended), and what follows is that memo's text; a block
+            // ending in a NUL with no memo after it is the other program's text going on.
+            const auto next = static_cast<uint32_t>(at / kDbtBlock);
+            if (other && at < limit && other(next, next)) break;
         }
         // No end mark before the end of the file, the header's next free block or another
         // memo: the memo's end is lost, and reading on would take nothing (or that memo's text)
@@ -88,7 +89,8 @@ class DbtMemo final : public MemoFile {
                                    " is damaged (its end mark is missing)");
     }
 
-    uint32_t write(uint32_t old_block, std::string_view text) override {
+    uint32_t write_text(uint32_t old_block, std::string_view text,
+                        const OtherStart& other) override {
         if (text.empty()) return 0;
         uint32_t need = static_cast<uint32_t>((text.size() + 2 + kDbtBlock - 1) / kDbtBlock);
         uint32_t block = 0;
@@ -100,7 +102,7 @@ class DbtMemo final : public MemoFile {
             // their texts, up to their mark): its blocks are not taken again either.
             std::optional<size_t> old_len;
             try {
-                const std::string old = read(old_block);
+                const std::string old = read(old_block, other);
                 if (!ends_a_block_in_nul(old)) old_len = old.size();
             } catch (const FileError&) {
             }
@@ -135,13 +137,22 @@ class DbtMemo final : public MemoFile {
 };
 
 class FptMemo final : public MemoFile {
+    // Whether a memo of len bytes from block on runs into a block where another memo starts:
+    // its length is wrong, and what it names past there is that memo's.
+    bool runs_into_another(uint32_t block, uint64_t len, const OtherStart& other) const {
+        const uint64_t blocks = (len + 8 + block_size_ - 1) / block_size_;
+        return other && blocks > 1 &&
+               other(block + 1, static_cast<uint32_t>(std::min<uint64_t>(
+                                    uint64_t{block} + blocks - 1, 0xFFFFFFFFull)));
+    }
+
   public:
     FptMemo(std::string path, int fd, bool writable, bool shared, uint32_t block_size)
         : MemoFile(std::move(path), fd, writable, shared) {
         block_size_ = block_size;
     }
 
-    std::string read_text(uint32_t block, const OtherStart&) override {
+    std::string read_text(uint32_t block, const OtherStart& other) override {
         if (block == 0) return {};
         uint64_t size = file_size();
         uint64_t at = static_cast<uint64_t>(block) * block_size_;
@@ -153,14 +164,15 @@ class FptMemo final : public MemoFile {
         char head[8];
         pread_all(head, 8, at);
         uint32_t len = be32(head + 4);
-        if (len > limit - at - 8)
+        if (len > limit - at - 8 || runs_into_another(block, len, other))
             throw FileError(path_, "memo at block " + std::to_string(block) + " runs past the end");
         std::string out(len, '\0');
         if (len) pread_all(out.data(), len, at + 8);
         return out;
     }
 
-    uint32_t write(uint32_t old_block, std::string_view text) override {
+    uint32_t write_text(uint32_t old_block, std::string_view text,
+                        const OtherStart& other) override {
         if (text.empty()) return 0;
         uint64_t bytes = text.size() + 8;
         uint32_t need = static_cast<uint32_t>((bytes + block_size_ - 1) / block_size_);
@@ -173,7 +185,9 @@ class FptMemo final : public MemoFile {
                 pread_all(head, 8, at);
                 uint64_t old_len = be32(head + 4);
                 uint64_t have = (old_len + 8 + block_size_ - 1) / block_size_;
-                if (old_len <= size && need <= have) block = old_block;
+                if (old_len <= size && need <= have &&
+                    !runs_into_another(old_block, old_len, other))
+                    block = old_block;
             }
         }
         if (block == 0) block = allocate(need);
@@ -323,8 +337,7 @@ namespace {
 
 // Makes the memo file (see MemoFile::create) and gives its descriptor, open for reading and
 // writing; st, when given, gets the file's status and the descriptor's identity is kept.
-int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size,
-                   struct stat* st) {
+int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size, struct stat* st) {
     int fd = fileio::create_file(path, O_RDWR | O_TRUNC, 0666);
     if (fd < 0)
         throw FileError(path, std::string("cannot create the memo file: ") + std::strerror(errno),

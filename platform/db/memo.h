@@ -36,21 +36,27 @@ class MemoFile {
     // The file was renamed to path while open.
     void renamed(std::string path) { path_ = std::move(path); }
     uint32_t block_size() const { return block_size_; }
+    // The file's length in bytes.
+    uint64_t size() const { return file_size(); }
 
-    // Whether another memo (of another record, or of another field) starts at a block.
-    using OtherStart = std::function<bool(uint32_t block)>;
+    // Whether another memo (of another record, or of another field) starts at a block from
+    // first to last.
+    using OtherStart = std::function<bool(uint32_t first, uint32_t last)>;
     // The memo stored from block on; throws FileError when the block lies past the file's end
-    // or its length runs past it. In a .dbt, with `other`, also when its text runs on past a
-    // block that ends in a NUL into a block where `other` says another memo starts: its end
-    // mark was lost, and what follows is that memo's text.
+    // or its length runs past it. With `other`, also when it runs on into a block where `other`
+    // says another memo starts: in a .dbt its end mark was lost (also where the file was cut at
+    // a block's end), in a .fpt its length is wrong, and what follows is that memo's text.
     std::string read(uint32_t block, const OtherStart& other = {}) {
         return read_text(block, other);
     }
     // Stores text and returns its block number (0 for an empty text, which takes no block).
-    // The old memo's blocks are reused when the new text fits in them (in a .dbt, not those of
-    // an old text with a NUL as the last byte of a block: it may be a memo read on past a lost
-    // end mark).
-    virtual uint32_t write(uint32_t old_block, std::string_view text) = 0;
+    // The old memo's blocks are reused when the new text fits in them, as far as they are its
+    // own: not those of a memo that runs into a block where `other` says another memo starts,
+    // nor in a .dbt those of an old text with a NUL as the last byte of a block: it may be a
+    // memo read on past a lost end mark.
+    uint32_t write(uint32_t old_block, std::string_view text, const OtherStart& other = {}) {
+        return write_text(old_block, text, other);
+    }
     // Empties the file (zap).
     virtual void clear() = 0;
     // The file a durable flush forces (none when the file is not written through here).
@@ -60,6 +66,8 @@ class MemoFile {
     MemoFile(std::string path, int fd, bool writable, bool shared)
         : path_(std::move(path)), fd_(fd), writable_(writable), shared_(shared) {}
     virtual std::string read_text(uint32_t block, const OtherStart& other) = 0;
+    virtual uint32_t write_text(uint32_t old_block, std::string_view text,
+                                const OtherStart& other) = 0;
     uint64_t file_size() const;
     // Where a memo starting at byte `at` must end: the file's end, or the header's next free
     // block when that lies between (the blocks from there on are no memo's yet). Throws

@@ -1632,25 +1632,44 @@ Value Table::get(int index) {
             throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
                                        " holds no memo block number");
         if (*block == 0 || !memo_) return Value::memo("");
-        return Value::memo(
-            memo_->read(*block, [&](uint32_t at) { return other_memo_starts_at(at, index); }));
+        return Value::memo(memo_->read(*block, other_memo_check(index)));
     }
     return decode_field(f, r);
 }
 
-bool Table::other_memo_starts_at(uint32_t at, int index) {
+bool Table::other_memo_starts_at(uint32_t first, uint32_t last, int index) {
     // The current record's other memo fields, as it holds them now.
     const std::string current(image());
     for (int i = 0; i < field_count(); ++i) {
         const Field& f = h_.fields[static_cast<size_t>(i)];
-        if (i != index && is_memo_type(f.type) &&
-            memo_block(
-                f, std::string_view(current).substr(f.offset, static_cast<size_t>(f.length))) == at)
-            return true;
+        if (i == index || !is_memo_type(f.type)) continue;
+        const uint32_t at = memo_block(
+            f, std::string_view(current).substr(f.offset, static_cast<size_t>(f.length)));
+        if (at >= first && at <= last) return true;
     }
     // Every other record as the file holds it.
-    const size_t rl = h_.record_length;
+    for (auto it = std::lower_bound(memo_starts_.at.begin(), memo_starts_.at.end(),
+                                    std::pair<uint32_t, uint32_t>{first, 0});
+         it != memo_starts_.at.end() && it->first <= last; ++it)
+        if (it->second != recno_) return true;
+    return false;
+}
+
+std::function<bool(uint32_t, uint32_t)> Table::other_memo_check(int index) {
+    return [this, index](uint32_t first, uint32_t last) {
+        read_memo_starts(last);
+        return other_memo_starts_at(first, last, index);
+    };
+}
+
+void Table::read_memo_starts(uint32_t last) {
+    const uint64_t bs = memo_->block_size();
+    if (memo_starts_.read && uint64_t{last} * bs < memo_starts_.memo_size) return;
+    memo_starts_ = {};
+    // Its length first: a memo is written before the record that names it.
+    memo_starts_.memo_size = memo_->size();
     const uint32_t count = record_count();
+    const size_t rl = h_.record_length;
     const uint32_t chunk = static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / rl));
     std::string in;
     for (uint32_t first = 1; first <= count; first += chunk) {
@@ -1658,18 +1677,32 @@ bool Table::other_memo_starts_at(uint32_t at, int index) {
         in.resize(size_t{n} * rl);
         const size_t got = pread_upto(in.data(), in.size(), offset_of(first)) / rl;
         for (size_t k = 0; k < got; ++k) {
-            const uint32_t recno = first + static_cast<uint32_t>(k);
             const std::string_view rec(in.data() + k * rl, rl);
             for (int i = 0; i < field_count(); ++i) {
                 const Field& f = h_.fields[static_cast<size_t>(i)];
-                if (is_memo_type(f.type) && recno != recno_ &&
-                    memo_block(f, rec.substr(f.offset, static_cast<size_t>(f.length))) == at)
-                    return true;
+                if (!is_memo_type(f.type)) continue;
+                const uint32_t at =
+                    memo_block(f, rec.substr(f.offset, static_cast<size_t>(f.length)));
+                if (at != 0) memo_starts_.at.emplace_back(at, first + static_cast<uint32_t>(k));
             }
         }
         if (got < n) break;
     }
-    return false;
+    std::sort(memo_starts_.at.begin(), memo_starts_.at.end());
+    memo_starts_.read = true;
+}
+
+void Table::memo_stored(uint64_t before, uint32_t block, size_t bytes) {
+    const uint64_t bs = memo_->block_size();
+    // Only a memo stored right at the end the list knows, nothing appended since: the blocks
+    // from there to its text's end are its own.
+    if (!memo_starts_.read || memo_starts_.memo_size != before ||
+        uint64_t{block} * bs != (before + bs - 1) / bs * bs)
+        return;
+    const std::pair<uint32_t, uint32_t> start{block, recno_};
+    memo_starts_.at.insert(std::upper_bound(memo_starts_.at.begin(), memo_starts_.at.end(), start),
+                           start);
+    memo_starts_.memo_size = uint64_t{block} * bs + bytes + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1711,7 +1744,9 @@ void Table::put(int index, const Value& v) {
         }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
         write_change_marks();
-        uint32_t block = memo_->write(old, v.str());
+        const uint64_t before = memo_->size();
+        uint32_t block = memo_->write(old, v.str(), other_memo_check(index));
+        if (block != old && block != 0) memo_stored(before, block, v.str().size());
         encode_memo_block(f, block, raw);
         dirty_ = true;
         return;
@@ -2258,6 +2293,7 @@ void Table::pack() {
         kept += static_cast<uint32_t>(out.size() / rl);
     }
     count_ = kept;
+    memo_starts_ = {};
     // The count, then the records past it cut off, then the mark cleared (write_header_counts).
     write_header_counts(true);
     modified_ = true;
@@ -2285,6 +2321,7 @@ void Table::zap() {
     write_header_counts(true);
     modified_ = true;
     if (memo_) memo_->clear();
+    memo_starts_ = {};
     run_in_area([&] {
         for (auto& b : bags_) b->rebuild();
     });

@@ -596,9 +596,28 @@ class Table {
                (partial_ || load_planned());
     }
     bool load_planned();
-    // Whether a memo other than the current record's field `index` starts at block `at`: one
-    // of the current record's other memo fields, or a memo field of another record as stored.
-    bool other_memo_starts_at(uint32_t at, int index);
+    // Whether a memo other than the current record's field `index` starts at a block from
+    // first to last: one of the current record's other memo fields, or a memo field of another
+    // record as stored.
+    bool other_memo_starts_at(uint32_t first, uint32_t last, int index);
+    // The check above for a read or write of the current record's memo field `index`; the
+    // stored starts are brought up to date once for it.
+    std::function<bool(uint32_t, uint32_t)> other_memo_check(int index);
+    // Where the memos of the records as the file holds them start, (block, record) in block
+    // order, every one that starts before memo_size in the memo file. A start before the file's
+    // end never appears where none was (a memo is stored again in its own blocks or in new ones
+    // at the end), so the list is read again only for a block at or past memo_size; this
+    // station's own memo stored at that end extends it.
+    struct MemoStarts {
+        bool read = false;
+        uint64_t memo_size = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> at;
+    };
+    MemoStarts memo_starts_;
+    void read_memo_starts(uint32_t last);
+    // The current record's memo of `bytes` stored at block, the memo file `before` bytes long
+    // before.
+    void memo_stored(uint64_t before, uint32_t block, size_t bytes);
     // Where record recno starts in the file.
     uint64_t offset_of(uint32_t recno) const {
         return h_.header_length + uint64_t(recno - 1) * h_.record_length;

@@ -1602,6 +1602,63 @@ TEST_P(PostedDeletion, KilledByAPowerLossTheSettlementNeverNamesADeletedDocument
     sweep(loop);
 }
 
+// A deletion whose caller has not opened the settlement tables (a receipt's or an order's
+// deletion, the start) while another station holds the document's settlement entry (a payment
+// being entered there): refused before anything is written, the document, its lines and its
+// entry as they were and nothing left for the next start to finish; once the other station lets
+// go, the same deletion goes through with its entry's part.
+TEST_P(PostedDeletion, TheSettlementHeldElsewhereRefusesTheDeletionBeforeAnythingIsWritten) {
+    const PostedCase& c = GetParam();
+    const std::string odn = posted_invoice(c.paid);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    const uint32_t entry = live("rozrach").front();
+    const std::string rozrach = area("rozrach").table().path();
+    const size_t lines = live("pozycje").size();
+    const size_t payments = live("platnosc").size();
+    ASSERT_TRUE(db::_close_only("ROZRACH"));
+    ASSERT_TRUE(db::_close_only("PLATNOSC"));
+    {
+        zel_test::StationHolding other([rozrach, entry] {
+            db::areas().close_all();
+            const int n = db::areas().open(rozrach, "held", {}, 0, true);
+            db::areas().select_area(n);
+            db::areas().area(n)->go_to(entry);
+            return db::_rec_lock();
+        });
+        ASSERT_TRUE(other.held());
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int r = c.mode, p = c.mode;
+        o.nDelRozrach = &r;
+        o.nDelPlatnosc = &p;
+        std::string why;
+        EXPECT_FALSE(documents::del_dok(odn, true, o, why));
+        EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
+        EXPECT_FALSE(db::_test_open("ROZRACH"));  // given back as it was found
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + odn)));
+    }
+    // The program's next start finds nothing of a deletion to finish.
+    program_start();
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    EXPECT_TRUE(n.seek(Value("00011" + odn)));
+    EXPECT_EQ(live("pozycje").size(), lines);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    area("rozrach").go_to(live("rozrach").front());
+    EXPECT_EQ(db::field_text(area("rozrach"), "vat_odn"), odn);
+    EXPECT_EQ(live("platnosc").size(), payments);
+    EXPECT_FALSE(journal_left());
+    // Let go, the deletion goes through.
+    ASSERT_TRUE(del(odn, c.mode));
+    EXPECT_FALSE(n.seek(Value("00011" + odn)));
+    for (auto [alias, order] : {std::pair{"rozrach", 10}, std::pair{"platnosc", 8}})
+        EXPECT_TRUE(naming(alias, order, odn).empty()) << alias;
+    EXPECT_EQ(live("rozrach").size(), c.mode == 5 ? 0u : 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,
                          ::testing::Values(PostedCase{"UnpaidEntryKept", false, 4},
                                            PostedCase{"PaidEntryKept", true, 4},

@@ -469,33 +469,59 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsDamageAndItsBlocksAreNotTakenAgain) {
     }
 }
 
-// A .dbt memo whose end mark was lost (its block's rest left as NULs, as a kill or a cut leaves
-// it) is refused as damaged where its text would run on into a block where another record's
-// memo starts, instead of taking that memo's text for its own; the other record keeps its memo,
-// and saving the damaged record writes its text to new blocks. The other program's text whose
+// A memo whose end mark was lost (its block's rest left as NULs, as a kill or a cut leaves it,
+// or the file cut at a block's end with the header's next free block) is refused as damaged
+// where its text would run on into a block where another record's memo starts, instead of
+// taking that memo's text for its own; the other record keeps its memo, and saving the damaged
+// record (a text as long as what it read before) writes its text to new blocks. A .fpt memo
+// whose length runs into another record's memo is refused alike. The other program's text whose
 // block ends in a NUL, its end mark in the next block, still reads whole.
 TEST(Damaged, AMemoWithoutItsEndMarkIsNotReadOnIntoAnotherRecordsMemo) {
     const std::string x511(511, 'x');
+    // The header's next free block as the memo file had it before record 1's memo.
+    const auto next_free_lost = [](std::string& m, MemoKind kind) {
+        const char dbt[4] = {1, 0, 0, 0}, fpt[4] = {0, 0, 0, 8};
+        m.replace(0, 4, kind == MemoKind::Fpt ? fpt : dbt, 4);
+    };
     struct Case {
         const char* what;
+        MemoKind kind;
         std::string first;  // record 1's text
         // Damage to the memo file as record 1 left it, before record 2 is appended.
         std::function<void(std::string&)> damage;
         bool refused;
+        const char* message;
+        size_t again;  // the length of the text it is saved with again, refused
     } cases[] = {
-        {"end mark lost, the block's rest NULs", "pierwszy",
-         [](std::string& m) { m.replace(512 + 8, 2, std::string(2, '\0')); }, true},
-        {"cut at the end of the file inside the memo", std::string(700, 'x'),
-         [](std::string& m) { m.resize(512 + 600); }, true},
-        {"a NUL ends a block, the mark in the next one", x511 + std::string(1, '\0') + "yy",
-         [](std::string&) {}, false},
+        {"end mark lost, the block's rest NULs", MemoKind::Dbt, "pierwszy",
+         [](std::string& m) { m.replace(512 + 8, 2, std::string(2, '\0')); }, true,
+         "is damaged (its end mark is missing)", 600},
+        {"cut at the end of the file inside the memo", MemoKind::Dbt, std::string(700, 'x'),
+         [](std::string& m) { m.resize(512 + 600); }, true, "is damaged (its end mark is missing)",
+         600},
+        {"cut at a block's end inside the memo, the next free block lost", MemoKind::Dbt,
+         std::string(1100, 'x'),
+         [&](std::string& m) {
+             m.resize(512 + 2 * 512);
+             next_free_lost(m, MemoKind::Dbt);
+         },
+         true, "is damaged (its end mark is missing)", 1100},
+        {".fpt cut at a block's end inside the memo, the next free block lost", MemoKind::Fpt,
+         std::string(300, 'x'),
+         [&](std::string& m) {
+             m.resize(512 + 3 * 64);
+             next_free_lost(m, MemoKind::Fpt);
+         },
+         true, "runs past the end", 300},
+        {"a NUL ends a block, the mark in the next one", MemoKind::Dbt,
+         x511 + std::string(1, '\0') + "yy", [](std::string&) {}, false, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
         const std::string path = dir.file("t.dbf");
-        const std::string mpath = dir.file("t.dbt");
-        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        const std::string mpath = dir.file(c.kind == MemoKind::Fpt ? "t.fpt" : "t.dbt");
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = c.kind});
         {
             auto t = Table::open(path);
             ASSERT_TRUE(t->append_blank());
@@ -506,7 +532,7 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsNotReadOnIntoAnotherRecordsMemo) {
         c.damage(memo);
         spit(mpath, memo);
         // Record 2's memo is stored by the program after what record 1 left.
-        const std::string second = "drugi rekord";
+        const std::string second = "drugi rekord " + std::string(200, 'd');
         {
             auto t = Table::open(path);
             ASSERT_TRUE(t->append_blank());
@@ -526,12 +552,10 @@ TEST(Damaged, AMemoWithoutItsEndMarkIsNotReadOnIntoAnotherRecordsMemo) {
             ADD_FAILURE() << "read as " << got.size() << " bytes";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), mpath);
-            EXPECT_NE(std::string(e.what()).find("is damaged (its end mark is missing)"),
-                      std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         // Saved again: its text lands in new blocks, record 2's memo keeps its own.
-        const std::string again(600, 'n');
+        const std::string again(c.again, 'n');
         t->put(1, Value::memo(again));
         t->flush_record();
         EXPECT_EQ(t->get(1).str(), again);
