@@ -52,6 +52,23 @@ TEST_F(Stocktaking, ACountOfPartsOfAUnitIsValuedToTheGrosz) {
     expect_consistent();
 }
 
+// A difference of parts of a unit is recorded at its value to the grosz: A counted 4.3 at 2.00
+// (4 held) differs by 0.3, worth 0.60; A at 3.00 and B as held make no difference.
+TEST_F(Stocktaking, ADifferenceOfPartsOfAUnitIsValuedToTheGrosz) {
+    ASSERT_TRUE(save_count({{"A", 4.3, 2.0}, {"A", 6, 3.0}, {"B", 5, 5.0}}));
+    ASSERT_TRUE(emit(false, false));
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 0.3 k0"}));
+    const std::string odn = stocktaking_ref();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    0")
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 0.60);
+    }
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // Another station holding the stock register whole: the emission's locks are refused, and
 // what they took before (the header's record, the items' file) is given back at once; nothing
 // is emitted.
