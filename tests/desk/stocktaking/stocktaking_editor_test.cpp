@@ -114,6 +114,32 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     }
 }
 
+// Copied rows summed are worth their summed quantity at the price to the grosz: A 1.25 and 0.3
+// at 2.00 make A 1.55, worth 3.10; with B 1 at 5.00 typed first the stocktaking holds 8.10.
+TEST_F(StocktakingEditor, F9SummedRowsOfPartsOfAUnitAreValuedToTheGrosz) {
+    ASSERT_TRUE(save_count({{"A", 1.25, 2.0}, {"A", 0.3, 2.0}}));
+    const std::string source = stocktaking_ref();
+    std::vector<std::string> seen;
+    double suma = -1, wartosc = -1;
+    platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw, [&] { return "!" + source; });
+    open_new();
+    keys().key(k::K_F9).key('T');
+    keys().action([&] {
+        seen = rows();
+        suma = mv::num("suma_wart");
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (platform::alltrim(db::field_text(t, "material")) == "A")
+                wartosc = db::field_num(t, "wartosc_p");
+    });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "A 1 2.00 1.55 2"}));
+    EXPECT_DOUBLE_EQ(wartosc, 3.10);
+    EXPECT_DOUBLE_EQ(suma, 8.10);
+}
+
 // A kind's name as long as the kinds register holds it stops before the date: its first 21
 // letters (a Polish letter counted as one) from column 26, column 47 blank, "Data:" at 48.
 TEST_F(StocktakingEditor, ALongKindNameStopsBeforeTheDate) {
@@ -601,8 +627,8 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
         // B typed in twice: 5, as the book holds, then 2 more; the second row is counted on
         // top of the first, stock 7 and a surplus of 2.
         {"typed in twice, goods not counted before",
-         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '5', k::K_ENTER,
-          k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '2', k::K_ENTER},
+         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '5', k::K_ENTER, k::K_INS, 'B',
+          k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '2', k::K_ENTER},
          {"A 1 2.00 5 1/1", "B 1 5.00 5 2/2", "B 1 5.00 2 3/3"},
          {"A 1 2.00 1 k0", "B 1 5.00 2 k0"},
          {5, 6},
