@@ -679,12 +679,16 @@ TEST_F(StocktakingEditor, F3SumsTheRepeatsAndF6OrdersTheRowsBeforeTheSave) {
     };
     item("A", "2", "4");
     item("B", "5", "3");
-    item("A", "2", "2.5");
+    item("A", "2", "2.35");
     std::vector<std::string> summed, ordered;
-    double sum_after = -1;
+    double sum_after = -1, a_summed = -1;
     keys().keys({k::K_F3, 'T'}).action([&] {
         summed = rows();
         sum_after = platform::memvar::num("suma_wart");
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (!t.table().deleted() && platform::alltrim(db::field_text(t, "material")) == "A")
+                a_summed = db::field_num(t, "wartosc_p");
     });
     keys().keys({k::K_F6, 'T'}).action([&] { ordered = rows(); });
     keys().key(k::K_CTRL_W).key('T');  // zero rows left out; no summing question
@@ -692,12 +696,14 @@ TEST_F(StocktakingEditor, F3SumsTheRepeatsAndF6OrdersTheRowsBeforeTheSave) {
     keys().key(k::K_ENTER);            // the message about the emission
     stock::inwentar(1);
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(summed, (std::vector<std::string>{"B 1 5.00 4 1", "A 1 2.00 6.5 2"}));
-    EXPECT_DOUBLE_EQ(sum_after, 33.0);
-    EXPECT_EQ(ordered, (std::vector<std::string>{"A 1 2.00 6.5 1", "B 1 5.00 4 2"}));
+    // A 4 and 2.35 at 2.00 summed: 6.35, worth 12.70 to the grosz; with B 4 at 5.00, 32.70.
+    EXPECT_EQ(summed, (std::vector<std::string>{"B 1 5.00 4 1", "A 1 2.00 6.35 2"}));
+    EXPECT_DOUBLE_EQ(a_summed, 12.70);
+    EXPECT_DOUBLE_EQ(sum_after, 32.70);
+    EXPECT_EQ(ordered, (std::vector<std::string>{"A 1 2.00 6.35 1", "B 1 5.00 4 2"}));
     EXPECT_EQ(doc_items(stocktaking_ref()),
-              (std::vector<std::string>{"A 1 2.00 6.5 1/1", "B 1 5.00 4 2/2"}));
-    EXPECT_DOUBLE_EQ(header_value(), 33.0);
+              (std::vector<std::string>{"A 1 2.00 6.35 1/1", "B 1 5.00 4 2/2"}));
+    EXPECT_DOUBLE_EQ(header_value(), 32.70);
     EXPECT_EQ(lot_quantities("A"), lots_before);
 }
 
