@@ -217,21 +217,31 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         std::vector<int> quantity;  // the keys in the quantity window
         bool added;
         std::vector<std::string> rows;
+        double suma;  // the stocktaking's value: B 1 at 5.00 and the shares at their prices
     };
     const Case cases[] = {
         {"within the lots",
          {'8', k::K_ENTER},
          true,
-         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2 3"}},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2 3"},
+         27.00},
         {"beyond the lots",
          {'1', '2', k::K_ENTER},
          true,
-         {"B 1 5.00 1 1", "A 1 3.00 8 2", "A 1 2.00 4 3"}},
-        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 1"}},
+         {"B 1 5.00 1 1", "A 1 3.00 8 2", "A 1 2.00 4 3"},
+         37.00},
+        // 2.3 at 2.00 is worth 4.60 to the grosz.
+        {"parts of a unit",
+         {'8', '.', '3', k::K_ENTER},
+         true,
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2.3 3"},
+         27.60},
+        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 1"}, 5.00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> seen;
+        double suma = -1;
         ScreenShot window;
         open_new();
         // In the browse: the reader's burst, then nothing for a moment.
@@ -240,13 +250,17 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         keys().action(window.take());
         for (int key : c.quantity) keys().key(key);
         if (c.added) keys().key(k::K_ENTER);  // "Towar został dodany!"
-        keys().action([&] { seen = rows(); });
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
         give_up();
         stock::inwentar(1);
         keys().typed_ahead(false);
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(window.text.find("Wprowadź ilość towaru"), std::string::npos) << window.text;
         EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma);
     }
 }
 
