@@ -143,6 +143,18 @@ bool deposit_item(platform::db::WorkArea& p);
 // The gross value of those items of the stored document cOdn (its deposit document's value),
 // valued and signed as WART_OPAKOW.
 double wart_kaucji(const std::string& odn);
+// A line of a deposit document: quantity ilosc at the sale's price cena, net and VAT of its
+// rate; from its gross value (VAT taken out of it) when the sale is priced gross, else the VAT
+// of its net value.
+struct DepositLine {
+    double net, vat;
+};
+DepositLine deposit_line(double ilosc, double cena, const platform::Value& vat_symbol, bool gross,
+                         bool exact);
+// The gross value the deposit document made from the stored document cOdn holds: its deposit
+// items (as WART_KAUCJI takes them), each valued as the deposit document's line, signed as
+// WART_OPAKOW.
+double wart_dok_kauc(const std::string& odn);
 // The linked cartons and foils issued in a period (packaging/links/issue_summary.cpp).
 // IssueSummary [cartons, foils][domestic "FV", export "EX", intra-Community "WD"][pieces, kg];
 // IssueLine [cartons, foils][pieces, kg]. OP_POW_POZ(@aIlWagi): the cartons and foils of the

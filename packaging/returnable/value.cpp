@@ -36,10 +36,20 @@ bool deposit_item(db::WorkArea& p) {
 
 namespace {
 
-// The packaging items of the stored document odn that `take` accepts, valued at their gross
-// sale prices, negated for the correction kinds.
-template <class Take>
-double packaging_value(const std::string& odn, Take take) {
+// The gross value of a packaging item at its gross sale price: the net price grossed up by its
+// rate when the document is priced net.
+double at_gross_price(db::WorkArea& p, bool gross) {
+    double g = db::field_num(p, "cena_sp");
+    if (!gross)
+        g += platform::e_round(
+            g * platform::suite::getprocptu(db::field_value(p, "vat_symbol")) / 100, 2);
+    return platform::e_round(db::field_num(p, "il_analit") * g, 2);
+}
+
+// The packaging items of the stored document odn that `take` accepts, each valued by `value`,
+// negated for the correction kinds.
+template <class Take, class Valued>
+double packaging_value(const std::string& odn, Take take, Valued value) {
     DeletedRowsHidden hidden;
     const std::string przeds = platform::memvar::text("p_przds");
     const std::string zaklad = platform::memvar::text("p_zkld");
@@ -61,11 +71,7 @@ double packaging_value(const std::string& odn, Take take) {
                 if (platform::val(db::field_text(p, "nr_poz_gl")) != 0 ||
                     db::field_text(p, "grupa") != "o" || !take(p))
                     continue;
-                double g = db::field_num(p, "cena_sp");
-                if (!gross)
-                    g += platform::e_round(
-                        g * platform::suite::getprocptu(db::field_value(p, "vat_symbol")) / 100, 2);
-                total += platform::e_round(db::field_num(p, "il_analit") * g, 2);
+                total += value(p, gross);
             }
         }
     }
@@ -78,11 +84,37 @@ double packaging_value(const std::string& odn, Take take) {
 }  // namespace
 
 double wart_opakow(const std::string& odn) {
-    return packaging_value(odn, [](db::WorkArea&) { return true; });
+    return packaging_value(
+        odn, [](db::WorkArea&) { return true; }, at_gross_price);
 }
 
 double wart_kaucji(const std::string& odn) {
-    return packaging_value(odn, [](db::WorkArea& p) { return deposit_item(p); });
+    return packaging_value(
+        odn, [](db::WorkArea& p) { return deposit_item(p); }, at_gross_price);
+}
+
+DepositLine deposit_line(double ilosc, double cena, const Value& vat_symbol, bool gross,
+                         bool exact) {
+    if (gross) {
+        const double brutto = platform::e_round(ilosc * cena, 2);
+        const double vat =
+            platform::e_round(brutto * platform::suite::stbr(vat_symbol, exact) / 100, 2);
+        return {brutto - vat, vat};
+    }
+    const double net = platform::e_round(ilosc * cena, 2);
+    return {net, platform::e_round(net * platform::suite::getprocptu(vat_symbol) / 100, 2)};
+}
+
+double wart_dok_kauc(const std::string& odn) {
+    const bool exact = platform::memvar::log("sp_stawki");
+    return packaging_value(
+        odn, [](db::WorkArea& p) { return deposit_item(p); },
+        [exact](db::WorkArea& p, bool gross) {
+            const DepositLine l =
+                deposit_line(db::field_num(p, "il_analit"), db::field_num(p, "cena_sp"),
+                             db::field_value(p, "vat_symbol"), gross, exact);
+            return platform::e_round(l.net + l.vat, 2);
+        });
 }
 
 bool op_zm_ceny(bool lNettoStare, bool lNettoNowe) {

@@ -138,18 +138,11 @@ bool kauc2glow(const std::string& codnosnik, const std::string& new_odn, std::st
         db::write_rekord(rec);
         const double cena = db::field_num(poz, "cena_sp");
         const Value symbol = db::field_value(poz, "vat_symbol");
-        double wart = 0, vat = 0;
-        if (gross) {
-            const double brutto = e_round(ilosc * cena, 2);
-            vat = e_round(brutto * suite::stbr(symbol, exact) / 100, 2);
-            wart = brutto - vat;
-        } else {
-            wart = e_round(ilosc * cena, 2);
-            vat = e_round(wart * suite::getprocptu(symbol) / 100, 2);
-        }
-        db::put_field(poz, "wart_obl", Value(wart, 15, 2));
-        db::put_field(poz, "kw_podatku", Value(vat, 15, 2));
-        db::put_field(poz, "wartosc_p", Value(wart, 15, 2));
+        const packaging::DepositLine line =
+            packaging::deposit_line(ilosc, cena, symbol, gross, exact);
+        db::put_field(poz, "wart_obl", Value(line.net, 15, 2));
+        db::put_field(poz, "kw_podatku", Value(line.vat, 15, 2));
+        db::put_field(poz, "wartosc_p", Value(line.net, 15, 2));
         poz.table().flush_record();
         db::_db_unlock(1);
         poz.go_to(src);

@@ -138,12 +138,19 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
         // packaging, which never goes onto a balance (settled by the deposit document that
         // follows it, or by this payment when none is made). The rest of the packaging goes to
         // the customer's packaging balance, not paid for, where the balances are kept; where
-        // they are not it reaches no balance, and the customer pays for all of it.
+        // they are not it reaches no balance, and the customer pays for all of it. The deposit
+        // packaging a deposit document settles is paid at that document's amount (its VAT of
+        // its net value, not the gross unit price times the quantity).
         double wart_opak = 0;
-        if (L("czy_opak"))
-            wart_opak = L("czy_parag") || has_receipt || !packaging_reaches_balance()
-                            ? packaging::wart_opakow(T("_odnosnik"))
-                            : packaging::wart_kaucji(T("_odnosnik"));
+        if (L("czy_opak")) {
+            const std::string odn = T("_odnosnik");
+            const bool fiscal_receipt = L("czy_parag") || has_receipt;
+            wart_opak = fiscal_receipt || !packaging_reaches_balance()
+                            ? packaging::wart_opakow(odn)
+                            : packaging::wart_kaucji(odn);
+            if (deposit_document && !fiscal_receipt)
+                wart_opak += packaging::wart_dok_kauc(odn) - packaging::wart_kaucji(odn);
+        }
         Value kw = mv::value("kw_zaplaty");
         const Value window = reszta(totals.do_zaplaty + wart_opak, kw);
         // The document's own payment is its own amount at most: a deposit document records the

@@ -772,10 +772,10 @@ class Check:
                 out.add(('numbers', '%s %s %s' % (p, z, nr),
                          'the number is given %d times in %s (references %s)' %
                          (len(refs), year, ', '.join(sorted(refs)))))
-        out |= self.posting_problems(folder, ent, heads)
+        out |= self.posting_problems(folder, ent, heads, kinds)
         return out
 
-    def posting_problems(self, folder, ent, heads):
+    def posting_problems(self, folder, ent, heads, kinds):
         out = set()
 
         def refs(name, key):
@@ -823,12 +823,21 @@ class Check:
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
-            # A purchase's payment goes to cash under its supplier's document, as it is settled;
-            # any other document's under its own kind and number.
-            cash_doc = (text(h.get('dok_obcego')), text(h.get('nr_obcego')).strip()) \
-                if text(h.get('dok_obcego')).strip() else \
-                (text(h['dokument']), text(h['nr_dowodu']).strip())
-            if num(h.get('do_kasy')) == 1 and not cash.get((k[0], k[1]) + cash_doc):
+            # A purchase's payment goes to cash under its supplier's document, as its save pays
+            # it; the cash statement posts it there where the supplier's kind is a kind of the
+            # branch and the document's own kind is not an internal one (stock code "1"), else
+            # under the document's own kind and number, as any other document's.
+            own_doc = (text(h['dokument']), text(h['nr_dowodu']).strip())
+            supplier = text(h.get('dok_obcego'))
+            cash_docs = [own_doc]
+            if supplier.strip():
+                kind = kinds.get((k[0], k[1], text(h['dokument'])))
+                by_statement_own = (k[0], k[1], supplier) not in kinds or \
+                    (kind is not None and text(kind['magazyn']) == '1')
+                cash_docs = [(supplier, text(h.get('nr_obcego')).strip())] + \
+                    ([own_doc] if by_statement_own else [])
+            if num(h.get('do_kasy')) == 1 and \
+                    not any(cash.get((k[0], k[1]) + d) for d in cash_docs):
                 out.add(('postings', name, 'marked passed to cash with no turnover there'))
             if h.get('rozrach') is True and not settled:
                 out.add(('postings', name, 'marked passed to settlements with no entry'))

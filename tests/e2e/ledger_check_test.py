@@ -86,12 +86,13 @@ def cash_without_turnover(after):
     t.close()
 
 
-def purchase_in_both(root):
+def purchase_in_both(root, supplier_kind='Fz '):
     """A purchase beside the demo's sales: invoice FV 1/12/2026 copied, lines and all, as the
-    purchase PZ 7/01/2027 of the supplier's invoice "FZ 55/2026" (both copies of the folder)."""
+    purchase PZ 7/01/2027 of the supplier's invoice "FZ 55/2026" of SUPPLIER_KIND (both copies
+    of the folder)."""
     append_copy(root, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
-                odnosnik='   900', dokument='Pz ', nr_dowodu='PZ 7/01/2027', dok_obcego='Fz ',
-                nr_obcego='FZ 55/2026')
+                odnosnik='   900', dokument='Pz ', nr_dowodu='PZ 7/01/2027',
+                dok_obcego=supplier_kind, nr_obcego='FZ 55/2026')
     t = table(root, 'P0001/POZYCJE.dbf')
     lines = [{f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
              for r in t if not dbf.is_deleted(r) and r.odnosnik.strip() == '1']
@@ -101,9 +102,11 @@ def purchase_in_both(root):
     t.close()
 
 
-def purchase_paid_in_cash(after, row=True):
-    # The purchase marked as passed to cash; ROW: its cash turnover written as the purchase's
-    # save writes it, under the supplier's document (else none at all).
+def purchase_paid_in_cash(after, row=True, under=('Fz ', 'FZ 55/2026')):
+    # The purchase marked as passed to cash; ROW: its cash turnover written under UNDER, the
+    # supplier's document as the purchase's save writes it (else none at all). The cash
+    # statement writes it there too where the supplier's kind is a kind of the branch ("Fz " is
+    # one in the demo), else under the purchase's own kind and number.
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '900') as r:
         r.do_kasy = 1
@@ -112,7 +115,7 @@ def purchase_paid_in_cash(after, row=True):
     if row:
         t = table(after, 'P0001/KASA_OBR.dbf')
         t.append({'przeds': '0001', 'zaklad': '1', 'kontrahent': supplier, 'data_dok': when,
-                  'dokument': 'Fz ', 'nr_dowodu': 'FZ 55/2026', 'kwota': -61.50})
+                  'dokument': under[0], 'nr_dowodu': under[1], 'kwota': -61.50})
         t.close()
 
 
@@ -218,6 +221,12 @@ CASES = [
     ('a cash mark without its turnover', None, cash_without_turnover, 'postings', ['index']),
     ('a purchase paid in cash, its turnover under the supplier\'s document', purchase_in_both,
      purchase_paid_in_cash, None, ['index']),
+    ('a purchase of a supplier\'s kind the branch has not, its turnover under its own document',
+     lambda root: purchase_in_both(root, 'Xx '),
+     lambda after: purchase_paid_in_cash(after, under=('Pz ', 'PZ 7/01/2027')), None, ['index']),
+    ('a purchase of a supplier\'s kind the branch has, its turnover under its own document',
+     purchase_in_both, lambda after: purchase_paid_in_cash(after, under=('Pz ', 'PZ 7/01/2027')),
+     'postings', ['index']),
     ('a purchase marked paid in cash without its turnover', purchase_in_both,
      lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index']),

@@ -114,6 +114,32 @@ TEST_F(StocktakingEditor, F9CopiesTheItemsOfTheChosenDocumentsSummedWhenAsked) {
     }
 }
 
+// Copied rows summed are worth their summed quantity at the price to the grosz: A 1.25 and 0.3
+// at 2.00 make A 1.55, worth 3.10; with B 1 at 5.00 typed first the stocktaking holds 8.10.
+TEST_F(StocktakingEditor, F9SummedRowsOfPartsOfAUnitAreValuedToTheGrosz) {
+    ASSERT_TRUE(save_count({{"A", 1.25, 2.0}, {"A", 0.3, 2.0}}));
+    const std::string source = stocktaking_ref();
+    std::vector<std::string> seen;
+    double suma = -1, wartosc = -1;
+    platform::Seam<std::string()>::StandIn chosen(stock::wyb_dok_inw, [&] { return "!" + source; });
+    open_new();
+    keys().key(k::K_F9).key('T');
+    keys().action([&] {
+        seen = rows();
+        suma = mv::num("suma_wart");
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (platform::alltrim(db::field_text(t, "material")) == "A")
+                wartosc = db::field_num(t, "wartosc_p");
+    });
+    give_up();
+    stock::inwentar(1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B 1 5.00 1 1", "A 1 2.00 1.55 2"}));
+    EXPECT_DOUBLE_EQ(wartosc, 3.10);
+    EXPECT_DOUBLE_EQ(suma, 8.10);
+}
+
 // A kind's name as long as the kinds register holds it stops before the date: its first 21
 // letters (a Polish letter counted as one) from column 26, column 47 blank, "Data:" at 48.
 TEST_F(StocktakingEditor, ALongKindNameStopsBeforeTheDate) {
@@ -191,21 +217,31 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         std::vector<int> quantity;  // the keys in the quantity window
         bool added;
         std::vector<std::string> rows;
+        double suma;  // the stocktaking's value: B 1 at 5.00 and the shares at their prices
     };
     const Case cases[] = {
         {"within the lots",
          {'8', k::K_ENTER},
          true,
-         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2 3"}},
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2 3"},
+         27.00},
         {"beyond the lots",
          {'1', '2', k::K_ENTER},
          true,
-         {"B 1 5.00 1 1", "A 1 3.00 8 2", "A 1 2.00 4 3"}},
-        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 1"}},
+         {"B 1 5.00 1 1", "A 1 3.00 8 2", "A 1 2.00 4 3"},
+         37.00},
+        // 2.3 at 2.00 is worth 4.60 to the grosz.
+        {"parts of a unit",
+         {'8', '.', '3', k::K_ENTER},
+         true,
+         {"B 1 5.00 1 1", "A 1 3.00 6 2", "A 1 2.00 2.3 3"},
+         27.60},
+        {"given up", {k::K_ESC}, false, {"B 1 5.00 1 1"}, 5.00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> seen;
+        double suma = -1;
         ScreenShot window;
         open_new();
         // In the browse: the reader's burst, then nothing for a moment.
@@ -214,13 +250,17 @@ TEST_F(StocktakingEditor, TheReaderPerFifoSpreadsTheCountOverTheLotsFromTheNewes
         keys().action(window.take());
         for (int key : c.quantity) keys().key(key);
         if (c.added) keys().key(k::K_ENTER);  // "Towar został dodany!"
-        keys().action([&] { seen = rows(); });
+        keys().action([&] {
+            seen = rows();
+            suma = mv::num("suma_wart");
+        });
         give_up();
         stock::inwentar(1);
         keys().typed_ahead(false);
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(window.text.find("Wprowadź ilość towaru"), std::string::npos) << window.text;
         EXPECT_EQ(seen, c.rows);
+        EXPECT_DOUBLE_EQ(suma, c.suma);
     }
 }
 
@@ -601,8 +641,8 @@ TEST_F(StocktakingEditor, ARowAddedToAnEmittedStocktakingReachesStockAndItsDiffe
         // B typed in twice: 5, as the book holds, then 2 more; the second row is counted on
         // top of the first, stock 7 and a surplus of 2.
         {"typed in twice, goods not counted before",
-         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '5', k::K_ENTER,
-          k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '2', k::K_ENTER},
+         {k::K_INS, 'B', k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '5', k::K_ENTER, k::K_INS, 'B',
+          k::K_ENTER, k::K_ENTER, '5', k::K_ENTER, '2', k::K_ENTER},
          {"A 1 2.00 5 1/1", "B 1 5.00 5 2/2", "B 1 5.00 2 3/3"},
          {"A 1 2.00 1 k0", "B 1 5.00 2 k0"},
          {5, 6},
@@ -653,12 +693,16 @@ TEST_F(StocktakingEditor, F3SumsTheRepeatsAndF6OrdersTheRowsBeforeTheSave) {
     };
     item("A", "2", "4");
     item("B", "5", "3");
-    item("A", "2", "2.5");
+    item("A", "2", "2.35");
     std::vector<std::string> summed, ordered;
-    double sum_after = -1;
+    double sum_after = -1, a_summed = -1;
     keys().keys({k::K_F3, 'T'}).action([&] {
         summed = rows();
         sum_after = platform::memvar::num("suma_wart");
+        db::WorkArea& t = area("tymczas");
+        for (t.go_top(); !t.eof(); t.skip(1))
+            if (!t.table().deleted() && platform::alltrim(db::field_text(t, "material")) == "A")
+                a_summed = db::field_num(t, "wartosc_p");
     });
     keys().keys({k::K_F6, 'T'}).action([&] { ordered = rows(); });
     keys().key(k::K_CTRL_W).key('T');  // zero rows left out; no summing question
@@ -666,12 +710,14 @@ TEST_F(StocktakingEditor, F3SumsTheRepeatsAndF6OrdersTheRowsBeforeTheSave) {
     keys().key(k::K_ENTER);            // the message about the emission
     stock::inwentar(1);
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(summed, (std::vector<std::string>{"B 1 5.00 4 1", "A 1 2.00 6.5 2"}));
-    EXPECT_DOUBLE_EQ(sum_after, 33.0);
-    EXPECT_EQ(ordered, (std::vector<std::string>{"A 1 2.00 6.5 1", "B 1 5.00 4 2"}));
+    // A 4 and 2.35 at 2.00 summed: 6.35, worth 12.70 to the grosz; with B 4 at 5.00, 32.70.
+    EXPECT_EQ(summed, (std::vector<std::string>{"B 1 5.00 4 1", "A 1 2.00 6.35 2"}));
+    EXPECT_DOUBLE_EQ(a_summed, 12.70);
+    EXPECT_DOUBLE_EQ(sum_after, 32.70);
+    EXPECT_EQ(ordered, (std::vector<std::string>{"A 1 2.00 6.35 1", "B 1 5.00 4 2"}));
     EXPECT_EQ(doc_items(stocktaking_ref()),
-              (std::vector<std::string>{"A 1 2.00 6.5 1/1", "B 1 5.00 4 2/2"}));
-    EXPECT_DOUBLE_EQ(header_value(), 33.0);
+              (std::vector<std::string>{"A 1 2.00 6.35 1/1", "B 1 5.00 4 2/2"}));
+    EXPECT_DOUBLE_EQ(header_value(), 32.70);
     EXPECT_EQ(lot_quantities("A"), lots_before);
 }
 

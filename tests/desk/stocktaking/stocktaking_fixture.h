@@ -60,6 +60,11 @@ class Stocktaking : public WarehouseSave {
     // The sheet the emission tests emit: B holds a second lot at its price (B's card at 7, so
     // that its own change goes through the recovery too); A counted 5 at 2.00 and 1 at 7.00.
     void count_with_a_second_lot_of_b() {
+        a_second_lot_of_b();
+        ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
+    }
+    // B at 5.00 held by two lots, 5 and 2: its card holds 7.
+    void a_second_lot_of_b() {
         lot("B", 1, 5.0, 2, 2);
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r : live("stan_mag")) {
@@ -68,7 +73,6 @@ class Stocktaking : public WarehouseSave {
                 platform::alltrim(db::field_text(s, "material")) == "B")
                 change(r, {{"ilosc", Value(7.0)}});
         }
-        ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 1, 7.0}}));
     }
 
     // The editor's state of a new stocktaking and its counted rows, saved as the editor saves.

@@ -52,6 +52,23 @@ TEST_F(Stocktaking, ACountOfPartsOfAUnitIsValuedToTheGrosz) {
     expect_consistent();
 }
 
+// A difference of parts of a unit is recorded at its value to the grosz: A counted 4.3 at 2.00
+// (4 held) differs by 0.3, worth 0.60; A at 3.00 and B as held make no difference.
+TEST_F(Stocktaking, ADifferenceOfPartsOfAUnitIsValuedToTheGrosz) {
+    ASSERT_TRUE(save_count({{"A", 4.3, 2.0}, {"A", 6, 3.0}, {"B", 5, 5.0}}));
+    ASSERT_TRUE(emit(false, false));
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 0.3 k0"}));
+    const std::string odn = stocktaking_ref();
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    0")
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 0.60);
+    }
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
+
 // Another station holding the stock register whole: the emission's locks are refused, and
 // what they took before (the header's record, the items' file) is given back at once; nothing
 // is emitted.
@@ -126,8 +143,8 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveOfTheCountIsWholeOrAbsent) {
 }
 
 TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
-    ASSERT_TRUE(save_count({{"A", 2, 2.0}, {"A", 3, 2.0}, {"A", 5, 3.0}, {"B", 1, 9.0},
-                            {"C", 4, 1.0}}));
+    ASSERT_TRUE(
+        save_count({{"A", 2, 2.0}, {"A", 3, 2.0}, {"A", 5, 3.0}, {"B", 1, 9.0}, {"C", 4, 1.0}}));
     area("naglowek").go_to(header_of("In "));
     ASSERT_TRUE(stock::baza_roznic(stocktaking_ref()));
     std::map<std::string, std::string> rows;
@@ -142,6 +159,24 @@ TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
                                                         {"A 3.00", "5/6 k0"},
                                                         {"B 9.00", "1/0 k0"},
                                                         {"C 1.00", "4/0 k1"}}));
+}
+
+// Goods counted at a price two lots hold (B at 5.00: 5 and 2) stand in the differences table
+// with all the price holds as their book quantity: counted 4, book 7.
+TEST_F(Stocktaking, TheDifferencesTableTakesWhatEveryLotOfThePriceHolds) {
+    a_second_lot_of_b();
+    ASSERT_TRUE(save_count({{"B", 4, 5.0}}));
+    area("naglowek").go_to(header_of("In "));
+    ASSERT_TRUE(stock::baza_roznic(stocktaking_ref()));
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "B");
+    EXPECT_EQ(db::field_num(t, "ilosc"), 4);
+    EXPECT_EQ(db::field_num(t, "old_ilosc"), 7);
+    t.skip(1);
+    EXPECT_TRUE(t.eof());
+    sales::zamknij_tymczas();
 }
 
 // One emission per case, on the folder as SetUp leaves it.
@@ -208,24 +243,49 @@ TEST_F(Stocktaking, TheEmissionSetsStockToTheCountAndRecordsEveryChange) {
     const Case cases[] = {
         {"both lots counted, B left alone",
          {{"A", 3, 2.0}, {"A", 9, 3.0}},
-         false, false, 12, {3, 9}, 5,
-         {"A 1 2.00 -1 k0", "A 1 3.00 3 k0"}, "  "},
+         false,
+         false,
+         12,
+         {3, 9},
+         5,
+         {"A 1 2.00 -1 k0", "A 1 3.00 3 k0"},
+         "  "},
         {"the uncounted price of A zeroed",
          {{"A", 5, 2.0}},
-         true, false, 5, {5, 0}, 5,
-         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2"}, "1 "},
+         true,
+         false,
+         5,
+         {5, 0},
+         5,
+         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2"},
+         "1 "},
         {"a new price of A makes its lot, the card sums the lots",
          {{"A", 2, 7.0}},
-         false, false, 12, {4, 6, 2}, 5,
-         {"A 1 7.00 2 k0"}, "  "},
+         false,
+         false,
+         12,
+         {4, 6, 2},
+         5,
+         {"A 1 7.00 2 k0"},
+         "  "},
         {"B not counted is zeroed in every warehouse",
          {{"A", 4, 2.0}},
-         false, true, 10, {4, 6}, 0,
-         {"B 1 5.00 -5 k3"}, " 1"},
+         false,
+         true,
+         10,
+         {4, 6},
+         0,
+         {"B 1 5.00 -5 k3"},
+         " 1"},
         {"goods without a card in the warehouse: recorded, stock untouched",
          {{"A", 1, 2.0, 3}},
-         false, false, 10, {4, 6}, 5,
-         {"A 3 2.00 1 k1"}, "  "},
+         false,
+         false,
+         10,
+         {4, 6},
+         5,
+         {"A 3 2.00 1 k1"},
+         "  "},
     };
     keep_folder();
     for (const Case& c : cases) {
@@ -349,12 +409,13 @@ TEST_F(Stocktaking, AnOpeningBalanceDatesWhatItPutsOnStock) {
         if (platform::alltrim(db::field_text(s, "material")) != "A" ||
             db::field_num(s, "magazyn") != 1)
             continue;
-        dates[db::field_text(s, "filt") + platform::alltrim(platform::str(db::field_num(s, "cena"), 13, 2))] =
+        dates[db::field_text(s, "filt") +
+              platform::alltrim(platform::str(db::field_num(s, "cena"), 13, 2))] =
             db::field_value(s, "data_fifo").date();
     }
-    EXPECT_EQ(dates["0 2.00"], data_dok.date());             // the counted lot: 4 -> 5
+    EXPECT_EQ(dates["0 2.00"], data_dok.date());                  // the counted lot: 4 -> 5
     EXPECT_EQ(dates["0 3.00"], platform::make_date(2024, 3, 2));  // not counted, kept
-    EXPECT_EQ(dates["110.00"], data_dok.date());             // the card: 11 on stock
+    EXPECT_EQ(dates["110.00"], data_dok.date());                  // the card: 11 on stock
 }
 
 // Goods counted in a warehouse where they have no card are recorded (kind 1) even when
@@ -376,7 +437,8 @@ TEST_F(Stocktaking, TheBookQuantityAfterTheEmissionTakesNoZeroedRecord) {
     db::WorkArea& p = area("pozycje");
     for (uint32_t r : live("pozycje")) {
         p.go_to(r);
-        if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0") continue;
+        if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "nr_poz") != "    0")
+            continue;
         db::AreaGuard g(p.number());
         ASSERT_TRUE(db::_rec_lock());
         db::put_field(p, "podat_obr", Value(2.0));
@@ -508,7 +570,8 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
     count_with_a_second_lot_of_b();
     db::areas().close_all();
     restart();
-    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    const zel_test::TablesState before =
+        zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
     int whole = 0;
     zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
     zel_test::KillLoop loop;
@@ -555,10 +618,9 @@ TEST_F(Stocktaking, KilledAtEveryPointTheEmissionIsWholeOrAbsent) {
         EXPECT_EQ(card_quantity("A"), 6);
         EXPECT_EQ(card_quantity("B"), 0);
         EXPECT_EQ(lot_quantities("B"), (std::vector<double>{0, 0}));
-        EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "A 1 7.00 1 k0",
-                                                             "A 1 3.00 -6 k2",
-                                                             "B 1 5.00 -5 k3",
-                                                             "B 1 5.00 -2 k3"}));
+        EXPECT_EQ(differences(),
+                  (std::multiset<std::string>{"A 1 2.00 1 k0", "A 1 7.00 1 k0", "A 1 3.00 -6 k2",
+                                              "B 1 5.00 -5 k3", "B 1 5.00 -2 k3"}));
         expect_consistent();
     };
     const auto [points, changes] = rounds.run(loop, 500);
@@ -670,41 +732,74 @@ TEST_F(Stocktaking, ASaveAfterTheEmissionAppliesOnlyTheChanges) {
         {"nothing changed",
          {},
          {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
-         emitted_diffs, {5, 6}, 11, 2, 40},
+         emitted_diffs,
+         {5, 6},
+         11,
+         2,
+         40},
         {"a count raised moves its difference and stock by the change",
          {{{1, 8}}, {}, {}},
          {"A 1 2.00 8 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
-         {"A 1 2.00 4 k0", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {8, 6}, 14, 2, 46},
+         {"A 1 2.00 4 k0", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"},
+         {8, 6},
+         14,
+         2,
+         46},
         {"a count brought back to the book empties its difference record",
          {{{1, 4}}, {}, {}},
          {"A 1 2.00 4 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 1 4/4"},
-         {"B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {4, 6}, 10, 2, 38},
+         {"B 1 5.00 -3 k0", "A 3 2.00 1 k1"},
+         {4, 6},
+         10,
+         2,
+         38},
         {"a deleted row takes its quantity out; the rest numbered without a gap",
          {{}, {2}, {}},
          {"A 1 2.00 5 1/1", "B 1 5.00 2 2/2", "A 3 2.00 1 3/3"},
-         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"}, {5, 0}, 5, 2,
+         {"A 1 2.00 1 k0", "A 1 3.00 -6 k2", "B 1 5.00 -3 k0", "A 3 2.00 1 k1"},
+         {5, 0},
+         5,
+         2,
          22},
         {"a row set to 0 with zero rows skipped goes as if deleted",
          {{{3, 0}}, {}, {}},
          {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "A 3 2.00 1 3/3"},
-         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 3 2.00 1 k1"}, {5, 6}, 11, 0, 30},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 3 2.00 1 k1"},
+         {5, 6},
+         11,
+         0,
+         30},
         {"a row set to 0 with zero rows kept stays with its change",
          {{{3, 0}}, {}, {}, false},
          {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 0 3/3", "A 3 2.00 1 4/4"},
-         {"A 1 2.00 1 k0", "B 1 5.00 -5 k0", "A 3 2.00 1 k1"}, {5, 6}, 11, 0, 30},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k0", "A 3 2.00 1 k1"},
+         {5, 6},
+         11,
+         0,
+         30},
         {"goods without a card: item and difference change, stock does not",
          {{{4, 3}}, {}, {}},
          {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "B 1 5.00 2 3/3", "A 3 2.00 3 4/4"},
-         {"A 1 2.00 1 k0", "B 1 5.00 -3 k0", "A 3 2.00 3 k1"}, {5, 6}, 11, 2, 44},
+         {"A 1 2.00 1 k0", "B 1 5.00 -3 k0", "A 3 2.00 3 k1"},
+         {5, 6},
+         11,
+         2,
+         44},
         {"a typed-in row at a new price makes its lot; the last rows deleted",
          {{}, {3, 4}, {{"A", 2, 7.0}}},
          {"A 1 2.00 5 1/1", "A 1 3.00 6 2/2", "A 1 7.00 2 3/3"},
-         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 1 7.00 2 k0", "A 3 2.00 0 k1"}, {5, 6, 2},
-         13, 0, 42},
+         {"A 1 2.00 1 k0", "B 1 5.00 -5 k3", "A 1 7.00 2 k0", "A 3 2.00 0 k1"},
+         {5, 6, 2},
+         13,
+         0,
+         42},
         {"every row deleted",
          {{}, {1, 2, 3, 4}, {}},
          {},
-         {"A 1 2.00 -4 k3", "A 1 3.00 -6 k3", "B 1 5.00 -5 k3", "A 3 2.00 0 k1"}, {0, 0}, 0, 0,
+         {"A 1 2.00 -4 k3", "A 1 3.00 -6 k3", "B 1 5.00 -5 k3", "A 3 2.00 0 k1"},
+         {0, 0},
+         0,
+         0,
          0},
     };
     ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 2, 5.0}, {"A", 1, 2.0, 3}}));
@@ -756,7 +851,8 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
     ASSERT_TRUE(emit(false, false));
     db::areas().close_all();
     restart();
-    const zel_test::TablesState before = zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
+    const zel_test::TablesState before =
+        zel_test::tables_state({"naglowek", "pozycje", "stan_mag"});
     const Edit edit{{{1, 8}}, {2}, {{"A", 2, 7.0}}};
     int whole = 0;
     zel_test::KillRounds rounds([](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); });
@@ -782,11 +878,10 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveAfterTheEmissionIsWholeOrAbsent) {
         EXPECT_TRUE(emitted());
         std::vector<std::string> items = doc_items(stocktaking_ref());
         std::erase_if(items, [](const std::string& s) { return s.ends_with(" 0/"); });
-        EXPECT_EQ(items, (std::vector<std::string>{"A 1 2.00 8 1/1", "B 1 5.00 2 2/2",
-                                                   "A 1 7.00 2 3/3"}));
+        EXPECT_EQ(items,
+                  (std::vector<std::string>{"A 1 2.00 8 1/1", "B 1 5.00 2 2/2", "A 1 7.00 2 3/3"}));
         EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 4 k0", "A 1 3.00 -6 k2",
-                                                             "B 1 5.00 -3 k0",
-                                                             "A 1 7.00 2 k0"}));
+                                                             "B 1 5.00 -3 k0", "A 1 7.00 2 k0"}));
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{8, 0, 2}));
         EXPECT_EQ(card_quantity("A"), 10);
         expect_consistent();

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <map>
 
+#include "packaging/packaging.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/term/keys.h"
-#include "packaging/packaging.h"
 #include "posting/posting.h"
 #include "print/print.h"
 #include "sales/driver/driver.h"
@@ -516,30 +516,36 @@ TEST_F(Driver3bFollowUp, TheDepositKindFormProposesTheKindForTheCustomer) {
 // go onto the balance), the rest going onto the balance; where they are not kept the customer
 // pays for every crate, and so where the invoice moves no stock (its crates reach no balance
 // then either). Crates: 2 deposit ones at 1.00 (2.46 gross), 3 others at 2.00 (7.38 gross);
-// goods: 2 of A at 10.00 (24.60 gross).
+// goods: 2 of A at 10.00 (24.60 gross). Deposit crates settled by their deposit document are
+// asked for at the document's amount: 4 at 0.50 make 2.00 net and 0.46 VAT there, 2.46, not
+// 4 x 0.62 = 2.48 at the gross unit price.
 TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     struct Case {
         bool kept, receipt, deposit, document;
         double asked;
         bool moves = true;
+        double deposit_crates = 2, deposit_price = 1.0;
     };
     for (const Case& c :
          {Case{true, false, false, false, 24.60}, Case{true, false, true, true, 27.06},
           Case{true, false, true, false, 27.06}, Case{false, false, false, false, 31.98},
           Case{false, false, true, true, 34.44}, Case{false, false, true, false, 34.44},
           Case{true, true, false, false, 31.98}, Case{false, true, false, false, 31.98},
-          Case{true, false, false, false, 31.98, false}}) {
+          Case{true, false, false, false, 31.98, false},
+          Case{true, false, true, true, 27.06, true, 4, 0.5},
+          Case{false, false, true, true, 34.44, true, 4, 0.5}}) {
         SCOPED_TRACE(
             std::string(c.kept ? "balances kept" : "balances not kept") +
             (c.receipt ? ", receipt" : ", invoice") + (c.deposit ? ", deposit crates" : "") +
-            (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved"));
+            (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved") + ", " +
+            std::to_string(static_cast<int>(c.deposit_crates)) + " deposit crates");
         area("tymczas").table().zap();
         set("sp_kntopak", Value(c.kept));
         set("sp_psk_wys", Value(c.document ? 2 : 0));
         set("sp_reszta", Value(true));
         std::vector<Packaging> crates{{"OP3", 3, 2.0, false}};
-        if (c.deposit) crates.push_back({"OP1", 2, 1.0, true});
+        if (c.deposit) crates.push_back({"OP1", c.deposit_crates, c.deposit_price, true});
         packaging_at_follow_up(crates);
         begin();
         mv::assign("nSeryjny", Value(0));
@@ -566,8 +572,7 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
         }
         sales::set_save_point_hook({});
         EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(shot.text.find("Do zapłaty: " + platform::str(c.asked, 18, 2)),
-                  std::string::npos)
+        EXPECT_NE(shot.text.find("Do zapłaty: " + platform::str(c.asked, 18, 2)), std::string::npos)
             << shot.text;
         state_.reset();
     }
@@ -959,8 +964,7 @@ TEST_F(Driver3bFollowUp, AnEditRaisingTheDepositCratesRevaluesTheSalesOwnPackagi
         db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("pozycje")) {
             p.go_to(r);
-            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o")
-                continue;
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o") continue;
             out.push_back(db::field_text(p, "nr_poz") + " " +
                           platform::str(db::field_num(p, "il_analit"), 4, 1) + " " +
                           platform::str(db::field_num(p, "wart_obl"), 7, 2) + " " +
@@ -1069,8 +1073,7 @@ class Driver3bDepositCrates : public Driver3bFollowUp {
         db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("pozycje")) {
             p.go_to(r);
-            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o")
-                continue;
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o") continue;
             out.push_back(db::field_text(p, "nr_poz") + " " +
                           platform::str(db::field_num(p, "il_analit"), 4, 1) + " " +
                           platform::str(db::field_num(p, "wart_obl"), 7, 2) + " " +
@@ -1224,10 +1227,9 @@ TEST_F(Driver3bDepositCrates, ExtraCratesFromASecondLotGoOnTheDepositDocument) {
 // 93.32 + 13.80 = 107.12.
 TEST_F(Driver3bDepositCrates, ACrateLineAddedInAnEditGoesOnTheDepositDocument) {
     lot("KR", 1, 63.9, 50, 1);
-    const uint32_t kr2 = card("KR2", 1, 0, 20,
-                              {{"grupa", Value("o")},
-                               {"vat_symbol", Value("S")},
-                               {"dok_kauc", Value(true)}});
+    const uint32_t kr2 =
+        card("KR2", 1, 0, 20,
+             {{"grupa", Value("o")}, {"vat_symbol", Value("S")}, {"dok_kauc", Value(true)}});
     lot("KR2", 1, 8.0, 20, 1);
     const uint32_t rec = sell_four();
     ASSERT_NE(rec, 0u);
@@ -1249,8 +1251,7 @@ TEST_F(Driver3bDepositCrates, ACrateLineAddedInAnEditGoesOnTheDepositDocument) {
         db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("pozycje")) {
             p.go_to(r);
-            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o")
-                continue;
+            if (db::field_text(p, "odnosnik") != odn || db::field_text(p, "grupa") != "o") continue;
             out.push_back(platform::rtrim(db::field_text(p, "material")) + " " +
                           db::field_text(p, "nr_poz") + " " +
                           platform::str(db::field_num(p, "il_analit"), 4, 1) + " " +
