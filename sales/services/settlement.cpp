@@ -107,44 +107,6 @@ void header_takes_the_payment(db::WorkArea& n) {
     n.table().flush_record();
 }
 
-// The entry an earlier save of this edited document left under its old customer, kind or
-// number: the document's own entry (its reference in vat_odn) still holding its amounts under
-// other data, while none of the document stands under the data written now. A save that
-// changed them and was cut short (a kill, a loss of power) after its header reached the disk
-// and before it took the old entry off and wrote the new one leaves it so; a save whose
-// operator kept the old entry wrote the new one beside it, and leaves none.
-struct OldEntry {
-    std::string dokument, nr_dowodu, kontrahent;
-    double wartosc = 0, kw_vat = 0;
-};
-std::optional<OldEntry> entry_left_under_old_data(const std::string& dokument,
-                                                  const std::string& numer,
-                                                  const std::string& kontrahent,
-                                                  const std::string& odnosnik) {
-    db::WorkArea* r = db::areas().find("rozrach");
-    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
-    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-    r->set_order(10);
-    const std::string key = branch_key() + padl(alltrim(odnosnik), 6);
-    std::optional<OldEntry> left;
-    for (r->seek(Value(key));
-         !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
-                              db::field_text(*r, "vat_odn") ==
-                          key;
-         r->skip(1)) {
-        if (r->table().deleted() || db::field_text(*r, "oper_kier") != "s") continue;
-        const bool now = alltrim(db::field_text(*r, "dokument")) == alltrim(dokument) &&
-                         alltrim(db::field_text(*r, "nr_dowodu")) == alltrim(numer) &&
-                         alltrim(db::field_text(*r, "kontrahent")) == alltrim(kontrahent);
-        if (now) return std::nullopt;
-        if (left || db::field_num(*r, "wartosc") == 0) continue;
-        left = OldEntry{db::field_text(*r, "dokument"), db::field_text(*r, "nr_dowodu"),
-                        db::field_text(*r, "kontrahent"), db::field_num(*r, "wartosc"),
-                        db::has_field(*r, "kw_podatku") ? db::field_num(*r, "kw_podatku")
-                                                        : db::field_num(*r, "kw_pod_doz")};
-    }
-    return left;
-}
 
 }  // namespace
 
@@ -238,10 +200,11 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
          memvar::text("_old_dok") != memvar::text("_dokument"));
     // The stored header names the data of a change an earlier save did not finish: the entry
     // it left under the old data is the old entry.
-    const std::optional<OldEntry> left =
+    const std::optional<suite::EntryLeft> left =
         edycja && !changed
-            ? entry_left_under_old_data(memvar::text("_dokument"), memvar::text("text_dowodu"),
-                                        ten_kontr, memvar::text("_odnosnik"))
+            ? suite::entry_left_under_old_data("s", memvar::text("_dokument"),
+                                               memvar::text("text_dowodu"), ten_kontr,
+                                               memvar::text("_odnosnik"))
             : std::nullopt;
     if (changed || left) {
         if (tk::decyzja(true, Value("Czy usuna`c` stary zapis w rozrachunkach ?"), 0, 0,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,22 @@ struct Settlement {
 // it.
 // Fields a table of an older layout lacks are left out.
 bool zapis_rozr(const Settlement& s, int* sposob = nullptr);
+
+// The entry a document's earlier save left under its old kind, number or customer: the
+// document's own entry (its reference in vat_odn) on the side oper_kier still holding its
+// amounts under other data, while none of the document stands under the data given now. A save
+// that changed them and was cut short after its header reached the disk, or a save that never
+// took the old entry off, leaves it so; an entry kept beside the new one by its operator is not
+// found once the new one stands.
+struct EntryLeft {
+    std::string dokument, nr_dowodu, kontrahent;
+    double wartosc = 0, kw_vat = 0;
+};
+std::optional<EntryLeft> entry_left_under_old_data(std::string_view oper_kier,
+                                                   std::string_view dokument,
+                                                   std::string_view numer,
+                                                   std::string_view kontrahent,
+                                                   std::string_view odnosnik);
 
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module

@@ -173,6 +173,36 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
     return true;
 }
 
+std::optional<EntryLeft> entry_left_under_old_data(std::string_view oper_kier,
+                                                   std::string_view dokument,
+                                                   std::string_view numer,
+                                                   std::string_view kontrahent,
+                                                   std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(10);
+    const std::string key = branch_key() + padl(alltrim(odnosnik), 6);
+    std::optional<EntryLeft> left;
+    for (r->seek(Value(key));
+         !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
+                              db::field_text(*r, "vat_odn") ==
+                          key;
+         r->skip(1)) {
+        if (r->table().deleted() || db::field_text(*r, "oper_kier") != oper_kier) continue;
+        const bool now = alltrim(db::field_text(*r, "dokument")) == alltrim(dokument) &&
+                         alltrim(db::field_text(*r, "nr_dowodu")) == alltrim(numer) &&
+                         alltrim(db::field_text(*r, "kontrahent")) == alltrim(kontrahent);
+        if (now) return std::nullopt;
+        if (left || db::field_num(*r, "wartosc") == 0) continue;
+        left = EntryLeft{db::field_text(*r, "dokument"), db::field_text(*r, "nr_dowodu"),
+                         db::field_text(*r, "kontrahent"), db::field_num(*r, "wartosc"),
+                         db::has_field(*r, "kw_podatku") ? db::field_num(*r, "kw_podatku")
+                                                         : db::field_num(*r, "kw_pod_doz")};
+    }
+    return left;
+}
+
 bool zaplacony(const Payment& p) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r) return true;

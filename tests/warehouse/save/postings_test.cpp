@@ -494,6 +494,68 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAm
     }
 }
 
+// A posted purchase (33.83 gross, 6.33 VAT: the payable of supplier 1 on "FZ 7/2024") opened
+// again and saved with its supplier changed to 2, or with the supplier's invoice number changed
+// to "FZ 8/2024": the document owes once, under the data the header now names. Supplier 1's
+// entry (or the entry under the old number) owes nothing more, and the one entry owing holds
+// the 33.83 and its 6.33 VAT; the header keeps its settlement mark.
+TEST_F(WarehousePostings, APostedPurchaseSavedAgainUnderOtherDataOwesOnceUnderTheNewData) {
+    struct Case {
+        const char* what;
+        const char* kontrahent;
+        const char* nr_obcy;
+    };
+    for (const Case& c : {Case{"supplier changed", "     2", "FZ 7/2024"},
+                          Case{"invoice number changed", "     1", "FZ 8/2024"}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        db::WorkArea& n = purchase();
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = n.recno();
+        const std::string odn = db::field_text(n, "odnosnik");
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        ASSERT_NEAR(ledger("rozrach", odn, "do_zaplaty").amount, 33.83, 0.001);
+
+        opened_again(n);
+        mv::assign("_kontrahent", Value(c.kontrahent));
+        mv::assign("_nr_obcy", Value(c.nr_obcy));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        deducted_in_full({5, 3});
+        mv::assign("_kw_podatku", Value(6.33));
+        n.go_to(head);
+        try {
+            ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+
+        n.go_to(head);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        int owing = 0;
+        double due = 0, vat_due = 0, value = 0;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (db::field_text(r, "vat_odn") != odn) continue;
+            const double d = db::field_num(r, "do_zaplaty");
+            if (d == 0 && db::field_num(r, "wartosc") == 0) continue;
+            ++owing;
+            due += d;
+            vat_due += db::field_num(r, "kw_pod_doz");
+            value += db::field_num(r, "wartosc");
+            EXPECT_EQ(db::field_text(r, "kontrahent"), c.kontrahent);
+            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), c.nr_obcy);
+        }
+        EXPECT_EQ(owing, 1);
+        EXPECT_NEAR(value, 33.83, 0.001);
+        EXPECT_NEAR(due, 33.83, 0.001);
+        EXPECT_NEAR(vat_due, 6.33, 0.001);
+        wh_state_.reset();
+    }
+}
+
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.
 // Dated 15 March with a term of 14 days it falls due on 29 March when typed on 2 April (not on
