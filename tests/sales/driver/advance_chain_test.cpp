@@ -378,6 +378,43 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
     EXPECT_EQ(on_hand("A"), before - 2);
 }
 
+// With the sale date only shown and following the delivery date, the invoice closing its chain
+// gets the delivery date of the goods it takes off stock (the invoice's date, 15.03.2024) when it
+// takes them, and so its sale date: its header holds both, the sale date not left empty from a
+// header that had no delivery date yet.
+TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainIsSoldOnTheDeliveryDateItGets) {
+    const std::vector<uint32_t> recs = chain(1);
+    begin();
+    lines({{"A", 2, 60}});
+    mv::assign("f_zalicz", Value(true));
+    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+    mv::assign("no_stany", Value(true));
+    mv::assign("_typ", Value("nic"));
+    mv::assign("_czy_vat", Value(false));
+    mv::assign("_odnosnik", Value(ref(1)));
+    mv::assign("mozna_zmienic", Value(true));
+    set("sp_zaldost", Value(1));
+    set("sp_cspgray", Value(true));
+    mv::assign("PTUZalPop", Value::array());
+    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+    platform::suite::getsetptu_set(Value("S"), 1, 120);
+    platform::suite::getsetptu_set(Value("S"), 2, 27.6);
+    platform::suite::getsetptu_set(Value("S"), 3, 147.6);
+    db::areas().select_area(area("tymczas").number());
+    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    // The payment window's fields, the closing question (yes), the stock question (yes).
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                  platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
+        keys().key(k);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_FALSE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_dost").date()), "15.03.2024");
+    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_wpl").date()), "15.03.2024");
+}
+
 // The closing invoice takes the stock over with a line short of stock (7 of B, 5 on hand; the
 // operator declines the maximum): that line's quantity and values are cleared, the line after
 // it is still reserved, and the invoice is not saved, its chain left open.
