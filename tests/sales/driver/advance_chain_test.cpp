@@ -57,6 +57,30 @@ class Driver3aAdvanceChain : public DriverSave {
         area("naglowek").set_order(3);
         return recs;
     }
+    // A new invoice of 2 x A at 60 net closing a chain of one advance that took no stock, its
+    // lines reserved: the goods are worth 147.60; the first advance paid 123 of it, this invoice
+    // the rest. The delivery date of advances is the document's date (sp_zaldost 1).
+    void closing_invoice() {
+        const std::vector<uint32_t> recs = chain(1);
+        begin();
+        lines({{"A", 2, 60}});
+        mv::assign("f_zalicz", Value(true));
+        mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+        mv::assign("no_stany", Value(true));
+        mv::assign("_typ", Value("nic"));
+        mv::assign("_czy_vat", Value(false));
+        mv::assign("_odnosnik", Value(ref(1)));
+        mv::assign("mozna_zmienic", Value(true));
+        set("sp_zaldost", Value(1));
+        mv::assign("PTUZalPop", Value::array());
+        // The editor's sums of the lines.
+        platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+        platform::suite::getsetptu_set(Value("S"), 1, 120);
+        platform::suite::getsetptu_set(Value("S"), 2, 27.6);
+        platform::suite::getsetptu_set(Value("S"), 3, 147.6);
+        db::areas().select_area(area("tymczas").number());
+        ASSERT_TRUE(sales::s_ok_ilosc(0));
+    }
     int next_ = 0;
 };
 
@@ -338,26 +362,8 @@ namespace {
 // and since no document of the chain took the goods off stock yet, this one takes it over: its
 // goods leave stock and its header is the chain's closed last document, linked to the one before.
 TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
-    const std::vector<uint32_t> recs = chain(1);
-    begin();
-    lines({{"A", 2, 60}});
-    mv::assign("f_zalicz", Value(true));
-    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
-    mv::assign("no_stany", Value(true));
-    mv::assign("_typ", Value("nic"));
-    mv::assign("_czy_vat", Value(false));
-    mv::assign("_odnosnik", Value(ref(1)));
-    mv::assign("mozna_zmienic", Value(true));
-    set("sp_zaldost", Value(1));
-    // The goods are worth 147.60; the first advance paid 123 of it, this invoice the rest.
-    mv::assign("PTUZalPop", Value::array());
-    // The editor's sums of the lines.
-    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
-    platform::suite::getsetptu_set(Value("S"), 1, 120);
-    platform::suite::getsetptu_set(Value("S"), 2, 27.6);
-    platform::suite::getsetptu_set(Value("S"), 3, 147.6);
-    db::areas().select_area(area("tymczas").number());
-    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    closing_invoice();
+    ASSERT_FALSE(HasFatalFailure());
     const double before = on_hand("A");
     std::vector<std::string> screens;
     // The payment window's fields, the closing question (yes), the stock question (yes).
@@ -383,25 +389,9 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
 // takes them, and so its sale date: its header holds both, the sale date not left empty from a
 // header that had no delivery date yet.
 TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainIsSoldOnTheDeliveryDateItGets) {
-    const std::vector<uint32_t> recs = chain(1);
-    begin();
-    lines({{"A", 2, 60}});
-    mv::assign("f_zalicz", Value(true));
-    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
-    mv::assign("no_stany", Value(true));
-    mv::assign("_typ", Value("nic"));
-    mv::assign("_czy_vat", Value(false));
-    mv::assign("_odnosnik", Value(ref(1)));
-    mv::assign("mozna_zmienic", Value(true));
-    set("sp_zaldost", Value(1));
+    closing_invoice();
+    ASSERT_FALSE(HasFatalFailure());
     set("sp_cspgray", Value(true));
-    mv::assign("PTUZalPop", Value::array());
-    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
-    platform::suite::getsetptu_set(Value("S"), 1, 120);
-    platform::suite::getsetptu_set(Value("S"), 2, 27.6);
-    platform::suite::getsetptu_set(Value("S"), 3, 147.6);
-    db::areas().select_area(area("tymczas").number());
-    ASSERT_TRUE(sales::s_ok_ilosc(0));
     // The payment window's fields, the closing question (yes), the stock question (yes).
     for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
                   platform::term::K_ENTER, platform::term::K_ENTER, int('T')})

@@ -63,6 +63,30 @@ class ItemsEditor : public ItemsTest {
                          {"kontrahent", Value("     1")},
                          {"status", Value(2)}});
     }
+    // The delivery note kind "Wz " of the branch, read into the kinds the editor knows.
+    void note_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Wz ")},
+                         {"nazwa_dok", Value("Wydanie zewnetrzne")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"vat", Value("0")}});
+        ASSERT_TRUE(documents::przep_dok());
+    }
+    // The line of a source document (3 x A at 10.00, rate S), as a station writes it.
+    void source_line(const char* odnosnik) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odnosnik)},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1, 3, 0)},
+                        {"ilosc", Value(3.0, 13, 5)},
+                        {"cena_sp", Value(10.0, 13, 2)},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("t")}});
+    }
     // A record of a shared table, as a station writes it.
     void add(const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
         db::WorkArea& w = area(alias);
@@ -925,16 +949,7 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
     set("_kontrahent", Value("     1"));
     goods("A");
     order("000417", "ZM 417");
-    add("pozycje", {{"przeds", Value("0001")},
-                    {"zaklad", Value("1")},
-                    {"odnosnik", Value("000417")},
-                    {"nr_poz", Value("    1")},
-                    {"material", Value("A")},
-                    {"magazyn", Value(1, 3, 0)},
-                    {"ilosc", Value(3.0, 13, 5)},
-                    {"cena_sp", Value(10.0, 13, 2)},
-                    {"vat_symbol", Value("S")},
-                    {"grupa", Value("t")}});
+    source_line("000417");
     // Yes to the question, then the dialog: the kind, the period as proposed, the order.
     keys().key(K_ENTER).key(K_ENTER).key(K_CTRL_W).key(K_ENTER);
     leave_abandoning();
@@ -955,14 +970,8 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
 // delivery date (Ctrl+F9 differs only in the deliveries flag it hands on).
 TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSource) {
     goods("A");
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Wz ")},
-                     {"nazwa_dok", Value("Wydanie zewnetrzne")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"vat", Value("0")}});
-    ASSERT_TRUE(documents::przep_dok());
+    note_kind();
+    ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* what;
         int key;
@@ -982,16 +991,7 @@ TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSour
                          {"kontrahent", Value(c.kontrahent)},
                          {"aktualny", Value(true)}});
         if (c.with_line)
-            add("pozycje", {{"przeds", Value("0001")},
-                            {"zaklad", Value("1")},
-                            {"odnosnik", Value(c.odnosnik)},
-                            {"nr_poz", Value("    1")},
-                            {"material", Value("A")},
-                            {"magazyn", Value(1, 3, 0)},
-                            {"ilosc", Value(3.0, 13, 5)},
-                            {"cena_sp", Value(10.0, 13, 2)},
-                            {"vat_symbol", Value("S")},
-                            {"grupa", Value("t")}});
+            source_line(c.odnosnik);
         sales::s_doki(Value(""));
         area("tymczas").table().zap();
         line(" ", 0, 0);
@@ -1045,14 +1045,8 @@ TEST_P(ItemsCopySaleDate, TheSaleDateShownOnlyFollowsTheDeliveryDateACopyGives) 
     const SaleDateCase& c = kSaleDateCases[GetParam()];
     SCOPED_TRACE(c.what);
     goods("A");
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Wz ")},
-                     {"nazwa_dok", Value("Wydanie zewnetrzne")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"vat", Value("0")}});
-    ASSERT_TRUE(documents::przep_dok());
+    note_kind();
+    ASSERT_FALSE(HasFatalFailure());
     set("_kontrahent", Value("     1"));
     add("naglowek", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -1065,16 +1059,7 @@ TEST_P(ItemsCopySaleDate, TheSaleDateShownOnlyFollowsTheDeliveryDateACopyGives) 
                      {"czy_nic", Value(c.key == K_CTRL_F9)},
                      {"kontrahent", Value("     1")},
                      {"aktualny", Value(true)}});
-    add("pozycje", {{"przeds", Value("0001")},
-                    {"zaklad", Value("1")},
-                    {"odnosnik", Value("000431")},
-                    {"nr_poz", Value("    1")},
-                    {"material", Value("A")},
-                    {"magazyn", Value(1, 3, 0)},
-                    {"ilosc", Value(3.0, 13, 5)},
-                    {"cena_sp", Value(10.0, 13, 2)},
-                    {"vat_symbol", Value("S")},
-                    {"grupa", Value("t")}});
+    source_line("000431");
     // What the header left: its delivery date, and the sale date.
     set("sp_cspgray", Value(c.shown_only));
     set("_data_dost", Value(make_date(2024, 3, 13)));
