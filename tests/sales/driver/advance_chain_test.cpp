@@ -384,25 +384,31 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
     EXPECT_EQ(on_hand("A"), before - 2);
 }
 
-// With the sale date only shown and following the delivery date, the invoice closing its chain
-// gets the delivery date of the goods it takes off stock (the invoice's date, 15.03.2024) when it
-// takes them, and so its sale date: its header holds both, the sale date not left empty from a
-// header that had no delivery date yet.
-TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainIsSoldOnTheDeliveryDateItGets) {
+// With the sale date only shown and following the delivery date, and the delivery date of an
+// advance asked for when the goods leave the stock: the header gave the invoice closing its
+// chain the delivery date 15.03.2024 and so its sale date; the goods taken off stock at its save
+// are delivered on 12.03.2024, typed then, and the sale date follows: its header holds 12.03
+// for both.
+TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainIsSoldOnTheDeliveryDateItsStockGets) {
     closing_invoice();
     ASSERT_FALSE(HasFatalFailure());
     set("sp_cspgray", Value(true));
-    // The payment window's fields, the closing question (yes), the stock question (yes).
+    set("sp_zaldost", Value(2));
+    mv::assign("_data_dost", Value(platform::make_date(2024, 3, 15)));
+    mv::assign("_data_wpl", Value(platform::make_date(2024, 3, 15)));
+    // The payment window's fields, the closing question (yes), the stock question (yes), the
+    // delivery date.
     for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
                   platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
         keys().key(k);
+    keys().type("12032024").key(platform::term::K_ENTER);
     ASSERT_TRUE(save());
     EXPECT_EQ(keys().pending(), 0u);
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek").back());
     EXPECT_FALSE(db::field_value(n, "czy_nic").as_log());
-    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_dost").date()), "15.03.2024");
-    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_wpl").date()), "15.03.2024");
+    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_dost").date()), "12.03.2024");
+    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_wpl").date()), "12.03.2024");
 }
 
 // The closing invoice takes the stock over with a line short of stock (7 of B, 5 on hand; the
