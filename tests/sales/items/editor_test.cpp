@@ -63,6 +63,14 @@ class ItemsEditor : public ItemsTest {
                          {"kontrahent", Value("     1")},
                          {"status", Value(2)}});
     }
+    // F9 or Ctrl+F9 taking the one document the picker offers: the kind, the period, its days as
+    // proposed, those not yet in the VAT register, the document marked and confirmed, repeated
+    // lines summed.
+    void copy_the_document(int key) {
+        keys().key(key);
+        for (int i = 0; i < 5; ++i) keys().key(K_ENTER);
+        keys().key(K_INS).key(K_ENTER).key(K_ENTER);
+    }
     // The delivery note kind "Wz " of the branch, read into the kinds the editor knows.
     void note_kind() {
         add("dokument", {{"przeds", Value("0001")},
@@ -996,18 +1004,8 @@ TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSour
         area("tymczas").table().zap();
         line(" ", 0, 0);
         ScreenShot told;
-        keys()
-            .key(c.key)
-            .key(K_ENTER)  // the kind
-            .key(K_ENTER)  // a period
-            .key(K_ENTER)  // from
-            .key(K_ENTER)  // to, as proposed
-            .key(K_ENTER)  // those not yet in the VAT register
-            .key(K_INS)    // the document marked
-            .key(K_ENTER)  // and confirmed
-            .key(K_ENTER)  // repeated lines summed
-            .action(told.take())
-            .key(K_ESC);  // the message
+        copy_the_document(c.key);
+        keys().action(told.take()).key(K_ESC);  // the message
         // The emptied document opens a new line and waits there: the script ends on it.
         db::areas().select_area(area("tymczas").number());
         area("tymczas").go_top();
@@ -1066,16 +1064,7 @@ TEST_P(ItemsCopySaleDate, TheSaleDateShownOnlyFollowsTheDeliveryDateACopyGives) 
     set("_data_wpl", Value(c.sale_before));
     sales::s_doki(Value(""));
     line(" ", 0, 0);
-    keys()
-        .key(c.key)
-        .key(K_ENTER)   // the kind
-        .key(K_ENTER)   // a period
-        .key(K_ENTER)   // from
-        .key(K_ENTER)   // to, as proposed
-        .key(K_ENTER)   // those not yet in the VAT register
-        .key(K_INS)     // the note marked
-        .key(K_ENTER)   // and confirmed
-        .key(K_ENTER);  // repeated lines summed
+    copy_the_document(c.key);
     db::areas().select_area(area("tymczas").number());
     area("tymczas").go_top();
     EXPECT_THROW(sales::ed_fakt(8, 1, 20, 78), ScriptEnded);
