@@ -1450,7 +1450,10 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             set("mozna_zmienic", Value(mozna));
             if (czy_aktual) {
                 set("no_stany", Value(false));
-                ddostzal(V("_data_dok").date());
+                // The sale date that only follows the delivery date follows the one the goods
+                // now taken off stock get (the header, before, had none to give it).
+                const platform::Date delivered = ddostzal(V("_data_dok").date());
+                if (L("sp_cspgray") && !delivered.empty()) set("_data_wpl", Value(delivered));
                 set("_typ", Value("rozchod"));
                 if (!zrob_akt_st()) {
                     restore_totals();

@@ -90,8 +90,13 @@ Case copy_keys(Editor& e) {
                 if (num("_dostawa") == 0) set("_data_dost", e.ost_ddost);
                 set("_data_obow", memvar::value("_data_dost"));
                 // The sale date that only follows the delivery date (set by the header, which
-                // the copy came after) follows the one the copy gave.
-                if (flag("sp_cspgray")) set("_data_wpl", memvar::value("_data_dost"));
+                // the copy came after) follows the one the copy gave; documents that gave none
+                // leave the invoice sold on its own date, never without a sale date.
+                if (flag("sp_cspgray")) {
+                    const Value dost = memvar::value("_data_dost");
+                    const bool none = !dost.is_date() || dost.date().empty();
+                    set("_data_wpl", none ? memvar::value("_data_dok") : dost);
+                }
             } else {
                 set("_dostawa", Value(0));
                 set("_data_dost", Value(Date()));

@@ -57,6 +57,30 @@ class Driver3aAdvanceChain : public DriverSave {
         area("naglowek").set_order(3);
         return recs;
     }
+    // A new invoice of 2 x A at 60 net closing a chain of one advance that took no stock, its
+    // lines reserved: the goods are worth 147.60; the first advance paid 123 of it, this invoice
+    // the rest. The delivery date of advances is the document's date (sp_zaldost 1).
+    void closing_invoice() {
+        const std::vector<uint32_t> recs = chain(1);
+        begin();
+        lines({{"A", 2, 60}});
+        mv::assign("f_zalicz", Value(true));
+        mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+        mv::assign("no_stany", Value(true));
+        mv::assign("_typ", Value("nic"));
+        mv::assign("_czy_vat", Value(false));
+        mv::assign("_odnosnik", Value(ref(1)));
+        mv::assign("mozna_zmienic", Value(true));
+        set("sp_zaldost", Value(1));
+        mv::assign("PTUZalPop", Value::array());
+        // The editor's sums of the lines.
+        platform::suite::getsetptu_set(Value("ALL"), 3, 0);
+        platform::suite::getsetptu_set(Value("S"), 1, 120);
+        platform::suite::getsetptu_set(Value("S"), 2, 27.6);
+        platform::suite::getsetptu_set(Value("S"), 3, 147.6);
+        db::areas().select_area(area("tymczas").number());
+        ASSERT_TRUE(sales::s_ok_ilosc(0));
+    }
     int next_ = 0;
 };
 
@@ -338,26 +362,8 @@ namespace {
 // and since no document of the chain took the goods off stock yet, this one takes it over: its
 // goods leave stock and its header is the chain's closed last document, linked to the one before.
 TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
-    const std::vector<uint32_t> recs = chain(1);
-    begin();
-    lines({{"A", 2, 60}});
-    mv::assign("f_zalicz", Value(true));
-    mv::assign("rek_num", Value(static_cast<double>(recs[0])));
-    mv::assign("no_stany", Value(true));
-    mv::assign("_typ", Value("nic"));
-    mv::assign("_czy_vat", Value(false));
-    mv::assign("_odnosnik", Value(ref(1)));
-    mv::assign("mozna_zmienic", Value(true));
-    set("sp_zaldost", Value(1));
-    // The goods are worth 147.60; the first advance paid 123 of it, this invoice the rest.
-    mv::assign("PTUZalPop", Value::array());
-    // The editor's sums of the lines.
-    platform::suite::getsetptu_set(Value("ALL"), 3, 0);
-    platform::suite::getsetptu_set(Value("S"), 1, 120);
-    platform::suite::getsetptu_set(Value("S"), 2, 27.6);
-    platform::suite::getsetptu_set(Value("S"), 3, 147.6);
-    db::areas().select_area(area("tymczas").number());
-    ASSERT_TRUE(sales::s_ok_ilosc(0));
+    closing_invoice();
+    ASSERT_FALSE(HasFatalFailure());
     const double before = on_hand("A");
     std::vector<std::string> screens;
     // The payment window's fields, the closing question (yes), the stock question (yes).
@@ -376,6 +382,33 @@ TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainTakesTheChainsStockOver) {
     EXPECT_FALSE(db::field_value(n, "czy_nic").as_log());
     EXPECT_EQ(db::field_text(n, "odn_poprz"), ref(1));
     EXPECT_EQ(on_hand("A"), before - 2);
+}
+
+// With the sale date only shown and following the delivery date, and the delivery date of an
+// advance asked for when the goods leave the stock: the header gave the invoice closing its
+// chain the delivery date 15.03.2024 and so its sale date; the goods taken off stock at its save
+// are delivered on 12.03.2024, typed then, and the sale date follows: its header holds 12.03
+// for both.
+TEST_F(Driver3aAdvanceChain, TheInvoiceClosingItsChainIsSoldOnTheDeliveryDateItsStockGets) {
+    closing_invoice();
+    ASSERT_FALSE(HasFatalFailure());
+    set("sp_cspgray", Value(true));
+    set("sp_zaldost", Value(2));
+    mv::assign("_data_dost", Value(platform::make_date(2024, 3, 15)));
+    mv::assign("_data_wpl", Value(platform::make_date(2024, 3, 15)));
+    // The payment window's fields, the closing question (yes), the stock question (yes), the
+    // delivery date.
+    for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
+                  platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
+        keys().key(k);
+    keys().type("12032024").key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_FALSE(db::field_value(n, "czy_nic").as_log());
+    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_dost").date()), "12.03.2024");
+    EXPECT_EQ(platform::dtoc(db::field_value(n, "data_wpl").date()), "12.03.2024");
 }
 
 // The closing invoice takes the stock over with a line short of stock (7 of B, 5 on hand; the

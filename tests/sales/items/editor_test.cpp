@@ -63,6 +63,38 @@ class ItemsEditor : public ItemsTest {
                          {"kontrahent", Value("     1")},
                          {"status", Value(2)}});
     }
+    // F9 or Ctrl+F9 taking the one document the picker offers: the kind, the period, its days as
+    // proposed, those not yet in the VAT register, the document marked and confirmed, repeated
+    // lines summed.
+    void copy_the_document(int key) {
+        keys().key(key);
+        for (int i = 0; i < 5; ++i) keys().key(K_ENTER);
+        keys().key(K_INS).key(K_ENTER).key(K_ENTER);
+    }
+    // The delivery note kind "Wz " of the branch, read into the kinds the editor knows.
+    void note_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Wz ")},
+                         {"nazwa_dok", Value("Wydanie zewnetrzne")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"vat", Value("0")}});
+        ASSERT_TRUE(documents::przep_dok());
+    }
+    // The line of a source document (3 x A at 10.00, rate S), as a station writes it.
+    void source_line(const char* odnosnik) {
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(odnosnik)},
+                        {"nr_poz", Value("    1")},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1, 3, 0)},
+                        {"ilosc", Value(3.0, 13, 5)},
+                        {"cena_sp", Value(10.0, 13, 2)},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("t")}});
+    }
     // A record of a shared table, as a station writes it.
     void add(const char* alias, std::initializer_list<std::pair<const char*, Value>> f) {
         db::WorkArea& w = area(alias);
@@ -925,16 +957,7 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
     set("_kontrahent", Value("     1"));
     goods("A");
     order("000417", "ZM 417");
-    add("pozycje", {{"przeds", Value("0001")},
-                    {"zaklad", Value("1")},
-                    {"odnosnik", Value("000417")},
-                    {"nr_poz", Value("    1")},
-                    {"material", Value("A")},
-                    {"magazyn", Value(1, 3, 0)},
-                    {"ilosc", Value(3.0, 13, 5)},
-                    {"cena_sp", Value(10.0, 13, 2)},
-                    {"vat_symbol", Value("S")},
-                    {"grupa", Value("t")}});
+    source_line("000417");
     // Yes to the question, then the dialog: the kind, the period as proposed, the order.
     keys().key(K_ENTER).key(K_ENTER).key(K_CTRL_W).key(K_ENTER);
     leave_abandoning();
@@ -955,14 +978,8 @@ TEST_F(ItemsEditor, AnAdvanceInvoiceFromAnOrderListsThatOrderByItsReference) {
 // delivery date (Ctrl+F9 differs only in the deliveries flag it hands on).
 TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSource) {
     goods("A");
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Wz ")},
-                     {"nazwa_dok", Value("Wydanie zewnetrzne")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"vat", Value("0")}});
-    ASSERT_TRUE(documents::przep_dok());
+    note_kind();
+    ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* what;
         int key;
@@ -982,32 +999,13 @@ TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSour
                          {"kontrahent", Value(c.kontrahent)},
                          {"aktualny", Value(true)}});
         if (c.with_line)
-            add("pozycje", {{"przeds", Value("0001")},
-                            {"zaklad", Value("1")},
-                            {"odnosnik", Value(c.odnosnik)},
-                            {"nr_poz", Value("    1")},
-                            {"material", Value("A")},
-                            {"magazyn", Value(1, 3, 0)},
-                            {"ilosc", Value(3.0, 13, 5)},
-                            {"cena_sp", Value(10.0, 13, 2)},
-                            {"vat_symbol", Value("S")},
-                            {"grupa", Value("t")}});
+            source_line(c.odnosnik);
         sales::s_doki(Value(""));
         area("tymczas").table().zap();
         line(" ", 0, 0);
         ScreenShot told;
-        keys()
-            .key(c.key)
-            .key(K_ENTER)  // the kind
-            .key(K_ENTER)  // a period
-            .key(K_ENTER)  // from
-            .key(K_ENTER)  // to, as proposed
-            .key(K_ENTER)  // those not yet in the VAT register
-            .key(K_INS)    // the document marked
-            .key(K_ENTER)  // and confirmed
-            .key(K_ENTER)  // repeated lines summed
-            .action(told.take())
-            .key(K_ESC);  // the message
+        copy_the_document(c.key);
+        keys().action(told.take()).key(K_ESC);  // the message
         // The emptied document opens a new line and waits there: the script ends on it.
         db::areas().select_area(area("tymczas").number());
         area("tymczas").go_top();
@@ -1018,6 +1016,64 @@ TEST_F(ItemsEditor, ADeliveryCopyThatCopiesNothingKeepsNoPickedDocumentAsItsSour
         EXPECT_EQ(keys().pending(), 0u);
     }
 }
+
+// The sale date of an invoice made from notes, where the setting has it only shown and following
+// the delivery date (the header gave it the delivery date of 13.03): the copy sets the delivery
+// date to the latest note's, and the sale date follows; a note without a delivery date (copied
+// by Ctrl+F9) leaves the delivery date empty, and the sale date is then the invoice's own date,
+// never empty. With the sale date edited by the operator (14.03) a copy leaves it alone.
+struct SaleDateCase {
+    const char* what;
+    int key;
+    Date note_delivery;
+    bool shown_only;
+    Date sale_before, delivery, sale;
+};
+const SaleDateCase kSaleDateCases[] = {
+    {"F9, a note delivered 12.03", K_F9, make_date(2024, 3, 12), true, make_date(2024, 3, 13),
+     make_date(2024, 3, 12), make_date(2024, 3, 12)},
+    {"Ctrl+F9, a note without a delivery date", K_CTRL_F9, Date(), true, make_date(2024, 3, 13),
+     Date(), make_date(2024, 3, 15)},
+    {"Ctrl+F9, the sale date edited", K_CTRL_F9, make_date(2024, 3, 12), false,
+     make_date(2024, 3, 14), make_date(2024, 3, 12), make_date(2024, 3, 14)},
+};
+class ItemsCopySaleDate : public ItemsEditor, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ItemsCopySaleDate, TheSaleDateShownOnlyFollowsTheDeliveryDateACopyGives) {
+    const SaleDateCase& c = kSaleDateCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    goods("A");
+    note_kind();
+    ASSERT_FALSE(HasFatalFailure());
+    set("_kontrahent", Value("     1"));
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("000431")},
+                     {"dokument", Value("Wz ")},
+                     {"nr_dowodu", Value("WZ 000431")},
+                     {"data_dok", Value(make_date(2024, 3, 15))},
+                     {"data_dost", Value(c.note_delivery)},
+                     // Ctrl+F9 offers the documents that took nothing off stock.
+                     {"czy_nic", Value(c.key == K_CTRL_F9)},
+                     {"kontrahent", Value("     1")},
+                     {"aktualny", Value(true)}});
+    source_line("000431");
+    // What the header left: its delivery date, and the sale date.
+    set("sp_cspgray", Value(c.shown_only));
+    set("_data_dost", Value(make_date(2024, 3, 13)));
+    set("_data_wpl", Value(c.sale_before));
+    sales::s_doki(Value(""));
+    line(" ", 0, 0);
+    copy_the_document(c.key);
+    db::areas().select_area(area("tymczas").number());
+    area("tymczas").go_top();
+    EXPECT_THROW(sales::ed_fakt(8, 1, 20, 78), ScriptEnded);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(sales::s_doki(), "!000431");
+    EXPECT_EQ(dtoc(var("_data_dost").date()), dtoc(c.delivery));
+    EXPECT_EQ(dtoc(var("_data_wpl").date()), dtoc(c.sale));
+}
+INSTANTIATE_TEST_SUITE_P(Copies, ItemsCopySaleDate, ::testing::Range<size_t>(0, 3));
 
 // An order chosen with Alt+F7 whose lines give the document nothing (it has none) is not made a
 // source of the document: the save would link the order, its reservations and its realisation,
