@@ -1431,6 +1431,24 @@ new_delivery_note() {
   save_invoice
 }
 
+# In the document register: a delivery note for AGRO15 dated $1 with one line ($2 x $3), saved.
+dated_delivery_note() {
+  new_document_menu
+  keys Enter
+  customer_agro15
+  keys Enter
+  wait_for "Dokument Fa"
+  type_text "Wz"
+  keys Enter
+  wait_for "Wydanie zewnętrzne"
+  type_text "${1//./}"
+  keys Enter
+  wait_for "Data $1  Data dostawy $1"
+  to_items
+  add_line "$2" "$3"
+  save_invoice
+}
+
 # In the document register of a fresh demo: two delivery notes for AGRO15 saved (WZ 1: 2 x
 # A000005, WZ 2: 1 x A000007), then a new invoice for AGRO15 that takes both with F9 (the kind
 # Wz, the last week, both marked with Ins), lines not summed. Ends on the invoice's lines, its
