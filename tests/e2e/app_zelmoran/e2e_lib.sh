@@ -1417,21 +1417,10 @@ to_items() {
 }
 
 # In the document register: a delivery note for AGRO15 with one line ($1 x $2), saved.
-new_delivery_note() {
-  new_document_menu
-  keys Enter
-  customer_agro15
-  keys Enter
-  wait_for "Dokument Fa"
-  type_text "Wz"
-  keys Enter
-  wait_for "Wydanie zewnętrzne"
-  to_items
-  add_line "$1" "$2"
-  save_invoice
-}
+new_delivery_note() { dated_delivery_note "" "$1" "$2"; }
 
-# In the document register: a delivery note for AGRO15 dated $1 with one line ($2 x $3), saved.
+# In the document register: a delivery note for AGRO15 dated $1 (empty: as proposed) with one
+# line ($2 x $3), saved.
 dated_delivery_note() {
   new_document_menu
   keys Enter
@@ -1441,9 +1430,11 @@ dated_delivery_note() {
   type_text "Wz"
   keys Enter
   wait_for "Wydanie zewnętrzne"
-  type_text "${1//./}"
-  keys Enter
-  wait_for "Data $1  Data dostawy $1"
+  if [ -n "$1" ]; then
+    type_text "${1//./}"
+    keys Enter
+    wait_for "Data $1  Data dostawy $1"
+  fi
   to_items
   add_line "$2" "$3"
   save_invoice

@@ -31,82 +31,6 @@ day1="$(date -d '-2 days' +%d.%m.%Y)"
 yesterday="$(date -d '-1 days' +%d.%m.%Y)"
 today="$(date +%d.%m.%Y)"
 
-# From the main menu: the short statement, all documents, with day sums, printed to the file
-# $1; the period $2 ("month" the working month, "dd.mm.yyyy-dd.mm.yyyy" from one day to
-# another, else the day dd.mm.yyyy), with $3 given that
-# kind alone (the first of the kinds list), else every kind.
-statement() {
-  # The submenu opens on the entry chosen last: from its first entry.
-  wait_for "$MAIN_MENU"
-  keys End Up Up Up Up
-  keys Enter
-  wait_for "Zestawienie obrotów"
-  keys Home Down Down
-  keys Enter
-  wait_for "Wprowadzanie parametrów"
-  keys Down
-  keys Enter
-  if [ "$2" = month ]; then
-    pick_working_month
-  elif [ "${2#*-}" != "$2" ]; then
-    wait_for "Podaj okres"
-    keys Down Down
-    keys Enter # " Okres od... do... "
-    wait_for "Okres od... do..."
-    type_text "$(echo "${2%-*}" | tr -d .)"
-    keys Enter
-    settled
-    type_text "$(echo "${2#*-}" | tr -d .)"
-    keys Enter
-    wait_gone "Okres od... do..."
-    settled
-  else
-    wait_for "Podaj okres"
-    keys Enter # " Data dokumentów "
-    wait_for "Data dok."
-    type_text "${2//./}"
-    keys Enter
-    wait_gone "Data dok."
-    settled
-  fi
-  # After the period: the counterparty, the payer, the kind of turnover, the two widths and
-  # "WYDRUKI".
-  if [ -n "${3-}" ]; then
-    keys Down Down
-    keys Enter
-    wait_for "Rodzaj obrotu :"
-    keys Down
-    keys Enter # by the kinds' symbols
-    wait_for "Wybierz dokument"
-    settled
-    keys Space # the list opens on its first kind
-    wait_for "* $3 "
-    keys C-w
-    wait_gone "Wybierz dokument"
-    settled
-    keys Down Down # from the number's width
-  else
-    keys Down Down Down Down Down
-  fi
-  keys Enter
-  wait_for "Wybierz rodzaj drukowanych dokumentów"
-  keys Enter # "Wszystkie"
-  settled
-  choose_file_device "$1"
-  wait_for "Czy drukować sumy dzienne ?"
-  keys T
-  wait_report "$rep/$1" ""
-  settled
-  wait_for "Wprowadzanie parametrów"
-  keys Escape
-  wait_gone "Wprowadzanie parametrów"
-  settled
-  # The submenu stays open over the main menu: closed too.
-  keys Escape
-  wait_gone "Zestawienie obrotów"
-  wait_for "$MAIN_MENU"
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register
 dated_delivery_note "$day1" A000005 2
@@ -126,10 +50,10 @@ wait_for "Przegląd i edycja dokumentów" # the submenu "Wprowadzanie" shown aga
 keys Escape
 wait_gone "Przegląd i edycja dokumentów"
 
-statement "OBROTWZ.TXT" month
-statement "OBROTDZ.TXT" "$today"
-statement "OBROTFA.TXT" month Fa
-statement "OBROTOD.TXT" "$yesterday-$today"
+short_statement "OBROTWZ.TXT" month
+short_statement "OBROTDZ.TXT" "$today"
+short_statement "OBROTFA.TXT" month Fa
+short_statement "OBROTOD.TXT" "$yesterday-$today"
 leave_program
 e2e_expect_end 0
 
