@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,22 +276,67 @@ void druk_ws(int jakie_wtor) {
     };
     db::WorkArea* kinds_table = area("baza_dok") ? area("baza_dok") : dk;
     const char* kinds_alias = area("baza_dok") ? "baza_dok" : "DOKUMENT";
-    for (const std::string& kind : kinds) {
-        if (tk::interrupted()) break;
-        // The kind's direction from the branch's work copy of the kinds (the kinds table when
-        // no copy is open); a chosen kind the copy lacks prints nothing.
-        std::string oper;
+    // The kind's direction from the branch's work copy of the kinds (the kinds table when no
+    // copy is open); false for a chosen kind the copy lacks, which prints nothing.
+    auto kind_direction = [&](const std::string& kind, std::string& oper) {
+        oper.clear();
         if (kinds_table) {
             Value ds;
             db::zap_obszar(ds, kinds_alias, 1);
-            if (!kinds_table->seek(Value(branch + kind))) {
-                db::odtw_obszar(ds);
-                continue;
-            }
-            oper = db::field_text(*kinds_table, "oper_kier");
+            const bool found = kinds_table->seek(Value(branch + kind));
+            if (found) oper = db::field_text(*kinds_table, "oper_kier");
             db::odtw_obszar(ds);
+            db::areas().select_area(h->number());
+            if (!found) return false;
         }
-        db::areas().select_area(h->number());
+        return true;
+    };
+    std::set<std::string> listed_kinds;
+    for (const std::string& kind : kinds) {
+        std::string oper;
+        if (kind_direction(kind, oper)) listed_kinds.insert(kind);
+    }
+    // The header NAGLOWEK stands on is one this run lists: of a kind printed, in the period,
+    // through every condition of the run.
+    auto listed_here = [&] {
+        const std::string d = dtos(db::field_value(h, "data_dok").date());
+        return listed_kinds.count(db::field_text(*h, "dokument")) && !d.empty() && d >= cd_od &&
+               d <= cd_do && passes();
+    };
+    // A secondary document's primaries are the headers its description names, a line each
+    // (kind, number, date). Returns how many of them this run lists, and adds to net and VAT
+    // the values of those it does not. NAGLOWEK is put back on the secondary document.
+    auto primaries_listed = [&](double& net, double& vat) {
+        const uint32_t at = h->recno();
+        const std::string opis = db::field_text(*h, "opis");
+        const size_t width = static_cast<size_t>(db::field_width(*h, "nr_dowodu"));
+        std::set<uint32_t> seen;
+        int listed = 0;
+        for (size_t pos = 0; pos < opis.size();) {
+            size_t end = opis.find("\r\n", pos);
+            if (end == std::string::npos) end = opis.size();
+            const std::string ref = opis.substr(pos, end - pos);
+            pos = end + 2;
+            if (ref.size() < width + 15) continue;
+            const Date d = ctod(ref.substr(width + 5, 10));
+            if (d.empty()) continue;
+            if (!h->seek(Value(branch + ref.substr(0, 3) + dtos(d) + padr(ref.substr(4, width), width))) ||
+                !seen.insert(h->recno()).second)
+                continue;
+            if (listed_here()) {
+                ++listed;
+            } else {
+                net += e_round(db::field_num(*h, "wartosc"), 2);
+                vat += e_round(db::field_num(*h, "kw_podatku"), 2);
+            }
+        }
+        h->go_to(at);
+        return listed;
+    };
+    for (const std::string& kind : kinds) {
+        if (tk::interrupted()) break;
+        std::string oper;
+        if (!kind_direction(kind, oper)) continue;
         const double znak = oper == "z" || oper == "i" ? 1 : -1;
         auto in_range = [&] {
             return !h->eof() &&
@@ -328,11 +374,18 @@ void druk_ws(int jakie_wtor) {
             const double pod = e_round(e_round(db::field_num(*h, "kw_podatku"), 2) * znak, 2);
             const double wb = dd < kVatFrom ? wn : wn + pod;
             // Among all documents, a secondary document that moved no stock (an invoice made
-            // from delivery notes) is listed, marked, and left out of the sums: its primary
-            // documents, listed beside it, already hold its value.
-            const bool held_by_primaries = jakie_wtor == 3 && db::field_num(*h, "wtorny") == 1 &&
-                                           db::field_value(h, "czy_nic").as_log(false);
+            // from delivery notes) whose primary documents this run lists beside it is marked,
+            // and its sums take only what its primaries left out of the listing moved: the
+            // listed ones already hold the rest. With none of them listed it counts whole.
+            double part_wn = 0, part_pod = 0;
+            const bool held_by_primaries =
+                jakie_wtor == 3 && db::field_num(*h, "wtorny") == 1 &&
+                db::field_value(h, "czy_nic").as_log(false) &&
+                primaries_listed(part_wn, part_pod) > 0;
             if (held_by_primaries) secondary_listed = true;
+            const double sum_wn = held_by_primaries ? e_round(part_wn * znak, 2) : wn;
+            const double sum_pod = held_by_primaries ? e_round(part_pod * znak, 2) : pod;
+            const double sum_wb = dd < kVatFrom ? sum_wn : sum_wn + sum_pod;
             std::vector<std::string> cells = {
                 held_by_primaries ? str(ktora_to, 4, 0) + "*" : str(ktora_to, 5, 0),
                 rownaj_l(kind, 3)};
@@ -346,14 +399,12 @@ void druk_ws(int jakie_wtor) {
             cells.push_back(transform(Value(wb), pict));
             cells.push_back(transform(Value(pod), pict));
             line(Value(line_of(cells)));
-            if (!held_by_primaries) {
-                global_wn = e_round(global_wn, 2) + wn;
-                global_wb = e_round(global_wb, 2) + wb;
-                global_podat = e_round(global_podat, 2) + pod;
-                suma_wn = e_round(suma_wn, 2) + wn;
-                suma_wb = e_round(suma_wb, 2) + wb;
-                if (!(dd < kVatFrom)) suma_podat = e_round(suma_podat, 2) + pod;
-            }
+            global_wn = e_round(global_wn, 2) + sum_wn;
+            global_wb = e_round(global_wb, 2) + sum_wb;
+            global_podat = e_round(global_podat, 2) + sum_pod;
+            suma_wn = e_round(suma_wn, 2) + sum_wn;
+            suma_wb = e_round(suma_wb, 2) + sum_wb;
+            if (!(dd < kVatFrom)) suma_podat = e_round(suma_podat, 2) + sum_pod;
             jaki_dzien = dd;
             dokument = kind;
             // The next printable document, or the end of the kind's range.
@@ -389,8 +440,8 @@ void druk_ws(int jakie_wtor) {
     line(Value(" "));
     sum_box(" RAZEM WSZYSTKIE ZESTAWIENIA:", suma_wn, suma_wb, suma_podat, true);
     if (secondary_listed)
-        line(Value(text::_p("* dokument wto`rny bez ruchu magazynowego: jego wartos`c` "
-                            "zawieraja` dokumenty pierwotne, nie wchodzi do sum")));
+        line(Value(text::_p("* dokument wto`rny bez ruchu magazynowego: do sum wchodzi tylko "
+                            "wartos`c` jego dokumento`w pierwotnych spoza zestawienia")));
 }
 
 }  // namespace stock

@@ -1417,7 +1417,11 @@ to_items() {
 }
 
 # In the document register: a delivery note for AGRO15 with one line ($1 x $2), saved.
-new_delivery_note() {
+new_delivery_note() { dated_delivery_note "" "$1" "$2"; }
+
+# In the document register: a delivery note for AGRO15 dated $1 (empty: as proposed) with one
+# line ($2 x $3), saved.
+dated_delivery_note() {
   new_document_menu
   keys Enter
   customer_agro15
@@ -1426,8 +1430,13 @@ new_delivery_note() {
   type_text "Wz"
   keys Enter
   wait_for "Wydanie zewnętrzne"
+  if [ -n "$1" ]; then
+    type_text "${1//./}"
+    keys Enter
+    wait_for "Data $1  Data dostawy $1"
+  fi
   to_items
-  add_line "$1" "$2"
+  add_line "$2" "$3"
   save_invoice
 }
 

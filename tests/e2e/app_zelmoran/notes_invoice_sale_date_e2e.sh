@@ -22,24 +22,6 @@ PY=/usr/bin/python3
 day1="$(date -d '-2 days' +%d.%m.%Y)"
 day2="$(date -d '-1 days' +%d.%m.%Y)"
 
-# In the document register: a delivery note for AGRO15 dated $1 with one line ($2 x $3), saved.
-dated_delivery_note() {
-  new_document_menu
-  keys Enter
-  customer_agro15
-  keys Enter
-  wait_for "Dokument Fa"
-  type_text "Wz"
-  keys Enter
-  wait_for "Wydanie zewnętrzne"
-  type_text "${1//./}"
-  keys Enter
-  wait_for "Data $1  Data dostawy $1"
-  to_items
-  add_line "$2" "$3"
-  save_invoice
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register
 dated_delivery_note "$day1" A000005 2

@@ -19,19 +19,63 @@ wait_report() {
 
 REPORTS_PY_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# From the main menu: the short turnover statement ("Zestawienia", "Zestawienie obrotów") of
-# the working month, all documents ("Wszystkie") printed with day sums to the file $1 of the
-# working folder; back in the main menu once the printout is whole.
-short_statement_of_month() {
-  open_reports_entry "Zestawienie obrotów" 2
+# From the main menu: the short statement, all documents, with day sums, printed to the file
+# $1; the period $2 ("month" the working month, "dd.mm.yyyy-dd.mm.yyyy" from one day to
+# another, else the day dd.mm.yyyy), with $3 given that kind alone (the first of the kinds
+# list), else every kind; back in the main menu, the submenu closed.
+short_statement() {
+  # The submenu opens on the entry chosen last: from its first entry.
+  wait_for "$MAIN_MENU"
+  keys End Up Up Up Up
+  keys Enter
+  wait_for "Zestawienie obrotów"
+  keys Home Down Down
+  keys Enter
   wait_for "Wprowadzanie parametrów"
-  # The period: a month, the working month as offered.
   keys Down
   keys Enter
-  pick_working_month
-  # To "WYDRUKI": the rows after the period are the counterparty, the payer, the kind of
-  # turnover and the two widths.
-  keys Down Down Down Down Down
+  if [ "$2" = month ]; then
+    pick_working_month
+  elif [ "${2#*-}" != "$2" ]; then
+    wait_for "Podaj okres"
+    keys Down Down
+    keys Enter # " Okres od... do... "
+    wait_for "Okres od... do..."
+    type_text "$(echo "${2%-*}" | tr -d .)"
+    keys Enter
+    settled
+    type_text "$(echo "${2#*-}" | tr -d .)"
+    keys Enter
+    wait_gone "Okres od... do..."
+    settled
+  else
+    wait_for "Podaj okres"
+    keys Enter # " Data dokumentów "
+    wait_for "Data dok."
+    type_text "${2//./}"
+    keys Enter
+    wait_gone "Data dok."
+    settled
+  fi
+  # After the period: the counterparty, the payer, the kind of turnover, the two widths and
+  # "WYDRUKI".
+  if [ -n "${3-}" ]; then
+    keys Down Down
+    keys Enter
+    wait_for "Rodzaj obrotu :"
+    keys Down
+    keys Enter # by the kinds' symbols
+    wait_for "Wybierz dokument"
+    settled
+    keys Space # the list opens on its first kind
+    wait_for "* $3 "
+    keys C-w
+    wait_gone "Wybierz dokument"
+    settled
+    keys Down Down # from the number's width
+  else
+    keys Down Down Down Down Down
+  fi
   keys Enter
   wait_for "Wybierz rodzaj drukowanych dokumentów"
   keys Enter # "Wszystkie"
@@ -43,8 +87,16 @@ short_statement_of_month() {
   settled
   wait_for "Wprowadzanie parametrów"
   keys Escape
+  wait_gone "Wprowadzanie parametrów"
+  settled
+  # The submenu stays open over the main menu: closed too.
+  keys Escape
+  wait_gone "Zestawienie obrotów"
   wait_for "$MAIN_MENU"
 }
+
+# The short statement of the working month, every kind.
+short_statement_of_month() { short_statement "$1" month; }
 
 # From the main menu: entry $1 (counted from 0) of "Zestawienia towarowe", the last entry of
 # "Zestawienia", opened; for the monthly reports the working month, as the month list offers it,

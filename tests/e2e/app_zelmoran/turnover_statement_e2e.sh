@@ -16,7 +16,6 @@ PY=/usr/bin/python3
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 short_statement_of_month "OBROTE2E.TXT"
 report="$rep/OBROTE2E.TXT"
-keys Escape
 leave_program
 e2e_expect_end 0
 
