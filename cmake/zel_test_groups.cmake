@@ -5,8 +5,10 @@
 # with "+"), or a part of ZEL_TEST_GROUP cases of a bigger suite. One process per case would start the binary, load the
 # program's library (its sanitizer data is hundreds of megabytes) and scan it for leaks at the
 # exit once per case, which took more processor time than most of the cases themselves.
-# A case named "...Killed..." or of a suite so named (a piece of work killed at each of its points
-# in turn: tens of seconds each) is an entry of its own instead, with a cost that makes CTest start it among the
+# A case named "...Killed..." or "...LossOfPower..." or of a suite named "...Killed..." or
+# "...PowerLoss..." (a piece of work killed, or cut short by a loss of power, at each of its points
+# in turn: tens of seconds each; or watched through the whole work for the loss it checks) is an
+# entry of its own instead, with a cost that makes CTest start it among the
 # first even without the times of an earlier run: so the processors share these long cases, and
 # none of them is left to run alone at the end while the other processors idle.
 #
@@ -58,7 +60,7 @@ function(zel_test_groups_write)
     if(TEST_GROUP GREATER 1 AND single EQUAL -1)
       set(kept "")
       foreach(case IN LISTS cases_${suite})
-        if(case MATCHES "Killed" OR suite MATCHES "Killed")
+        if(case MATCHES "Killed|LossOfPower" OR suite MATCHES "Killed|PowerLoss")
           string(APPEND script
             "add_test([==[${TEST_PREFIX}${suite}.${case}]==] [==[${TEST_EXECUTABLE}]==] "
             "[==[--gtest_filter=${suite}.${case}]==])\n"

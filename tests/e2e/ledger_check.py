@@ -10,6 +10,12 @@ files changed are read. One line is printed per violation; the exit code is 1 wh
 one, 0 when there is none, 2 on bad arguments. --skip RULE leaves a rule out; RULE:PLACE leaves
 it out at that place alone (a file by its path from the root, as the rule's lines name it).
 
+    ledger_check.py --serve
+
+checks one pair of folders per line read (the arguments above, separated by tabs) until the
+input ends: a check's lines, then a line of the record separator (\\x1e) and its exit code. A
+caller that checks many folders starts the reader once.
+
 Rules (a state rule reports only what is wrong in AFTER and was not in BEFORE, so that the
 folder's own history raises no alarm; a movement rule compares the changes):
   lots       a goods card's quantity equals the sum of its lots (where the branch keeps lots)
@@ -996,5 +1002,22 @@ def main(argv):
     return 1 if out else 0
 
 
+def serve():
+    import contextlib
+    import io
+    import traceback
+    for request in sys.stdin:
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            try:
+                code = main(request.rstrip('\n').split('\t'))
+            except Exception:  # told as the check's own failure, as a run of its own tells it
+                print(traceback.format_exc().rstrip('\n'))
+                code = 1
+        sys.stdout.write(out.getvalue() + '\x1e%d\n' % code)
+        sys.stdout.flush()
+    return 0
+
+
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(serve() if sys.argv[1:] == ['--serve'] else main(sys.argv[1:]))

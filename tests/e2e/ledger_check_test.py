@@ -5,7 +5,8 @@ DEMO is a data folder as brelstan --demo makes it (the folder holding P0001, P00
 case copies it twice (BEFORE and AFTER), breaks one rule in AFTER as a faulty run would, and
 runs the checker: it must exit 1 and name that rule (other rules the breaking itself touches,
 such as the index of a table written here without its index, are left out of the case), and
-exit 0 on a folder changed soundly.
+exit 0 on a folder changed soundly. The checker started once to serve (--serve) answers each
+case, one after another, with the lines and exit code of the case's run of its own.
 """
 import os
 import shutil
@@ -248,8 +249,39 @@ CASES = [
 ]
 
 
+class Served:
+    """The checker started once, asked for one pair of folders after another."""
+
+    def __init__(self):
+        self.p = subprocess.Popen([sys.executable, CHECKER, '--serve'], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+
+    def check(self, args):
+        self.p.stdin.write('\t'.join(args) + '\n')
+        self.p.stdin.flush()
+        lines = []
+        for line in self.p.stdout:
+            if line.startswith('\x1e'):
+                return lines, int(line[1:])
+            lines.append(line.rstrip('\n'))
+        return lines, None  # the reader ended
+
+    def close(self):
+        self.p.stdin.close()
+        return self.p.wait()
+
+
 def main():
     failures = 0
+    served = Served()
+
+    def same_served(name, args, p):
+        lines, code = served.check(args)
+        if lines != p.stdout.splitlines() or code != p.returncode:
+            print('FAIL: %s served: exit %s\n%s' % (name, code, '\n'.join(lines)))
+            return False
+        return True
+
     for name, base, brk, rule, besides in CASES:
         work = tempfile.mkdtemp()
         try:
@@ -259,10 +291,11 @@ def main():
                 base(before)
             shutil.copytree(before, after, symlinks=True)
             brk(after)
-            args = [sys.executable, CHECKER]
+            args = []
             for b in besides:
                 args += ['--skip', b]
-            p = subprocess.run(args + [before, after], capture_output=True, text=True)
+            p = subprocess.run([sys.executable, CHECKER] + args + [before, after],
+                               capture_output=True, text=True)
             lines = p.stdout.splitlines()
             rules = {line.split(':', 1)[0] for line in lines}
             if rule is None:
@@ -273,12 +306,17 @@ def main():
                                 '' if ok else ' (exit %d)\n%s%s' % (p.returncode, p.stdout,
                                                                     p.stderr)))
             failures += not ok
+            failures += not same_served(name, args + [before, after], p)
         finally:
             shutil.rmtree(work)
     # Arguments that name no two folders are refused.
     p = subprocess.run([sys.executable, CHECKER, DEMO], capture_output=True, text=True)
     if p.returncode != 2:
         print('FAIL: one folder given, exit %d' % p.returncode)
+        failures += 1
+    failures += not same_served('one folder given', [DEMO], p)
+    if served.close() != 0:
+        print('FAIL: the served checker did not end cleanly')
         failures += 1
     return 1 if failures else 0
 

@@ -38,6 +38,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -781,45 +782,135 @@ inline bool ledger_line(const std::string& line) {
     return false;
 }
 
+// The ledger check (tests/e2e/ledger_check.py) started once and asked for one pair of folders
+// after another: a sweep checks hundreds of folders, and starting the interpreter and its table
+// reader for each took most of the check's time. The reader keeps nothing from one check to the
+// next; each is the run the script makes of its arguments.
+class LedgerReader {
+  public:
+    LedgerReader() = default;
+    LedgerReader(const LedgerReader&) = delete;
+    LedgerReader& operator=(const LedgerReader&) = delete;
+    ~LedgerReader() { stop(); }
+
+    // The check's lines of `after` against `before` and its exit code; false when the reader
+    // could not be asked (it is started again at the next check).
+    bool check(const std::vector<std::string>& args, std::string& text, int& code) {
+        if (pid_ <= 0 && !start()) return false;
+        std::string request;
+        for (const std::string& a : args) {
+            if (a.find_first_of("\t\n") != std::string::npos) return false;
+            request += (request.empty() ? "" : "\t") + a;
+        }
+        request += '\n';
+        for (size_t done = 0; done < request.size();) {
+            const ssize_t w = ::write(to_, request.data() + done, request.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                stop();
+                return false;
+            }
+            done += static_cast<size_t>(w);
+        }
+        // Up to the line of the record separator and the exit code.
+        for (;;) {
+            const size_t end = pending_.find('\x1e');
+            if (end != std::string::npos) {
+                const size_t nl = pending_.find('\n', end);
+                if (nl != std::string::npos) {
+                    text = pending_.substr(0, end);
+                    code = std::atoi(pending_.substr(end + 1, nl - end - 1).c_str());
+                    pending_.erase(0, nl + 1);
+                    return true;
+                }
+            }
+            char buf[4096];
+            const ssize_t r = ::read(from_, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                text = pending_;
+                stop();
+                code = -1;
+                return true;
+            }
+            pending_.append(buf, static_cast<size_t>(r));
+        }
+    }
+
+  private:
+    bool start() {
+        const std::string script = std::string(ZEL_SOURCE_DIR) + "/tests/e2e/ledger_check.py";
+        int down[2], up[2];
+        if (::pipe2(down, O_CLOEXEC) != 0) return false;
+        if (::pipe2(up, O_CLOEXEC) != 0) {
+            ::close(down[0]);
+            ::close(down[1]);
+            return false;
+        }
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(down[0], 0);
+            ::dup2(up[1], 1);
+            ::dup2(up[1], 2);
+            // The reader outlives the check that started it: it keeps none of this process's
+            // files open (a table's lock would stay held through it).
+            ::close_range(3, ~0U, 0);
+            char python[] = "/usr/bin/python3";
+            std::string path = script;
+            char serve[] = "--serve";
+            char* argv[] = {python, path.data(), serve, nullptr};
+            ::execv(argv[0], argv);
+            _exit(127);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        if (pid < 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            return false;
+        }
+        pid_ = pid;
+        to_ = down[1];
+        from_ = up[0];
+        pending_.clear();
+        return true;
+    }
+    // Between checks the reader only waits for the next one: it is ended at once (a process
+    // forked meanwhile may hold its input open, which would keep it waiting).
+    void stop() {
+        if (to_ >= 0) ::close(to_);
+        if (from_ >= 0) ::close(from_);
+        to_ = from_ = -1;
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+    std::string pending_;
+};
+
 // The ledger's rules of `after` against `before`: one line per violation ("rule: where: what").
+// `reader` is the check started once for many folders (none: one started for this check).
 inline std::vector<std::string> ledger_violations(const std::string& before,
                                                   const std::string& after,
-                                                  const std::vector<std::string>& skip) {
-    const std::string script = std::string(ZEL_SOURCE_DIR) + "/tests/e2e/ledger_check.py";
-    std::vector<std::string> args = {"/usr/bin/python3", script};
+                                                  const std::vector<std::string>& skip,
+                                                  LedgerReader* reader = nullptr) {
+    std::vector<std::string> args;
     for (const std::string& s : skip) {
         args.push_back("--skip");
         args.push_back(s);
     }
     args.push_back(before);
     args.push_back(after);
-    int out[2];
-    if (::pipe(out) != 0) return {"ledger check: no pipe"};
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ::close(out[1]);
+    LedgerReader own;
     std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t r = ::read(out[0], buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        text.append(buf, static_cast<size_t>(r));
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    int code = -1;
+    if (!(reader ? reader : &own)->check(args, text, code)) return {"ledger check: not started"};
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < text.size()) {
@@ -838,7 +929,6 @@ inline std::vector<std::string> ledger_violations(const std::string& before,
         else
             failed = true;
     }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (failed || (code != 0 && code != 1) || (code == 1 && out_lines.empty()))
         out_lines.push_back("the ledger check failed (" + std::to_string(code) +
                             "): " + (lines.empty() ? std::string() : lines.back()));
@@ -1035,6 +1125,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
             for (const std::string& p : loop.more()) o.faults.push_back({LossFault::Other, p});
         platform::db::areas().close_all();
     };
+    d::LedgerReader ledger_reader;
     const auto check_image = [&](const d::Image& image, bool with_ledger) {
         Outcome o;
         auto t = std::chrono::steady_clock::now();
@@ -1064,7 +1155,8 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         took.checks += since(t);
         t = std::chrono::steady_clock::now();
         if (loop.ledger && with_ledger)
-            for (const std::string& v : d::ledger_violations(before_copy, root, loop.ledger_skip))
+            for (const std::string& v :
+                 d::ledger_violations(before_copy, root, loop.ledger_skip, &ledger_reader))
                 if (!baseline.count(v))
                     o.faults.push_back({v.find("/TRANNOW") != std::string::npos
                                             ? LossFault::WorkFilesLeft
