@@ -126,19 +126,17 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
     return allowed;
 }
 
+}  // namespace
+
+// The queue's table and its rows are held by a deletion's hold across its steps
+// (`QueueHold::Held`), whose type the header names: they are of the same linkage.
+namespace queue_parts {
+
 enum class Queue { nothing, allowed, refused };
 
 // A refusal is shown, or (a deletion, which reports each document) given back as its short
 // reason.
 using Say = std::function<void(std::vector<std::string>, int, const char*)>;
-Say sayer(std::string* reason) {
-    return [reason](std::vector<std::string> lines, int n, const char* brief) {
-        if (reason)
-            *reason = brief;
-        else
-            tax::kom(std::move(lines), n);
-    };
-}
 
 // The program's own outgoing queue (KSEF_EXP), opened for the routine when it was not open and
 // closed again when the routine is done with it.
@@ -185,6 +183,25 @@ struct QueueRow {
     uint32_t row = 0;
     std::string plik, month;
 };
+
+}  // namespace queue_parts
+
+namespace {
+
+using queue_parts::Queue;
+using queue_parts::QueueRow;
+using queue_parts::QueueTable;
+using queue_parts::Say;
+
+Say sayer(std::string* reason) {
+    return [reason](std::vector<std::string> lines, int n, const char* brief) {
+        if (reason)
+            *reason = brief;
+        else
+            tax::kom(std::move(lines), n);
+    };
+}
+
 
 void being_sent(const Say& say) {
     say({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5,

@@ -62,8 +62,9 @@ TEST_F(Stocktaking, ADifferenceOfPartsOfAUnitIsValuedToTheGrosz) {
     db::WorkArea& p = area("pozycje");
     for (uint32_t r : live("pozycje")) {
         p.go_to(r);
-        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    0")
+        if (db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == "    0") {
             EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 0.60);
+        }
     }
     EXPECT_FALSE(journal_left());
     expect_consistent();
