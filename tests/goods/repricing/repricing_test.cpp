@@ -121,6 +121,16 @@ class Repricing : public BulkTest {
         memvar::assign("n_all", Value(all));
         memvar::assign("n_nieskas", Value(nies));
     }
+    // The run of the level tests: all three price levels up 10 %, each level's sum kept, prices
+    // rounded to the grosz.
+    void three_levels_up_10_percent(memvar::PrivateScope& s) {
+        bool flags[3] = {true, true, true};
+        double amounts[3] = {10, 10, 10};
+        run_variables(s, 1, flags, amounts);
+        for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
+            s.declare(level, Value(0.0));
+        goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    }
     // The run's sum over the three prices and each level's own.
     void expect_sums(double all, double level1, double level2, double level3) {
         EXPECT_DOUBLE_EQ(memvar::num("nSumPrzec"), all);
@@ -422,12 +432,7 @@ TEST_F(Repricing, TheWritingSumsTheRepricingAtTheQuantitiesThenOnHand) {
 // (24.00 over the three); written with 2 pieces on hand, +2.00, +4.00 and +6.00 (12.00).
 TEST_F(Repricing, EachPriceLevelHasItsOwnRepricingSum) {
     memvar::PrivateScope s;
-    bool flags[3] = {true, true, true};
-    double amounts[3] = {10, 10, 10};
-    run_variables(s, 1, flags, amounts);
-    for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
-        s.declare(level, Value(0.0));
-    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    three_levels_up_10_percent(s);
     const uint32_t rec = card({"L1", 1, "S", false, 10, 20, 30});
     set_quantity(rec, 4);
     ASSERT_TRUE(goods::repricing_zrob_baze(dir + "/rprlevels"));
@@ -447,12 +452,7 @@ TEST_F(Repricing, EachPriceLevelHasItsOwnRepricingSum) {
 // 14.00 = 20.00 (48.00).
 TEST_F(Repricing, EachPriceLevelsSumHoldsTheRiseOfEveryCard) {
     memvar::PrivateScope s;
-    bool flags[3] = {true, true, true};
-    double amounts[3] = {10, 10, 10};
-    run_variables(s, 1, flags, amounts);
-    for (const char* level : {"nSumPrzec1", "nSumPrzec2", "nSumPrzec3"})
-        s.declare(level, Value(0.0));
-    goods::keep_rounding_ranges({goods::zrob_przedzial(0, kTop, 0.01)});
+    three_levels_up_10_percent(s);
     const uint32_t l1 = card({"L1", 1, "S", false, 10, 20, 30});
     const uint32_t l2 = card({"L2", 1, "S", false, 5, 6, 7});
     set_quantity(l1, 4);

@@ -62,10 +62,15 @@ class Driver3aAdvanceChain : public DriverSave {
     // the rest. The delivery date of advances is the document's date (sp_zaldost 1).
     void closing_invoice() {
         const std::vector<uint32_t> recs = chain(1);
+        ASSERT_TRUE(closing_lines(recs[0]));
+    }
+    // The closing invoice's lines of 2 x A at 60 net against the advance at record ADVANCE, with
+    // the editor's sums of them; false where the line check refuses them.
+    bool closing_lines(uint32_t advance) {
         begin();
         lines({{"A", 2, 60}});
         mv::assign("f_zalicz", Value(true));
-        mv::assign("rek_num", Value(static_cast<double>(recs[0])));
+        mv::assign("rek_num", Value(static_cast<double>(advance)));
         mv::assign("no_stany", Value(true));
         mv::assign("_typ", Value("nic"));
         mv::assign("_czy_vat", Value(false));
@@ -79,7 +84,7 @@ class Driver3aAdvanceChain : public DriverSave {
         platform::suite::getsetptu_set(Value("S"), 2, 27.6);
         platform::suite::getsetptu_set(Value("S"), 3, 147.6);
         db::areas().select_area(area("tymczas").number());
-        ASSERT_TRUE(sales::s_ok_ilosc(0));
+        return sales::s_ok_ilosc(0);
     }
     int next_ = 0;
 };
@@ -496,23 +501,7 @@ TEST_F(Driver3aAdvanceChain, TheClosingInvoiceKilledAtEveryPointIsWhollyThereOrA
     loop.child = [&](int n) {
         open_run_tables();
         area("naglowek").set_order(3);
-        begin();
-        lines({{"A", 2, 60}});
-        mv::assign("f_zalicz", Value(true));
-        mv::assign("rek_num", Value(1.0));
-        mv::assign("no_stany", Value(true));
-        mv::assign("_typ", Value("nic"));
-        mv::assign("_czy_vat", Value(false));
-        mv::assign("_odnosnik", Value(ref(1)));
-        mv::assign("mozna_zmienic", Value(true));
-        set("sp_zaldost", Value(1));
-        mv::assign("PTUZalPop", Value::array());
-        platform::suite::getsetptu_set(Value("ALL"), 3, 0);
-        platform::suite::getsetptu_set(Value("S"), 1, 120);
-        platform::suite::getsetptu_set(Value("S"), 2, 27.6);
-        platform::suite::getsetptu_set(Value("S"), 3, 147.6);
-        db::areas().select_area(area("tymczas").number());
-        if (!sales::s_ok_ilosc(0)) return false;
+        if (!closing_lines(1)) return false;
         // The payment window's fields, the closing question (yes), the stock question (yes).
         for (int k : {platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER,
                       platform::term::K_ENTER, platform::term::K_ENTER, int('T')})
