@@ -238,16 +238,8 @@ TEST_F(Pack42BalancePane, AQuantityTypedPastWhatTheRowHoldsLeavesNoRowHalfWritte
         const Value pane = packaging::inishkopak(kKontr);
         packaging::freshshkopak(pane, kKontr);
         stock_testing::ScreenShot form;
+        ins_row_before_quantity();
         keys()
-            .key(K_INS)
-            .key('T')  // "Chcesz dodać nowe opakowanie dla kontrahenta ?"
-            .type("OP")
-            .key(K_ENTER)
-            .key(K_ENTER)  // the list of the packaging's cards: its card chosen
-            .type("1.5")
-            .key(K_ENTER)
-            .type("2.5")
-            .key(K_ENTER)
             .type("12345678")
             .action(form.take())
             .key(K_CTRL_W)
