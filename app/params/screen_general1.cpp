@@ -113,9 +113,11 @@ bool ed_par6() {
                               k == term::K_F2 || (k > 32 && k <= 255);
         if (changing || k == term::K_ESC) return;
         if (st.il_opcji == 14 && ss_dlug.as_num() != 1) {
-            tk::pikedycja(true);  // the pass draws the sub-settings as fields
             st.il_opcji = 17;
-            st.next = 14;  // and the cursor comes back to the debtors field
+            // Ctrl+W keeps the screen as it stands: the sub-settings take the values shown.
+            if (k == term::K_CTRL_W) return;
+            tk::pikedycja(true);  // the pass draws the sub-settings as fields
+            st.next = 14;         // and the cursor comes back to the debtors field
         } else if (st.il_opcji == 17 && ss_dlug.as_num() == 1) {
             st.il_opcji = 14;
             st.opcja = 14;

@@ -476,8 +476,9 @@ TEST_F(Screens2, DebtSubSettingsFollowTheDebtorsField) {
     EXPECT_FALSE(memvar::get("sp_plat").log());
 }
 
-// Leaving the debtors field after changing it from 1 to 2, by whatever key, brings the cursor
-// back to it once the sub-settings are drawn; Ctrl+W there is taken by that first.
+// Leaving the debtors field after changing it from 1 to 2, by a key that moves, brings the cursor
+// back to it once the sub-settings are drawn; Ctrl+W keeps the screen at once, the sub-settings
+// as they were shown.
 TEST_F(Screens2, CursorComesBackToTheDebtorsFieldWhenItsSubSettingsAppear) {
     struct Case {
         int leave;
@@ -487,7 +488,7 @@ TEST_F(Screens2, CursorComesBackToTheDebtorsFieldWhenItsSubSettingsAppear) {
         {K_ENTER, {K_SPACE, K_CTRL_W}, 3},
         {K_DOWN, {K_SPACE, K_CTRL_W}, 3},
         {K_UP, {K_SPACE, K_CTRL_W}, 3},
-        {K_CTRL_W, {K_CTRL_W}, 2},
+        {K_CTRL_W, {}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leave);
