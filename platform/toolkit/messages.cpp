@@ -98,6 +98,14 @@ bool same_letter(int key, char letter) {
     return a == b;
 }
 
+// Whether a row's text, from its first non-blank character, begins with the letters (case
+// aside).
+bool begins_with_letters(const std::string& shown, const std::string& letters) {
+    const size_t at = shown.find_first_not_of(' ');
+    if (at == std::string::npos || shown.size() - at < letters.size()) return false;
+    return text::_upper(shown.substr(at, letters.size())) == text::_upper(letters);
+}
+
 // A question or choice window with buttons; returns the chosen 1-based button or 0 (Esc).
 int button_box(const std::vector<std::string>& all_lines, const std::vector<std::string>& labels,
                int chosen, const std::vector<int>& yes_keys = {},
@@ -344,10 +352,12 @@ int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
             if (selectable(i)) return i;
         return from;
     };
+    std::string typed;  // the letters typed in a row, while rows begin with them
     for (;;) {
         draw();
         int k = wait_key(draw);
         if (std::find(o.extra_keys.begin(), o.extra_keys.end(), k) != o.extra_keys.end()) break;
+        if (k <= 32 || k > 255) typed.clear();
         switch (k) {
             case K_ESC:
                 return 0;
@@ -374,15 +384,36 @@ int menu(const std::vector<std::string>& rows, const MenuOptions& o) {
             case K_PGDN:
                 for (int i = 0; i < visible - 1; ++i) cur = step(cur, 1);
                 break;
-            default:
+            default: {
+                if (k <= 32 || k > 255) break;
+                // Letters typed one after another seek the row beginning with all of them ("Zm"
+                // finds "Zm" past "Zd"); a letter that no row continues leaves the cursor where it
+                // is, and the next one starts afresh. A first letter, or the same letter again,
+                // steps to the next row beginning with it.
+                const bool again = typed.size() == 1 && same_letter(k, typed[0]);
+                if (!typed.empty() && !again) {
+                    const std::string longer = typed + static_cast<char>(k);
+                    typed.clear();
+                    for (int d = 0; d < n; ++d) {
+                        int i = (cur - 1 + d) % n + 1;
+                        if (selectable(i) && begins_with_letters(shown[i - 1], longer)) {
+                            cur = i;
+                            typed = longer;
+                            break;
+                        }
+                    }
+                    break;
+                }
                 for (int d = 1; d <= n; ++d) {
                     int i = (cur - 1 + d) % n + 1;
                     if (selectable(i) && same_letter(k, first_letter(shown[i - 1]))) {
                         cur = i;
+                        typed = std::string(1, static_cast<char>(k));
                         break;
                     }
                 }
                 break;
+            }
         }
     }
     if (o.keep) *o.keep = win.release();

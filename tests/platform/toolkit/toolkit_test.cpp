@@ -292,6 +292,27 @@ TEST_F(Toolkit, ChoiceBoxAndPickList) {
     EXPECT_TRUE(whole() == before);
 }
 
+// Letters typed one after another in a pick list seek the row that begins with all of them; a
+// letter no row continues leaves the cursor, the same letter again steps to the next such row.
+TEST_F(Toolkit, LettersTypedInAPickListSeekTheRowBeginningWithThem) {
+    const std::vector<std::string> rows = {"  Ru   Rachunek",   "  Ww   Wydanie",
+                                           "  Zd   Zwrot",      "  Zm   Zamowienie",
+                                           "  Zs   Zamowienie", "  Zz   Zamowienie"};
+    struct Case {
+        std::string typed;
+        int chosen;
+    } cases[] = {
+        {"Zm", 4}, {"zs", 5}, {"Z", 3}, {"ZZ", 4}, {"ZZZ", 5}, {"Rw", 1},
+        {"RwW", 2}, {"Zx", 3}, {"W", 2}, {"Zmx", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (char ch : c.typed) vb->key(static_cast<unsigned char>(ch));
+        vb->key(K_ENTER);
+        EXPECT_EQ(menu(rows, MenuOptions{}), c.chosen);
+    }
+}
+
 TEST_F(Toolkit, KeyHelpLineIsAStack) {
     statline("Enter-Potwierdzenie,Esc-Rezygnacja");
     EXPECT_NE(screen_lines()[24].find("Enter-Potwierdzenie,Esc-Rezygnacja"), std::string::npos);
