@@ -310,6 +310,7 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
     b->add_column(tk::tbcolumnnew(tk::screen_form("Ilos`c`;zamo`wiona"), quantity("il_zamow")));
     b->add_column(tk::tbcolumnnew(tk::screen_form("Ilos`c`;zarezerw."), quantity("il_blok")));
     b->add_column(tk::tbcolumnnew(tk::screen_form("Nowa ilos`c`;zarezerw."), quantity("new_blok")));
+    const int new_blok_col = b->col_count();
     if (!by_order) {
         b->add_column(
             tk::tbcolumnnew("Nr poz.", block([&z] { return db::field_value(z, "nr_poz"); })));
@@ -458,6 +459,9 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
             }
         }
         line.release();
+        // The row shows the quantity just edited: the browse pans to its column, which an
+        // 80-column screen holds only with the first columns scrolled away.
+        b->set_col_pos(new_blok_col);
         b->refresh_current();
     };
 

@@ -1614,7 +1614,8 @@ new_order_for_agro15() {
 }
 
 # The reservation window of an order's save ("Rezerwacja towarów" shown): its one line reserved
-# whole ($1, the quantity as the window shows it) and the reservation saved.
+# whole ($1, the quantity as the window shows it) and the reservation saved. The edited line
+# shows its new reserved quantity before the save: the list pans to that column.
 reserve_order_line() {
   keys Enter
   wait_for "Czy dokonać edycji rezerwacji ?"
@@ -1622,6 +1623,9 @@ reserve_order_line() {
   wait_for "Nowa ilość zarezerwowana:         $1"
   keys Enter
   settled
+  on_screen "│ Nowa ilość" || e2e_fail "the new reserved quantity is not shown: $(screen)"
+  [[ "$(screen_line "│    1 │")" =~ [[:space:]]${1//./\.}[[:space:]]*│║$ ]] ||
+    e2e_fail "the line does not show its new reserved quantity $1: $(screen)"
   keys C-w
   wait_for "Czy zapisać rezerwację ?"
   keys T
