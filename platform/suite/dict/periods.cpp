@@ -177,9 +177,12 @@ namespace {
 // with its own, other warehouse documents (receipts, internal documents, orders) with theirs,
 // sales documents with theirs.
 enum Family { kSales = 0, kWarehouse = 1, kStocktaking = 2 };
+// A customer's order (a sale's kind of stock effect "7") is a sales document, edited and printed
+// as one; a supplier's order is a warehouse document.
 Family family_of(const std::string& oper_kier, const std::string& magazyn) {
     if (oper_kier == "i") return kStocktaking;
-    if (oper_kier == "z" || magazyn == "1" || magazyn == "7") return kWarehouse;
+    if (oper_kier == "z" || magazyn == "1" || (magazyn == "7" && oper_kier != "s"))
+        return kWarehouse;
     return kSales;
 }
 

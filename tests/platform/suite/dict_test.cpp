@@ -633,6 +633,17 @@ TEST_F(Dict, PrintFormatsOfferedAreThoseOfTheDocumentsFamily) {
                {"oper_kier", Value("i")},
                {"magazyn", Value("1")},
                {"rodz_fa", Value("i")}});
+    // A customer's order and a supplier's order, naming no format of their own.
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("Xo ")},
+               {"oper_kier", Value("s")},
+               {"magazyn", Value("7")}});
+    append(k, {{"przeds", Value(br)},
+               {"zaklad", Value(z)},
+               {"dokument", Value("Xd ")},
+               {"oper_kier", Value("z")},
+               {"magazyn", Value("7")}});
     memvar::PrivateScope scope;
     scope.declare("_dokument", Value("Xs "));
     auto offers = [&](const char* kind, const std::vector<std::string>& offered,
@@ -649,6 +660,9 @@ TEST_F(Dict, PrintFormatsOfferedAreThoseOfTheDocumentsFamily) {
     offers("Xs ", {"Format F", "Format Z"}, {"Format M", "Format v", "Format i"});
     offers("Xm ", {"Format M", "Format v", "Format Z"}, {"Format F", "Format i"});
     offers("In ", {"Format i", "Format Z"}, {"Format F", "Format M", "Format v"});
+    // A customer's order prints as the sales documents do, a supplier's order as the warehouse's.
+    offers("Xo ", {"Format F", "Format Z"}, {"Format M", "Format v", "Format i"});
+    offers("Xd ", {"Format M", "Format v", "Format Z"}, {"Format F", "Format i"});
     // The stocktaking kinds naming no format of their own.
     for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
         k.go_to(r);
