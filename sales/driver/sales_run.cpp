@@ -566,9 +566,20 @@ bool run(platform::expr::Args& args) {
         } else if (n_seryjny == 1 || n_seryjny == 2) {
             if (n_seryjny == 2) serial_entry("Przerwana edycja nagl`o`wka dokumentu", Value(1));
             return L("byl_zapis");
+        } else if (L("czy_zam_wtorne") &&
+                   !platform::tk::decyzja(
+                       false, Value("Czy zrezygnowac` z zamo`wienia pozostal`ych ilos`ci ?"), 0,
+                       0,
+                       Value::array({Value("Zamo`wienie, kto`rego reszte` ma zawierac`, jest juz` "
+                                           "zrealizowane:"),
+                                     Value("bez nowego zamo`wienia pozostal`e ilos`ci nie be`da` "
+                                           "zarezerwowane ani zamo`wione.")}))) {
+            // The follow-up order's header given up by a key: back to it, its lines kept.
+            next = true;
+            continue;
         } else {
-            // A follow-up order whose header the operator gave up is not offered again (the
-            // header would come back for ever).
+            // A follow-up order whose header the operator gave up, and then confirmed giving
+            // up, is not offered again.
             set("czy_zam_wtorne", Value(false));
         }
         if (L("czy_kasa")) {

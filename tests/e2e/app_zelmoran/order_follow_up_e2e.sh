@@ -2,8 +2,9 @@
 # The follow-up order of what an invoice left unrealised, on a fresh demo folder: a customer order
 # of AGRO15 for 3 of A000005 and 2 of A000007 saved with its reservations and approved (F2); a new
 # invoice takes its lines with Alt+F7, the first line lowered to 1, and is saved; the question
-# "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of A000005, drawn and
-# with no empty line below it, which is saved with its reservation. An outside reader (python3-dbf)
+# "Utworzyć zamówienie ?" answered yes opens a new order holding the rest, 2 of A000005; its
+# header left with Esc asks whether to give the rest up, and "Nie" brings it back; the order is
+# drawn with no empty line below it and saved with its reservation. An outside reader (python3-dbf)
 # then finds the first order realised and the follow-up order not realised, with no realisation date
 # and no delivery date (the invoice's dates stay with the invoice), its one line of 2 of A000005 at
 # the invoice line's price, its reservation record and the goods card holding those 2.
@@ -74,6 +75,17 @@ keys Enter
 finish_save "Utworzyć zamówienie ?"
 keys T
 wait_gone "Utworzyć zamówienie ?"
+# The follow-up order's header left with Esc ("Czy anulować dane ?" "Tak"): the program asks
+# before it gives the rest up (the first order is realised already); "Nie" brings the header back
+# with its line.
+wait_for "Wystawianie zamówienia"
+settled
+keys Escape
+wait_for "Czy anulować dane ?"
+keys T
+wait_for "Czy zrezygnować z zamówienia pozostałych ilości ?"
+keys N
+wait_gone "Czy zrezygnować z zamówienia pozostałych ilości ?"
 # The follow-up order's header as proposed, its line the rest of the first order's line.
 wait_for "Wystawianie zamówienia"
 to_items
