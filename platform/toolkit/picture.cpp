@@ -132,7 +132,9 @@ int accept_char(const Picture& p, int pos, uint8_t ch) {
     if (p.type == 'D') return is_digit(ch) || ch == ' ' ? ch : -1;
     switch (m) {
         case '9':
-            if (!is_digit(ch) && ch != '-' && ch != '+') return -1;
+            // A text's digit place takes a digit only: a sign belongs to a number, and a dash
+            // typed where the template shows its own ("@R 99-999") is no digit of the text.
+            if (!is_digit(ch)) return -1;
             break;
         case '#':
             if (!is_digit(ch) && ch != ' ' && ch != '-' && ch != '+') return -1;

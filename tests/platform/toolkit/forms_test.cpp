@@ -214,6 +214,10 @@ TEST_F(Forms, PicturesEditTheBuffer) {
         // A value the picture cannot show as it is stays as it is while nothing is typed.
         {Value("20-001"), "@R 99-999", "", {}, "20-001"},
         {Value("20-001"), "@R 99-999", "31000", {}, "31000"},
+        // The postal code typed with its dash: the template's dash stands, the typed one is no
+        // digit and is refused, so no digit goes over another.
+        {Value("     "), "@R 99-999", "60-101", {}, "60101"},
+        {Value("      "), "999", "1-2+3", {}, "123"},
         {Value(5.0, 8, 2), "", "12.5", {}, "   12.50"},
         {Value(5.0, 8, 2), "", "7", {}, "    7.00"},
         {Value(5.0, 8, 2), "99999.99", "-3", {}, "   -3.00"},
