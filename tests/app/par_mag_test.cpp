@@ -310,6 +310,41 @@ TEST_F(ParMag, LotsOfOnePriceBecomeOneCard) {
                  }));
 }
 
+// Each card made from lots keeps the date of its own lot, not its old card's, and the quantities
+// to their five decimals: lots of 1.23456 and 2.00001 at 2.00 make one card of 3.23457 dated as
+// the first of them; the lot of 7.26543 at 3.00 a card of its own date.
+TEST_F(ParMag, CardsMadeFromLotsKeepTheirLotsDateAndFiveDecimals) {
+    const Date card_date = make_date(2024, 1, 1), first = make_date(2024, 2, 10),
+               second = make_date(2024, 2, 20), third = make_date(2024, 3, 5);
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "11", "K", 3, 0, 10.5, "kg");
+        suite::put(w, "data_fifo", Value(card_date));
+        add(w, "1", "0 ", "K", 3, 2.00, 1.23456, "");
+        suite::put(w, "data_fifo", Value(first));
+        add(w, "1", "0 ", "K", 3, 2.00, 2.00001, "");
+        suite::put(w, "data_fifo", Value(second));
+        add(w, "1", "0 ", "K", 3, 3.00, 7.26543, "");
+        suite::put(w, "data_fifo", Value(third));
+    });
+    ASSERT_TRUE(run("c"));
+    ASSERT_TRUE(db::_open_set("STAN_MAG", "S"));
+    db::WorkArea& w = *db::areas().find("stan_mag");
+    std::map<double, std::pair<double, Date>> cards;  // price: quantity, lot date
+    w.set_order(0);
+    for (w.go_top(); !w.eof(); w.skip(1)) {
+        auto f = [&](const char* n) { return w.get(w.field_index(n)); };
+        if (w.table().deleted() || rtrim(f("material").str()) != "K") continue;
+        EXPECT_EQ(f("filt").str(), "11");
+        cards[f("cena").num()] = {f("ilosc").num(), f("data_fifo").date()};
+    }
+    db::_close_set("STAN_MAG");
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_DOUBLE_EQ(cards[2.00].first, 3.23457);
+    EXPECT_EQ(cards[2.00].second, first);
+    EXPECT_DOUBLE_EQ(cards[3.00].first, 7.26543);
+    EXPECT_EQ(cards[3.00].second, third);
+}
+
 // Lot records whose card is missing: a lot that holds nothing goes, a lot that holds stock
 // becomes a card of its own price and quantity, so the switch loses no stock.
 TEST_F(ParMag, LotRecordsWithoutTheirCardKeepTheirStock) {

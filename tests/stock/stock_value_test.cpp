@@ -61,7 +61,10 @@ TEST_F(StockValue, WithPriceHistoryThePurchaseValueSumsTheLots) {
 
 TEST_F(StockValue, WithoutPriceHistoryTheCardsPriceCounts) {
     card_mode(true);
-    const uint32_t k = card("NET", 1, 4.5, 2, {{"cena1", Value(10.0)}, {"vat_symbol", Value("T")}});
+    // The taken-off quantity (zdjety) lowers no value: the card's whole quantity counts.
+    const uint32_t k = card("NET", 1, 4.5, 2,
+                            {{"cena1", Value(10.0)}, {"vat_symbol", Value("T")},
+                             {"zdjety", Value(1.0)}});
     area("stan_mag").go_to(k);
     const auto rows = shown_rows();
     EXPECT_EQ(rows[1], std::string("Ceny zakupu: ") + v(9));

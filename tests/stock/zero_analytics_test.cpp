@@ -173,6 +173,22 @@ TEST_F(ZeroAnalytics, ALotTakenOffWhileItsLockWaitsStays) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A lot this station's editing appended is dropped with the abandoned document only while it is
+// still empty under its lock: another station that takes 3 off it just while the lock waits
+// keeps it.
+TEST_F(ZeroAnalytics, ALotMadeWhileEditingAndTakenOffMeanwhileStaysWithTheAbandon) {
+    card("T", 1);
+    const uint32_t made = static_cast<uint32_t>(stock::mag_rek_analit("T", 1, 4.5));
+    ASSERT_GT(made, 0u);
+    area("stan_mag").table().unlock_all();  // the booking done, its append's lock given back
+    TakenOffMeanwhile other(table_path("stan_mag"), made, 3);
+    ASSERT_TRUE(other.held());
+    stock::drop_lots_made_while_editing();
+    EXPECT_EQ(other.waits(), 1);
+    EXPECT_EQ(left("T", 1), (std::vector<double>{4.5}));
+    EXPECT_EQ(num(made, "zdjety"), 3);
+}
+
 // A document being edited holds a taken-off quantity on an empty lot (the stored receipt of the
 // lot, all of it sold since, lowered from 10 to 7): the lot stays while the editing holds it.
 class ZeroAnalyticsEditing : public EngineTest {};

@@ -547,6 +547,22 @@ TEST_F(Structures, RescalingToAPartOfTheGrossTotal) {
     EXPECT_DOUBLE_EQ(col("T", 1), 28.25);
     EXPECT_DOUBLE_EQ(col("T", 2), 2.26);
 
+    // The grosz the rates' own rounding leaves goes to the rate of the largest gross: 246.00 at
+    // 23 %, 184.50 at 8 % and 184.50 exempt (615.00) brought to 100.01 give 40.004, 30.003 and
+    // 30.003, rounded 40.00 + 30.00 + 30.00 = 100.00; the 23 % rate takes the grosz left, 40.01
+    // (32.53 + 7.48), the others stay at 30.00 (27.78 + 2.22 and 30.00 exempt).
+    document("000005", "Fa ", 554.83, false, " ",
+             {G("t", "S", 200, 46, 1, 60, 200), G("t", "T", 170.83, 13.67, 1, 20, 170.83),
+              G("t", "B", 184.50, 0, 1, 20, 184.50)});
+    stored("sp", Value(100.01), "000005");
+    EXPECT_DOUBLE_EQ(col("S", 1), 32.53);
+    EXPECT_DOUBLE_EQ(col("S", 2), 7.48);
+    EXPECT_DOUBLE_EQ(col("T", 1), 27.78);
+    EXPECT_DOUBLE_EQ(col("T", 2), 2.22);
+    EXPECT_DOUBLE_EQ(col("B", 1), 30.00);
+    EXPECT_DOUBLE_EQ(col("B", 2), 0);
+    EXPECT_NEAR(col("ALL", 1) + col("ALL", 2), 100.01, 1e-9);
+
     // A document without items has no gross total to scale: it stays empty.
     document("000002", "Fa ", 0, false, " ", {});
     Structure u = stored("sp", Value(100.0), "000002");

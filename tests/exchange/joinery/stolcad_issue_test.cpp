@@ -127,6 +127,17 @@ TEST_F(Joinery3StolcadIssue, AnIdentifierLongerThanAGoodsCodeFindsNoGoods) {
     EXPECT_NE(shown.find("Nie zapisano:   1"), std::string::npos) << shown;
 }
 
+// An identifier as long as a goods code, 13 characters, names that goods whole.
+TEST_F(Joinery3StolcadIssue, AnIdentifierAsLongAsAGoodsCodeFindsItsGoods) {
+    card("ABCDEFGHIJKLM", 1, 0, 6);
+    lot("ABCDEFGHIJKLM", 1, 4.0, 6, 1);
+    begin_wh("1");
+    inside_issue({{"ABCDEFGHIJKLM", "2"}});
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozww(opis)) << opis;
+    EXPECT_EQ(work_rows(), (std::vector<std::string>{"ABCDEFGHIJKLM 4.00 2"}));
+}
+
 // An item of quantity 0 writes no line. Taken automatically it counts as written once a
 // warehouse is considered, whether or not the goods has a card there; chosen by hand only when
 // it has one (C's only card is in warehouse 2, which the setting leaves out).

@@ -177,6 +177,24 @@ TEST_F(Joinery3Stolcad, ProductsWithTheirAccessoriesBecomePricedItemsOfTheSavedD
                                                                   {"02/0015/ZK/24", 50}}));
 }
 
+// Each accessory adds its own value to the grosz: three of 1 x 0.004 add 0.00 each, so the
+// product of 100.00 stays at 100.00 (their 0.012 added whole would make 100.01).
+TEST_F(Joinery3Stolcad, EachAccessoryAddsItsValueRoundedToTheGrosz) {
+    write("z1_fv.xml", order_xml("ZK/2024/15", "526-000-12-46",
+                                 {{true, "Okno", "1", "100.00", "0"},
+                                  {false, "Wkret", "1", "0.004", "0"},
+                                  {false, "Wkret", "1", "0.004", "0"},
+                                  {false, "Wkret", "1", "0.004", "0"}}));
+    begin();
+    mv::assign("no_stany", Value(true));
+    inside_order("z1_fv.xml");
+    std::string opis;
+    ASSERT_TRUE(exchange::stc_pozzam(opis, "ZK/2024/15")) << opis;
+    db::WorkArea& t = work_line("01/0015/ZK/24");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 100);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 100);
+}
+
 TEST_F(Joinery3Stolcad, AnOrderImportedAgainFindsItsGoodsCards) {
     write("z1_fv.xml", order_xml("ZAM/2024/7", "", {kTwoProducts[0]}));
     begin();

@@ -463,14 +463,15 @@ TEST_F(Dev3FiscalPrinter, DepositBalanceOnlyOnDf301) {
 
 namespace {
 
-// The cash box: a pay-in and a pay-out of 150.00 reach the printer with their signs, an amount
-// of 0 is not accepted, Esc in the amount sends nothing, the state is asked; then the key sound.
+// The cash box: a pay-in of 150.00 and a pay-out of 0.29 (to the grosz, though 0.29 × 100 falls
+// short of 29 in binary) reach the printer with their signs, an amount of 0 is not accepted, Esc
+// in the amount sends nothing, the state is asked; then the key sound.
 TEST_F(Dev3FiscalPrinter, CashBoxAndKeySound) {
     add_device({});
     pdev::VirtualFiscalPrinter& p = printer("DF301");
     keys().key('W').type("150").key(term::K_ENTER);       // pay-in
     keys().key('P').key(term::K_ENTER).key(term::K_ESC);  // 0 refused, then Esc
-    keys().key('P').type("150").key(term::K_ENTER);       // pay-out
+    keys().key('P').type("0.29").key(term::K_ENTER);      // pay-out
     keys().key('S');                                      // the state
     keys().key('K');                                      // the end
     fiscal::_dfobs_kasy();
@@ -479,7 +480,7 @@ TEST_F(Dev3FiscalPrinter, CashBoxAndKeySound) {
     for (const std::string& s : p.sent())
         if (s.starts_with("PSN_KASA")) box.push_back(s);
     EXPECT_EQ(box,
-              (std::vector<std::string>{"PSN_KASA 150.00", "PSN_KASA -150.00", "PSN_KASA 0.00"}));
+              (std::vector<std::string>{"PSN_KASA 150.00", "PSN_KASA -0.29", "PSN_KASA 0.00"}));
 
     keys().key('N');
     fiscal::_dfglos();

@@ -10,6 +10,7 @@
 
 #include "fiscal/config/config.h"
 #include "platform/fs/identity.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
@@ -168,6 +169,15 @@ class Fisc3ElzabSend : public ReceiptTest {
         std::string stopka(96, ' ');
         stopka.replace(0, 6, "     1");
         stopka.replace(18, 6, "     2");
+        stopka.replace(36, 6, "     5");
+        for (auto [jm, nazwa] : {std::pair{"     1", "szt."}, std::pair{"     2", "kg"},
+                                 std::pair{"     5", "opak."}})
+            suite::append_to_table(db::table_folder("JM"), "JM",
+                                   [jm = jm, nazwa = nazwa](db::WorkArea& w) {
+                                       suite::append(w);
+                                       suite::put(w, "jm", Value(jm));
+                                       suite::put(w, "nazwa", Value(nazwa));
+                                   });
         device_record("FISK_URZ", {{"przeds", Value("0001")},
                                    {"zaklad", Value("1")},
                                    {"kodurz", Value("  2")},
@@ -178,6 +188,11 @@ class Fisc3ElzabSend : public ReceiptTest {
         device_record("FISK_SLO",
                       {{"kodslo", Value("  2  4")}, {"komunik", Value("elzab.exe /k")}});
         ASSERT_TRUE(db::_open_set("FISK_URZ|FISK_SLO", "SS"));
+        // The units dictionary, open in the program from its start.
+        if (!db::areas().find("jm")) {
+            ASSERT_TRUE(db::_open_set("JM", "S"));
+            jm_opened = true;
+        }
         for (const char* alias : {"fisk_urz", "fisk_slo"}) {
             db::WorkArea& w = area(alias);
             for (w.go_top(); !w.eof(); w.skip(1))
@@ -189,8 +204,10 @@ class Fisc3ElzabSend : public ReceiptTest {
     void TearDown() override {
         std::filesystem::remove(dir + "/DEBUG");
         db::_close_set("FISK_URZ");
+        if (jm_opened) db::_close_set("JM");
         ReceiptTest::TearDown();
     }
+    bool jm_opened = false;
 };
 
 // Without the register's link program nothing is written and the run log says so; in the test
@@ -208,17 +225,11 @@ TEST_F(Fisc3ElzabSend, TheUnitFileGoesToTheLinkProgram) {
     EXPECT_TRUE(fiscal::jm2kasa());
     std::ifstream in(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto name = [](const char* code) {
-        return platform::alltrim(
-            platform::left(platform::alltrim(platform::suite::jm_nazwa(Value(code))), 4));
-    };
+    // szt. in slot 1, kg in slot 4, opak. cut to "opak" in slot 7, the other slots empty.
     std::string expected = "#12\r\n#\r\n#\r\n";
     for (int n = 1; n <= 16; ++n)
         expected += std::string("$").append(std::to_string(n)) + "\t" +
-                    name(n == 1   ? "     1"
-                         : n == 4 ? "     2"
-                                  : "      ") +
-                    "\r\n";
+                    (n == 1 ? "szt." : n == 4 ? "kg" : n == 7 ? "opak" : "") + "\r\n";
     EXPECT_EQ(text, expected);
 }
 

@@ -181,6 +181,15 @@ TEST_F(Fisc2Receipt, LineByLineTheSameReceipt) {
     EXPECT_EQ(log_texts(8510), std::vector<std::string>{"Wydruk paragonu - OK."});
 }
 
+// A quantity goes to the printer in thousandths, rounded: 1.005 (1.00499... in binary) as 1005.
+TEST_F(Fisc2Receipt, AQuantityGoesInThousandthsRounded) {
+    printer({{"drukarka.paragon", "linie"}});
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    ASSERT_TRUE(fiscal::_druk_parag(save_receipt({{"A", "S", 1.005, 10}})));
+    ASSERT_EQ(journal("LINIA").size(), 1u);
+    EXPECT_EQ(journal("LINIA")[0].fields.at("ilosc"), "1005");
+}
+
 // Line by line the receipt ends with its own last line, also when the next document in the
 // lines' order has no line 1: its line 2 is not sent as the receipt's second line.
 TEST_F(Fisc2Receipt, LineByLineTheReceiptEndsAtItsOwnLastLine) {

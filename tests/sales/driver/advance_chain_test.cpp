@@ -332,6 +332,24 @@ TEST_F(Driver3aAdvanceChain, ALineCarriesItsShareOfTheEarlierAdvancesAtTheirRate
     EXPECT_TRUE(sales::f_poprzpoz(earlier, "    2"));
     EXPECT_EQ(db::field_num(t, "poprz_net"), 0);
     EXPECT_NE(shot.text.find("Brak pozycji 2 dla towaru: A"), std::string::npos);
+
+    // A share to the grosz: an item of 300.10 gross of the 2000.00 carries 150.05 of the
+    // 1000.00, at 23 % 28.06 VAT (150.05 x 23 / 123 = 28.058) and 121.99 net.
+    add("pozycje", {{"przeds", Value("0001")},
+                    {"zaklad", Value("1")},
+                    {"odnosnik", Value(ref(1))},
+                    {"nr_poz", Value("    3")},
+                    {"material", Value("A")},
+                    {"magazyn", Value(1)},
+                    {"vat_symbol", Value("S")},
+                    {"wartosc_p", Value(244.00)},
+                    {"kw_podatku", Value(56.10)}});
+    line("A");
+    keys().key(platform::term::K_ENTER);
+    EXPECT_TRUE(sales::f_poprzpoz(earlier, "    3"));
+    EXPECT_DOUBLE_EQ(db::field_num(t, "poprz_vat"), 28.06);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "poprz_net"), 121.99);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // A document whose gross does not exceed what the earlier advances invoiced is issued only when

@@ -267,6 +267,69 @@ TEST_F(Driver3bFollowUp, DepositLinesOfAGrossPricedSaleAreValuedFromTheGross) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A gross deposit line's VAT follows the exact-rates setting: 1 000.00 gross at 23 % carries
+// 186.99 (23/123 exactly) with it on, 187.00 (the gross share rounded to 18.70 %) with it off.
+TEST_F(Driver3bFollowUp, AGrossDepositLinesVatFollowsTheExactRatesSetting) {
+    set("sp_psk_wys", Value(2));
+    const std::pair<bool, double> cases[] = {{true, 186.99}, {false, 187.00}};
+    for (const auto& [exact, vat] : cases) {
+        SCOPED_TRACE(exact);
+        set("sp_stawki", Value(exact));
+        packaging_at_follow_up({{"OP1", 1, 1000, true}});
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        ASSERT_TRUE(save_with_deposit(1));
+        const std::string sale = mv::text("_odnosnik");
+        {
+            db::WorkArea& n = header(sale);
+            db::AreaGuard g(n.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(n, "od_brutta", Value(true));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(sales::dok_kaucyjne(sale));
+        const std::string deposit = db::field_text(header(sale), "odn_kauc");
+        ASSERT_FALSE(platform::alltrim(deposit).empty());
+        db::WorkArea& p = area("pozycje");
+        bool found = false;
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != deposit) continue;
+            found = true;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kw_podatku"), vat);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wart_obl"), platform::e_round(1000 - vat, 2));
+        }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A deposit build that fails on its second crate (no card of it in the warehouse) leaves
+// nothing of itself: the line it added for the first crate goes with its header, and the sale
+// names no deposit document.
+TEST_F(Driver3bFollowUp, AFailedDepositBuildLeavesNoLineOfItsOwn) {
+    set("sp_psk_wys", Value(2));
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}, {"OPBRAK", 2, 1.0, true}});
+    ScreenShot shot;
+    keys().key(term::K_ENTER).key(term::K_ENTER);
+    keys().action(shot.take()).key(term::K_ENTER).key(term::K_ENTER);
+    save_with_deposit(2);
+    const std::string sale = mv::text("_odnosnik");
+    EXPECT_NE(shot.text.find("Nie znapeziono opakowania"), std::string::npos) << shot.text;
+    EXPECT_TRUE(platform::alltrim(db::field_text(header(sale), "odn_kauc")).empty());
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        EXPECT_EQ(db::field_text(p, "odnosnik"), sale)
+            << "a line of another document: " << db::field_text(p, "material");
+    }
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        EXPECT_NE(platform::alltrim(db::field_text(n, "dokument")), "Kau");
+    }
+}
+
 // A sale opened again for editing has its deposit document made again, and the deposit
 // document's settlement is recorded as its own: the sale's stored customer, kind and number are
 // no change of the deposit document, so nothing asks whether to remove "the old record", and the

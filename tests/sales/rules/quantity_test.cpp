@@ -205,6 +205,26 @@ TEST_F(RulesQuantity, AQuantityAddedBelowTheMinimumIsWarnedOfByHowMuch) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A line of a stored document opened with 10 and lowered to 4, with 3 on the card and a minimum
+// of 5: 2 added come out of what the document already holds, so the card keeps its 3, 2 below
+// the minimum; the line may take 9 more (its 6 back and the card's 3).
+TEST_F(RulesQuantity, AQuantityAddedToAStoredLineWarnsOfWhatStaysOnTheCard) {
+    set("sp_minim", Value(true));
+    minimum_card(5, 3);
+    line("A", 4, 10);
+    put("old_ilosc", Value(10.0, 13, 5));
+    double il = 2;
+    ScreenShot shot;
+    keys().action(shot.take()).key(13);
+    EXPECT_TRUE(sales::ok_il_t(il));
+    EXPECT_DOUBLE_EQ(il, 2);
+    EXPECT_NE(shot.text.find("Przekroczono ilość minimalną o 2.00000 !"), std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("Wprowadzana ilość    : 2.00000"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("Ilość na magazynie   : 9.00000"), std::string::npos) << shot.text;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(RulesQuantity, LinesNeverMeasuredAgainstStock) {
     const uint32_t c = card("A", "S", 0);
     struct C {

@@ -664,6 +664,55 @@ TEST_F(PurchaseEditor, APurchaseAbandonedAfterAFailedSaveLeavesNoLotOfItsItem) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A lot a saved purchase received belongs to it: emptied afterwards (its 3 sold elsewhere), it
+// stays when the next document of the run is abandoned, though that abandon drops the lot its
+// own editing appended (at 5.00).
+TEST_F(PurchaseEditor, ALotASavedPurchaseReceivedStaysWhenTheNextDocumentIsAbandoned) {
+    header_keys();
+    item_keys();
+    keys()
+        .key(K_CTRL_W)  // save
+        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+        .key(K_CTRL_W)  // the document's JPK marks accepted
+        .key(K_ENTER)   // one copy
+        .key(K_ESC)     // no device: not printed
+        .key(K_ENTER)   // the posting's message
+        .key(K_CTRL_W)  // the settlement's data
+        .key('N')       // no payment now
+        .action([&] {
+            // Another station sells the 3 received at 10.00.
+            db::WorkArea& s = area("stan_mag");
+            for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+                s.go_to(r);
+                if (s.table().deleted() || db::field_text(s, "filt") != "0 " ||
+                    rtrim(db::field_text(s, "material")) != "TOWAR1" ||
+                    db::field_num(s, "cena") != 10)
+                    continue;
+                db::AreaGuard g(s.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(s, "ilosc", Value(0.0, 13, 5));
+                s.table().flush_record();
+                db::_db_unlock(1);
+            }
+        })
+        .key('T');  // a further document
+    header_keys_to_suppliers_number();
+    keys()
+        .type("FV 13/2024")
+        .key(K_ENTER)  // supplier's number
+        .key(K_ENTER);  // KSeF number
+    item_keys("5");
+    std::map<double, double> held;
+    keys()
+        .action([&] { held = lots("TOWAR1"); })
+        .key(K_ESC)     // abandoned
+        .key(K_ENTER);  // no further document
+    run("4");
+    EXPECT_EQ(held, (std::map<double, double>{{0.0, 0.0}, {5.0, 0.0}, {10.0, 0.0}}));
+    EXPECT_EQ(lots("TOWAR1"), (std::map<double, double>{{0.0, 0.0}, {10.0, 0.0}}));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A purchase order of the supplier (4 of TOWAR1 at 2.50) copied into a purchase with Alt+F7: its
 // items come in once, the list of copied documents names it as the save reads that list (a "?"
 // before each reference), and picking the same order again is refused.
