@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "documents/deletion_options.h"
+#include "desk/deletion/deletion.h"
+#include "desk/deletion/left_deletion.h"
 #include "documents/editors.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
@@ -674,6 +676,40 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     EXPECT_TRUE(fs::exists(fs::path(sent.read_folder) / sent.file));
     n.set_order(3);
     EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
+}
+
+// The sender takes the hand-off over (it takes no lock) after the deletion's checks and before
+// its commit: the deletion holds the document, so the sender has sent nothing of it and sends
+// nothing while it is held; the commit takes the row and the sender's copy out all the same, and
+// the deletion finishes with nothing left to send or to do at the next start.
+TEST_F(QueueGuard, TheSendersClaimDuringADeletionLeavesNothingToSend) {
+    const HandedOff h = hand_off("   969");
+    ASSERT_NE(row("   969"), 0u);
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    bool claimed_now = false;
+    documents::set_deletion_point_hook([&](std::string_view p) {
+        if (p == "record" && !claimed_now) {
+            claimed_now = true;
+            sender_claims(h);
+        }
+    });
+    struct Unhook {
+        ~Unhook() { documents::set_deletion_point_hook({}); }
+    } unhook;
+    std::string why;
+    db::areas().select_area(area("naglowek").number());
+    EXPECT_TRUE(documents::above::del_dok("   969", false, o, why)) << why;
+    EXPECT_TRUE(claimed_now);
+    EXPECT_EQ(row("   969"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    EXPECT_TRUE(!n.seek(Value("00011   969")) || n.table().deleted());
+    auto left = documents::deletion_detail::left_deletions();
+    EXPECT_TRUE(left.empty());
+    for (auto& l : left) documents::deletion_detail::release(l);
 }
 
 // The deletion's queue check, asked also before the van-sales posting replaces a document, only
