@@ -28,6 +28,22 @@ namespace {
 
 class GoodsListFilter : public GoodsListTest {
   protected:
+    // The operator of the run, limited to the warehouses given ("" any warehouse).
+    static void operator_of(const char* magazyny) {
+        platform::suite::Operator op;
+        op.numer = 4;
+        op.uprawn = 3;
+        op.magazyny = magazyny;
+        platform::suite::set_operator(op, {});
+    }
+    // The list's filter state as the caller's: all warehouses and the stock state given (the
+    // list puts the operator's warehouses into flt_m_oper).
+    static void list_state(memvar::PrivateScope& scope, int filt_o_st) {
+        scope.declare("filt_o_st", Value(filt_o_st));
+        scope.declare("filt_o_mag", Value("wszystkie"));
+        scope.declare("flt_m_oper", Value(""));
+        scope.declare("flt_fakt", Value(""));
+    }
     void TearDown() override {
         goods::s_flt_plus(Value(false));
         GoodsListTest::TearDown();
@@ -193,16 +209,9 @@ TEST_F(GoodsListFilter, CancellingTheFilterKeepsTheOperatorsAndTheDevicesWarehou
     } back;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        platform::suite::Operator op;
-        op.numer = 4;
-        op.uprawn = 3;
-        op.magazyny = c.magazyny;
-        platform::suite::set_operator(op, {});
+        operator_of(c.magazyny);
         memvar::PrivateScope scope;
-        scope.declare("filt_o_st", Value(2));
-        scope.declare("filt_o_mag", Value("wszystkie"));
-        scope.declare("flt_m_oper", Value(""));  // the list puts the operator's there
-        scope.declare("flt_fakt", Value(""));
+        list_state(scope, 2);
         if (c.flt_m_fis) scope.declare("flt_m_fis", Value(c.flt_m_fis));
         std::vector<std::string> rows;
         std::string filter;
@@ -218,16 +227,9 @@ TEST_F(GoodsListFilter, CancellingTheFilterKeepsTheOperatorsAndTheDevicesWarehou
                                       : "str( magazyn, 3 ) $ flt_m_oper");
     }
     // Limited to warehouse 3, with no goods there: no filter of the operator's to cancel.
-    platform::suite::Operator op;
-    op.numer = 4;
-    op.uprawn = 3;
-    op.magazyny = "3";
-    platform::suite::set_operator(op, {});
+    operator_of("3");
     memvar::PrivateScope scope;
-    scope.declare("filt_o_st", Value(1));
-    scope.declare("filt_o_mag", Value("wszystkie"));
-    scope.declare("flt_m_oper", Value(""));
-    scope.declare("flt_fakt", Value(""));
+    list_state(scope, 1);
     EXPECT_FALSE(run("wybor", {k('N')}));  // a question more would find no key for it
     EXPECT_EQ(keys().pending(), 0u);
 }

@@ -271,6 +271,17 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
         }
         return -1;
     }
+    // The goods' second link: a foil of 0.1 a unit, beside the carton of the set-up.
+    void foil_link() {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value("T")},
+                       {"opakowanie", Value("FOLIA")},
+                       {"mag_opak", Value(2)},
+                       {"ilosc", Value(0.1)},
+                       {"nr_pow", Value("  2")}});
+    }
     int entries_of_line() {
         db::WorkArea& t = area("tymopak");
         int n = 0;
@@ -331,14 +342,7 @@ TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
 // A goods line with its carton and its foil is not offered: with no other line, Ins says so
 // and adds nothing.
 TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("SER")},
-                   {"mag_mat", Value(1)},
-                   {"typ", Value("T")},
-                   {"opakowanie", Value("FOLIA")},
-                   {"mag_opak", Value(2)},
-                   {"ilosc", Value(0.1)},
-                   {"nr_pow", Value("  2")}});
+    foil_link();
     area("tymczas").go_to(line);
     ASSERT_TRUE(packaging::pelu_op_zdj(10, 10));
     ASSERT_EQ(entries_of_line(), 2);
@@ -411,14 +415,7 @@ TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
 // and a line of one entry counts no packaging (0), whatever the carton's quantity (2.5, or 0
 // where the foil's 1 was counted instead); the totals line says so at once.
 TEST_F(LinkedPackagingAddReview, DeletingTheFoilLeavesTheCartonAloneCountingNoPackaging) {
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("SER")},
-                   {"mag_mat", Value(1)},
-                   {"typ", Value("T")},
-                   {"opakowanie", Value("FOLIA")},
-                   {"mag_opak", Value(2)},
-                   {"ilosc", Value(0.1)},
-                   {"nr_pow", Value("  2")}});
+    foil_link();
     set("sp_ilosc", Value(0));
     for (const bool zero_cartons : {false, true}) {
         SCOPED_TRACE(zero_cartons);

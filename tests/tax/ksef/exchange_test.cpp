@@ -544,6 +544,13 @@ class QueueGuard : public ExchangeTest {
         k.table().flush_record();
         k.table().unlock_record(rec);
     }
+    // A deletion as the serial run makes it, without questions or a progress bar.
+    static documents::DelDokOptions quiet_deletion() {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        return o;
+    }
     // The sender's taking the station's hand-off file over.
     void sender_claims(const HandedOff& h) {
         const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
@@ -652,9 +659,7 @@ TEST_F(QueueGuard, AQueueOpenAtAnotherStationKeepsTheDocumentFromEditing) {
 TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     const HandedOff h = hand_off("   964");
     ASSERT_NE(row("   964"), 0u);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
+    const documents::DelDokOptions o = quiet_deletion();
     std::string why;
     db::areas().select_area(area("naglowek").number());
     EXPECT_TRUE(documents::above::del_dok("   964", false, o, why)) << why;
@@ -685,9 +690,7 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
 TEST_F(QueueGuard, TheSendersClaimDuringADeletionLeavesNothingToSend) {
     const HandedOff h = hand_off("   969");
     ASSERT_NE(row("   969"), 0u);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
+    const documents::DelDokOptions o = quiet_deletion();
     bool claimed_now = false;
     documents::set_deletion_point_hook([&](std::string_view p) {
         if (p == "record" && !claimed_now) {
@@ -746,9 +749,7 @@ TEST_F(QueueGuard, ADeletionRefusedAtItsLocksLeavesTheDocumentInTheQueue) {
     const HandedOff h = hand_off("   966");
     const uint32_t r = row("   966");
     ASSERT_NE(r, 0u);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
+    const documents::DelDokOptions o = quiet_deletion();
     db::WorkArea& n = area("naglowek");
     for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
         if (!db::areas().find(alias)) continue;
