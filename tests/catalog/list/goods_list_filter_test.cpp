@@ -17,6 +17,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "tests/support/operator_of.h"
 
 using namespace goods_list_testing;
 using platform::Value;
@@ -28,14 +29,7 @@ namespace {
 
 class GoodsListFilter : public GoodsListTest {
   protected:
-    // The operator of the run, limited to the warehouses given ("" any warehouse).
-    static void operator_of(const char* magazyny) {
-        platform::suite::Operator op;
-        op.numer = 4;
-        op.uprawn = 3;
-        op.magazyny = magazyny;
-        platform::suite::set_operator(op, {});
-    }
+    static void operator_of(const char* magazyny) { zel_test::operator_of(magazyny); }
     // The list's filter state as the caller's: all warehouses and the stock state given (the
     // list puts the operator's warehouses into flt_m_oper).
     static void list_state(memvar::PrivateScope& scope, int filt_o_st) {
