@@ -371,13 +371,27 @@ void HandOff::send(std::vector<Item>& items) {
         // it for editing meanwhile; one being edited now is sent in a later pass.
         std::unique_ptr<platform::db::SemaphoreHold> editing_barred;
         if (!headers_) headers_.emplace(data_folder_);
-        if (uint32_t rec = headers_->find(enterprise_, branch_, queue_->text(it.row, "odnosnik"))) {
+        bool gone = false;
+        const uint32_t rec =
+            headers_->find(enterprise_, branch_, queue_->text(it.row, "odnosnik"), &gone);
+        if (rec) {
             editing_barred = headers_->hold(rec);
             if (!editing_barred) {
                 log_.line("Dokument pliku " + it.file +
                           " jest edytowany na innej stacji; wysylka w nastepnym przebiegu");
                 continue;
             }
+            // Deleted before the hold was taken (a deletion holds the header until it is done).
+            gone = headers_->deleted(rec);
+        }
+        if (gone) {
+            // The document was deleted (its deletion takes the row and the copy out as well):
+            // nothing of it goes to the system.
+            log_.line("Dokument pliku " + it.file + " zostal usuniety; plik nie jest wysylany");
+            put(it, kError, "dokument usuniety");
+            put(it, kDone, "1");
+            save();
+            continue;
         }
         std::string why;
         auto path = pfs::safe_join(folder_, it.file, &why);

@@ -169,7 +169,8 @@ HeaderTable::HeaderTable(const std::string& data_folder)
     : SharedTable(platform::suite::table_file(data_folder, "NAGLOWEK"), "NAGLOWEK") {}
 
 uint32_t HeaderTable::find(const std::string& enterprise, char branch,
-                           const std::string& reference) {
+                           const std::string& reference, bool* gone) {
+    if (gone) *gone = false;
     std::string ref = platform::alltrim(reference);
     if (ref.empty() || ref.size() > 6) return 0;
     db::WorkArea& a = *db::areas().area(area_);
@@ -177,8 +178,19 @@ uint32_t HeaderTable::find(const std::string& enterprise, char branch,
     if (!a.set_order(3)) throw db::FileError(alias_, "brak indeksu odnosnikow");
     std::string key = platform::suite::normalise_enterprise_code(enterprise) +
                       std::string(1, branch) + std::string(6 - ref.size(), ' ') + ref;
-    if (!a.seek(Value(key))) return 0;
-    return a.recno();
+    // The order keeps a deleted header too: a document deleted is no header to find.
+    bool deleted = false;
+    for (a.seek(Value(key)); !a.eof(); a.skip(1)) {
+        const uint32_t rec = a.recno();
+        if (text(rec, "odnosnik") != ref || text(rec, "zaklad") != std::string(1, branch) ||
+            text(rec, "przeds") != platform::alltrim(key.substr(0, key.size() - 7)))
+            break;
+        if (!SharedTable::deleted(rec)) return rec;
+        deleted = true;
+        a.go_to(rec);
+    }
+    if (gone) *gone = deleted;
+    return 0;
 }
 
 bool HeaderTable::write_guarded(uint32_t rec,

@@ -55,8 +55,11 @@ class HeaderTable : public SharedTable {
   public:
     explicit HeaderTable(const std::string& data_folder);
     // The header of the enterprise, branch and document reference (the reference compared
-    // right-aligned to its 6 characters, as the program stores it); 0 when there is none.
-    uint32_t find(const std::string& enterprise, char branch, const std::string& reference);
+    // right-aligned to its 6 characters, as the program stores it); 0 when there is none
+    // standing. `gone` tells whether the reference's header stands deleted: the document was
+    // deleted.
+    uint32_t find(const std::string& enterprise, char branch, const std::string& reference,
+                  bool* gone = nullptr);
     // Writes the fields under the header's semaphore and its record lock; false, nothing
     // written, when another station holds either (an operator editing the document).
     bool write_guarded(uint32_t rec,

@@ -182,6 +182,7 @@ struct QueueRow {
     Queue state = Queue::nothing;
     uint32_t row = 0;
     std::string plik, month;
+    bool claimed = false;  // refused only because the sender has taken the hand-off over
 };
 
 }  // namespace queue_parts
@@ -231,6 +232,7 @@ QueueRow find_row(db::WorkArea& q, const std::string& key, const Say& say) {
     const bool rejected = db::field_num(q, "status") == -1;
     if (!rejected && !r.month.empty() && ksef_files::taken_by_sender(r.month, r.plik)) {
         being_sent(say);
+        r.claimed = true;
         return r;
     }
     r.state = Queue::allowed;
@@ -347,7 +349,12 @@ bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik)
     if (!table.q) return true;
     const QueueRow r = find_row(*table.q, zaklad + odnosnik, say);
     if (r.state == Queue::nothing) return true;
-    if (r.state == Queue::refused || !lock_row(*table.q, r.row, say)) return false;
+    // A row the sender took over after the deletion's checks (the claim takes no lock; the
+    // checks refuse a row claimed before them) is taken out all the same: from its checks to
+    // its commit the deletion holds the document's semaphore, without which the sender sends
+    // nothing, and the sender sends nothing of a document whose header stands deleted. Nothing
+    // of it went out, and nothing of it is left to go.
+    if ((r.state == Queue::refused && !r.claimed) || !lock_row(*table.q, r.row, say)) return false;
     delete_row(*table.q, r);
     return true;
 }

@@ -42,8 +42,9 @@ class QueueHold {
 
 // Inside a deletion's commit (and its completion at the next start): the document of the branch
 // and reference taken out of the queue, its row and the copy the sender reads deleted. True when
-// it is out (or was never in); false when the row cannot be locked or is numbered or being sent
-// meanwhile, the row kept.
+// it is out (or was never in); false when the row cannot be locked or is numbered meanwhile, the
+// row kept. A row the sender took over after the deletion's checks is taken out too: the
+// deletion held the document since, and the sender sends no document held or gone.
 bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik);
 
 }  // namespace tax

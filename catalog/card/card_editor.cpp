@@ -242,7 +242,7 @@ bool change_mater(const ChangeMaterArgs& a) {
     // 8: the semaphore of an edited card.
     if (f.edycja_mat && !db::semaf_t(true)) {
         tk::edited_elsewhere("Karta towaru " + alltrim(ftext(w, "material")),
-                             "jest w tej chwili edytowana na innym stanowisku.");
+                             "jest w tej chwili edytowana na innym stanowisku.", "ja`");
         restore_rates();
         return false;
     }

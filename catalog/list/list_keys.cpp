@@ -428,7 +428,10 @@ Next GoodsList::add() {
                                   : "Nie wprowadzono jeszcze przedmioto`w obrotu !"});
         if (!tk::decyzja(true, Value("Czy dodac` nowa` pozycje` ?"), 0, 0, why)) {
             if (!empty) return Next::Loop;
-            if (!czy_set_ && has_filter && tk::decyzja(true, Value("Czy anulowac` filtr ?"))) {
+            // Cancelled is what the operator chose; the operator's own warehouses and a fiscal
+            // device's warehouse (and the run's positive-stock switch) keep limiting the list.
+            if (!czy_set_ && has_filter && w_.filter_text() != goods::filter_of_limits() &&
+                tk::decyzja(true, Value("Czy anulowac` filtr ?"))) {
                 w_.set_filter("");
                 const int order = w_.order_number();
                 w_.set_order(4);
@@ -436,6 +439,9 @@ Next GoodsList::add() {
                 w_.set_order(order);
                 tk::frame_top_text(0, 0, "     ", term::k_set_kolor(0, Value(32), 11), 0,
                                    term::maxcol());
+                memvar::assign("filt_o_mag", Value("wszystkie"));
+                memvar::assign("filt_o_st", Value(1));
+                zrob_filtr(false, Value(), false);
                 b_->go_top();
                 redraw_all();
                 return Next::Loop;

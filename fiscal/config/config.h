@@ -95,6 +95,10 @@ const std::vector<DeviceModel>& elzab_models();
 // The code of a new device of the branch: the last code in FISK_URZ order 1 (selected, locked by
 // the caller) plus one; "" past 999.
 std::string next_device_code();
+// The two characters of a station or register number (`numer`) as they were stored: the
+// editors write them at the front of the wider field ("12 ", " 1 "), other programs of the
+// suite may write them right-aligned ("  1"); either opens as the number typed ("12", " 1").
+std::string stored_device_number(const std::string& numer);
 // Screen helpers of the device settings: a list of option texts, a check block of a field, and
 // FISK_SLO put on the first kind whose code begins with kodslo.
 platform::Value texts(std::initializer_list<std::string> list);

@@ -265,7 +265,7 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
         const int bps = position(speeds, padl(alltrim(text("szybkosct")), 6));
         v.bps = Value(bps == 0 ? 5.0 : bps);
         v.port = Value(std::max(1.0, val(text("port"))));
-        v.numer = Value(right(text("numer"), 2));
+        v.numer = Value(stored_device_number(text("numer")));
         v.nr_nad = Value(k_sys600(kind) ? text("nr_nad") : right(text("nr_nad"), 2));
         v.szuflady = Value(db::field_num(urz, "szuflady"));
         v.portszuf = Value(db::field_num(urz, "portszuf"));
@@ -461,6 +461,10 @@ double last_code_held(const char* table, const std::string& prefix) {
 }
 
 }  // namespace
+
+std::string stored_device_number(const std::string& numer) {
+    return padl(alltrim(numer), 2);
+}
 
 std::string next_device_code() {
     const int urz_area = db::areas().current_area();

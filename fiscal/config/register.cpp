@@ -188,7 +188,7 @@ bool f_edytuj_p(const Value& ckodUrz, const std::string& chosen_kind) {
         t1 = Value(db::field_num(*urz, "t1") == 0);
         const double z = db::field_num(*urz, "wlaczzegar");
         zegar = Value(z >= 1 && z <= 11 ? z : 1.0);
-        numer = Value(right(db::field_text(*urz, "numer"), 2));
+        numer = Value(stored_device_number(db::field_text(*urz, "numer")));
         szuflady = Value(db::field_num(*urz, "szuflady"));
         portszuf = Value(db::field_num(*urz, "portszuf"));
         opis = Value(padr(db::field_text(*urz, "opis"), 20));

@@ -20,6 +20,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/error.h"
 #include "platform/expr/registry.h"
@@ -445,7 +446,7 @@ void to_collector(const Frame& f, double& ile_wszystkich, double& ile_jest, doub
             put_collector_record(k, s, db::field_text(s, "kodpaskowy"), price);
             status = "towar przypisany - rekord jux` istnieje";
             ile_jest += 1;
-        } else if (db::_appe_blan()) {
+        } else if (const db::AppendedRecordHold added; added) {
             put_collector_record(k, s, db::field_text(s, "kodpaskowy"), price);
             status = "towar przypisany - nowy rekord";
         } else {
@@ -487,7 +488,7 @@ void to_collector(const Frame& f, double& ile_wszystkich, double& ile_jest, doub
                     status = "kod nieprzypisany - przypisanie istnieje";
                     ile_jest += 1;
                     put_collector_record(k, s, kod, cena);
-                } else if (db::_appe_blan()) {
+                } else if (const db::AppendedRecordHold added; added) {
                     status = "kod przypisany - nowy wpis";
                     put_collector_record(k, s, kod, cena);
                 } else {

@@ -228,6 +228,21 @@ bool flt_plus() {
     return g_flt_plus;
 }
 
+std::string filter_of_limits() {
+    std::string f;
+    if (operator_restricted()) {
+        f = "str( magazyn, 3 ) $ flt_m_oper";
+        if (g_flt_plus) f += std::string(" .AND. ") + kPositive;
+        if (fiscal_set()) f += std::string(" .and. ") + kFiscal;
+    } else if (g_flt_plus) {
+        f = kPositive;
+        if (fiscal_set()) f += std::string(" .and. ") + kFiscal;
+    } else if (fiscal_set()) {
+        f = kFiscal;
+    }
+    return f;
+}
+
 bool zrob_filtr(bool czy_set, const Value& przeglad, bool filtr_z_mema) {
     db::WorkArea& w = db::areas().current_or_throw("ZROB_FILTR");
     const std::string filt_o_mag = memvar::text("filt_o_mag");
@@ -283,17 +298,7 @@ bool zrob_filtr(bool czy_set, const Value& przeglad, bool filtr_z_mema) {
         indicator(true);
         return true;
     }
-    std::string f;
-    if (operator_restricted()) {
-        f = "str( magazyn, 3 ) $ flt_m_oper";
-        if (g_flt_plus) f += std::string(" .AND. ") + kPositive;
-        if (fiscal_set()) f += std::string(" .and. ") + kFiscal;
-    } else if (g_flt_plus) {
-        f = kPositive;
-        if (fiscal_set()) f += std::string(" .and. ") + kFiscal;
-    } else if (fiscal_set()) {
-        f = kFiscal;
-    }
+    const std::string f = filter_of_limits();
     if (!f.empty()) {
         clear_filter();
         memvar::assign("flt_fakt", Value(f));

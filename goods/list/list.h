@@ -37,6 +37,10 @@ struct ViewMaterArgs {
 // ZROB_FILTR(czy_set, przeglad, filtr_z_mema): puts the list's filter on STAN_MAG from the
 // filter memory variables and the positive-stock switch; repositions the browse given.
 bool zrob_filtr(bool czy_set, const platform::Value& przeglad = {}, bool filtr_z_mema = true);
+// The filter the list keeps whatever the operator chooses: the operator's own warehouses
+// (flt_m_oper), the positive-stock switch of the run and a fiscal device's warehouse
+// (flt_m_fis); "" when none of them limits the list.
+std::string filter_of_limits();
 // NALOZ_FILTR(only_mag, przeglad): the filter dialog, then ZROB_FILTR.
 bool naloz_filtr(bool only_mag, const platform::Value& przeglad = {});
 // The filter text of the list with the names of its state variables (flt_mag_tow, flt_m_oper,

@@ -11,6 +11,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/current.h"
 #include "platform/term/keyboard.h"
@@ -47,7 +48,8 @@ std::string dopisz_towar(BulkCounts& counts) {
         ++counts.existing;
     } else {
         db::AreaGuard g(ct.number());
-        if (!db::_appe_blan()) {
+        const db::AppendedRecordHold added;  // the entry is free once written
+        if (!added) {
             line += status("nieprzypisany - nie dodany rekord");
             ++counts.not_written;
         } else {

@@ -279,7 +279,7 @@ bool edytjmprzel(const std::string& base, Value& converted, Value& factor, bool 
     return true;
 }
 
-bool shjm(tk::TBrowse& b, const std::string& code) {
+bool shjm(tk::TBrowse& b, const std::string& code, uint32_t* left_on) {
     HideDeleted hide;
     db::WorkArea* w = jm_area();
     if (!w) return true;
@@ -391,10 +391,21 @@ bool shjm(tk::TBrowse& b, const std::string& code) {
             break;
     }
     tk::hilite(b, 3, true);
+    if (left_on) *left_on = w->recno();
     w->set_order(2);
     db::cmx_set_scope(*w, 0, top);
     db::cmx_set_scope(*w, 1, bottom);
     return true;
+}
+
+void unmark_converters(tk::TBrowse& b, uint32_t left_on) {
+    db::WorkArea* w = jm_area();
+    if (!w) return;
+    // The row's columns read the current JM record: it is drawn from the converter it shows,
+    // not from the unit the upper window stands on.
+    db::KeepArea kept(w);
+    w->go_to(left_on);
+    tk::hilite(b, 3, false);
 }
 
 static const expr::Registrar reg_sa_przeliczniki("SA_PRZELICZNIKI", [](expr::Args& a) {

@@ -318,11 +318,12 @@ bool jmbrowse(const Value& dzialanie, Value& c_jm_, Value& c_nazwa_, Value* jm_s
                 continue;
             }
             tk::hilite(*b, 3, true);
-            if (!suite::blokada_kom(3)) shjm(*lower, code);
+            uint32_t converter = 0;
+            if (!suite::blokada_kom(3)) shjm(*lower, code, &converter);
             db::areas().select_area(w->number());
             w->set_order(1);
             tk::clphilite(*b, 3, true);
-            tk::hilite(*lower, 3, false);
+            if (converter) unmark_converters(*lower, converter);
             continue;
         }
         if (k == K_INS) {

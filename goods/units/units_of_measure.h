@@ -38,7 +38,10 @@ bool jm_ok(platform::Value& code, platform::Value& name, const platform::Value& 
 // FRESHSHJM points it at a unit and redraws it, SHJM works it until the operator goes back.
 platform::tk::TBrowsePtr inishjm(const std::string& code);
 bool freshshjm(platform::tk::TBrowse& b, const std::string& code);
-bool shjm(platform::tk::TBrowse& b, const std::string& code);
+// SHJM leaves, through left_on, the converter the cursor stood on when the operator went back;
+// UNMARK_CONVERTERS takes the window's highlight off that row, drawn from that converter.
+bool shjm(platform::tk::TBrowse& b, const std::string& code, uint32_t* left_on = nullptr);
+void unmark_converters(platform::tk::TBrowse& b, uint32_t left_on);
 // SA_PRZELICZNIKI(code): the unit (the current JM record's when code is not a text) has a
 // converter of its own.
 bool sa_przeliczniki(const platform::Value& code);

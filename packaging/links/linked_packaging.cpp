@@ -50,6 +50,12 @@ bool obl_il_op() {
     t.set_order(kEntriesByLine);
     if (t.eof()) return true;
     const double line = db::field_num(t, "rek_glowny");
+    // An entry just deleted has left the order and is counted no more: its line's counts come
+    // from the entries it leaves (none: nothing to count).
+    if (t.table().deleted() &&
+        !t.seek(Value(group_key(static_cast<uint32_t>(line), db::field_text(t, "material"),
+                                db::field_num(t, "mag_mat")))))
+        return true;
     const uint32_t current = t.recno();
     t.skip(-1);
     uint32_t first = current;

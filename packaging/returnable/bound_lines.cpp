@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documents/documents.h"
+#include "documents/prices_conversions.h"
 #include "packaging/packaging.h"
 #include "packaging/shared.h"
 #include "platform/core/memvar.h"
@@ -176,6 +177,10 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
             } else {
                 const int n = static_cast<int>(db::field_num(o, "nr_c_sp"));
                 if (n >= 1 && n <= 3) cen_sp = db::field_num(s, "cena" + std::to_string(n));
+                // The line's price is net on a document priced net and gross otherwise, as the
+                // goods line beside it: the card's price made so from the way the card keeps it.
+                cen_sp = documents::csp_obl(cen_sp, Value(netto ? "n" : "b"), Value(true),
+                                            db::field_value(s, "czy_brut"));
                 if (documents::jestwaluta()) {
                     const double kurs = mv::num("_wart_kursu");
                     if (kurs > 0) {

@@ -51,4 +51,19 @@ FileLockHold::~FileLockHold() {
     after_tables_unlocked();
 }
 
+AppendedRecordHold::AppendedRecordHold(bool unlock_others) {
+    WorkArea* w = areas().current();
+    if (!w || !_appe_blan(unlock_others)) return;
+    area_ = w->number();
+    table_ = w->table().path();
+    recno_ = w->recno();
+    held_ = true;
+}
+
+AppendedRecordHold::~AppendedRecordHold() {
+    if (!held_) return;
+    if (WorkArea* w = same_table(area_, table_)) w->table().unlock_record(recno_);
+    after_tables_unlocked();
+}
+
 }  // namespace platform::db

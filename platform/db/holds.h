@@ -44,6 +44,25 @@ class FileLockHold {
     bool kept_ = false;  // locked whole before: left locked
 };
 
+// A blank record appended to the current area's table (_appe_blan) and locked: the record's
+// lock is given back when the hold goes, so a run appending record after record leaves none
+// of them locked (the next append gives back the one before, nothing the last). A table locked
+// whole keeps its lock.
+class AppendedRecordHold {
+  public:
+    explicit AppendedRecordHold(bool unlock_others = true);
+    ~AppendedRecordHold();
+    AppendedRecordHold(const AppendedRecordHold&) = delete;
+    AppendedRecordHold& operator=(const AppendedRecordHold&) = delete;
+    explicit operator bool() const { return held_; }
+
+  private:
+    int area_ = 0;
+    std::string table_;
+    uint32_t recno_ = 0;
+    bool held_ = false;
+};
+
 // Ends one semaphore section of this process on a record of the area's table.
 void end_semaphore(WorkArea& w, uint32_t recno);
 

@@ -43,9 +43,10 @@ void record_in_use_elsewhere(std::string_view table, uint32_t record) {
          0, 0, 0);
 }
 
-void edited_elsewhere(std::string_view what, std::string_view is_edited) {
+void edited_elsewhere(std::string_view what, std::string_view is_edited, std::string_view it) {
     kom3(Value::array({Value(std::string(what)), Value(std::string(is_edited)),
-                       Value("Spro`buj ponownie, gdy tamto stanowisko go zwolni.")}),
+                       Value("Spro`buj ponownie, gdy tamto stanowisko " + std::string(it) +
+                             " zwolni.")}),
          0, 0, 3);
 }
 

@@ -32,8 +32,10 @@ void save_not_locked(std::string_view table);
 
 // The message of a document or card another station is editing (its semaphore is held there;
 // the lock does not tell which station): the lines naming it, and that it may be tried again
-// once that station is done.
-void edited_elsewhere(std::string_view what, std::string_view is_edited);
+// once that station is done; `it` is the pronoun that names it in the last line ("go" of a
+// document, "ja`" of a card).
+void edited_elsewhere(std::string_view what, std::string_view is_edited,
+                      std::string_view it = "go");
 // The same of a stored document, by its kind and printed number.
 void document_edited_elsewhere(std::string_view kind, std::string_view number);
 

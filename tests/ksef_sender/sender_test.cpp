@@ -686,6 +686,35 @@ TEST(KsefSender, DocumentBeingEditedIsSentInTheNextPass) {
     EXPECT_EQ(server.accepted().size(), 2u);
 }
 
+// A document deleted after its hand-off (its header stands deleted, as the deletion leaves it)
+// is not sent: the other invoice of the hand-off is, and the hand-off is finished.
+TEST(KsefSender, ADeletedDocumentIsNotSent) {
+    Enterprise e;
+    StandIn server(e.work, kToken);
+    auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
+    {
+        auto& areas = platform::db::areas();
+        int n = areas.open(platform::suite::table_file(e.data, "NAGLOWEK"), "NAGLOWEK_DEL", {}, 0,
+                           false);
+        platform::db::WorkArea& w = *areas.area(n);
+        w.go_to(1);
+        ASSERT_TRUE(w.table().lock_record(1));
+        w.delete_record();
+        w.table().flush_record();
+        w.table().unlock_record(1);
+        areas.close(n);
+    }
+    std::vector<std::string> a = e.args(server);
+    a.push_back("--tylko-wysylka");
+    EXPECT_EQ(e.run(a), 0) << e.output();
+    ASSERT_EQ(server.accepted().size(), 1u);
+    EXPECT_EQ(server.numbered_times(hashes[0]), 0);
+    EXPECT_EQ(server.numbered_times(hashes[1]), 1);
+    EXPECT_NE(e.log().find("usuniety"), std::string::npos) << e.output();
+    EXPECT_TRUE(names_in(e.month, ".wys").empty());
+    EXPECT_EQ(names_in(e.month, ".wyk").size(), 1u);
+}
+
 std::vector<std::string> sending_args(const Enterprise& e, const StandIn& server,
                                       std::vector<std::string> more = {}) {
     std::vector<std::string> a = e.args(server);

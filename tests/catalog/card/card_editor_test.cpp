@@ -315,6 +315,8 @@ TEST_F(CardEditor, ACardEditedAtAnotherStationIsRefusedWithAMessage) {
     EXPECT_NE(told.find("Karta towaru MLEKO"), std::string::npos) << told;
     EXPECT_NE(told.find("jest w tej chwili edytowana na innym stanowisku."), std::string::npos)
         << told;
+    EXPECT_NE(told.find("Spróbuj ponownie, gdy tamto stanowisko ją zwolni."), std::string::npos)
+        << told;
     EXPECT_EQ(platform::rtrim(text(k, "nazwa_mat")), "Mleko");
 }
 

@@ -13,9 +13,11 @@
 #include "platform/db/workarea.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
+#include "tests/support/operator_of.h"
 
 using namespace goods_list_testing;
 using platform::Value;
@@ -27,6 +29,15 @@ namespace {
 
 class GoodsListFilter : public GoodsListTest {
   protected:
+    static void operator_of(const char* magazyny) { zel_test::operator_of(magazyny); }
+    // The list's filter state as the caller's: all warehouses and the stock state given (the
+    // list puts the operator's warehouses into flt_m_oper).
+    static void list_state(memvar::PrivateScope& scope, int filt_o_st) {
+        scope.declare("filt_o_st", Value(filt_o_st));
+        scope.declare("filt_o_mag", Value("wszystkie"));
+        scope.declare("flt_m_oper", Value(""));
+        scope.declare("flt_fakt", Value(""));
+    }
     void TearDown() override {
         goods::s_flt_plus(Value(false));
         GoodsListTest::TearDown();
@@ -170,6 +181,51 @@ TEST_F(GoodsListFilter, TheSavedSettingsApplyWhenTheListOpens) {
         EXPECT_FALSE(has(r, "Towar A")) << r;
         EXPECT_FALSE(has(r, "Towar C")) << r;
     }
+}
+
+// An empty list under the operator's filter (stock "Dodatnie"): declining the addition and
+// cancelling the filter clears what the operator chose and nothing more: an operator limited to
+// warehouse 1 still sees, and may choose, only the goods of warehouse 1, and a list limited to a
+// fiscal device's warehouse 2 only those of warehouse 2. Where only those limits leave the
+// list empty there is nothing to cancel: declining the addition ends the list.
+TEST_F(GoodsListFilter, CancellingTheFilterKeepsTheOperatorsAndTheDevicesWarehouses) {
+    struct Case {
+        const char* magazyny;  // the operator's warehouses ("" any)
+        const char* flt_m_fis;  // the device's warehouse (nullptr: none)
+        const char* shown;
+        const char* hidden;
+    };
+    const Case cases[] = {{"1", nullptr, "ZERO1", "ZERO2"}, {"", "  2", "ZERO2", "ZERO1"}};
+    card("ZERO1", 1, 0, 0);
+    card("ZERO2", 2, 0, 0);
+    struct Operator {
+        ~Operator() { platform::suite::set_no_operator_control(); }
+    } back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        operator_of(c.magazyny);
+        memvar::PrivateScope scope;
+        list_state(scope, 2);
+        if (c.flt_m_fis) scope.declare("flt_m_fis", Value(c.flt_m_fis));
+        std::vector<std::string> rows;
+        std::string filter;
+        ASSERT_TRUE(run("wybor", {k('N'), k('T'), look([&] {
+                                      rows = shown_rows();
+                                      filter = area("stan_mag").filter_text();
+                                  }),
+                                  k(term::K_CTRL_PGDN), k(term::K_ENTER)}));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(here(), c.shown);
+        for (const std::string& r : rows) EXPECT_FALSE(has(r, c.hidden)) << r;
+        EXPECT_EQ(filter, c.flt_m_fis ? "str( magazyn, 3) == flt_m_fis"
+                                      : "str( magazyn, 3 ) $ flt_m_oper");
+    }
+    // Limited to warehouse 3, with no goods there: no filter of the operator's to cancel.
+    operator_of("3");
+    memvar::PrivateScope scope;
+    list_state(scope, 1);
+    EXPECT_FALSE(run("wybor", {k('N')}));  // a question more would find no key for it
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // The filter the list leaves for its caller stands without the list's state: the names are

@@ -46,7 +46,10 @@ keys Enter
 keys C-w
 wait_gone "Wprowadź dane przelicznika"
 wait_for "1000.00000"
+# Back in the units window: the converter's row still reads its factor and unit.
 keys Escape
+wait_gone "Górne okno"
+wait_for "1000.00000"
 keys Escape
 if on_screen "Czy kontynuować przegląd ?"; then keys Enter; fi
 wait_gone "Jednostki miary - przegląd"

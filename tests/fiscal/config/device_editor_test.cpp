@@ -861,6 +861,37 @@ TEST_F(Fisc3DeviceEditor, AWarehouseOutsideTheDictionaryIsNotStored) {
 
 // The "DF301" printer's way of printing the buyer's NIP: by the POSNET protocol is stored as
 // nip_posnet, by the NOVITUS protocol as nip_novi, in the footer as neither.
+// A two-digit station or register number opens as it was stored and is written back as it
+// was by a save that changed nothing, for the printer and every register kind that has one;
+// the link configuration of a SYSTEM 600/ALFA register names that register.
+TEST_F(Fisc3DeviceEditor, ATwoDigitNumberOpensAndIsSavedAsStored) {
+    printer("DF301");
+    std::filesystem::create_directories(dir + "/FISK");
+    const std::string konfig = dir + "/FISK/KONFIG.TXT";
+    add_device({});
+    for (const char* kodslo : {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5",
+                               "  2  6"}) {
+        SCOPED_TRACE(kodslo);
+        // As the editors store the number 12 typed in (two characters, the field three wide).
+        change_device([kodslo](db::WorkArea& w) {
+            db::put_field(w, "kodslo", Value(kodslo));
+            db::put_field(w, "numer", Value("12"));
+        });
+        std::filesystem::remove(konfig);
+        keys().key(term::K_ENTER).key(term::K_CTRL_W).key(term::K_ESC);
+        fiscal::_ufkonfig();
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::vector<Row> r = rows();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(platform::alltrim(r[0].numer), "12") << "[" << r[0].numer << "]";
+        if (std::string(kodslo) == "  2  4") {
+            const auto lines = platform::fs::file2array(konfig);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("$12\t", 0), 0u) << lines[0];
+        }
+    }
+}
+
 TEST_F(Fisc3DeviceEditor, ThePrintersNipChoiceIsStoredAsItsFlag) {
     printer("DF301");
     add_device({});

@@ -916,6 +916,8 @@ TEST_F(BulkAssignment, Goods2TheRunReportGoesToTheChosenDevice) {
     EXPECT_NE(text.find("towar przypisany"), std::string::npos) << text;
     EXPECT_NE(text.find("nieprzypisany - przypisanie już istnieje"), std::string::npos) << text;
     EXPECT_NE(text.find("cennika:           1"), std::string::npos) << text;
+    // No entry the run added stays locked: another station may edit it at once.
+    EXPECT_EQ(area("cen_tow").table().locked_records(), std::vector<uint32_t>{});
 }
 
 }  // namespace

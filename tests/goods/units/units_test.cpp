@@ -121,6 +121,31 @@ TEST_F(Units, TheConvertersWindowAndFormNameTheirUnits) {
     EXPECT_NE(form.find("kg ="), std::string::npos) << form;
 }
 
+// Leaving the converters window (Tab, Esc or Ctrl+W) takes its highlight off the converter the
+// cursor stood on: that row still reads the converter, factor and converted unit (1 kg =
+// 0.001 t on the second row), not a blank factor of the unit's own entry.
+TEST_F(Units, LeavingTheConvertersWindowKeepsTheRowOfItsConverter) {
+    add_converter(1, 2, 1000);
+    add_converter(1, 5, 0.001);
+    for (int leave : {K_TAB, K_ESC, K_CTRL_W}) {
+        SCOPED_TRACE(leave);
+        Value c = code(1), n = Value(padr("kg", 10));
+        std::string first, second;
+        keys().key(K_TAB).key(K_DOWN).key(leave);  // into the converters, the second, back
+        keys().action([&] {
+            first = term::text_at(13, 2, 30);
+            second = term::text_at(14, 2, 30);
+        });
+        keys().key(K_ESC);
+        goods::jmbrowse(Value("edycja"), c, n);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(first.find("1000.00000"), std::string::npos) << first;
+        EXPECT_NE(first.find(" g "), std::string::npos) << first;
+        EXPECT_NE(second.find("0.00100"), std::string::npos) << second;
+        EXPECT_NE(second.find(" t "), std::string::npos) << second;
+    }
+}
+
 // Both windows of the register draw the line under their headings with downward tees where
 // the columns part (the column lines start there), not with crossings.
 TEST_F(Units, TheHeadingLinesOfBothWindowsTeeDownIntoTheColumns) {

@@ -231,6 +231,55 @@ TEST_F(Pack12BoundPackaging, WindowSaysWhatTheLastChangeTookAndTheTotalFollows) 
     EXPECT_NE(shot.text.find("Dodana ilość: "), std::string::npos) << shot.text;
 }
 
+// The crates that follow the goods are priced as the document is, as the goods line beside them
+// is: the card's first sale price 101.43 (net, or gross as the card keeps it) becomes the net or
+// gross price of the crate line, and two crates cost the same gross under either pricing.
+TEST_F(Pack12BoundPackaging, TheCratesFollowingTheGoodsArePricedAsTheDocumentIs) {
+    struct Case {
+        bool net_document, gross_card;
+        double cena_sp, global_opak;
+    } cases[] = {
+        {true, false, 101.43, 249.52},   // 101.43 + 23.33 gross a crate
+        {false, false, 124.76, 249.52},  // the net price made gross
+        {false, true, 101.43, 202.86},
+        {true, true, 82.46, 202.86},  // 101.43 less its VAT share 18.97; 82.46 + 18.97 gross
+    };
+    link(24, 0);
+    put_stock("cena1", Value(101.43, 13, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.net_document) + " " + std::to_string(c.gross_card));
+        set("_czy_vat", Value(c.net_document));
+        set("global_opak", money(0));
+        area("stan_mag").go_to(crate);
+        put_stock("czy_brut", Value(c.gross_card));
+        const uint32_t l = line("PIWO", 0, 3);
+        ASSERT_TRUE(confirm(l, 48));
+        EXPECT_DOUBLE_EQ(crates(), 2);
+        db::WorkArea& p = area("tymopak");
+        double price = -1;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() && db::field_text(p, "stary") == " ")
+                price = db::field_num(p, "cena_sp");
+        }
+        EXPECT_DOUBLE_EQ(price, c.cena_sp);
+        EXPECT_DOUBLE_EQ(memvar::num("global_opak"), c.global_opak);
+        // The line deleted: its crates go back; the next case is a document of its own, whose
+        // work table starts without the crate line.
+        keys().action(shot.take()).key(term::K_ENTER);
+        area("tymczas").go_to(l);
+        db::areas().select_area(area("tymczas").number());
+        ASSERT_TRUE(sales::del_poz_sp());
+        EXPECT_DOUBLE_EQ(crates(), 0);
+        EXPECT_EQ(keys().pending(), 0u);
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted()) p.delete_record();
+        }
+        p.table().flush_record();
+    }
+}
+
 TEST_F(Pack12BoundPackaging, GoodsWithoutALinkAreMarkedAndLeftAlone) {
     const uint32_t l = line("PIWO", 0, 3);
     ASSERT_TRUE(confirm(l, 48, 0));

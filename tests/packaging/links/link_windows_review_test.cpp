@@ -271,6 +271,17 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
         }
         return -1;
     }
+    // The goods' second link: a foil of 0.1 a unit, beside the carton of the set-up.
+    void foil_link() {
+        add("opakow", {{"zaklad", Value("1")},
+                       {"material", Value("SER")},
+                       {"mag_mat", Value(1)},
+                       {"typ", Value("T")},
+                       {"opakowanie", Value("FOLIA")},
+                       {"mag_opak", Value(2)},
+                       {"ilosc", Value(0.1)},
+                       {"nr_pow", Value("  2")}});
+    }
     int entries_of_line() {
         db::WorkArea& t = area("tymopak");
         int n = 0;
@@ -331,14 +342,7 @@ TEST_F(LinkedPackagingAddReview, F2OfThePackagingFieldOpensThePackagingList) {
 // A goods line with its carton and its foil is not offered: with no other line, Ins says so
 // and adds nothing.
 TEST_F(LinkedPackagingAddReview, ALineWithBothEntriesIsNotOffered) {
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("SER")},
-                   {"mag_mat", Value(1)},
-                   {"typ", Value("T")},
-                   {"opakowanie", Value("FOLIA")},
-                   {"mag_opak", Value(2)},
-                   {"ilosc", Value(0.1)},
-                   {"nr_pow", Value("  2")}});
+    foil_link();
     area("tymczas").go_to(line);
     ASSERT_TRUE(packaging::pelu_op_zdj(10, 10));
     ASSERT_EQ(entries_of_line(), 2);
@@ -405,6 +409,48 @@ TEST_F(LinkedPackagingAddReview, ANegativeQuantityInPlaceIsRefused) {
     t.go_to(1);
     EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 2.5);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// Del on the foil of a line with its carton and foil: the carton is the line's only entry then,
+// and a line of one entry counts no packaging (0), whatever the carton's quantity (2.5, or 0
+// where the foil's 1 was counted instead); the totals line says so at once.
+TEST_F(LinkedPackagingAddReview, DeletingTheFoilLeavesTheCartonAloneCountingNoPackaging) {
+    foil_link();
+    set("sp_ilosc", Value(0));
+    for (const bool zero_cartons : {false, true}) {
+        SCOPED_TRACE(zero_cartons);
+        db::WorkArea& entries = area("tymopak");
+        for (uint32_t r = 1; r <= entries.table().record_count(); ++r) {
+            entries.go_to(r);
+            if (entries.table().deleted()) continue;
+            entries.delete_record();
+            entries.table().flush_record();
+        }
+        area("tymczas").go_to(line);
+        ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+        ASSERT_EQ(entries_of_line(), 2);
+        stock_testing::ScreenShot totals;
+        if (zero_cartons) {  // the carton's quantity corrected to 0 in place first
+            to_quantity_column();
+            keys().key(K_DOWN).key(K_ENTER).type("0").key(K_ENTER).key(K_UP);
+        }
+        keys().key(K_DEL).action(totals.take()).key(K_ESC);  // the foil stands first
+        packaging::shtymoppow(7, 2, 16, 77);
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_EQ(entries_of_line(), 1);
+        db::WorkArea& t = area("tymopak");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            if (t.table().deleted()) continue;
+            EXPECT_EQ(db::field_text(t, "rodz_opak"), "K");
+            EXPECT_DOUBLE_EQ(db::field_num(t, "pelu_ilop"), 0);
+        }
+        const size_t at = totals.text.find("Opakowania:");
+        ASSERT_NE(at, std::string::npos) << totals.text;
+        const size_t end = totals.text.find('\n', at);
+        EXPECT_EQ(platform::alltrim(totals.text.substr(at + 11, end - at - 11)), "0")
+            << totals.text;
+    }
 }
 
 // After an add the window stands on the new entry: Del then removes that entry, not the first.

@@ -17,6 +17,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/statline.h"
+#include "tests/support/operator_of.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
 
 using namespace packaging_testing;
@@ -30,14 +31,7 @@ class Pack5PackagingList : public PackagingTest {
         platform::suite::set_no_operator_control();
         PackagingTest::TearDown();
     }
-    // The operator of the run: limited to the warehouses given ("" any warehouse).
-    static void operator_of(const char* magazyny) {
-        platform::suite::Operator op;
-        op.numer = 4;
-        op.uprawn = 3;
-        op.magazyny = magazyny;
-        platform::suite::set_operator(op, {});
-    }
+    static void operator_of(const char* magazyny) { zel_test::operator_of(magazyny); }
     // The goods list's saved filter of the operator: none, or its warehouses and stock state.
     static void saved_filter(const char* mag, int st) {
         const std::string file = platform::fs::map_path(platform::suite::filt_mem());

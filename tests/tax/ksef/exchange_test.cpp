@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "documents/deletion_options.h"
+#include "desk/deletion/deletion.h"
+#include "desk/deletion/left_deletion.h"
 #include "documents/editors.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
@@ -542,6 +544,13 @@ class QueueGuard : public ExchangeTest {
         k.table().flush_record();
         k.table().unlock_record(rec);
     }
+    // A deletion as the serial run makes it, without questions or a progress bar.
+    static documents::DelDokOptions quiet_deletion() {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        return o;
+    }
     // The sender's taking the station's hand-off file over.
     void sender_claims(const HandedOff& h) {
         const fs::path ini = fs::path(h.month) / (platform::fs::nazwa_procesu() + "e.ini");
@@ -650,9 +659,7 @@ TEST_F(QueueGuard, AQueueOpenAtAnotherStationKeepsTheDocumentFromEditing) {
 TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     const HandedOff h = hand_off("   964");
     ASSERT_NE(row("   964"), 0u);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
+    const documents::DelDokOptions o = quiet_deletion();
     std::string why;
     db::areas().select_area(area("naglowek").number());
     EXPECT_TRUE(documents::above::del_dok("   964", false, o, why)) << why;
@@ -674,6 +681,38 @@ TEST_F(QueueGuard, ADocumentDeletedIsTakenBackFromTheQueueAndASentOneStays) {
     EXPECT_TRUE(fs::exists(fs::path(sent.read_folder) / sent.file));
     n.set_order(3);
     EXPECT_TRUE(n.seek(Value("00011   965")) && !n.table().deleted());
+}
+
+// The sender takes the hand-off over (it takes no lock) after the deletion's checks and before
+// its commit: the deletion holds the document, so the sender has sent nothing of it and sends
+// nothing while it is held; the commit takes the row and the sender's copy out all the same, and
+// the deletion finishes with nothing left to send or to do at the next start.
+TEST_F(QueueGuard, TheSendersClaimDuringADeletionLeavesNothingToSend) {
+    const HandedOff h = hand_off("   969");
+    ASSERT_NE(row("   969"), 0u);
+    const documents::DelDokOptions o = quiet_deletion();
+    bool claimed_now = false;
+    documents::set_deletion_point_hook([&](std::string_view p) {
+        if (p == "record" && !claimed_now) {
+            claimed_now = true;
+            sender_claims(h);
+        }
+    });
+    struct Unhook {
+        ~Unhook() { documents::set_deletion_point_hook({}); }
+    } unhook;
+    std::string why;
+    db::areas().select_area(area("naglowek").number());
+    EXPECT_TRUE(documents::above::del_dok("   969", false, o, why)) << why;
+    EXPECT_TRUE(claimed_now);
+    EXPECT_EQ(row("   969"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    EXPECT_TRUE(!n.seek(Value("00011   969")) || n.table().deleted());
+    auto left = documents::deletion_detail::left_deletions();
+    EXPECT_TRUE(left.empty());
+    for (auto& l : left) documents::deletion_detail::release(l);
 }
 
 // The deletion's queue check, asked also before the van-sales posting replaces a document, only
@@ -710,9 +749,7 @@ TEST_F(QueueGuard, ADeletionRefusedAtItsLocksLeavesTheDocumentInTheQueue) {
     const HandedOff h = hand_off("   966");
     const uint32_t r = row("   966");
     ASSERT_NE(r, 0u);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
+    const documents::DelDokOptions o = quiet_deletion();
     db::WorkArea& n = area("naglowek");
     for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
         if (!db::areas().find(alias)) continue;
