@@ -23,15 +23,7 @@ link_goods_packaging T000001 "$crate" 24
 open_document_register
 
 # The delivery note of 48 bottles; the crates follow them.
-new_document_menu
-keys Enter
-customer_agro15
-keys Enter
-wait_for "Dokument Fa"
-type_text "Wz"
-keys Enter
-wait_for "Wydanie zewnętrzne"
-to_items
+delivery_note_items
 bottles_with_their_crates
 save_invoice
 wait_for "WZ 1/${E2E_NOW_MY}"

@@ -1422,6 +1422,14 @@ new_delivery_note() { dated_delivery_note "" "$1" "$2"; }
 # In the document register: a delivery note for AGRO15 dated $1 (empty: as proposed) with one
 # line ($2 x $3), saved.
 dated_delivery_note() {
+  delivery_note_items "$1"
+  add_line "$2" "$3"
+  save_invoice
+}
+
+# In the document register: a new delivery note for AGRO15 dated $1 (empty: as proposed), up
+# to its item list.
+delivery_note_items() {
   new_document_menu
   keys Enter
   customer_agro15
@@ -1430,14 +1438,12 @@ dated_delivery_note() {
   type_text "Wz"
   keys Enter
   wait_for "Wydanie zewnętrzne"
-  if [ -n "$1" ]; then
+  if [ -n "${1:-}" ]; then
     type_text "${1//./}"
     keys Enter
     wait_for "Data $1  Data dostawy $1"
   fi
   to_items
-  add_line "$2" "$3"
-  save_invoice
 }
 
 # In the document register of a fresh demo: two delivery notes for AGRO15 saved (WZ 1: 2 x

@@ -161,6 +161,17 @@ class CustomerTurnover : public PrintedReports {
                            db::field_num(o, "wartosc_n"), db::field_num(o, "wartosc_b")});
         return out;
     }
+    // The March run's row of the goods code in warehouse 1 (every kind, goods rows).
+    Row row_of(const char* material) {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row found;
+        for (const Row& r : table_rows())
+            if (r.material == material && r.magazyn == 1) found = r;
+        db::_close_only("kontr_tow");
+        return found;
+    }
     // Straight from the tables: what the customer's documents of March moved of a goods item
     // in a warehouse: issues to it counted up, receipts from it down, each lot share at the
     // item's price after discount (at its sale price on internal documents).
@@ -1094,23 +1105,13 @@ TEST_F(CustomerTurnover, AServiceSoldCountsItsQuantityAsASale) {
 // keeps the corrected 3 at 8.00 (24.00 net, 5.52 VAT) on its line, the invoice's 27.00 and 6.21
 // as the values before it: the row is then 3, 24.00 and 29.52.
 TEST_F(CustomerTurnover, AValueCorrectionOfAServiceLineMovesNoQuantity) {
-    const auto row_u = [&] {
-        mv::PrivateScope scope;
-        parameters(scope, "", 1);
-        generate();
-        Row u;
-        for (const Row& r : table_rows())
-            if (r.material == "U" && r.magazyn == 1) u = r;
-        db::_close_only("kontr_tow");
-        return u;
-    };
     service_sold(make_date(2024, 3, 15));
-    const Row sold = row_u();
+    const Row sold = row_of("U");
     EXPECT_DOUBLE_EQ(sold.ilosc, 3);
     EXPECT_NEAR(sold.netto, 27.00, 0.005);
     EXPECT_NEAR(sold.brutto, 33.21, 0.005);
     service_corrected(make_date(2024, 3, 26));
-    const Row after = row_u();
+    const Row after = row_of("U");
     EXPECT_DOUBLE_EQ(after.ilosc, 3);
     EXPECT_NEAR(after.netto, 24.00, 0.005);
     EXPECT_NEAR(after.brutto, 29.52, 0.005);
@@ -1120,23 +1121,13 @@ TEST_F(CustomerTurnover, AValueCorrectionOfAServiceLineMovesNoQuantity) {
 // the customer, 3 at 9.00 (27.00 net, 33.21 gross), their price lowered to 8.00 by the
 // correction editor: the row is 3, 24.00 and 29.52.
 TEST_F(CustomerTurnover, AValueCorrectionOfAGoodsLineCountsByWhatItCorrects) {
-    const auto row_g = [&] {
-        mv::PrivateScope scope;
-        parameters(scope, "", 1);
-        generate();
-        Row g;
-        for (const Row& r : table_rows())
-            if (r.material == "G" && r.magazyn == 1) g = r;
-        db::_close_only("kontr_tow");
-        return g;
-    };
     item_sold(make_date(2024, 3, 15), "G", false);
-    const Row sold = row_g();
+    const Row sold = row_of("G");
     EXPECT_DOUBLE_EQ(sold.ilosc, 3);
     EXPECT_NEAR(sold.netto, 27.00, 0.005);
     EXPECT_NEAR(sold.brutto, 33.21, 0.005);
     service_corrected(make_date(2024, 3, 26), "G");
-    const Row after = row_g();
+    const Row after = row_of("G");
     EXPECT_DOUBLE_EQ(after.ilosc, 3);
     EXPECT_NEAR(after.netto, 24.00, 0.005);
     EXPECT_NEAR(after.brutto, 29.52, 0.005);
