@@ -1127,6 +1127,19 @@ TEST_F(CustomerTurnover, AValueCorrectionOfAGoodsLineCountsByWhatItCorrects) {
     EXPECT_NEAR(sold.netto, 27.00, 0.005);
     EXPECT_NEAR(sold.brutto, 33.21, 0.005);
     service_corrected(make_date(2024, 3, 26), "G");
+    // The correction's line keeps the quantity corrected and the one before it: 3 and 3.
+    db::WorkArea& p = area("pozycje");
+    int lines_seen = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || platform::alltrim(db::field_text(p, "material")) != "G" ||
+            db::field_num(p, "old_iloscp") == 0)
+            continue;
+        ++lines_seen;
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 3);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "old_iloscp"), 3);
+    }
+    EXPECT_EQ(lines_seen, 1);
     const Row after = row_of("G");
     EXPECT_DOUBLE_EQ(after.ilosc, 3);
     EXPECT_NEAR(after.netto, 24.00, 0.005);
