@@ -15,6 +15,7 @@
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/suite/params.h"
@@ -310,6 +311,7 @@ long long price_key(const Fields& f) {
 // the first one at price 0.
 struct MadeCards {
     uint32_t first = 0, at_zero = 0;
+    std::vector<uint32_t> all;  // every card made, in the order made
 };
 
 MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::vector<Value>* card,
@@ -340,6 +342,7 @@ MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::
             if (!made.first) made.first = lot;
             if (!made.at_zero && price == 0) made.at_zero = lot;
             card_of_price[price] = lot;
+            made.all.push_back(lot);
             f.put("filt", Value("11"));
             if (card)
                 for (size_t i = 0; i < card->size(); ++i)
@@ -354,7 +357,13 @@ MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::
     return made;
 }
 
-void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek) {
+// The cards of a goods item and warehouse that hold a reservation after the rewrite into the
+// register without price history, each as its price and the quantity it holds reserved, by the
+// goods code as stored and str3(magazyn).
+using ReservedAt = std::map<std::string, std::vector<std::pair<double, double>>>;
+
+void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek,
+                   ReservedAt& reserved_at) {
     Fields f{w};
     std::string lots = branch + "0 ";
     std::vector<Value> tab;
@@ -388,12 +397,74 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
             rest.put(f);
             mark_rewritten(f, Value(1));
             w.table().flush_record();
+            std::vector<uint32_t> cards = made.all;
+            if (keeper == card) cards.insert(cards.begin(), card);
+            auto& held = reserved_at[material + mag];
+            for (const uint32_t c : cards) {
+                w.go_to(c);
+                if (w.table().deleted() || !Quantities::kept(f, 2)) continue;
+                const double rez = f.get("rezerwacja").as_num();
+                if (e_round(rez, 5) != 0) held.emplace_back(f.get("cena").as_num(), rez);
+            }
         } else {
             // Lots whose card is missing keep the stock they hold as cards of their prices.
             Quantities taken;
             lots_to_cards(w, lot_key, nullptr, lpp, ile_rek, taken);
         }
     }
+}
+
+// The reservations of order lines (ZAMOW) name the card they are held on by goods, warehouse
+// and price: those of the branch follow the quantities the rewrite moved, to the card at price
+// 0 of the register with price history, or without it each to a card that holds the goods'
+// reservation, the one with the most of it not yet given to an order line.
+void follow_reservations(db::WorkArea& z, bool to_hist, ReservedAt& reserved_at) {
+    const std::string zaklad = suite::zaklad();
+    const int zi = z.field_index("zaklad"), mi = z.field_index("material"),
+              gi = z.field_index("magazyn"), ci = z.field_index("cena"),
+              bi = z.field_index("il_blok");
+    if (zi < 0 || mi < 0 || gi < 0 || ci < 0 || bi < 0)
+        throw RuntimeError("PAR_MAG", "ZAMOW lacks the fields of a reservation");
+    for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+        z.go_to(r);
+        if (z.table().deleted() || z.get(zi).as_str() != zaklad) continue;
+        const double now = z.get(ci).as_num();
+        double want = 0;
+        if (!to_hist) {
+            const auto it = reserved_at.find(z.get(mi).as_str() + str3(z.get(gi)));
+            if (it == reserved_at.end() || it->second.empty() || now != 0) continue;
+            auto most = it->second.begin();
+            for (auto c = it->second.begin(); c != it->second.end(); ++c)
+                if (c->second > most->second) most = c;
+            want = most->first;
+            most->second -= z.get(bi).as_num();
+        }
+        if (e_round(want, 2) == e_round(now, 2)) continue;
+        z.put(ci, Value(want, 13, 2));
+        z.table().flush_record();
+    }
+}
+
+// The files of a table as its copy is made of them: the table, its memo and its index bags.
+std::vector<std::string> table_files(db::Table& t) {
+    std::vector<std::string> files{t.path()};
+    if (!t.memo_path().empty()) files.push_back(t.memo_path());
+    for (size_t i = 0; i < t.bag_count(); ++i) files.push_back(t.bag(i)->path());
+    return files;
+}
+
+// Copies the files beside them under "~" + their names, each pair named in the marker's text.
+void copy_files(const std::vector<std::string>& files, const std::string& folder,
+                std::string& marker_text) {
+    for (const std::string& f : files) {
+        stdfs::copy_file(f, folder + "/~" + name_of(f), stdfs::copy_options::overwrite_existing);
+        marker_text += "~" + name_of(f) + "\t" + name_of(f) + "\n";
+    }
+}
+
+// The reservation table of the folder of STAN_MAG, empty when there is none.
+std::string reservations_file(const std::string& folder) {
+    return fs::find_in_folder(folder, "ZAMOW.dbf");
 }
 
 // Keeps SET DELETED on for the run: the seeks must pass over the records the run deletes.
@@ -412,6 +483,7 @@ bool recover_table_switch(const std::string& dbf_path) {
     std::string marker = marker_path(dbf_path);
     if (::access(marker.c_str(), F_OK) == 0) return complete_switch(marker);
     remove_copies(dbf_path);
+    remove_copies(folder_of(dbf_path) + "/ZAMOW.dbf");
     return true;
 }
 
@@ -439,14 +511,13 @@ bool par_mag(std::string_view kierunek) {
     // The files of the table and of its copy.
     db::Table& orig = sm->table();
     orig.flush(true);
-    std::vector<std::string> files{orig.path()};
-    if (!orig.memo_path().empty()) files.push_back(orig.memo_path());
-    for (size_t i = 0; i < orig.bag_count(); ++i) files.push_back(orig.bag(i)->path());
+    const std::vector<std::string> files = table_files(orig);
     const std::string dbf = orig.path();
     const std::string folder = folder_of(dbf);
+    const std::string zamow = reservations_file(folder);
     bool ok = false;
     std::string problem;
-    int copy_area = 0;
+    int copy_area = 0, zamow_area = 0, zamow_copy = 0;
     // With price history sp_ceny is false.
     std::string marker_text = mode_line(!to_hist, suite::przeds(), suite::zaklad());
     try {
@@ -454,23 +525,37 @@ bool par_mag(std::string_view kierunek) {
         if (::access(marker_path(dbf).c_str(), F_OK) == 0)
             throw RuntimeError("PAR_MAG", "poprzednia zmiana rejestru nie zostal`a dokon`czona");
         remove_copies(dbf);
-        for (const std::string& f : files) {
-            stdfs::copy_file(f, folder + "/~" + name_of(f),
-                             stdfs::copy_options::overwrite_existing);
-            marker_text += "~" + name_of(f) + "\t" + name_of(f) + "\n";
-        }
-        at_point("copied", 0);
         db::OpenOptions ex;
         ex.exclusive = true;
+        // The reservations are rewritten with the cards, held alone so that no order line
+        // reserves meanwhile, and switched with the table.
+        if (!zamow.empty()) {
+            remove_copies(zamow);
+            zamow_area = areas.open(zamow, "zamow_zmiana", ex, 0, true);
+        }
+        copy_files(files, folder, marker_text);
+        if (zamow_area) {
+            db::Table& z = areas.area(zamow_area)->table();
+            z.flush(true);
+            copy_files(table_files(z), folder, marker_text);
+        }
+        at_point("copied", 0);
         copy_area = areas.open(folder + "/~" + name_of(dbf), "stan_mag_nowy", ex, 0, true);
         db::WorkArea& w = *areas.area(copy_area);
         w.set_order(4);
         long lpp = 0;
         long ile_rek = count_scope(w, text::_pl(branch + (to_hist ? "11" : "0 ")));
+        ReservedAt reserved_at;
         if (to_hist)
             to_history(w, branch, lpp, ile_rek);
         else
-            to_no_history(w, branch, lpp, ile_rek);
+            to_no_history(w, branch, lpp, ile_rek, reserved_at);
+        if (zamow_area) {
+            zamow_copy = areas.open(folder + "/~" + name_of(zamow), "zamow_nowy", ex, 0, true);
+            db::WorkArea& z = *areas.area(zamow_copy);
+            follow_reservations(z, to_hist, reserved_at);
+            z.table().flush(true);
+        }
         tk::goprogres(1, 1);
         w.table().flush(true);
         at_point("flushed", 0);
@@ -487,6 +572,8 @@ bool par_mag(std::string_view kierunek) {
     // the table as it now is.
     areas.close(area_no);
     if (copy_area) areas.close(copy_area);
+    if (zamow_copy) areas.close(zamow_copy);
+    if (zamow_area) areas.close(zamow_area);
     if (!ok) recover_table_switch(dbf);
     try {
         db::OpenOptions ex;

@@ -173,9 +173,7 @@ SaveOutcome save_card(CardForm& f) {
     // of it comes across from the card it is made from (its quantities start at 0).
     std::vector<std::pair<const char*, Value>> carried;
     if (ok && f.bylo_f6)
-        for (const char* n :
-             {"marza1", "marza2", "marza3", "maximum", "dostawca1", "dostawca2", "dostawca3",
-              "jakosc_rr", "waga_net", "waga_brut", "rodz_opak", "kaucyjne", "dok_kauc"})
+        for (const char* n : stock::kKeptInAnotherWarehouse)
             if (w.field_index(n) >= 0) carried.emplace_back(n, db::field_value(w, n));
     if (ok && f.creating()) {
         whole.emplace(w.table(), true);

@@ -70,24 +70,9 @@ std::string key_price(double cena) {
     return str(sp_ceny() ? e_round(cena, 2) : 0.0, 13, 2);
 }
 
-// The goods list's filter taken off STAN_MAG while a substitute is looked up, and put back on
-// every exit: a substitute the filter hides still has its goods card.
-class PastListFilter {
-  public:
-    explicit PastListFilter(db::WorkArea* m) : m_(m), filter_(m ? m->filter_text() : "") {
-        if (!filter_.empty()) m_->set_filter("");
-    }
-    ~PastListFilter() {
-        if (!filter_.empty()) m_->set_filter(filter_);
-    }
-    PastListFilter(const PastListFilter&) = delete;
-    PastListFilter& operator=(const PastListFilter&) = delete;
-    const std::string& filter() const { return filter_; }
-
-  private:
-    db::WorkArea* m_;
-    std::string filter_;
-};
+// The goods list's filter is taken off STAN_MAG while a substitute is looked up (PastListFilter,
+// put back on every exit): a substitute the filter hides still has its goods card.
+using db::PastListFilter;
 
 // Runs fn on the substitute's goods card record (STAN_MAG order 2) when there is one, past the
 // goods list's filter; STAN_MAG gets its state back. False when the record is missing or

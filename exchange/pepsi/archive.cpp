@@ -13,7 +13,9 @@
 // written for that order, so an order is never split between the register and the archive.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/pepsi/order_write.h"
@@ -98,24 +100,6 @@ bool psi_period(Date& d_od, Date& d_do) {
 
 namespace {
 
-// Opens the archive tables alone; closes them at the end of the scope.
-class ArchiveOpen {
-  public:
-    explicit ArchiveOpen(const std::string& folder) {
-        const std::string f = platform::fs::map_path(folder);
-        n_ = db::_open_local(f, "AR_PSI_N.DBF", "AR_PSI_N", "E");
-        p_ = n_ && db::_open_local(f, "AR_PSI_P.DBF", "AR_PSI_P", "E");
-    }
-    ~ArchiveOpen() {
-        if (p_) db::_close_local("AR_PSI_P");
-        if (n_) db::_close_local("AR_PSI_N");
-    }
-    bool ok() const { return n_ && p_; }
-
-  private:
-    bool n_ = false, p_ = false;
-};
-
 class WholeLock {
   public:
     explicit WholeLock(std::string_view alias) : w_(db::areas().find(alias)) {
@@ -133,6 +117,40 @@ class WholeLock {
   private:
     db::WorkArea* w_;
     bool held_ = false;
+};
+
+// Opens the archive tables shared and locks each whole for the run; gives both back at the end
+// of the scope. A station that only reads the archive (the route browser, a print looking up an
+// order's kind) keeps it open meanwhile and goes on reading; a run at another station waits for
+// the locks (the lock's own question). A table that cannot be opened is said.
+class ArchiveOpen {
+  public:
+    explicit ArchiveOpen(const std::string& folder) {
+        const std::string f = platform::fs::map_path(folder);
+        n_ = open(f, "AR_PSI_N");
+        p_ = n_ && open(f, "AR_PSI_P");
+        if (!p_) return;
+        ln_.emplace("ar_psi_n");
+        if (ln_->held()) lp_.emplace("ar_psi_p");
+    }
+    ~ArchiveOpen() {
+        lp_.reset();
+        ln_.reset();
+        if (p_) db::_close_local("AR_PSI_P");
+        if (n_) db::_close_local("AR_PSI_N");
+    }
+    bool ok() const { return lp_ && lp_->held(); }
+
+  private:
+    static bool open(const std::string& f, const std::string& alias) {
+        if (db::_open_local(f, alias + ".DBF", alias, "S")) return true;
+        tk::kom3(Value::array({Value("Nie otwarto bazy " + alias + ".DBF"),
+                               Value(db::last_table_error())}),
+                 0, 0, 3);
+        return false;
+    }
+    bool n_ = false, p_ = false;
+    std::optional<WholeLock> ln_, lp_;
 };
 
 // The record of `from` written into `to` under its key (order 1): over the record there, or

@@ -196,11 +196,13 @@ bool czy_w_gr(const std::string& cTowar, const std::string& cGrupy) {
 namespace {
 
 // The goods card of the code in its lowest-numbered warehouse (STAN_MAG order 4), read by
-// `take`; STAN_MAG goes back to its order and record.
+// `take`, past the goods list's filter (a member's card in a warehouse the list hides is its
+// card still); STAN_MAG goes back to its filter, order and record.
 template <class Take>
 std::string card_value(const char* routine, const std::string& code, std::string blank, Take take) {
     db::WorkArea& s = need(routine, "stan_mag");
     db::KeepArea keep(&s, db::KeepArea::kOrderRecord);
+    const db::PastListFilter past(&s);
     s.set_order(4);
     if (s.seek(Value(text::_pl(branch_prefix() + "11" + code)))) return take(s);
     return blank;

@@ -104,6 +104,14 @@ void put_field(WorkArea& w, std::string_view name, const Value& v) {
     w.put(field_at(w, name), v);
 }
 
+PastListFilter::PastListFilter(WorkArea* w) : w_(w), filter_(w ? w->filter_text() : "") {
+    if (!filter_.empty()) w_->set_filter("");
+}
+
+PastListFilter::~PastListFilter() {
+    if (!filter_.empty()) w_->set_filter(filter_);
+}
+
 KeepArea::KeepArea(WorkArea* w, unsigned what)
     : w_(w), what_(what), selected_(areas().current_area()) {
     if (!w_) return;

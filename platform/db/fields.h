@@ -78,6 +78,22 @@ class KeepArea {
     Value top_, bottom_;
 };
 
+// An area's filter taken off for the time of a scope and put back on every exit: a look-up of
+// a record the filter of a browse hides (a goods list filtered to one warehouse, and the card of
+// a goods item in another) still finds it. A null area or one without a filter is left alone.
+class PastListFilter {
+  public:
+    explicit PastListFilter(WorkArea* w);
+    ~PastListFilter();
+    PastListFilter(const PastListFilter&) = delete;
+    PastListFilter& operator=(const PastListFilter&) = delete;
+    const std::string& filter() const { return filter_; }
+
+  private:
+    WorkArea* w_;
+    std::string filter_;
+};
+
 // Work-area states saved with ZAP_OBSZAR (each save also selects its table and sets its order)
 // and all put back with ODTW_OBSZAR when the scope ends.
 class SavedAreas {

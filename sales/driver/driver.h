@@ -74,9 +74,13 @@ void serial_log(const std::string& text, const platform::Value& numer);
 // price history (sp_ceny) no balance is written, whatever the flag.
 bool packaging_to_balance();
 // Whether the packaging the saved document hands over reaches the customer's balance: the flag
-// above with price history, on a document that moves stock (a document that moves none writes
-// no balance).
+// above with price history, on a document that moves stock, or on one made from delivery notes,
+// whose crates reached the balance with the notes (another document that moves none writes no
+// balance).
 bool packaging_reaches_balance();
+// Whether the document open in the editor moves no stock because its goods left with the
+// documents on its source list (an invoice made from delivery notes), not with an order.
+bool made_from_notes();
 
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.
 // True when the document was saved, and also when the journal was complete but its replay into

@@ -1300,7 +1300,15 @@ bool packaging_to_balance() {
 }
 
 bool packaging_reaches_balance() {
-    return packaging_to_balance() && !L("sp_ceny") && !L("no_stany");
+    if (!packaging_to_balance() || L("sp_ceny")) return false;
+    // A document that moves no stock writes no balance of its own; one made from delivery notes
+    // (its goods left with them) carries the crates the notes' saves put on the balance.
+    return !L("no_stany") || made_from_notes();
+}
+
+bool made_from_notes() {
+    const std::string list = source_list();
+    return L("no_stany") && T("_typ") == "nic" && !list.empty() && list[0] != '?';
 }
 
 void set_save_point_hook(SavePointHook hook) {

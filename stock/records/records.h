@@ -57,6 +57,15 @@ std::string goods_wh_key(std::string_view filt, std::string_view material, int m
 std::string goods_wh_key(std::string_view filt, std::string_view material, int magazyn,
                          std::string_view przeds, std::string_view zaklad);
 
+// What a card made for the goods item in another warehouse keeps of the card it is made from,
+// beside the goods data every new card takes: the margins, the maximum, the suppliers, the
+// quality class, the weights, the packaging kind and the deposit marks (its quantities start at
+// 0). The goods card's copy to another warehouse, a move's receipt and a stock update of another
+// warehouse all keep these; a name the table lacks is skipped.
+inline constexpr const char* kKeptInAnotherWarehouse[] = {
+    "marza1",    "marza2",   "marza3",    "maximum",  "dostawca1", "dostawca2", "dostawca3",
+    "jakosc_rr", "waga_net", "waga_brut", "rodz_opak", "kaucyjne", "dok_kauc"};
+
 // ZROB_APPE(_mm, _cc, _mg, _czy_synt, _z_odbl, czy_zap_rec): appends a card (_czy_synt) or an
 // analytic record for the goods item, price and warehouse, copying the goods data from the
 // record stan_mag stands on. The new record is current and stays locked (the caller releases

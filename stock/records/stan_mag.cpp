@@ -265,9 +265,12 @@ bool zrob_appe(std::string_view _mm, double _cc, int _mg, bool _czy_synt, bool _
     // second VAT rate) are the goods', whichever warehouse it sells from.
     const char* goods_marks[] = {"oz_tow_gtu", "vat_symb_2"};
     std::vector<std::pair<const char*, Value>> marks;
-    if (_czy_synt)
+    if (_czy_synt) {
         for (const char* f : goods_marks)
             if (w.field_index(f) >= 0) marks.emplace_back(f, r.get(f));
+        for (const char* f : kKeptInAnotherWarehouse)
+            if (w.field_index(f) >= 0) marks.emplace_back(f, r.get(f));
+    }
     if (!czy_zap_rec) {
         from[13] = Value(std::string(static_cast<size_t>(r.width("skladniki")), ' '));
         from[14] = Value(0.0);

@@ -818,14 +818,17 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     const bool analytic = nr_vs_0 == 0;
     double& vat = out.vat;
     if (nr_vs_0 > 0 && il_analit == 0) {
-        if (!service && !place->typ_rec_2) return out;
+        // A sale's value correction moves no stock, so its lines have no lot share, goods and
+        // services alike: each counts here by what it corrects.
+        const bool sale_correction = k.czy_kor_wart && !k.czy_kor_pz;
+        if (!service && !place->typ_rec_2 && !sale_correction) return out;
         // A line of a value correction names the corrected line's quantity, not a movement.
         out.q = k.czy_kor_wart ? 0 : ilosc * s;
         out.net = p.value(pf.values, gross, odl_vat, s, true, false, &vat, ilosc, il_analit);
         // A sale's value correction keeps the corrected quantity at the price after the
         // correction, and the corrected line's net value and VAT in old_cw and old_kw_pod: the
         // customer's turnover changes by the difference, as a sale of it does.
-        if (k.czy_kor_wart && !k.czy_kor_pz) {
+        if (sale_correction) {
             out.net = e_round(p.num(pf.old_cw) * s - out.net, 2);
             vat = e_round(p.num(pf.old_kw_pod) * s - vat, 2);
         }

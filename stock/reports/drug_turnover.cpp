@@ -335,8 +335,9 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         const int type = k.typy_doki[at];
         const bool sale =
             (te < 0 && type != 7 && type != 9) || (te == 1 && type == 9) || (te == 0 && type == 10);
-        // A value correction of a sale (sign 0, class 10) changes values: its lines keep the
-        // corrected quantity, which moves no goods.
+        // A correction of a sale (sign 0, class 10) keeps the corrected quantity on its line and
+        // the quantity before it in old_iloscp: without price history the goods it moves are
+        // what it changed of the sale, none for a correction of value; with price history none.
         const bool value_corr = te == 0 && type == 10;
         double s = te == 0 ? 1 : te;
         if (db::field_value(h, "czy_nic").as_log()) s = 0;
@@ -347,7 +348,7 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         if (sp_ceny) {
             if (cena == card_cena) {
                 if (!(type == 7 && cena == old_cw)) {
-                    q = value_corr ? 0 : ilosc * s;
+                    q = value_corr ? (db::field_num(*p, "old_iloscp") - ilosc) * s : ilosc * s;
                     v = s == 0 ? 0 : sale ? wart_obr_poz(E, s, true) : e_round(s * ilosc * cena, 2);
                 }
             } else if (type == 7 && old_cw == card_cena) {

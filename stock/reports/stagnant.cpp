@@ -472,8 +472,10 @@ void daj_dane_0(const KindTable& kinds) {
             const bool cen_sp = (sign < 0 && type != 1 && type != 7 && type != 8 && type != 9) ||
                                 (sign == 1 && type == 9) || (sign == 0 && type == 10);
             const bool wew = type == 1, kor_pz = type == 7, inw = type == 8;
-            // A value correction of a sale (its kind's sign 0, class 10) changes values: its
-            // lines keep the corrected quantity, which moves no goods.
+            // A correction of a sale (its kind's sign 0, class 10) keeps the corrected quantity
+            // on its line and the quantity before it in old_iloscp: without price history the
+            // goods it moves are what it changed of the sale (taken back when lowered), none for
+            // a correction of value, price or discount; with price history none.
             const bool value_corr = sign == 0 && type == 10;
             double znak = sign == 0 ? 1 : sign;
             if (db::field_value(h, "czy_nic").as_log(false)) znak = 0;
@@ -492,7 +494,8 @@ void daj_dane_0(const KindTable& kinds) {
                         by_own_sign("r", z);
                     }
                 } else if (!inw && cena == card_cena && !(kor_pz && cena == old_cw)) {  // S2
-                    const double q = value_corr ? 0 : il * znak;
+                    const double q =
+                        value_corr ? (db::field_num(*p, "old_iloscp") - il) * znak : il * znak;
                     const double s = wart_obr_poz(no_vat_mark && !wew, znak, true);
                     by_own_sign("il", q);
                     by_own_sign("s", s);

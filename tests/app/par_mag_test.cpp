@@ -220,6 +220,64 @@ TEST_F(ParMag, WithoutToWithPriceHistoryAndBack) {
     EXPECT_NE(event_log().find(" 1001 z hist. --> bez hist."), std::string::npos);
 }
 
+// The reservations of order lines follow the reserved quantity the switch moves: 3 of A
+// reserved on its card at 3.00 are, with price history, on the one card at price 0, and the
+// order line's reservation names that card; back without price history the reservation goes
+// to one of A's cards of a price (its lots cover the stock whole), and so does the order line's.
+// Branch 2's reservation stays as it is.
+TEST_F(ParMag, TheOrderLinesReservationsFollowTheReservedQuantity) {
+    set_taken_and_reserved("A", 3.00, 0, 3);
+    suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
+        for (const char* zaklad : {"1", "2"}) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "odnosnik", Value("   101"));
+            suite::put(w, "nr_poz", Value("    1"));
+            suite::put(w, "material", Value("A"));
+            suite::put(w, "magazyn", Value(1));
+            suite::put(w, "cena", Value(*zaklad == '1' ? 3.00 : 1.00, 13, 2));
+            suite::put(w, "il_zamow", Value(3));
+            suite::put(w, "il_blok", Value(3));
+        }
+    });
+    const auto reservations = [&] {
+        EXPECT_TRUE(db::_open_set("ZAMOW", "S"));
+        db::WorkArea& z = *db::areas().find("zamow");
+        std::vector<std::pair<std::string, double>> out;
+        for (uint32_t r = 1; r <= z.table().record_count(); ++r) {
+            z.go_to(r);
+            out.emplace_back(z.get(z.field_index("zaklad")).str(),
+                             z.get(z.field_index("cena")).num());
+        }
+        // The order of the goods' reservations finds them by the new price.
+        z.set_order(3);
+        EXPECT_EQ(z.order()->key_count(), 2u);
+        db::_close_set("ZAMOW");
+        return out;
+    };
+    const auto reserved_card_price = [&] {
+        EXPECT_TRUE(db::_open_set("STAN_MAG", "S"));
+        db::WorkArea& w = *db::areas().find("stan_mag");
+        double price = -1;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() && w.get(w.field_index("zaklad")).str() == "1" &&
+                w.get(w.field_index("filt")).str() == "11" &&
+                w.get(w.field_index("rezerwacja")).num() == 3)
+                price = w.get(w.field_index("cena")).num();
+        }
+        db::_close_set("STAN_MAG");
+        return price;
+    };
+    ASSERT_TRUE(run("s"));
+    EXPECT_EQ(reserved_card_price(), 0);
+    EXPECT_EQ(reservations(), (std::vector<std::pair<std::string, double>>{{"1", 0}, {"2", 1}}));
+    ASSERT_TRUE(run("c"));
+    const double at = reserved_card_price();
+    EXPECT_TRUE(at == 2 || at == 3) << at;
+    EXPECT_EQ(reservations(), (std::vector<std::pair<std::string, double>>{{"1", at}, {"2", 1}}));
+}
+
 // A switch of the register's mode never changes what a goods item holds in a warehouse: on
 // hand, taken off by documents being edited, reserved. Price-0 stock has no lot of its own,
 // so it stays on the card and comes back as a card at price 0.

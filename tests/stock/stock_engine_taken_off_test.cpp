@@ -169,10 +169,12 @@ TEST_F(TakenOff, AReceivingWarehousesCardTakesTheBarcodeTheRegisterAllows) {
 
 // A card made in another warehouse is the same goods item: its GTU mark and its second VAT
 // rate come across from the card it is made from, whether a move's receipt makes it or a stock
-// update of another warehouse, so that a sale from that warehouse carries the mark and rate.
+// update of another warehouse, so that a sale from that warehouse carries the mark and rate;
+// so do its margin and deposit mark.
 TEST_F(TakenOff, ACardMadeInAnotherWarehouseKeepsTheGoodsTaxMarks) {
     const std::initializer_list<std::pair<const char*, Value>> marks = {
-        {"oz_tow_gtu", Value("06")}, {"vat_symb_2", Value("B")}, {"vat_symbol", Value("A")}};
+        {"oz_tow_gtu", Value("06")}, {"vat_symb_2", Value("B")}, {"vat_symbol", Value("A")},
+        {"marza1", Value(30.0)},     {"kaucyjne", Value("PET")}};
     card("GTU1", 1, 0, 10, marks);
     const int made = stock::mag_rek_synt("GTU1", 1, 2, 0);
     ASSERT_GT(made, 0);
@@ -188,6 +190,8 @@ TEST_F(TakenOff, ACardMadeInAnotherWarehouseKeepsTheGoodsTaxMarks) {
         EXPECT_EQ(text(r, "oz_tow_gtu"), "06");
         EXPECT_EQ(text(r, "vat_symb_2"), "B");
         EXPECT_EQ(text(r, "vat_symbol"), "A");
+        EXPECT_EQ(num(r, "marza1"), 30.0);
+        EXPECT_EQ(platform::alltrim(text(r, "kaucyjne")), "PET");
     }
 }
 

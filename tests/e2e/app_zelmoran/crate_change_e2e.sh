@@ -18,16 +18,6 @@ e2e_setup "$@"
 
 source "$(dirname "$0")/crate_e2e_lib.sh"
 
-# The change window while it reads its amount: the amount due kept, then confirmed with
-# nothing handed over (the window stays on the screen until the printout is done).
-take_change() {
-  if on_screen "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"; then
-    settled
-    screen_line "Do zapłaty:" >"$work/change.txt"
-    keys C-w
-  fi
-  sleep 0.3
-}
 SAVE_ANSWERS+=("Wydawanie reszty|@take_change")
 
 link_and_invoice_48_bottles

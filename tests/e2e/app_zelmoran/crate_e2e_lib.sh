@@ -44,20 +44,8 @@ new_invoice_to_agro15() {
   wait_for "Struktura stawkowa"
 }
 
-# The crate linked to T000001 in the goods list, then the invoice FV 3 of 48 bottles to AGRO15
-# with the 2 crates that follow them, saved; the program stays in the document register.
-link_and_invoice_48_bottles() {
-  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-  link_goods_packaging T000001 "$crate" 24
-
-  # The invoice of 48 bottles.
-  keys Home Down Down
-  keys Enter
-  wait_for "Przegląd i edycja dokumentów"
-  keys Enter
-  wait_for "Ins-Dodanie dokumentu" 30
-  new_invoice_to_agro15 "3/${E2E_NOW_MY}"
-  settled
+# In a sales document's item list: 48 bottles of T000001, their 2 crates following them.
+bottles_with_their_crates() {
   type_text "T000001"
   keys Enter
   wait_for "Naz. Sok jabłkowy 1"
@@ -72,6 +60,35 @@ link_and_invoice_48_bottles() {
   wait_for "% bon."
   keys Enter
   settled
+}
+
+# A save's change window while it reads its amount: the amount due added to change.txt of the
+# run, then confirmed with nothing handed over (the window stays on the screen until the
+# printout is done). A save answer: SAVE_ANSWERS+=("Wydawanie reszty|@take_change").
+take_change() {
+  if on_screen "Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja"; then
+    settled
+    screen_line "Do zapłaty:" >>"$work/change.txt"
+    keys C-w
+  fi
+  sleep 0.3
+}
+
+# The crate linked to T000001 in the goods list, then the invoice FV 3 of 48 bottles to AGRO15
+# with the 2 crates that follow them, saved; the program stays in the document register.
+link_and_invoice_48_bottles() {
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  link_goods_packaging T000001 "$crate" 24
+
+  # The invoice of 48 bottles.
+  keys Home Down Down
+  keys Enter
+  wait_for "Przegląd i edycja dokumentów"
+  keys Enter
+  wait_for "Ins-Dodanie dokumentu" 30
+  new_invoice_to_agro15 "3/${E2E_NOW_MY}"
+  settled
+  bottles_with_their_crates
   # The document's packaging window shows the 2 crates.
   keys C-F5
   wait_for "Opakowania zwrotne"

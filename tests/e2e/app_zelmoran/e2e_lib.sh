@@ -1422,6 +1422,14 @@ new_delivery_note() { dated_delivery_note "" "$1" "$2"; }
 # In the document register: a delivery note for AGRO15 dated $1 (empty: as proposed) with one
 # line ($2 x $3), saved.
 dated_delivery_note() {
+  delivery_note_items "$1"
+  add_line "$2" "$3"
+  save_invoice
+}
+
+# In the document register: a new delivery note for AGRO15 dated $1 (empty: as proposed), up
+# to its item list.
+delivery_note_items() {
   new_document_menu
   keys Enter
   customer_agro15
@@ -1430,14 +1438,12 @@ dated_delivery_note() {
   type_text "Wz"
   keys Enter
   wait_for "Wydanie zewnętrzne"
-  if [ -n "$1" ]; then
+  if [ -n "${1:-}" ]; then
     type_text "${1//./}"
     keys Enter
     wait_for "Data $1  Data dostawy $1"
   fi
   to_items
-  add_line "$2" "$3"
-  save_invoice
 }
 
 # In the document register of a fresh demo: two delivery notes for AGRO15 saved (WZ 1: 2 x
@@ -1458,7 +1464,11 @@ invoice_from_two_delivery_notes() {
 # In a new invoice's item editor for AGRO15, its lines empty: the line editor left and the
 # delivery notes WZ 1 and WZ 2 taken with F9 (the kind Wz, the last week, both marked with
 # Ins), lines not summed. Ends on the invoice's lines, its total drawn, not yet saved.
-both_notes_onto_invoice() {
+both_notes_onto_invoice() { notes_onto_invoice 2 "BRUTTO:          654.94"; }
+
+# The same of the delivery notes WZ 1 to WZ $1 (each marked with Ins); $2 the total to wait for.
+notes_onto_invoice() {
+  local i
   keys Escape
   settled
   keys F9
@@ -1475,14 +1485,13 @@ both_notes_onto_invoice() {
   wait_for "Wybierz dokumenty:"
   keys Enter # not yet in the VAT register
   wait_for "Wybór dokumentów"
-  wait_for "WZ 2/${E2E_NOW_MY}"
-  keys IC
-  keys IC
-  wait_for "■  │ Wz   │ WZ 2/${E2E_NOW_MY}"
+  wait_for "WZ $1/${E2E_NOW_MY}"
+  for ((i = 0; i < $1; i++)); do keys IC; done
+  wait_for "■  │ Wz   │ WZ $1/${E2E_NOW_MY}"
   keys Enter
-  wait_for "Czy sumować powtarzające się pozycje ?"
-  keys N
-  wait_for "BRUTTO:          654.94"
+  settled
+  if on_screen "Czy sumować powtarzające się pozycje ?"; then keys N; fi
+  wait_for "$2"
   settled
 }
 

@@ -134,6 +134,30 @@ TEST_F(Archive, OrdersOfThePeriodMovedWholeAndCopiedBack) {
     EXPECT_EQ(count("psi_poz"), 3u);
 }
 
+// Another station reading the archive (its route browser holds AR_PSI_N open for its run, a
+// print looks up an order's kind) keeps neither run from its work: the orders of the period
+// are copied back and moved out again while it holds the archive open.
+TEST_F(Archive, TheRunsGoOnWhileAnotherStationReadsTheArchive) {
+    accept_period();
+    ASSERT_TRUE(pepsi::doki2arch());
+    const std::string f = platform::fs::map_path(folder_);
+    zel_test::StationHolding reader([f] {
+        db::areas().close_all();
+        return db::_open_local(f, "AR_PSI_N.DBF", "AR_PSI_N", "S");
+    });
+    ASSERT_TRUE(reader.held());
+    accept_period();
+    EXPECT_TRUE(pepsi::arch2doki());
+    EXPECT_NE(closing.text.find("skopiowane z archiwum"), std::string::npos) << closing.text;
+    EXPECT_EQ(count("psi_nagl"), 2u);
+    accept_period();
+    EXPECT_TRUE(pepsi::doki2arch());
+    EXPECT_NE(closing.text.find("zostały przeniesione do archiwum!"), std::string::npos)
+        << closing.text;
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik"}), (Rows{{"2"}}));
+    reader.release();
+}
+
 // An order another station is making a document from (it holds the order's semaphore) stays in
 // the register with its lines, so that the document saved there finds its order and writes the
 // link; the other orders of the period move.

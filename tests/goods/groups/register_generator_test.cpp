@@ -43,6 +43,24 @@ TEST_F(RegisterAndGenerator, ThePickerGivesTheGroupUnderTheCursor) {
     EXPECT_EQ(nr_grupy, "");
 }
 
+// The goods list filtered to warehouse 12: the picker's lower window shows the members of the
+// group under the cursor by their cards' names and VAT rates, cards the filter hides included
+// (C has a card in warehouse 1 only), and the list's filter stays on after it.
+TEST_F(RegisterAndGenerator, ThePickerShowsTheMembersPastTheGoodsListsFilter) {
+    db::WorkArea& s = area("stan_mag");
+    s.set_filter("magazyn = 12");
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);  // by name: Chemia first, with C
+    std::string nr_grupy;
+    goods::viewgroups("wybor", false, &nr_grupy);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shot.text.find("Towar C"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find(platform::suite::getopsptu(Value("A"))), std::string::npos)
+        << shot.text;
+    EXPECT_EQ(s.filter_text(), "magazyn = 12");
+    s.set_filter("");
+}
+
 // A search text past the branch's last group stands on that group, whether the seek ran off
 // the table or onto a group of the next branch: the register is not taken for empty, and Enter
 // picks the last group by name.

@@ -578,7 +578,8 @@ TEST_F(Driver3bFollowUp, TheDepositKindFormProposesTheKindForTheCustomer) {
 // by the deposit document that follows it, or by nothing when none is made: deposit crates never
 // go onto the balance), the rest going onto the balance; where they are not kept the customer
 // pays for every crate, and so where the invoice moves no stock (its crates reach no balance
-// then either). Crates: 2 deposit ones at 1.00 (2.46 gross), 3 others at 2.00 (7.38 gross);
+// then either), unless it is made from delivery notes: their crates reached the balance with
+// the notes, which moved the goods, and are not asked for again. Crates: 2 deposit ones at 1.00 (2.46 gross), 3 others at 2.00 (7.38 gross);
 // goods: 2 of A at 10.00 (24.60 gross). Deposit crates settled by their deposit document are
 // asked for at the document's amount: 4 at 0.50 make 2.00 net and 0.46 VAT there, 2.46, not
 // 4 x 0.62 = 2.48 at the gross unit price.
@@ -589,6 +590,7 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
         double asked;
         bool moves = true;
         double deposit_crates = 2, deposit_price = 1.0;
+        bool from_notes = false;
     };
     for (const Case& c :
          {Case{true, false, false, false, 24.60}, Case{true, false, true, true, 27.06},
@@ -597,11 +599,14 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
           Case{true, true, false, false, 31.98}, Case{false, true, false, false, 31.98},
           Case{true, false, false, false, 31.98, false},
           Case{true, false, true, true, 27.06, true, 4, 0.5},
-          Case{false, false, true, true, 34.44, true, 4, 0.5}}) {
+          Case{false, false, true, true, 34.44, true, 4, 0.5},
+          Case{true, false, false, false, 24.60, false, 2, 1.0, true},
+          Case{false, false, false, false, 31.98, false, 2, 1.0, true}}) {
         SCOPED_TRACE(
             std::string(c.kept ? "balances kept" : "balances not kept") +
             (c.receipt ? ", receipt" : ", invoice") + (c.deposit ? ", deposit crates" : "") +
-            (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved") + ", " +
+            (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved") +
+            (c.from_notes ? " (made from a delivery note)" : "") + ", " +
             std::to_string(static_cast<int>(c.deposit_crates)) + " deposit crates");
         area("tymczas").table().zap();
         set("sp_kntopak", Value(c.kept));
@@ -620,6 +625,10 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
         mv::assign("czy_parag", Value(c.receipt));
         mv::assign("psk_ile_ok", Value(c.deposit ? 1 : 0));
         mv::assign("no_stany", Value(!c.moves));
+        if (c.from_notes) {
+            mv::assign("_typ", Value("nic"));
+            sales::s_doki(Value("|    99"));  // the note, saved before
+        }
         ScreenShot shot;
         keys().action(shot.take()).key(term::K_ESC);
         if (c.document)
@@ -634,6 +643,7 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
             FAIL() << "the script ended on this screen:\n" << term::screen_text();
         }
         sales::set_save_point_hook({});
+        sales::s_doki(Value(""));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(shot.text.find("Do zapłaty: " + platform::str(c.asked, 18, 2)), std::string::npos)
             << shot.text;

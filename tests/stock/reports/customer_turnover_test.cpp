@@ -58,20 +58,27 @@ class CustomerTurnover : public PrintedReports {
     }
     // A service U (grupa "u", 23 % VAT) sold to the customer through the sales editor: 3 at
     // 9.00 on day d.
-    void service_sold(Date d) {
-        card("U", 1, 0, 0, {{"grupa", Value("u")}, {"vat_symbol", Value("S")}});
+    void service_sold(Date d) { item_sold(d, "U", true); }
+    // The same of goods G (23 % VAT, 10 bought at 5.00 in February), or of the service.
+    void item_sold(Date d, const char* code, bool service) {
+        if (service) {
+            card(code, 1, 0, 0, {{"grupa", Value("u")}, {"vat_symbol", Value("S")}});
+        } else {
+            card(code, 1, 0, 0, {{"vat_symbol", Value("S")}});
+            purchase(make_date(2024, 2, 20), {{code, 10, 5}});  // before the period
+        }
         clear_work();
         begin();
         mv::assign("_data_dok", Value(d));
-        lines({{"U", 3, 9.0}});
-        db::put_field(work_line("U"), "grupa", Value("u"));
+        lines({{code, 3, 9.0}});
+        if (service) db::put_field(work_line(code), "grupa", Value("u"));
         ASSERT_TRUE(save());
         service_invoice_ = live("naglowek").back();
         state_.reset();
     }
     // Its discount correction ("Kv ", a sale's value correction) made by the correction editor
     // on day d: the price lowered to 8.00.
-    void service_corrected(Date d) {
+    void service_corrected(Date d, const char* code = "U") {
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Kv ")},
@@ -88,7 +95,7 @@ class CustomerTurnover : public PrintedReports {
         mv::assign("_dokument", Value("Kv "));
         propose_number("Kv ");
         mv::assign("_data_dok", Value(d));
-        db::put_field(work_line("U"), "cena_sp", Value(8.0));
+        db::put_field(work_line(code), "cena_sp", Value(8.0));
         sales::_oblicz(Value(6));
         sales::daj_wart_vat(sales::totals_kind());
         ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));  // no printout
@@ -153,6 +160,17 @@ class CustomerTurnover : public PrintedReports {
                            static_cast<int>(db::field_num(o, "magazyn")), db::field_num(o, "ilosc"),
                            db::field_num(o, "wartosc_n"), db::field_num(o, "wartosc_b")});
         return out;
+    }
+    // The March run's row of the goods code in warehouse 1 (every kind, goods rows).
+    Row row_of(const char* material) {
+        mv::PrivateScope scope;
+        parameters(scope, "", 1);
+        generate();
+        Row found;
+        for (const Row& r : table_rows())
+            if (r.material == material && r.magazyn == 1) found = r;
+        db::_close_only("kontr_tow");
+        return found;
     }
     // Straight from the tables: what the customer's documents of March moved of a goods item
     // in a warehouse: issues to it counted up, receipts from it down, each lot share at the
@@ -782,6 +800,8 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     // A service sold and its value correction, walked as the program writes them.
     service_sold(make_date(2024, 3, 3));
     service_corrected(make_date(2024, 3, 4));
+    item_sold(make_date(2024, 3, 3), "G", false);  // and goods, corrected the same way
+    service_corrected(make_date(2024, 3, 4), "G");
     sale(make_date(2024, 2, 28), {{"A", 1}});
     sale(make_date(2024, 4, 2), {{"A", 1}});
     sale(make_date(2024, 3, 15), {{"A", 1, 9.99}, {"B", 2, 3.33}});
@@ -886,14 +906,18 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     EXPECT_EQ(run(4, unused, true), walked_on);
     db::set_deleted(hidden);
     EXPECT_EQ(read, walked);
-    // The first customer's service: 3 at 8.00 after its correction, 24.00 net and 29.52 gross.
-    const auto u = std::find_if(walked.begin(), walked.end(), [](const std::string& r) {
-        return r.substr(0, 6) == "     1" && r.find("|U    ") != std::string::npos;
-    });
-    ASSERT_NE(u, walked.end());
-    EXPECT_NE(u->find("|" + platform::str(24.0, 13, 5) + "|" + platform::str(29.52, 13, 5) + "|"),
-              std::string::npos)
-        << *u;
+    // The first customer's service and goods: 3 at 8.00 after their corrections, 24.00 net and
+    // 29.52 gross.
+    for (const char* code : {"|U    ", "|G    "}) {
+        const auto u = std::find_if(walked.begin(), walked.end(), [code](const std::string& r) {
+            return r.substr(0, 6) == "     1" && r.find(code) != std::string::npos;
+        });
+        ASSERT_NE(u, walked.end()) << code;
+        EXPECT_NE(
+            u->find("|" + platform::str(24.0, 13, 5) + "|" + platform::str(29.52, 13, 5) + "|"),
+            std::string::npos)
+            << *u;
+    }
     EXPECT_EQ(walked_at_once, 0u);
     // The third customer walks, the fourth has no documents; with the huge sale the second
     // walks itself too.
@@ -1081,23 +1105,42 @@ TEST_F(CustomerTurnover, AServiceSoldCountsItsQuantityAsASale) {
 // keeps the corrected 3 at 8.00 (24.00 net, 5.52 VAT) on its line, the invoice's 27.00 and 6.21
 // as the values before it: the row is then 3, 24.00 and 29.52.
 TEST_F(CustomerTurnover, AValueCorrectionOfAServiceLineMovesNoQuantity) {
-    const auto row_u = [&] {
-        mv::PrivateScope scope;
-        parameters(scope, "", 1);
-        generate();
-        Row u;
-        for (const Row& r : table_rows())
-            if (r.material == "U" && r.magazyn == 1) u = r;
-        db::_close_only("kontr_tow");
-        return u;
-    };
     service_sold(make_date(2024, 3, 15));
-    const Row sold = row_u();
+    const Row sold = row_of("U");
     EXPECT_DOUBLE_EQ(sold.ilosc, 3);
     EXPECT_NEAR(sold.netto, 27.00, 0.005);
     EXPECT_NEAR(sold.brutto, 33.21, 0.005);
     service_corrected(make_date(2024, 3, 26));
-    const Row after = row_u();
+    const Row after = row_of("U");
+    EXPECT_DOUBLE_EQ(after.ilosc, 3);
+    EXPECT_NEAR(after.netto, 24.00, 0.005);
+    EXPECT_NEAR(after.brutto, 29.52, 0.005);
+}
+
+// The same correction of a goods line counts as that of a service: goods G (23 % VAT) sold to
+// the customer, 3 at 9.00 (27.00 net, 33.21 gross), their price lowered to 8.00 by the
+// correction editor: the row is 3, 24.00 and 29.52.
+TEST_F(CustomerTurnover, AValueCorrectionOfAGoodsLineCountsByWhatItCorrects) {
+    item_sold(make_date(2024, 3, 15), "G", false);
+    const Row sold = row_of("G");
+    EXPECT_DOUBLE_EQ(sold.ilosc, 3);
+    EXPECT_NEAR(sold.netto, 27.00, 0.005);
+    EXPECT_NEAR(sold.brutto, 33.21, 0.005);
+    service_corrected(make_date(2024, 3, 26), "G");
+    // The correction's line keeps the quantity corrected and the one before it: 3 and 3.
+    db::WorkArea& p = area("pozycje");
+    int lines_seen = 0;
+    for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+        p.go_to(r);
+        if (p.table().deleted() || platform::alltrim(db::field_text(p, "material")) != "G" ||
+            db::field_num(p, "old_iloscp") == 0)
+            continue;
+        ++lines_seen;
+        EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 3);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "old_iloscp"), 3);
+    }
+    EXPECT_EQ(lines_seen, 1);
+    const Row after = row_of("G");
     EXPECT_DOUBLE_EQ(after.ilosc, 3);
     EXPECT_NEAR(after.netto, 24.00, 0.005);
     EXPECT_NEAR(after.brutto, 29.52, 0.005);

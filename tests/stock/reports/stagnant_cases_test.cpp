@@ -82,6 +82,7 @@ class StagnantLines : public StockReports {
         int day = 10;
         const char* nr_poz_gl = "    1";
         int month = 3;
+        double old_iloscp = 0;  // a sales correction's quantity before it, as its save keeps it
     };
     void line(const std::string& odn, const L& l) {
         add("pozycje", {{"przeds", Value("0001")},
@@ -96,6 +97,7 @@ class StagnantLines : public StockReports {
                         {"il_analit", Value(l.il_analit)},
                         {"cena", Value(l.cena)},
                         {"old_cw", Value(l.old_cw)},
+                        {"old_iloscp", Value(l.old_iloscp)},
                         {"cena_sp", Value(l.cena_pobon)},
                         {"cena_pobon", Value(l.cena_pobon)},
                         {"grupa", Value("t")},
@@ -277,11 +279,27 @@ TEST_F(StagnantLines, AValueCorrectionOfASaleMovesNoQuantity) {
     set("sp_ceny", Value(true));
     const uint32_t u = card("QU", 1, 0, 0);
     line(header("Q1 "), {"QU", 1, "    1", 1, 0, 0, 0, 30});
-    line(header("Q6 "), {"QU", 1, "    1", 1, 0, 0, 30, 27});
+    line(header("Q6 "), {"QU", 1, "    1", 1, 0, 0, 30, 27, 10, "    1", 3, 1});
     const Figures f = gather(u);
     EXPECT_NEAR(f.przych_il, 0, 1e-9) << "without price history";
     EXPECT_NEAR(f.rozch_il, 1, 1e-9) << "without price history";
     EXPECT_NEAR(mv::num("_obrot_il"), -1, 1e-9);
+}
+
+// A quantity correction of a sale without price history moves the goods it takes back: the
+// card at 4.00 sold 5, the sale corrected to 3 (its line now 3, 5 before) receives 2, and the
+// turnover is -3. A correction of value on the same card (3 kept at 3) receives nothing.
+TEST_F(StagnantLines, AQuantityCorrectionOfASaleReceivesWhatItTakesBack) {
+    kind("Q6 ", "s", "3", "FV", "1");
+    set("sp_ceny", Value(true));
+    const uint32_t c = card("QC", 1, 4, 10);
+    line(header("Q1 "), {"QC", 1, "    1", 5, 0, 4, 0, 10});
+    line(header("Q6 "), {"QC", 1, "    1", 3, 0, 4, 0, 10, 10, "    1", 3, 5});
+    line(header("Q6 "), {"QC", 1, "    1", 3, 0, 4, 0, 9, 11, "    1", 3, 3});
+    const Figures f = gather(c);
+    EXPECT_NEAR(f.przych_il, 2, 1e-9);
+    EXPECT_NEAR(f.rozch_il, 5, 1e-9);
+    EXPECT_NEAR(mv::num("_obrot_il"), -3, 1e-9);
 }
 
 // The period and the header: a month counts its first and last day; the first line of the next

@@ -277,6 +277,43 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
     expect_consistent();
 }
 
+// A move of 3 A from warehouse 1 to 3, where A has no card yet: the card the receiving half
+// makes there is the same goods item, keeping the margins, maximum, suppliers, quality class,
+// weights, packaging kind and deposit marks of the card in warehouse 1, its quantity that of the
+// move.
+TEST_F(WarehouseSave, AMovesNewCardInTheReceivingWarehouseKeepsTheGoodsData) {
+    const std::vector<std::pair<const char*, Value>> goods = {
+        {"marza1", Value(30.0)},      {"marza2", Value(20.0)},     {"marza3", Value(10.0)},
+        {"maximum", Value(500.0)},    {"dostawca1", Value("    12")}, {"dostawca2", Value("    13")},
+        {"dostawca3", Value("    14")}, {"jakosc_rr", Value("2")},    {"waga_net", Value(0.5)},
+        {"waga_brut", Value(0.6)},    {"rodz_opak", Value("K")},   {"kaucyjne", Value("Butelka")},
+        {"dok_kauc", Value(true)}};
+    std::vector<std::pair<const char*, Value>> present;
+    db::WorkArea& s = area("stan_mag");
+    for (const auto& [f, v] : goods)
+        if (s.field_index(f) >= 0) present.emplace_back(f, v);
+    ASSERT_EQ(present.size(), goods.size());
+    const uint32_t source = records("11", "A", 1).front().recno;
+    for (const auto& [f, v] : present) change(source, {{f, v}});
+    begin_wh("8");
+    rows({{"A", 3, 2.0, 1, 3}});
+    ASSERT_TRUE(save_wh());
+    const auto made = records("11", "A", 3);
+    ASSERT_EQ(made.size(), 1u);
+    for (const auto& [f, v] : present) {
+        SCOPED_TRACE(f);
+        const Value got = field("stan_mag", made.front().recno, f);
+        if (v.is_num())
+            EXPECT_DOUBLE_EQ(got.as_num(), v.num());
+        else if (v.is_log())
+            EXPECT_EQ(got.as_log(false), v.log());
+        else
+            EXPECT_EQ(platform::alltrim(got.as_str()), platform::alltrim(v.str()));
+    }
+    EXPECT_EQ(card_quantity("A", 3), 3);
+    expect_consistent();
+}
+
 // A stored move of 3 A and 1 B from warehouse 1 to 2 edited: B's row deleted, A's kept. Both
 // halves are written again with A alone; B's 1 is back in warehouse 1 and gone from 2, A's 3
 // stay moved, and nothing is left taken off.
