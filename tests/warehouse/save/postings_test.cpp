@@ -556,6 +556,120 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainUnderOtherDataOwesOnceUnderTh
     }
 }
 
+// What the payables owe, each live entry of the purchase side holding an amount: "supplier
+// number" -> the amount still to pay (its value, and the VAT still to pay, checked with it).
+std::map<std::string, double> owed_payables(db::WorkArea& r, const std::vector<uint32_t>& recs) {
+    std::map<std::string, double> out;
+    for (uint32_t rec : recs) {
+        r.go_to(rec);
+        if (db::field_text(r, "oper_kier") != "z" || db::field_num(r, "do_zaplaty") == 0) continue;
+        const std::string who = platform::alltrim(db::field_text(r, "kontrahent")) + " " +
+                                platform::alltrim(db::field_text(r, "nr_dowodu"));
+        out[who] += platform::e_round(db::field_num(r, "do_zaplaty"), 2);
+        EXPECT_NEAR(db::field_num(r, "wartosc"), db::field_num(r, "do_zaplaty"), 0.001) << who;
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"),
+                    platform::e_round(db::field_num(r, "do_zaplaty") * 6.33 / 33.83, 2), 0.011)
+            << who;
+    }
+    return out;
+}
+
+// Purchases (each 5 A at 2.50 and 3 B at 5.00: 27.50 net, 6.33 VAT, 33.83 gross) saved and then
+// saved again, one after another, under the supplier and supplier's invoice each step gives:
+// after every save each document owes its 33.83 once, under the supplier and number its header
+// names, and an entry two purchases of one supplier's invoice joined gives each back its own
+// share. Worked by hand: two purchases on "FZ 7/2024" of supplier 1 owe 67.66 there; the first
+// corrected to "FZ 8/2024" leaves 33.83 under each number; the second corrected too leaves
+// 67.66 under "FZ 8/2024" and nothing under "FZ 7/2024".
+TEST_F(WarehousePostings, PurchasesSavedAgainOweEachTheirAmountOnceUnderTheirHeadersData) {
+    struct Step {
+        int purchase;  // 0 the first, 1 the second; a purchase not yet saved is saved new
+        const char* kontrahent;
+        const char* nr_obcy;
+        std::map<std::string, double> owed;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"supplier changed and changed back",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {0, "     2", "FZ 7/2024", {{"2 FZ 7/2024", 33.83}}},
+          {0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}}}},
+        {"supplier changed twice",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {0, "     2", "FZ 7/2024", {{"2 FZ 7/2024", 33.83}}},
+          {0, "     3", "FZ 7/2024", {{"3 FZ 7/2024", 33.83}}}}},
+        {"the first of one invoice's two purchases corrected, then the second",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {1, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}},
+          {0, "     1", "FZ 8/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}},
+          {1, "     1", "FZ 8/2024", {{"1 FZ 8/2024", 67.66}}}}},
+        {"the second of one invoice's two purchases corrected, then saved unchanged",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {1, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}},
+          {1, "     1", "FZ 8/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}},
+          {1, "     1", "FZ 8/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}},
+          {0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}}}},
+        {"one of one invoice's two purchases moved to another supplier and back",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {1, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}},
+          {0, "     2", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}, {"2 FZ 7/2024", 33.83}}},
+          {0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        int n_step = 0;
+        for (const Step& st : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n_step));
+            if (st.purchase >= static_cast<int>(heads.size())) {
+                area("tymczas").table().zap();
+                begin_purchase(st.nr_obcy);
+                mv::assign("_kontrahent", Value(st.kontrahent));
+                rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+                deducted_in_full();
+                mv::assign("_kw_podatku", Value(6.33));
+                ASSERT_TRUE(save_wh());
+                heads.push_back(last_purchase().recno());
+            } else {
+                // The stored purchase opened again: its header's values in the editor's.
+                db::WorkArea& n = area("naglowek");
+                n.go_to(heads[st.purchase]);
+                begin_purchase(platform::rtrim(db::field_text(n, "nr_obcego")));
+                for (const auto& [var, field] : {std::pair{"_odnosnik", "odnosnik"},
+                                                  std::pair{"_dokument", "dokument"},
+                                                  std::pair{"text_dowodu", "nr_dowodu"},
+                                                  std::pair{"_data_dok", "data_dok"}})
+                    mv::assign(var, db::field_value(n, field));
+                mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
+                opened_again(n);
+                mv::assign("_kontrahent", Value(st.kontrahent));
+                mv::assign("_nr_obcy", Value(st.nr_obcy));
+                rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+                deducted_in_full({5, 3});
+                mv::assign("_kw_podatku", Value(6.33));
+                n.go_to(heads[st.purchase]);
+                try {
+                    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+                } catch (const platform::term::ScriptEnded&) {
+                    FAIL() << "the script ended on this screen:\n"
+                           << platform::term::screen_text();
+                }
+            }
+            EXPECT_EQ(keys().pending(), 0u);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(heads[st.purchase]);
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), st.owed);
+            wh_state_.reset();
+        }
+    }
+}
+
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.
 // Dated 15 March with a term of 14 days it falls due on 29 March when typed on 2 April (not on
