@@ -537,7 +537,24 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
 }  // namespace
 
 bool zapis_rozr(const Settlement& s, int* sposob) {
-    if (!s.nowy || alltrim(s.odnosnik).empty()) return plain_entry(s, sposob);
+    if (alltrim(s.odnosnik).empty()) return plain_entry(s, sposob);
+    if (!s.nowy) {
+        // A cancelling entry of the document's own entry takes off all it posted, its share
+        // with it; one of another document's entry takes the amounts given.
+        db::WorkArea* r = db::areas().find("rozrach");
+        bool own = false;
+        if (r) {
+            db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+            r->set_order(1);
+            own = r->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu,
+                                               s.kontrahent))) &&
+                  db::field_text(*r, "vat_odn") == document_ref(s.odnosnik);
+        }
+        if (!own) return plain_entry(s, sposob);
+        if (sposob) *sposob = 1;
+        return settle(nullptr, s.oper_kier, s.odnosnik, false, Withdrawal::take_off, s.marks,
+                      nullptr, nullptr);
+    }
     return settle(&s, s.oper_kier, s.odnosnik, s.keep_old, Withdrawal::take_off, s.marks, nullptr,
                   sposob);
 }

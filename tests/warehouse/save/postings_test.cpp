@@ -130,6 +130,27 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_czas", db::field_value(n, "czas"));
         mv::assign("_operator", db::field_value(n, "operator"));
     }
+    // The stored purchase at rec opened again (its header's values in the editor's) and saved
+    // under the supplier and supplier's invoice given, its rows as stored; false when the save
+    // failed.
+    bool save_again_under(uint32_t rec, const char* kontrahent, const char* nr_obcy) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        begin_purchase(platform::rtrim(db::field_text(n, "nr_obcego")));
+        for (const auto& [var, field] :
+             {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
+              std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
+            mv::assign(var, db::field_value(n, field));
+        mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
+        opened_again(n);
+        mv::assign("_kontrahent", Value(kontrahent));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        deducted_in_full({5, 3});
+        mv::assign("_kw_podatku", Value(6.33));
+        n.go_to(rec);
+        return warehouse::zapis_dan(true, false, "");
+    }
     struct Ledger {
         int records = 0;
         double amount = 0, vat = 0;
@@ -636,25 +657,8 @@ TEST_F(WarehousePostings, PurchasesSavedAgainOweEachTheirAmountOnceUnderTheirHea
                 ASSERT_TRUE(save_wh());
                 heads.push_back(last_purchase().recno());
             } else {
-                // The stored purchase opened again: its header's values in the editor's.
-                db::WorkArea& n = area("naglowek");
-                n.go_to(heads[st.purchase]);
-                begin_purchase(platform::rtrim(db::field_text(n, "nr_obcego")));
-                for (const auto& [var, field] : {std::pair{"_odnosnik", "odnosnik"},
-                                                  std::pair{"_dokument", "dokument"},
-                                                  std::pair{"text_dowodu", "nr_dowodu"},
-                                                  std::pair{"_data_dok", "data_dok"}})
-                    mv::assign(var, db::field_value(n, field));
-                mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
-                opened_again(n);
-                mv::assign("_kontrahent", Value(st.kontrahent));
-                mv::assign("_nr_obcy", Value(st.nr_obcy));
-                rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-                deducted_in_full({5, 3});
-                mv::assign("_kw_podatku", Value(6.33));
-                n.go_to(heads[st.purchase]);
                 try {
-                    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+                    ASSERT_TRUE(save_again_under(heads[st.purchase], st.kontrahent, st.nr_obcy));
                 } catch (const platform::term::ScriptEnded&) {
                     FAIL() << "the script ended on this screen:\n"
                            << platform::term::screen_text();
@@ -1049,6 +1053,60 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
                  killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
+}
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2, killed
+// before each write it makes to any file; after the next start it is saved again, to supplier 3
+// (changed again) or to supplier 1 (changed back). Whatever point the kill came at, that save
+// leaves the purchase owing its 33.83 once, under the supplier it names, and no other supplier
+// owing anything, its header with its settlement mark.
+TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheLastSupplier) {
+    ASSERT_TRUE(save_purchase());
+    const uint32_t rec = last_purchase().recno();
+    wh_state_.reset();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    for (const char* last : {"     3", "     1"}) {
+        SCOPED_TRACE(std::string("saved again to supplier") + last);
+        int runs = 0;
+        zel_test::FileKillLoop loop;
+        loop.folder = dir;
+        loop.start = kept;
+        loop.step = 5;
+        loop.stride = 2;
+        loop.prepare = [&] { start_of_run(); };
+        loop.open = [&] {
+            open_run_tables();
+            open_ledgers();
+            posting_settings();
+        };
+        loop.work = [&] { return save_again_under(rec, "     2", "FZ 7/2024"); };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            zel_test::recover_before_tables();
+            restart();
+            open_ledgers();
+            zel_test::recover_with_tables();
+            posting_settings();
+            (void)platform::suite::left_unposted();
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            ASSERT_TRUE(save_again_under(rec, last, "FZ 7/2024"));
+            EXPECT_EQ(keys().pending(), 0u);
+            wh_state_.reset();
+            const std::string who = platform::alltrim(last) + " FZ 7/2024";
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{who, 33.83}}));
+            db::WorkArea& n = area("naglowek");
+            n.go_to(rec);
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        };
+        const int killed = zel_test::kill_at_every_file_point(loop);
+        EXPECT_GT(runs, 10);
+        std::fprintf(stderr, "supplier change killed at %d points\n", killed);
+    }
+    std::filesystem::remove_all(kept);
 }
 
 // A purchase with every posting asked (the book, VAT, finance-accounting and settlement settings
