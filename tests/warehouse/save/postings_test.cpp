@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "desk/deletion/deletion.h"
 #include "documents/doc_kinds.h"
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
@@ -1053,6 +1054,47 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
                  killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), one of them deleted with its settlement ("Usuna`c` wszystkie"): the entry keeps the
+// other's 33.83 and names it, and that purchase saved again to "FZ 8/2024" moves its own 33.83
+// there, leaving nothing under "FZ 7/2024".
+TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) {
+    for (const int gone : {0, 1}) {
+        SCOPED_TRACE(gone == 0 ? "the first deleted" : "the second deleted");
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        for (int i = 0; i < 2; ++i) {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_purchase());
+            heads.push_back(last_purchase().recno());
+            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+            wh_state_.reset();
+        }
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(refs[gone], true, o, why)) << why;
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        const int kept = 1 - gone;
+        ASSERT_EQ(ledger("rozrach", refs[kept], "do_zaplaty").records, 1);
+        EXPECT_EQ(ledger("rozrach", refs[gone], "do_zaplaty").records, 0);
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(heads[kept], "     1", "FZ 8/2024"));
+        wh_state_.reset();
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 8/2024", 33.83}}));
+    }
 }
 
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2, killed
