@@ -67,6 +67,20 @@ std::string next_settlement_ref(db::WorkArea& w) {
 
 void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s);
 
+// The end of a settlement write: its point, the caller's marks under its undo, the commit.
+void settlement_written(PostingUndo& undo, std::string_view point,
+                        const std::function<void(PostingUndo&)>& marks) {
+    posting_point(point);
+    if (marks) marks(undo);
+    undo.commit();
+}
+
+// A settlement write given up (its undo took it back): said with its reason.
+void not_recorded(const std::exception& ex) {
+    tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(tk::failure_text(ex))}), 0, 0,
+             3);
+}
+
 // Cash, or no form named (a posting to cash sends none).
 bool cash_form(std::string_view forma) {
     const std::string f = lower_ascii(alltrim(forma));
@@ -141,13 +155,10 @@ bool plain_entry(const Settlement& s, int* sposob) {
             new_entry(*w, undo, s);
         }
         w->table().flush_record();
-        posting_point("settlement:record");
-        if (s.marks) s.marks(undo);
-        undo.commit();
+        settlement_written(undo, "settlement:record", s.marks);
         if (sposob) *sposob = joined ? 1 : 0;
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(tk::failure_text(ex))}),
-                 0, 0, 3);
+        not_recorded(ex);
         return false;
     }
     return true;
@@ -515,20 +526,15 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             n.put("kw_podatku", Value(e_round(add->kw_vat, 2), 15, 2));
             append_under(*d, undo, n);
             d->table().flush_record();
-            posting_point("settlement:record");
-        } else {
-            posting_point("settlement:withdrawn");
         }
-        if (marks) marks(undo);
         // The settlements table ends on the document's entry, as the caller reads it.
         const uint32_t standing = r->recno();
-        undo.commit();
+        settlement_written(undo, add ? "settlement:record" : "settlement:withdrawn", marks);
         keep_r.restore();
         if (add) r->go_to(standing);
         if (sposob) *sposob = joined ? 1 : 0;
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(tk::failure_text(ex))}),
-                 0, 0, 3);
+        not_recorded(ex);
         return false;
     }
     return true;

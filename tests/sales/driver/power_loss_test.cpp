@@ -343,36 +343,39 @@ class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
 // asks) exactly one, customer 2's, with the header's mark of it.
 class InvoiceCustomerChangePowerLoss : public InvoiceEditPowerLoss {
   protected:
-    // The customers whose live entries of the document hold its amounts.
-    std::vector<std::string> owing(const std::string& numer) {
-        std::vector<std::string> out;
-        db::WorkArea& r = area("rozrach");
-        for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
-            r.go_to(rec);
-            if (!r.table().deleted() &&
-                platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
-                db::field_num(r, "wartosc") != 0)
-                out.push_back(platform::alltrim(db::field_text(r, "kontrahent")));
-        }
-        return out;
+    // An invoice of A x 5 saved with its postings: its header's record and number.
+    void posted_invoice(uint32_t& rec, std::string& numer) {
+        ASSERT_TRUE(save_invoice(5));
+        state_.reset();
+        area("tymczas").table().zap();
+        rec = live("naglowek").back();
+        area("naglowek").go_to(rec);
+        numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
     }
     std::string header_customer(uint32_t rec) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         return platform::alltrim(db::field_text(n, "kontrahent"));
     }
-    // What the document's entries still owe, by customer (those owing nothing left out).
-    std::map<std::string, double> owed(const std::string& numer) {
+    // What the document's entries hold, by customer (those holding nothing left out): what each
+    // still owes, or with `value` the amount it was written for.
+    std::map<std::string, double> owed(const std::string& numer, const char* field = "do_zaplaty") {
         std::map<std::string, double> out;
         db::WorkArea& r = area("rozrach");
         for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
             r.go_to(rec);
             if (!r.table().deleted() &&
                 platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
-                db::field_num(r, "do_zaplaty") != 0)
+                db::field_num(r, field) != 0)
                 out[platform::alltrim(db::field_text(r, "kontrahent"))] +=
-                    platform::e_round(db::field_num(r, "do_zaplaty"), 2);
+                    platform::e_round(db::field_num(r, field), 2);
         }
+        return out;
+    }
+    // The customers whose live entries of the document hold its amounts.
+    std::vector<std::string> owing(const std::string& numer) {
+        std::vector<std::string> out;
+        for (const auto& [k, v] : owed(numer, "wartosc")) out.push_back(k);
         return out;
     }
     // Opened for editing, its customer made `customer`, saved with its postings made again; the
@@ -621,12 +624,9 @@ TEST_F(InvoiceEditPowerLoss, APostedInvoiceSavedAgainKeepsItsMarksAtALossOfPower
 // its changes: the document owes under one customer only, after the next start and after one
 // more save (then customer 2's entry, with the header's marks of every posting).
 TEST_F(InvoiceCustomerChangePowerLoss, AnInvoiceSavedAgainToAnotherCustomerOwesOnceAtALossOfPower) {
-    ASSERT_TRUE(save_invoice(5));
-    state_.reset();
-    area("tymczas").table().zap();
-    const uint32_t rec = live("naglowek").back();
-    area("naglowek").go_to(rec);
-    const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    uint32_t rec = 0;
+    std::string numer;
+    posted_invoice(rec, numer);
     ASSERT_EQ(owing(numer), std::vector<std::string>{"1"});
     sweep(change_loop(rec, numer));
 }
@@ -640,12 +640,9 @@ TEST_F(InvoiceCustomerChangePowerLoss, AnInterruptedCustomerChangeSavedAgainToAn
         SCOPED_TRACE(std::string("saved again to customer ") + again);
         TearDown();
         SetUp();
-        ASSERT_TRUE(save_invoice(5));
-        state_.reset();
-        area("tymczas").table().zap();
-        const uint32_t rec = live("naglowek").back();
-        area("naglowek").go_to(rec);
-        const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+        uint32_t rec = 0;
+        std::string numer;
+        posted_invoice(rec, numer);
         // 5 of A at 10.00 with 23 % VAT: 50.00 + 11.50.
         ASSERT_EQ(owed(numer), (std::map<std::string, double>{{"1", 61.50}}));
         sweep(change_loop(rec, numer, again, 61.50));

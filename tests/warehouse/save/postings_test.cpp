@@ -152,6 +152,29 @@ class WarehousePostings : public WarehouseSave {
         n.go_to(rec);
         return warehouse::zapis_dan(true, false, "");
     }
+    // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
+    // start of a run is the same at every point: made once, in the loop's prepared process.
+    zel_test::FileKillLoop kill_loop_from(const std::string& kept) {
+        zel_test::FileKillLoop loop;
+        loop.folder = dir;
+        loop.start = kept;
+        loop.step = 5;
+        loop.stride = 2;
+        loop.prepare = [this] { start_of_run(); };
+        loop.open = [this] {
+            open_run_tables();
+            open_ledgers();
+            posting_settings();
+        };
+        return loop;
+    }
+    // The next start after a killed save: its recoveries, its tables.
+    void start_after_kill() {
+        zel_test::recover_before_tables();
+        restart();
+        open_ledgers();
+        zel_test::recover_with_tables();
+    }
     struct Ledger {
         int records = 0;
         double amount = 0, vat = 0;
@@ -962,25 +985,11 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     wh_state_.reset();
 
     int runs = 0, saved_runs = 0, in_part = 0;
-    zel_test::FileKillLoop loop;
-    loop.folder = dir;
-    loop.start = kept;
-    loop.step = 5;
-    loop.stride = 2;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.open = [&] {
-        open_run_tables();
-        open_ledgers();
-        posting_settings();
-    };
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
     loop.work = [&] { return save_purchase(); };
     loop.check = [&](const zel_test::KillRun&) {
         ++runs;
-        zel_test::recover_before_tables();
-        restart();
-        open_ledgers();
-        zel_test::recover_with_tables();
+        start_after_kill();
         EXPECT_FALSE(journal_left());
         expect_consistent();
         for (const auto& [t, amount] : ledgers) journal_testing::expect_tags_agree(area(t), t);
@@ -1113,24 +1122,11 @@ TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheL
     for (const char* last : {"     3", "     1"}) {
         SCOPED_TRACE(std::string("saved again to supplier") + last);
         int runs = 0;
-        zel_test::FileKillLoop loop;
-        loop.folder = dir;
-        loop.start = kept;
-        loop.step = 5;
-        loop.stride = 2;
-        loop.prepare = [&] { start_of_run(); };
-        loop.open = [&] {
-            open_run_tables();
-            open_ledgers();
-            posting_settings();
-        };
+        zel_test::FileKillLoop loop = kill_loop_from(kept);
         loop.work = [&] { return save_again_under(rec, "     2", "FZ 7/2024"); };
         loop.check = [&](const zel_test::KillRun&) {
             ++runs;
-            zel_test::recover_before_tables();
-            restart();
-            open_ledgers();
-            zel_test::recover_with_tables();
+            start_after_kill();
             posting_settings();
             (void)platform::suite::left_unposted();
             ASSERT_EQ(live("naglowek").size(), 1u);
