@@ -548,6 +548,12 @@ bool left_tags_mended(const Facts& f) {
     bool mended = true;
     for (const char* t : names)
         if (db::WorkArea* w = find(t)) mended = suite::mend_tags(*w, t) && mended;
+    // The settlement shares of documents, written by the deletion's settlement step in the
+    // table it opens for itself.
+    if (const std::string shares =
+            db::find_file_nocase(db::table_folder("ROZR_DOK"), "ROZR_DOK.dbf");
+        !shares.empty())
+        mended = suite::mend_tags_of(shares, "ZELTAGCK", "ROZR_DOK") && mended;
     // The store of additional data is left out where it does not open, as the deletion's step
     // for it is.
     if (suite::opendoddane(true)) {
