@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -245,11 +246,16 @@ class SharesOpen {
             sf::remove_all(aside, ec);
             if (!sf::create_directories(aside, ec)) return false;
             create_table(aside, *schema);
+            // Both files forced before they take their names, the index first: a loss leaves
+            // the table whole under its name, or not there.
             const std::string idx = db::find_file_nocase(aside, "ROZR_DOK.cdx");
-            if (!idx.empty()) sf::rename(idx, folder + "/ROZR_DOK.cdx", ec);
-            if (ec) return false;
-            sf::rename(db::find_file_nocase(aside, "ROZR_DOK.dbf"), folder + "/ROZR_DOK.dbf", ec);
-            if (ec) return false;
+            const std::string dbf = db::find_file_nocase(aside, "ROZR_DOK.dbf");
+            if (dbf.empty() || fileio::sync_files(idx.empty() ? std::vector<std::string>{dbf}
+                                                              : std::vector<std::string>{dbf, idx}))
+                return false;
+            if (!idx.empty() && fileio::rename_file(idx, folder + "/ROZR_DOK.cdx") != 0)
+                return false;
+            if (fileio::rename_file(dbf, folder + "/ROZR_DOK.dbf") != 0) return false;
             sf::remove_all(aside, ec);
         } catch (const std::exception&) {
             return false;
