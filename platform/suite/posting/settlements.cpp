@@ -1,7 +1,11 @@
 // Settlements (ROZRACH), payments (PLATNOSC) and cash (KASA_OBR). A settlement is one entry per
 // side, kind, number and customer with its own reference rozr_odn, the key of its payments; a
-// payment lowers the entry's amount still to pay. Every write holds the file locks of the
-// tables it writes and goes under one PostingUndo.
+// payment lowers the entry's amount still to pay. What each document put into an entry (its
+// share) is kept in the program's own ROZR_DOK, so that the one settlement rule of documents
+// (the sales and warehouse saves, the statement's settlement run, the deletion and the start
+// finishing a dead station's deletion) takes off exactly what the document posted, wherever it
+// stands. Every write holds the file locks of the tables it writes and goes under one
+// PostingUndo.
 #include <algorithm>
 #include <filesystem>
 #include <optional>
