@@ -206,6 +206,27 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
         changed && tk::decyzja(true, Value("Czy usuna`c` stary zapis w rozrachunkach ?"), 0, 0,
                                Value("Nasta`pil`a zmiana kontrahenta lub symbolu/nr dokumentu !"));
 
+    // An entry under the old data that names no document (typed in the settlements, or made by
+    // an older version) is the stored document's only by its data: taken down by the stored
+    // document's value, as the operator asked, when nothing in settlements is the document's.
+    if (take_off && !empty_code(old_kont) && !suite::in_settlements(odnosnik)) {
+        suite::Settlement c;
+        c.oper_kier = "s";
+        c.dokument = memvar::text("_old_dok");
+        c.nr_dowodu = memvar::text("_old_numer");
+        c.kontrahent = old_kont;
+        c.waluta = memvar::text("_waluta");
+        c.wartosc = -memvar::num("_old_wart");
+        c.wal_wart = waluta ? c.wartosc : 0;
+        c.nowy = false;
+        c.kw_vat = memvar::num("_old_kw_pod");
+        // The header's mark goes with the entry taken down, and stands again only with the
+        // entry made below.
+        c.marks = [](suite::PostingUndo& undo) { mark_settlement(undo, false); };
+        if (suite::zapis_rozr(c) && tab_przes.is_array() && tab_przes.arr().size() >= 2)
+            tab_przes.arr()[1] = Value();
+    }
+
     // The header's mark as this save wrote it: an edit's is the stored one, carried for the
     // entry this step replaces.
     const bool header_in_settlements = !edycja && db::field_value(*n, "rozrach").as_log(false);
