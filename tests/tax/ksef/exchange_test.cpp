@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "desk/register/register.h"
 #include "documents/deletion_options.h"
 #include "documents/editors.h"
 #include "goods/hooks.h"
@@ -29,7 +30,9 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
+#include "platform/core/seam.h"
 #include "print/engine/engine.h"
+#include "sales/driver.h"
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
@@ -734,6 +737,58 @@ TEST_F(QueueGuard, ADeletionRefusedAtItsLocksLeavesTheDocumentInTheQueue) {
     EXPECT_TRUE(documents::above::del_dok("   966", false, o, why)) << why;
     EXPECT_EQ(row("   966"), 0u);
     EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
+// The register's edit (Enter on the invoice) asks its own questions after the e-invoice guard:
+// an edit declined there (the posted invoice's question answered no) or refused there (a
+// closed invoice) opens nothing and leaves the invoice in the queue, its row and the copy the
+// sender reads kept, so that it is still sent. The edit that opens takes both out.
+TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
+    struct Case {
+        const char* ref;
+        const char* field;
+        Value value;
+        bool opens;
+    };
+    for (const Case& c : {Case{"   972", "lp", Value(12), false},
+                          Case{"   973", "zam_fakt", Value(1), false},
+                          Case{"   974", "lp", Value(0), true}}) {
+        SCOPED_TRACE(c.ref);
+        const HandedOff h = hand_off(c.ref);
+        const uint32_t r = row(c.ref);
+        ASSERT_NE(r, 0u);
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value(std::string("00011") + c.ref)));
+        set(n, {{c.field, c.value}});
+        std::vector<int> edited;
+        platform::Seam<bool(platform::expr::Args&)>::StandIn editor(
+            sales::faktura, [&](platform::expr::Args& a) {
+                edited.push_back(static_cast<int>(a[0].as_num()));
+                return false;
+            });
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        std::string said;
+        // The newest document (the last of its kind and day), Enter to edit it, the default (No)
+        // of the posted invoice's question or the closed invoice's message taken, the register
+        // left.
+        keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+        if (!c.opens)
+            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ESC);
+        db::areas().select_area(n.number());
+        EXPECT_TRUE(documents::worekdok());
+        if (keys.pending()) platform::term::install_virtual();
+        EXPECT_EQ(edited, c.opens ? std::vector<int>{3} : std::vector<int>{}) << said;
+        EXPECT_EQ(row(c.ref) != 0, !c.opens) << said;
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.opens);
+        if (c.opens) continue;
+        EXPECT_EQ(row(c.ref), r);
+        EXPECT_NE(said.find(c.field == std::string("lp") ? "Czy dopuścić do jego edycji ?"
+                                                         : "Dokument zamknięty."),
+                  std::string::npos)
+            << said;
+    }
 }
 
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
