@@ -394,6 +394,28 @@ TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
     }
 }
 
+// A saved stocktaking with two lines of A at 2.00 (4 and 3): a correction sets the first of
+// them alone to the count, the second keeps its 3 (total 9 x 2.00 + 3 x 2.00 + 25.00 = 49.00).
+TEST_F(StocktakingCollector, ACorrectionSetsOnlyTheFirstLineOfTheGoodsAndPrice) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}, {"A", 3, 2.0}, {"B", 5, 5.0}}));
+    write("TOWAR:,A,2.00,9\r\n");
+    std::vector<std::string> seen;
+    double suma = -1;
+    area("naglowek").go_to(header_of("In "));
+    keys().key(k::K_ENTER);  // the kind
+    keys().key(k::K_ENTER);  // warehouse 1
+    keys().key('K');
+    keys().action([&] {
+        seen = rows();
+        suma = mv::num("suma_wart");
+    });
+    keys().key(k::K_ESC);  // given up
+    stock::inwentar(2, 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 2.00 9", "A 1 2.00 3", "B 1 5.00 5"}));
+    EXPECT_DOUBLE_EQ(suma, 49);
+}
+
 // The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
 // and, for a VAT payer, the item's VAT from the card's rate; an internal receipt gets neither.
 TEST_F(StocktakingCollector, AReceiptGetsItsLinesWithTheVatOfAPurchase) {
@@ -457,6 +479,28 @@ TEST_F(StocktakingCollector, ARecordTooWideForTheDocumentsLineIsRefusedAlone) {
     EXPECT_NE(r[3].find("wartos`c` pozycji za dux`a"), std::string::npos) << r[3];
     EXPECT_NE(shown.find("wartość pozycji za duża dla dokumentu."), std::string::npos) << shown;
     for (const std::string& l : lots()) EXPECT_EQ(l.find("600000"), std::string::npos) << l;
+    EXPECT_FALSE(work_tables_left());
+}
+
+// A purchase with VAT: a collected record whose net value fits the document's line but whose
+// gross does not (999 000 of B at 1 000 000.00: a net of 999 000 000 000.00, twelve places
+// before the point as the line holds, its gross with the card's VAT thirteen) is refused as the
+// record whose value does not fit; the record beside it is copied.
+TEST_F(StocktakingCollector, APurchaseRecordWhoseGrossDoesNotFitIsRefused) {
+    change(card_of("B"), {{"vat_symbol", Value("S")}});
+    ASSERT_GT(platform::suite::getprocptu(Value("S")), 0);
+    write("TOWAR:,A,2.00,2\r\nTOWAR:,B,1000000.00,999000\r\n");
+    begin_wh("4");
+    set("p_vat", Value(true));
+    keys().key(k::K_ENTER);  // warehouse 1
+    keys().action([] {}).key(k::K_ENTER);  // told
+    EXPECT_TRUE(devices::kl_daj_tow(2, "4"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2"}));
+    const std::vector<std::string> r = report();
+    bool refused = false;
+    for (const std::string& l : r) refused = refused || l.find("wartos`c` pozycji za dux`a") != std::string::npos;
+    EXPECT_TRUE(refused) << testing::PrintToString(r);
     EXPECT_FALSE(work_tables_left());
 }
 
