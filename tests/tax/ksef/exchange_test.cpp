@@ -10,8 +10,10 @@
 #include <set>
 #include <sstream>
 
+#include "desk/editing/choose_edit.h"
 #include "desk/register/register.h"
 #include "documents/deletion_options.h"
+#include "documents/doc_kinds.h"
 #include "documents/editors.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
@@ -788,6 +790,47 @@ TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
                                                          : "Dokument zamknięty."),
                   std::string::npos)
             << said;
+    }
+}
+
+// The sales editor's choice of a document (EDYC_FAKT) asks the guard before its question about
+// a primary document's secondary one: answered no, nothing is edited and the invoice stays in
+// the queue, its row and the copy the sender reads kept; answered yes, both are taken out.
+TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumentInTheQueue) {
+    ASSERT_TRUE(documents::przep_dok());
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        const std::string ref = yes ? "   976" : "   975";
+        const HandedOff h = hand_off(ref);
+        const uint32_t r = row(ref);
+        ASSERT_NE(r, 0u);
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + ref)));
+        set(n, {{"wtorny", Value(2)}});
+        std::vector<int> edited;
+        platform::Seam<bool(platform::expr::Args&)>::StandIn editor(
+            sales::faktura, [&](platform::expr::Args& a) {
+                edited.push_back(static_cast<int>(a[0].as_num()));
+                return false;
+            });
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        std::string said;
+        // The number chosen from the list (the newest document, the last row), EDYCJA, the
+        // question of the secondary document answered, the choice left.
+        keys.key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ENTER);
+        keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ENTER);
+        keys.action([&] { said = platform::term::screen_text(); }).key(yes ? 'T' : 'N');
+        keys.key(platform::term::K_ESC);
+        documents::edyc_fakt(Value(3));
+        if (keys.pending()) platform::term::install_virtual();
+        EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos)
+            << said;
+        EXPECT_EQ(edited, yes ? std::vector<int>{3} : std::vector<int>{});
+        EXPECT_EQ(row(ref) != 0, !yes);
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !yes);
     }
 }
 
