@@ -68,6 +68,29 @@ class StocktakingCollector : public Stocktaking {
         }
         return 0;
     }
+    // The saved stocktaking continued from the collector's file, asked how to write the counts
+    // and answered (K a correction, N new lines), given up at its lines: those lines and the
+    // total as they stood there.
+    struct Continued {
+        std::vector<std::string> rows;
+        double suma = -1;
+    };
+    Continued continue_count(int answer) {
+        Continued seen;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(k::K_ENTER);  // the kind
+        keys().key(k::K_ENTER);  // warehouse 1
+        keys().key(answer);
+        // New lines take their lots by the collected price; the first layout asks nothing more.
+        keys().action([&] {
+            seen.rows = rows();
+            seen.suma = mv::num("suma_wart");
+        });
+        keys().key(k::K_ESC);  // given up
+        stock::inwentar(2, 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        return seen;
+    }
     std::vector<std::string> rows() {
         std::vector<std::string> out;
         db::WorkArea& t = area("tymczas");
@@ -342,22 +365,9 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> seen;
-        double suma = -1;
-        area("naglowek").go_to(header_of("In "));
-        keys().key(k::K_ENTER);  // the kind
-        keys().key(k::K_ENTER);  // warehouse 1
-        keys().key(c.answer);
-        // New lines take their lots by the collected price; the first layout asks nothing more.
-        keys().action([&] {
-            seen = rows();
-            suma = mv::num("suma_wart");
-        });
-        keys().key(k::K_ESC);  // given up
-        stock::inwentar(2, 2);
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_EQ(seen, c.rows);
-        EXPECT_DOUBLE_EQ(suma, c.suma);
+        const Continued seen = continue_count(c.answer);
+        EXPECT_EQ(seen.rows, c.rows);
+        EXPECT_DOUBLE_EQ(seen.suma, c.suma);
         const std::vector<std::string> r = report();
         ASSERT_EQ(r.size(), 4u);
         EXPECT_NE(r[1].find(c.first_outcome), std::string::npos) << r[1];
@@ -376,21 +386,10 @@ TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
         SCOPED_TRACE(app);
         application(app);
         write(counts + (app > 5 ? "Towar:,A,1,Towar A,2.00\r\n" : ""));
-        std::vector<std::string> seen;
-        double suma = -1;
-        area("naglowek").go_to(header_of("In "));
-        keys().key(k::K_ENTER);  // the kind
-        keys().key(k::K_ENTER);  // warehouse 1
-        keys().key('K');
-        keys().action([&] {
-            seen = rows();
-            suma = mv::num("suma_wart");
-        });
-        keys().key(k::K_ESC);  // given up
-        stock::inwentar(2, 2);
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_EQ(seen, (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
-        EXPECT_DOUBLE_EQ(suma, 56);
+        const Continued seen = continue_count('K');
+        EXPECT_EQ(seen.rows,
+                  (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
+        EXPECT_DOUBLE_EQ(seen.suma, 56);
     }
 }
 
@@ -399,21 +398,9 @@ TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
 TEST_F(StocktakingCollector, ACorrectionSetsOnlyTheFirstLineOfTheGoodsAndPrice) {
     ASSERT_TRUE(save_count({{"A", 4, 2.0}, {"A", 3, 2.0}, {"B", 5, 5.0}}));
     write("TOWAR:,A,2.00,9\r\n");
-    std::vector<std::string> seen;
-    double suma = -1;
-    area("naglowek").go_to(header_of("In "));
-    keys().key(k::K_ENTER);  // the kind
-    keys().key(k::K_ENTER);  // warehouse 1
-    keys().key('K');
-    keys().action([&] {
-        seen = rows();
-        suma = mv::num("suma_wart");
-    });
-    keys().key(k::K_ESC);  // given up
-    stock::inwentar(2, 2);
-    EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(seen, (std::vector<std::string>{"A 1 2.00 9", "A 1 2.00 3", "B 1 5.00 5"}));
-    EXPECT_DOUBLE_EQ(suma, 49);
+    const Continued seen = continue_count('K');
+    EXPECT_EQ(seen.rows, (std::vector<std::string>{"A 1 2.00 9", "A 1 2.00 3", "B 1 5.00 5"}));
+    EXPECT_DOUBLE_EQ(seen.suma, 49);
 }
 
 // The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin

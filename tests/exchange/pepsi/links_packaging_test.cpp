@@ -19,6 +19,16 @@ namespace {
 
 class Links : public PepsiTest {
   protected:
+    // The print form of the printout: a form record with its Pepsi flag set.
+    void print_form() {
+        if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
+        Value structure = Value::array();
+        for (auto [n, t, wd] :
+             {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1}, {"DRUK_PSI", "L", 1}})
+            structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
+        ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
+        append("poz_fakt", {{"druk_psi", Value(true)}});
+    }
     void SetUp() override {
         PepsiTest::SetUp();
         ASSERT_TRUE(db::_open_set("NAGLOWEK | POZYCJE", ""));
@@ -147,14 +157,7 @@ TEST_F(Links, UnitOfTheOrderLine) {
 // set unless the order is of kind ZASN or ZRDN; the Pepsi tables stay open for the printout,
 // unless the document has no order and a PSIDOKSYMB text is set.
 TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
-    // The print form of the printout: a form record with its Pepsi flag.
-    if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
-    Value structure = Value::array();
-    for (auto [n, t, wd] :
-         {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1}, {"DRUK_PSI", "L", 1}})
-        structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
-    ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
-    append("poz_fakt", {{"druk_psi", Value(true)}});
+    print_form();
     const struct {
         const char* typ_zamow;
         const char* odn_psi;
@@ -217,13 +220,7 @@ TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
 // so the answer and the standing-price flag are those of the first call; a table it did not open
 // stays open after a call that closes what it opened (no order, a PSIDOKSYMB text).
 TEST_F(Links, APrintoutAsksAgainWithThePepsiTablesOpen) {
-    if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
-    Value structure = Value::array();
-    for (auto [n, t, wd] :
-         {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1}, {"DRUK_PSI", "L", 1}})
-        structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
-    ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
-    append("poz_fakt", {{"druk_psi", Value(true)}});
+    print_form();
     {
         db::WorkArea& n = w("psi_nagl");
         db::AreaGuard g(n.number());

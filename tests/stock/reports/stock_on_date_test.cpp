@@ -759,27 +759,9 @@ TEST_F(StockReports, LotsOfOnePriceShowEachItsOwnStock) {
     auto on_date = [&](uint32_t lot, Date day) {
         sm.go_to(lot);
         const double cena = db::field_num(sm, "cena");
-        mv::PrivateScope scope;
-        for (const char* n : {"_cena_zak", "_ilosc", "_wart_zak", "_wart_z_akt"})
-            scope.declare(n, Value(0.0));
-        for (const char* n : {"_cena_1", "_cena_2", "_cena_3", "_cena_1b", "_cena_2b", "_cena_3b",
-                              "w_mag_c1", "w_mag_c2", "w_mag_c3", "w_mag_cb1", "w_mag_cb2",
-                              "w_mag_cb3", "w_akt_c1", "w_akt_c2", "w_akt_c3", "w_akt_cb1",
-                              "w_akt_cb2", "w_akt_cb3"})
-            scope.declare(n, Value(0.0));
-        scope.declare("_vat", Value(""));
-        scope.declare("_pkwiu", Value(""));
-        scope.declare("st_data_do", Value(day));
-        const int state = stock::open_stdz(day);
-        scope.declare("nOtwBaza", Value(state));
-        scope.declare("st_data_od", Value(stock::daj_d_od(state, day)));
-        stock::KindTable kinds;
-        EXPECT_TRUE(stock::build_kind_table(kinds));
-        sm.go_to(lot);
-        stock::daj_dane(kinds, true, state);
-        if (state == 1) db::_close_local("STANDZIEN");
-        EXPECT_NEAR(mv::num("_wart_zak"), platform::e_round(mv::num("_ilosc") * cena, 2), 0.005);
-        return std::pair{cena, mv::num("_ilosc")};
+        const Row r = report_here(day, true);
+        EXPECT_NEAR(r.wart_zak, platform::e_round(r.ilosc * cena, 2), 0.005);
+        return std::pair{cena, r.ilosc};
     };
     for (Date day : {make_date(2024, 3, 4), make_date(2024, 3, 9), make_date(2024, 3, 10),
                      make_date(2024, 3, 31)}) {

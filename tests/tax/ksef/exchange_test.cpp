@@ -561,6 +561,23 @@ class QueueGuard : public ExchangeTest {
         rec = row(ref);
         return h;
     }
+    // The sales editor stood in for: the mode of each opening, the document left unsaved.
+    struct EditorCalls {
+        std::vector<int> modes;
+        platform::Seam<bool(platform::expr::Args&)>::StandIn in{
+            sales::faktura, [this](platform::expr::Args& a) {
+                modes.push_back(static_cast<int>(a[0].as_num()));
+                return false;
+            }};
+    };
+    // Fields of the document's header changed as the case needs.
+    void change_header(const std::string& ref,
+                       std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + ref)));
+        set(n, fields);
+    }
     // The guard asked for the document, as the register asks it before the editor; what it
     // said (the message taken at its key).
     bool guard(const std::string& ref, std::string& said) {
@@ -759,16 +776,9 @@ TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
         const HandedOff h = hand_off(c.ref);
         const uint32_t r = row(c.ref);
         ASSERT_NE(r, 0u);
+        change_header(c.ref, {{c.field, c.value}});
         db::WorkArea& n = area("naglowek");
-        n.set_order(3);
-        ASSERT_TRUE(n.seek(Value(std::string("00011") + c.ref)));
-        set(n, {{c.field, c.value}});
-        std::vector<int> edited;
-        platform::Seam<bool(platform::expr::Args&)>::StandIn editor(
-            sales::faktura, [&](platform::expr::Args& a) {
-                edited.push_back(static_cast<int>(a[0].as_num()));
-                return false;
-            });
+        EditorCalls editor;
         auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
         std::string said;
         // The newest document (the last of its kind and day), Enter to edit it, the default (No)
@@ -781,7 +791,7 @@ TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
         db::areas().select_area(n.number());
         EXPECT_TRUE(documents::worekdok());
         if (keys.pending()) platform::term::install_virtual();
-        EXPECT_EQ(edited, c.opens ? std::vector<int>{3} : std::vector<int>{}) << said;
+        EXPECT_EQ(editor.modes, c.opens ? std::vector<int>{3} : std::vector<int>{}) << said;
         EXPECT_EQ(row(c.ref) != 0, !c.opens) << said;
         EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.opens);
         if (c.opens) continue;
@@ -804,16 +814,8 @@ TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumen
         const HandedOff h = hand_off(ref);
         const uint32_t r = row(ref);
         ASSERT_NE(r, 0u);
-        db::WorkArea& n = area("naglowek");
-        n.set_order(3);
-        ASSERT_TRUE(n.seek(Value("00011" + ref)));
-        set(n, {{"wtorny", Value(2)}});
-        std::vector<int> edited;
-        platform::Seam<bool(platform::expr::Args&)>::StandIn editor(
-            sales::faktura, [&](platform::expr::Args& a) {
-                edited.push_back(static_cast<int>(a[0].as_num()));
-                return false;
-            });
+        change_header(ref, {{"wtorny", Value(2)}});
+        EditorCalls editor;
         auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
         std::string said;
         // The number chosen from the list (the newest document, the last row), EDYCJA, the
@@ -828,7 +830,7 @@ TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumen
         if (keys.pending()) platform::term::install_virtual();
         EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos)
             << said;
-        EXPECT_EQ(edited, yes ? std::vector<int>{3} : std::vector<int>{});
+        EXPECT_EQ(editor.modes, yes ? std::vector<int>{3} : std::vector<int>{});
         EXPECT_EQ(row(ref) != 0, !yes);
         EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !yes);
     }
