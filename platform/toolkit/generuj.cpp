@@ -476,8 +476,8 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows, Totals to
             }
             sum_rule += std::string(static_cast<size_t>(w), summed(i) ? '-' : ' ');
             if (summed(i))
-                put_total(line, format_cell(d[i], Value(sums[k], 19, d[i].decimals), w),
-                          sums[k], d[i].decimals);
+                put_total(line, format_cell(d[i], Value(sums[k], 19, d[i].decimals), w), sums[k],
+                          d[i].decimals);
             else
                 line += k == 0 ? padr("RAZEM:", w)
                                : std::string(static_cast<size_t>(w), ' ');

@@ -186,9 +186,9 @@ double snapshot_quantity(int nOtwBaza, const std::string& cMat, int nMag, const 
                db::field_num(w, "cena") == nCena && db::field_num(w, "magazyn") == nMag;
     };
     double r = 0;
-    const bool exact = w.seek(Value(text::_pl(zkld + cFilt + cMat + str(nCena, 13, 2) +
-                                              str(nMag, 3, 0) + dtos(dstdata))),
-                              true);
+    const bool exact = w.seek(
+        Value(text::_pl(zkld + cFilt + cMat + str(nCena, 13, 2) + str(nMag, 3, 0) + dtos(dstdata))),
+        true);
     if (!exact) w.skip(-1);
     if (exact || same_record()) {
         const Date day = db::field_value(&w, "data_st").date();

@@ -225,8 +225,8 @@ std::vector<PriceLot> lots_of_price(const std::string& mat, int mag, double cena
          db::field_text(c, "material") == mat && db::field_num(c, "magazyn") == mag;
          c.skip(1))
         if (db::field_num(c, "cena") == cena)
-            lots.push_back({c.recno(), db::field_value(&c, "data_fifo").date(),
-                            db::field_num(c, "ilosc")});
+            lots.push_back(
+                {c.recno(), db::field_value(&c, "data_fifo").date(), db::field_num(c, "ilosc")});
     db::odtw_obszar(saved);
     std::stable_sort(lots.begin(), lots.end(), [](const PriceLot& a, const PriceLot& b) {
         return a.data_fifo.jd < b.data_fifo.jd;
@@ -323,8 +323,8 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
             if (nOtwBaza == 1 &&
                 std::find(prices_seen.begin(), prices_seen.end(), lot_cena) == prices_seen.end()) {
                 prices_seen.push_back(lot_cena);
-                wart_zak += e_round(
-                    il_pocz_of_price(nOtwBaza, mat, mag, "0 ", lot_cena, st_od) * nCen, 2);
+                wart_zak +=
+                    e_round(il_pocz_of_price(nOtwBaza, mat, mag, "0 ", lot_cena, st_od) * nCen, 2);
             }
         }
         db::odtw_obszar(saved);

@@ -387,8 +387,7 @@ TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
         application(app);
         write(counts + (app > 5 ? "Towar:,A,1,Towar A,2.00\r\n" : ""));
         const Continued seen = continue_count('K');
-        EXPECT_EQ(seen.rows,
-                  (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
+        EXPECT_EQ(seen.rows, (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
         EXPECT_DOUBLE_EQ(seen.suma, 56);
     }
 }
@@ -479,14 +478,15 @@ TEST_F(StocktakingCollector, APurchaseRecordWhoseGrossDoesNotFitIsRefused) {
     write("TOWAR:,A,2.00,2\r\nTOWAR:,B,1000000.00,999000\r\n");
     begin_wh("4");
     set("p_vat", Value(true));
-    keys().key(k::K_ENTER);  // warehouse 1
+    keys().key(k::K_ENTER);                // warehouse 1
     keys().action([] {}).key(k::K_ENTER);  // told
     EXPECT_TRUE(devices::kl_daj_tow(2, "4"));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2"}));
     const std::vector<std::string> r = report();
     bool refused = false;
-    for (const std::string& l : r) refused = refused || l.find("wartos`c` pozycji za dux`a") != std::string::npos;
+    for (const std::string& l : r)
+        refused = refused || l.find("wartos`c` pozycji za dux`a") != std::string::npos;
     EXPECT_TRUE(refused) << testing::PrintToString(r);
     EXPECT_FALSE(work_tables_left());
 }

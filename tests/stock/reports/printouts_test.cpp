@@ -1196,8 +1196,8 @@ TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
 }
 
 // A change of the product list after a computation (a planned quantity edited, a product
-// deleted, goods added with Ins or copied with Ctrl+Ins) makes the demand computed before it stale: its rows go, and the next F6 offers no
-// " Stara symulacja " but asks for a new computation.
+// deleted, goods added with Ins or copied with Ctrl+Ins) makes the demand computed before it stale:
+// its rows go, and the next F6 offers no " Stara symulacja " but asks for a new computation.
 TEST_F(Stockrep3Demand, AChangedProductListLeavesNoEarlierDemandToPrint) {
     set("p_query", Value(1));
     recipe("P1", 1, {{"A", 1, 2, 5, "m"}});

@@ -19,6 +19,7 @@
 #include "goods/list/list.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/seam.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
@@ -32,7 +33,6 @@
 #include "platform/term/keys.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
-#include "platform/core/seam.h"
 #include "print/engine/engine.h"
 #include "sales/driver.h"
 #include "tax/ksef_exp/ksef_exp.h"
@@ -769,9 +769,9 @@ TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
         Value value;
         bool opens;
     };
-    for (const Case& c : {Case{"   972", "lp", Value(12), false},
-                          Case{"   973", "zam_fakt", Value(1), false},
-                          Case{"   974", "lp", Value(0), true}}) {
+    for (const Case& c :
+         {Case{"   972", "lp", Value(12), false}, Case{"   973", "zam_fakt", Value(1), false},
+          Case{"   974", "lp", Value(0), true}}) {
         SCOPED_TRACE(c.ref);
         const HandedOff h = hand_off(c.ref);
         const uint32_t r = row(c.ref);
@@ -828,8 +828,7 @@ TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumen
         keys.key(platform::term::K_ESC);
         documents::edyc_fakt(Value(3));
         if (keys.pending()) platform::term::install_virtual();
-        EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos)
-            << said;
+        EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos) << said;
         EXPECT_EQ(editor.modes, yes ? std::vector<int>{3} : std::vector<int>{});
         EXPECT_EQ(row(ref) != 0, !yes);
         EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !yes);
