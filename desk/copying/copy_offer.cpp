@@ -244,6 +244,12 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
         db::put_field(*tym, "czy_recep",
                       Value(!sp_ceny && !alltrim(db::field_text(*s, "skladniki")).empty() &&
                             db::field_num(*s, "typ_rec") == 2));
+        // An order's line names its order line before the check: what that line reserves on
+        // the card is this document's own share, free for it.
+        if (status == 2) {
+            db::put_field(*tym, "zamodn", Value(m_odn));
+            db::put_field(*tym, "zampoz", db::field_value(*p, "nr_poz"));
+        }
         tym->table().flush_record();
         // The quantity against stock.
         const bool unchecked = !delivery && mv::log("f_zalicz") && mv::log("no_stany");
@@ -289,10 +295,6 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 db::put_field(*tym, "bonifik_p", Value(e_round(P * q, 2) - net, 15, 2));
                 db::put_field(*tym, "old_cw", Value(net, 15, 2));
             }
-            if (status == 2) {
-                db::put_field(*tym, "zamodn", Value(m_odn));
-                db::put_field(*tym, "zampoz", db::field_value(*p, "nr_poz"));
-            }
             tym->table().flush_record();
             if (!delivery &&
                 !goods::pdod12tmp(db::field_text(*n, "odnosnik"),
@@ -309,6 +311,11 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
             }
         } else {
             sales::zer_rek_tym();
+            // A refused line keeps no tie to the order line, as before its check.
+            if (status == 2) {
+                db::put_field(*tym, "zamodn", Value(std::string(6, ' ')));
+                db::put_field(*tym, "zampoz", Value(std::string(5, ' ')));
+            }
         }
         if (faktura == 2) sales::_oblicz(Value(6), Value(), Value(true));
         if (bar) bar->step(p->recno(), count);
