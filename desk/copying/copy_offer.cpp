@@ -294,6 +294,13 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 db::put_field(*tym, "wart_obl", Value(before, 15, 2));
                 db::put_field(*tym, "bonifik_p", Value(e_round(P * q, 2) - net, 15, 2));
                 db::put_field(*tym, "old_cw", Value(net, 15, 2));
+                // The line's discount joins the header's amount, as a line valued in the editor.
+                if (status != 4 && faktura < 12)
+                    mv::assign("_bonifik_n",
+                               Value(mv::num("_bonifik_n") +
+                                         sales::header_share_of_discount(
+                                             e_round(P * q, 2) - net, Value(vat_symbol)),
+                                     15, 2));
             }
             tym->table().flush_record();
             if (!delivery &&
