@@ -271,7 +271,26 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 // The direct valuation.
                 double net = 0, vat = 0, before = 0, P = price;
                 const double Pd = pobon;
-                if (faktura != 2) {
+                // A line of an order priced on the other basis (net into gross, gross into net)
+                // comes to what the order made of it: its price after discount rounded on that
+                // basis, its value from that price, its VAT from that value. Converting the price
+                // first and rounding it after the discount again would shift the line's value.
+                const bool other_basis = status == 2 && czy_vat == od_brutta && !exporting &&
+                                         !src_foreign && !to_pln && !to_currency &&
+                                         db::field_text(*p, "vat_symbol") == vat_symbol &&
+                                         db::field_num(*p, "ilosc") == q;
+                if (faktura != 2 && other_basis) {
+                    net = db::field_num(*p, "wartosc_p");
+                    vat = db::field_num(*p, "kw_podatku");
+                    if (czy_vat) {
+                        before = e_round(P * q, 2);
+                    } else {
+                        const double br = suite::stbr(Value(vat_symbol), exact);
+                        P = P - e_round(P * br / 100, 2);
+                        before = e_round(price * q, 2);
+                        before -= e_round(before * br / 100, 2);
+                    }
+                } else if (faktura != 2) {
                     if (czy_vat) {
                         net = e_round(Pd * q, 2);
                         vat = exporting
