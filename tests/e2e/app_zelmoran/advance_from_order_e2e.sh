@@ -17,92 +17,12 @@ data="$cfg/P0001"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_order_for_agro15
 to_items
-type_text A000005
-keys Enter
-wait_for "Naz. "
-type_text 3.5
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-settled
-keys Enter
-wait_for "% bon."
-type_text 5
-keys Enter
-settled
-for ((n = 0; n < 5; n++)); do
-  on_screen "Lp.│ Towar" && break
-  keys Enter
-  settled
-done
+typed_line A000005 3.5 "" 5
 wait_for "BRUTTO:          790.14"
-to_save_choice
-keys Enter
-SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
-answer_until "Rezerwacja towarów"
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
-answer_until "ZM 1/${E2E_NOW_MY}"
-if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
-wait_gone "Przekroczony limit należności."
-wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Escape
-settled
-escape_to_the_end
-e2e_expect_end 0
+save_approved_first_order
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys Home Down Down
-keys Enter
-wait_for "Faktury zaliczkowe"
-keys Home Down Down Down
-keys Enter
-wait_for "═Faktury zaliczkowe═"
-wait_for "Wystawienie"
-keys Home Down Down
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-keys Enter
-wait_for "Dokument Fa"
-keys Enter
-wait_for "Data $(date +%d.%m.%Y)"
-keys Enter
-wait_for "Chcesz rozpocząć nowy ciąg faktur zaliczkowych?"
-settled
-keys T
-wait_for "Zostanie założony nowy ciąg"
-for ((i = 0; i < 100; i++)); do
-  shot="$(screen)"
-  if [[ $shot == *"Chcesz teraz przeprowadzić aktualizację?"* ]]; then
-    settled
-    keys N
-    break
-  fi
-  [[ $shot == *"Zostanie założony nowy ciąg"* ]] && keys Enter
-  sleep 0.2
-done
-wait_for "będzie liczony od wartości BRUTTO!"
-keys Enter
-wait_for "Nr FV"
-keys Enter
-wait_for "Wpisać podp. bonif. indywidualnej ?"
-keys Enter
-wait_for "Podpowiedź ceny z narzutem ?"
-keys Enter
+new_advance_chain_header
 wait_for "Chcesz ściągnąc dane z zamówienia?"
 keys T
 wait_for "Wybierz dok. zamówienia"

@@ -18,47 +18,8 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_order_for_agro15
 to_items
 # The line: 3 of A000005 at its price, 10 % off.
-type_text A000005
-keys Enter
-wait_for "Naz. "
-type_text 3
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-settled
-keys Enter
-wait_for "% bon."
-type_text 10
-keys Enter
-settled
-for ((n = 0; n < 5; n++)); do
-  on_screen "Lp.│ Towar" && break
-  keys Enter
-  settled
-done
-to_save_choice
-keys Enter
-SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
-answer_until "Rezerwacja towarów"
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
-answer_until "ZM 1/${E2E_NOW_MY}"
-if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
-wait_gone "Przekroczony limit należności."
-wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Escape
-settled
-escape_to_the_end
-e2e_expect_end 0
+typed_line A000005 3 "" 10
+save_approved_first_order
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 # 3 x 173.88 = 521.64 net, 641.62 gross

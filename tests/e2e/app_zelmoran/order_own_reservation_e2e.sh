@@ -45,48 +45,8 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_order_for_agro15
 to_items
 # The line: 100 at the price 25.00 (the new card has no sale price).
-type_text CEM001
-keys Enter
-wait_for "Naz. "
-type_text 100
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-settled
-type_text 25.00
-keys Enter
-wait_for "% bon."
-keys Enter
-settled
-# the price after the discount as it stands
-for ((n = 0; n < 5; n++)); do
-  on_screen "Lp.│ Towar" && break
-  keys Enter
-  settled
-done
-to_save_choice
-keys Enter
-SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
-answer_until "Rezerwacja towarów"
-keys C-w # the line reserved as the save proposes it
-wait_for "Czy zapisać rezerwację ?"
-keys T
-answer_until "ZM 1/${E2E_NOW_MY}"
-if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
-wait_gone "Przekroczony limit należności."
-wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Escape
-settled
-escape_to_the_end
-e2e_expect_end 0
+typed_line CEM001 100 25.00
+save_approved_first_order
 
 outside_reader "$data" <<'PY' || e2e_fail "the order did not reserve its 100"
 import sys
