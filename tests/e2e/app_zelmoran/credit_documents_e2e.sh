@@ -19,20 +19,7 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 file="$(param_file 0001 1)"
 "$fixture" "$cfg" 0001 1 param "$file" sp_dlug 2 || e2e_fail "sp_dlug not set"
 "$fixture" "$cfg" 0001 1 param "$file" sp_plat .T. || e2e_fail "sp_plat not set"
-"$PY" - "$data" <<'PY' || e2e_fail "the limit of AGRO15 could not be set"
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-t = dbf.Table(sys.argv[1] + '/KONTRAHE.dbf', codepage='cp852')
-t.open(dbf.READ_WRITE)
-n = 0
-for r in t:
-    if not dbf.is_deleted(r) and r.skrot.strip() == 'AGRO15':
-        with r:
-            r.limit_z = 1000
-        n += 1
-assert n == 1, n
-PY
+agro15_credit_limit 1000
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register

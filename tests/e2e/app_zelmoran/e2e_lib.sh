@@ -1742,3 +1742,22 @@ new_advance_chain_header() {
   done
   header_rest
 }
+
+# The credit limit of AGRO15 set to $1 in the customer table of the enterprise 0001 (an outside
+# writer, python3-dbf).
+agro15_credit_limit() {
+  /usr/bin/python3 - "$cfg/P0001" "$1" <<'PY' || e2e_fail "the limit of AGRO15 could not be set"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/KONTRAHE.dbf', codepage='cp852')
+t.open(dbf.READ_WRITE)
+n = 0
+for r in t:
+    if not dbf.is_deleted(r) and r.skrot.strip() == 'AGRO15':
+        with r:
+            r.limit_z = float(sys.argv[2])
+        n += 1
+assert n == 1, n
+PY
+}
