@@ -244,6 +244,12 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
         db::put_field(*tym, "czy_recep",
                       Value(!sp_ceny && !alltrim(db::field_text(*s, "skladniki")).empty() &&
                             db::field_num(*s, "typ_rec") == 2));
+        // An order's line names its order line before the check: what that line reserves on
+        // the card is this document's own share, free for it.
+        if (status == 2) {
+            db::put_field(*tym, "zamodn", Value(m_odn));
+            db::put_field(*tym, "zampoz", db::field_value(*p, "nr_poz"));
+        }
         tym->table().flush_record();
         // The quantity against stock.
         const bool unchecked = !delivery && mv::log("f_zalicz") && mv::log("no_stany");
@@ -265,7 +271,26 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 // The direct valuation.
                 double net = 0, vat = 0, before = 0, P = price;
                 const double Pd = pobon;
-                if (faktura != 2) {
+                // A line of an order priced on the other basis (net into gross, gross into net)
+                // comes to what the order made of it: its price after discount rounded on that
+                // basis, its value from that price, its VAT from that value. Converting the price
+                // first and rounding it after the discount again would shift the line's value.
+                const bool other_basis = status == 2 && czy_vat == od_brutta && !exporting &&
+                                         !src_foreign && !to_pln && !to_currency &&
+                                         db::field_text(*p, "vat_symbol") == vat_symbol &&
+                                         db::field_num(*p, "ilosc") == q;
+                if (faktura != 2 && other_basis) {
+                    net = db::field_num(*p, "wartosc_p");
+                    vat = db::field_num(*p, "kw_podatku");
+                    if (czy_vat) {
+                        before = e_round(P * q, 2);
+                    } else {
+                        const double br = suite::stbr(Value(vat_symbol), exact);
+                        P = P - e_round(P * br / 100, 2);
+                        before = e_round(price * q, 2);
+                        before -= e_round(before * br / 100, 2);
+                    }
+                } else if (faktura != 2) {
                     if (czy_vat) {
                         net = e_round(Pd * q, 2);
                         vat = exporting
@@ -288,10 +313,13 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 db::put_field(*tym, "wart_obl", Value(before, 15, 2));
                 db::put_field(*tym, "bonifik_p", Value(e_round(P * q, 2) - net, 15, 2));
                 db::put_field(*tym, "old_cw", Value(net, 15, 2));
-            }
-            if (status == 2) {
-                db::put_field(*tym, "zamodn", Value(m_odn));
-                db::put_field(*tym, "zampoz", db::field_value(*p, "nr_poz"));
+                // The line's discount joins the header's amount, as a line valued in the editor.
+                if (status != 4 && faktura < 12)
+                    mv::assign("_bonifik_n",
+                               Value(mv::num("_bonifik_n") +
+                                         sales::header_share_of_discount(
+                                             e_round(P * q, 2) - net, Value(vat_symbol)),
+                                     15, 2));
             }
             tym->table().flush_record();
             if (!delivery &&
@@ -309,6 +337,11 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
             }
         } else {
             sales::zer_rek_tym();
+            // A refused line keeps no tie to the order line, as before its check.
+            if (status == 2) {
+                db::put_field(*tym, "zamodn", Value(std::string(6, ' ')));
+                db::put_field(*tym, "zampoz", Value(std::string(5, ' ')));
+            }
         }
         if (faktura == 2) sales::_oblicz(Value(6), Value(), Value(true));
         if (bar) bar->step(p->recno(), count);

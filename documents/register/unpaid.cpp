@@ -3,8 +3,8 @@
 // written. Overdue documents stand out in colour.
 //
 // Both orders of ROZRACH it uses (2 and 5) are confined to enterprise + branch + customer + "s"
-// (the sale side); the filter keeps the records with something left to pay (and, when sp_plat
-// says so, past their payment date). On every way out the screen, the selected work area, the
+// (the sale side); the filter keeps the records with something left to pay, past their payment
+// date or not, as the customer's debt counts them. On every way out the screen, the selected work area, the
 // tables' positions and orders, the colour set and the cursor are as before, ROZRACH is left
 // without the filter and scopes, and NAGLOWEK gets the register's branch scopes again.
 #include "documents/register/internal.h"
@@ -252,9 +252,9 @@ bool Unpaid::run() {
     tk::statline("F3-Selekcja dokumento`w,Ctrl+K-Opis koloro`w,Esc/Enter/Ctrl_W-Koniec");
     b_->set_col_pos(2);
     tk::daj_wzorzec(Value(wwar_), Value("Data wpl`ywu (RRRRMMDD)"));
-    r().set_filter(memvar::log("sp_plat")
-                       ? "rozrach->do_zaplaty > 0 .and. rozrach->data_plat < date()"
-                       : "rozrach->do_zaplaty > 0");
+    // Every document with something left to pay: the debt the question weighs counts each of
+    // them, past its payment date or not (the overdue ones stand out in colour).
+    r().set_filter("rozrach->do_zaplaty > 0");
     tk::na_gore(scope());
 
     for (;;) {

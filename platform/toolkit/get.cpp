@@ -168,6 +168,7 @@ void Get::reset_edit() {
     changed_ = false;
     typed_ = false;
     appending_ = false;
+    filled_ = false;
     offset_ = 0;
     pos_ = 0;
     while (pos_ < static_cast<int>(buffer_.size()) && !editable_at(pic_, pos_)) ++pos_;
@@ -195,6 +196,7 @@ bool Get::assign() {
 void Get::restart_typing() {
     typed_ = false;
     appending_ = false;
+    filled_ = false;
     offset_ = 0;
     pos_ = 0;
     while (pos_ < static_cast<int>(buffer_.size()) && !editable_at(pic_, pos_)) ++pos_;
@@ -280,6 +282,7 @@ bool Get::type_char(uint8_t ch) {
         if (!typed_) first_key_clear();
         numeric_point();
         appending_ = false;
+        filled_ = false;
         return true;
     }
     if (!typed_ && (pic_.clear_first || pic_.type == 'N')) {
@@ -298,7 +301,7 @@ bool Get::type_char(uint8_t ch) {
         if (ch != ' ' && ch != '+' && ch != '-') return false;
     }
     while (pos_ < n && !editable_at(pic_, pos_)) ++pos_;
-    if (pos_ >= n) return false;
+    if (pos_ >= n || filled_) return false;
     int c = accept_char(pic_, pos_, ch);
     if (c < 0) return false;
     if (fs().insert && pic_.type == 'C') {
@@ -310,10 +313,12 @@ bool Get::type_char(uint8_t ch) {
     typed_ = true;
     int next = pos_ + 1;
     while (next < n && !editable_at(pic_, next)) ++next;
-    if (next < n)
+    if (next < n) {
         pos_ = next;
-    else if (pic_.type != 'L')
+    } else if (pic_.type != 'L') {
         pos_ = n - 1;
+        filled_ = pic_.type == 'N' || pic_.type == 'D';
+    }
     return true;
 }
 
@@ -359,7 +364,10 @@ int Get::edit() {
             lay_whole(have);
             continue;
         }
-        if (!(k >= 32 && k <= 255)) appending_ = false;
+        if (!(k >= 32 && k <= 255)) {
+            appending_ = false;
+            filled_ = false;
+        }
         switch (k) {
             case K_LEFT:
                 pos_ = prev_editable(pos_);

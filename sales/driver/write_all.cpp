@@ -667,6 +667,11 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     if (platform::alltrim(T("_waluta")).empty()) set("_waluta", Value("PLN"));
     put(jn, "waluta", V("_waluta"));
     put(jn, "bon_proc", Value(N("_bon_proc")));
+    // The discount amount of a document's header is what its lines' discounts come to, however
+    // the lines got them (copied from an order, then changed); only an amount typed for the
+    // header and not yet spread over the lines stands as typed.
+    if (mode < 12 && !(bon_nie_pr() && !przel_bon()))
+        set("_bonifik_n", Value(lines_header_discount(), 15, 2));
     put(jn, "bonifik_n", Value(N("_bonifik_n")));
     put(jn, "forma_plat", V("_forma_plat"));
     put(jn, "data_plat", V("_data_plat"));

@@ -83,5 +83,10 @@ bool f_czy_wpisany(const platform::Value& ostatni_rek = {});
 // amount, carried into the header discount and the totals (shown unless czy_wyswietlac is false).
 // Always true.
 bool bonifki(bool czy_nowe_bon, int pole, bool czy_wyswietlac = true);
+// What the header discount amount holds of a line's discount bonifik_p: the amount itself on a
+// document priced net, with its VAT at the line's rate on one priced gross (as BONIFKI adds it).
+double header_share_of_discount(double bonifik_p, const platform::Value& vat_symbol);
+// The header discount amount the lines of TYMCZAS give: the sum of their shares.
+double lines_header_discount();
 
 }  // namespace sales

@@ -16,6 +16,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/vat_rates.h"
@@ -210,6 +211,23 @@ bool f_czy_wpisany(const Value& ostatni_rek) {
     return result;
 }
 
+double header_share_of_discount(double bonifik_p, const Value& vat_symbol) {
+    if (memvar::log("_czy_vat")) return bonifik_p;
+    return bonifik_p + e_round(suite::getprocptu(vat_symbol) * bonifik_p / 100, 2);
+}
+
+double lines_header_discount() {
+    db::WorkArea* tym = db::areas().find("tymczas");
+    if (!tym) return 0;
+    db::KeepArea keep(tym, db::KeepArea::kRecord);
+    double sum = 0;
+    for (tym->go_top(); !tym->eof(); tym->skip())
+        if (!tym->table().deleted())
+            sum += header_share_of_discount(db::field_num(*tym, "bonifik_p"),
+                                            db::field_value(*tym, "vat_symbol"));
+    return e_round(sum, 2);
+}
+
 bool bonifki(bool czy_nowe_bon, int pole, bool czy_wyswietlac) {
     db::WorkArea* tym = db::areas().find("tymczas");
     if (!tym) return true;
@@ -258,11 +276,8 @@ bool bonifki(bool czy_nowe_bon, int pole, bool czy_wyswietlac) {
         const double old_a = num("bonifik_p");
         db::put_field(*tym, "bonifik_p", Value(a));
         if (faktura < 12) {
-            double n = memvar::num("_bonifik_n") + a - (czy_nowe_bon ? 0 : old_a);
-            if (!netto) {
-                const double st = suite::getprocptu(symbol);
-                n += e_round(st * a / 100, 2) - (czy_nowe_bon ? 0 : e_round(st * old_a / 100, 2));
-            }
+            const double n = memvar::num("_bonifik_n") + header_share_of_discount(a, symbol) -
+                             (czy_nowe_bon ? 0 : header_share_of_discount(old_a, symbol));
             memvar::assign("_bonifik_n", Value(n, 15, 2));
         }
         if (memvar::log("_czy_jest")) {

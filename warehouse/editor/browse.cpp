@@ -239,10 +239,14 @@ bool abandon() {
 }
 
 // A goods receipt from a supplier stands in the warehouse control file (JPK_MAG) with the
-// supplier's document number: a receipt without it asks for the number before it is saved.
-// False when the operator leaves the question with Esc (nothing is saved).
+// supplier's document number, and the purchase VAT register's entry of a return to the
+// supplier or of a purchase correction names the supplier's correcting document: either without it asks for the number before it
+// is saved. False when the operator leaves the question with Esc (nothing is saved).
 bool suppliers_number_given() {
-    if (operation() != "4" || L("lZamow") || !alltrim(T("_nr_obcy")).empty()) return true;
+    const std::string code = operation();
+    const bool correction = code == "5" || code == "5a" || code == "5b" || code == "5c";
+    if ((code != "4" && !correction) || L("lZamow") || !alltrim(T("_nr_obcy")).empty())
+        return true;
     const int width = header_width("nr_obcego", 15);
     Value nr(platform::padr(T("_nr_obcy"), static_cast<size_t>(width)));
     const int top = 9, left = 8, right = 72;
@@ -251,7 +255,9 @@ bool suppliers_number_given() {
     term::devout(platform::text::_p("Brak numeru dokumentu obcego (") + alltrim(T("_dok_obcy")) +
                  ").");
     term::devpos(top + 2, left + 2);
-    term::devout(platform::text::_p("Przyje`cie od dostawcy wymaga go w pliku JPK_MAG."));
+    term::devout(platform::text::_p(correction
+                                        ? "Korekta zakupu wymaga go w rejestrze VAT zakupo`w."
+                                        : "Przyje`cie od dostawcy wymaga go w pliku JPK_MAG."));
     term::devpos(top + 4, left + 2);
     term::devout(platform::text::_p("Nr dok. obcego:"));
     while (alltrim(nr.as_str()).empty()) {

@@ -34,44 +34,6 @@ PY
 before_a="$(stock_of A000005)"
 before_t="$(stock_of T000001)"
 
-# From the menu: the advance invoice's header for AGRO15 up to the chain question.
-advance_header() {
-  if ! on_screen "═Faktury zaliczkowe═"; then
-    wait_for "$MAIN_MENU"
-    keys Home Down Down
-    keys Enter
-    wait_for "Faktury zaliczkowe"
-    keys Home Down Down Down
-    keys Enter
-    wait_for "═Faktury zaliczkowe═"
-  fi
-  wait_for "Wystawienie"
-  keys Home Down Down
-  keys Enter
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
-  keys Enter
-  wait_for "Dokument Fa"
-  keys Enter
-  wait_for "Data $(date +%d.%m.%Y)"
-  keys Enter
-  wait_for "Chcesz rozpocząć nowy ciąg faktur zaliczkowych?"
-  settled
-}
-# The rest of the header as proposed: the note on gross VAT, the number, no discount or markup.
-header_rest() {
-  wait_for "będzie liczony od wartości BRUTTO!"
-  keys Enter
-  wait_for "Nr FV"
-  keys Enter
-  wait_for "Wpisać podp. bonif. indywidualnej ?"
-  keys Enter
-  wait_for "Podpowiedź ceny z narzutem ?"
-  keys Enter
-}
 # The end menu (a line edit the first Esc ends comes first) and its entry $1 rows from the top.
 end_menu() {
   local i
@@ -146,22 +108,7 @@ answer_save() {
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
 # ---- The advance invoice: a new chain, 2 x A000005 ------------------------------------------
-advance_header
-keys T
-# The note of the new chain (a key or its time closes it), then the stock question: the advance
-# leaves the stock to a later document of the chain.
-wait_for "Zostanie założony nowy ciąg"
-for ((i = 0; i < 100; i++)); do
-  shot="$(screen)"
-  if [[ $shot == *"Chcesz teraz przeprowadzić aktualizację?"* ]]; then
-    settled
-    keys N
-    break
-  fi
-  [[ $shot == *"Zostanie założony nowy ciąg"* ]] && keys Enter
-  sleep 0.2
-done
-header_rest
+new_advance_chain_header
 wait_for "Chcesz ściągnąc dane z zamówienia?"
 keys N
 wait_gone "Chcesz ściągnąc dane z zamówienia?"

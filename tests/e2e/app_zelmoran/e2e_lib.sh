@@ -1639,3 +1639,138 @@ reserve_order_line() {
   wait_for "Czy zapisać rezerwację ?"
   keys T
 }
+
+# In a sales document's item list on an empty line: the goods $1, the quantity $2, the price $3
+# typed when given (as proposed when empty), the discount percent $4 typed when given; the
+# line's further fields as they stand, up to the list again.
+typed_line() {
+  type_text "$1"
+  keys Enter
+  wait_for "Naz. "
+  type_text "$2"
+  sleep 0.4 # a digit typed in the item list waits for a scanner burst
+  keys Enter
+  settled
+  if [ -n "${3:-}" ]; then type_text "$3"; fi
+  keys Enter
+  wait_for "% bon."
+  if [ -n "${4:-}" ]; then type_text "$4"; fi
+  keys Enter
+  settled
+  local n
+  for ((n = 0; n < 5; n++)); do
+    on_screen "Lp.│ Towar" && return 0
+    keys Enter
+    settled
+  done
+}
+
+# The new customer order being edited (the first of the month, "ZM 1/..."): saved with its
+# reservation as the save proposes it, approved for realisation (F2) unless the save approved
+# it already, and the program left.
+save_approved_first_order() {
+  to_save_choice
+  keys Enter
+  SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter"
+    "${SAVE_ANSWERS[@]}")
+  answer_until "Rezerwacja towarów"
+  keys C-w
+  wait_for "Czy zapisać rezerwację ?"
+  keys T
+  answer_until "ZM 1/${E2E_NOW_MY}"
+  if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
+  wait_gone "Przekroczony limit należności."
+  wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
+  keys F2
+  wait_for "Chcesz zmienić status dokumentu ?"
+  if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
+  wait_gone "Chcesz zmienić status dokumentu ?"
+  settled
+  keys Escape
+  settled
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
+  wait_for "Zamówienia odbiorców wg dokumentów"
+  keys Escape
+  settled
+  escape_to_the_end
+  e2e_expect_end 0
+}
+
+# From the menu: the advance invoice's header for AGRO15 up to the chain question.
+advance_header() {
+  if ! on_screen "═Faktury zaliczkowe═"; then
+    wait_for "$MAIN_MENU"
+    keys Home Down Down
+    keys Enter
+    wait_for "Faktury zaliczkowe"
+    keys Home Down Down Down
+    keys Enter
+    wait_for "═Faktury zaliczkowe═"
+  fi
+  wait_for "Wystawienie"
+  keys Home Down Down
+  keys Enter
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+  keys Enter
+  wait_for "Dokument Fa"
+  keys Enter
+  wait_for "Data $(date +%d.%m.%Y)"
+  keys Enter
+  wait_for "Chcesz rozpocząć nowy ciąg faktur zaliczkowych?"
+  settled
+}
+# The rest of the header as proposed: the note on gross VAT, the number, no discount or markup.
+header_rest() {
+  wait_for "będzie liczony od wartości BRUTTO!"
+  keys Enter
+  wait_for "Nr FV"
+  keys Enter
+  wait_for "Wpisać podp. bonif. indywidualnej ?"
+  keys Enter
+  wait_for "Podpowiedź ceny z narzutem ?"
+  keys Enter
+}
+
+# From the menu: a new advance invoice for AGRO15 starting a new chain, its header as proposed:
+# the note of the new chain (a key or its time closes it), then the stock question answered no
+# (the advance leaves the stock to a later document of the chain), up to the items.
+new_advance_chain_header() {
+  advance_header
+  keys T
+  wait_for "Zostanie założony nowy ciąg"
+  local i shot
+  for ((i = 0; i < 100; i++)); do
+    shot="$(screen)"
+    if [[ $shot == *"Chcesz teraz przeprowadzić aktualizację?"* ]]; then
+      settled
+      keys N
+      break
+    fi
+    [[ $shot == *"Zostanie założony nowy ciąg"* ]] && keys Enter
+    sleep 0.2
+  done
+  header_rest
+}
+
+# The credit limit of AGRO15 set to $1 in the customer table of the enterprise 0001 (an outside
+# writer, python3-dbf).
+agro15_credit_limit() {
+  /usr/bin/python3 - "$cfg/P0001" "$1" <<'PY' || e2e_fail "the limit of AGRO15 could not be set"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/KONTRAHE.dbf', codepage='cp852')
+t.open(dbf.READ_WRITE)
+n = 0
+for r in t:
+    if not dbf.is_deleted(r) and r.skrot.strip() == 'AGRO15':
+        with r:
+            r.limit_z = float(sys.argv[2])
+        n += 1
+assert n == 1, n
+PY
+}

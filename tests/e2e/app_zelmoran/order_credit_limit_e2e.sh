@@ -19,19 +19,11 @@ fixture="${ZEL_E2E_FIXTURE:-}"
 file="$(param_file 0001 1)"
 "$fixture" "$cfg" 0001 1 param "$file" sp_dlug 3 || e2e_fail "sp_dlug not set"
 "$fixture" "$cfg" 0001 1 param "$file" sp_dlug_za .T. || e2e_fail "sp_dlug_za not set"
-"$PY" - "$data" <<'PY' || e2e_fail "the limit of AGRO15 could not be set"
+agro15_credit_limit 1000
+"$PY" - "$data" <<'PY' || e2e_fail "the demo has settlements"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
-t = dbf.Table(sys.argv[1] + '/KONTRAHE.dbf', codepage='cp852')
-t.open(dbf.READ_WRITE)
-n = 0
-for r in t:
-    if not dbf.is_deleted(r) and r.skrot.strip() == 'AGRO15':
-        with r:
-            r.limit_z = 1000
-        n += 1
-assert n == 1, n
 r = dbf.Table(sys.argv[1] + '/ROZRACH.dbf', codepage='cp852')
 r.open(dbf.READ_ONLY)
 assert len([x for x in r if not dbf.is_deleted(x)]) == 0, 'the demo has settlements'

@@ -22,32 +22,8 @@ to_items
 add_line A000005 3
 keys Down
 add_line A000007 2
-to_save_choice
-keys Enter
-SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
-answer_until "Rezerwacja towarów"
-# Both lines reserved as the save proposes them.
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
-answer_until "ZM 1/${E2E_NOW_MY}"
-if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
-wait_gone "Przekroczony limit należności."
-wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
-# Approved for realisation (F2), unless the save approved it already under the limit.
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Escape
-settled
-escape_to_the_end
-e2e_expect_end 0
+# Both lines reserved as the save proposes them, the order approved for realisation.
+save_approved_first_order
 
 # Alt with a function key reaches the program as xterm writes it.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color

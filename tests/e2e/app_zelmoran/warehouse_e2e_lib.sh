@@ -301,3 +301,32 @@ saved_purchase() {
   finish_save
   close_and_leave
 }
+
+# In a correction's header on "Dokument korygowany:": the supplier's kind $1 of the corrected
+# document, the document picked with F2 from the supplier's documents of today (the one listed
+# as $2, "PZ 1/..."), which the header then names by the supplier's number $3; its date as
+# proposed, up to the empty item browse.
+corrected_document_picked() {
+  wait_for "Dokument korygowany:"
+  sleep 0.3
+  type_text "$1"
+  keys Enter
+  wait_for "Nr koryg.:"
+  sleep 0.3
+  keys F2
+  wait_for "Podaj okres"
+  keys Enter # by the documents' date
+  wait_for "Data dok."
+  keys Enter # today's
+  wait_for "Wybór dokumentu korygowanego ($1) dla kontrahenta"
+  wait_for "$2"
+  keys Enter
+  wait_for "Nr koryg.: $3"
+  keys Enter
+  wait_for "Data:"
+  sleep 0.3
+  keys Enter
+  wait_for "czytnika kodów kreskowych !"
+  keys Enter
+  wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+}

@@ -49,28 +49,7 @@ type_text "KF 5/2026"
 keys Enter
 wait_for "Nr KSeF:"
 keys Enter
-wait_for "Dokument korygowany:"
-sleep 0.3
-type_text Fo
-keys Enter
-wait_for "Nr koryg.:"
-sleep 0.3
-keys F2
-wait_for "Podaj okres"
-keys Enter # by the documents' date
-wait_for "Data dok."
-keys Enter # today's
-wait_for "Wybór dokumentu korygowanego (Fo) dla kontrahenta"
-wait_for "PZ 1/${E2E_NOW_MY}"
-keys Enter
-wait_for "Nr koryg.: FZ 81/2026"
-keys Enter
-wait_for "Data:"
-sleep 0.3
-keys Enter
-wait_for "czytnika kodów kreskowych !"
-keys Enter
-wait_for "Ins-Dodaj,Enter-Edycja pozycji"
+corrected_document_picked Fo "PZ 1/${E2E_NOW_MY}" "FZ 81/2026"
 sleep 0.5
 item A000005 10.00 1
 keys C-w

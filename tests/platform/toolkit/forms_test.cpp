@@ -3,6 +3,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/core/strict_fields.h"
 #include "platform/expr/expr.h"
 #include "platform/term/colour.h"
@@ -285,6 +286,46 @@ TEST_F(Forms, GroupedNumbersAreDrawnAsTheNumberTyped) {
         EXPECT_EQ(drawn, c.drawn);
         EXPECT_DOUBLE_EQ(v.num(), c.want);
     }
+}
+
+// A digit typed after the last place of a number or a date is refused: it never takes the
+// place of the digit typed there before (0.2304 under three decimals stays 0.230, not 0.234).
+TEST_F(Forms, ADigitPastTheLastPlaceIsRefused) {
+    struct Case {
+        Value start;
+        std::string picture, typed;
+        std::vector<int> keys;
+        std::string want;
+    } cases[] = {
+        {Value(1.0, 9, 3), "99999.999", "0.2304", {}, "0.230"},
+        {Value(1.0, 9, 3), "99999.999", "2.0005", {}, "2.000"},
+        {Value(1.0, 9, 3), "", "12.3456", {}, "12.345"},
+        {Value(1.0, 8, 2), "99999.99", "7.129", {}, "7.12"},
+        {Value(1.0, 6, 0), "999999", "1234567", {}, "123456"},
+        // Moving back to the last place and typing there still replaces it.
+        {Value(1.0, 9, 3), "99999.999", "0.2304", {K_LEFT}, "0.230"},
+        {Value(1.0, 9, 3), "99999.999", "0.230", {K_END}, "0.230"},
+        {Value(Date{}), "", "010220231", {}, "01.02.2023"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("picture '" + c.picture + "' typed '" + c.typed + "'");
+        Value v = c.start;
+        GetList form{Get::ref(1, 1, v, "", c.picture)};
+        vb->type(c.typed);
+        for (int k : c.keys) vb->key(k);
+        vb->key(K_ENTER);
+        readmodal(form);
+        if (v.is_date())
+            EXPECT_EQ(dtoc(v.date()), c.want);
+        else
+            EXPECT_EQ(platform::alltrim(platform::str(v.num(), 12, c.start.decimals())), c.want);
+    }
+    // The last place typed over after moving onto it takes the new digit.
+    Value q(1.0, 9, 3);
+    GetList form{Get::ref(1, 1, q, "", "99999.999")};
+    vb->type("0.2304").key(K_LEFT).key(K_RIGHT).type("9").key(K_ENTER);
+    readmodal(form);
+    EXPECT_EQ(platform::alltrim(platform::str(q.num(), 12, 3)), "0.239");
 }
 
 TEST_F(Forms, AnImpossibleDateKeepsTheCursorInTheField) {
