@@ -972,9 +972,9 @@ TEST_F(Fisc3DeviceEditor, ANewDeviceNeverTakesTheCodeOfADeletedOnesRecords) {
 }
 
 // The PLU count of a DATECS and of a Posnet register takes no more digits than the table's
-// field holds (six): a seventh digit typed takes the field's last place as in any full field,
-// and the save writes the register whole
-// instead of failing on a number too wide for its field half-way through a new record.
+// field holds (six): a seventh digit typed is refused, as in any full number field, never put
+// over the sixth, and the save writes the register whole instead of failing on a number too
+// wide for its field half-way through a new record.
 TEST_F(Fisc3DeviceEditor, APluCountTakesNoMoreDigitsThanItsFieldHolds) {
     printer("DF301");
     add_device({});
@@ -996,14 +996,14 @@ TEST_F(Fisc3DeviceEditor, APluCountTakesNoMoreDigitsThanItsFieldHolds) {
         ASSERT_EQ(all.size(), ++devices);
         EXPECT_EQ(all.back().kodslo, c.kodslo);
         EXPECT_EQ(all.back().opis, "Kasa PLU");
-        EXPECT_EQ(all.back().maxplu, 123457);
+        EXPECT_EQ(all.back().maxplu, 123456);
     }
 }
 
 // The drawer count of a fiscal printer, on the screen of a "DF301" printer and on the editor's
 // own (an "FP600" printer), takes only the digits its stored field holds (one): a second digit
-// takes the field's last place, and the save writes the printer whole instead of failing on a
-// number too wide for its field.
+// is refused, never put over the first, and the save writes the printer whole instead of
+// failing on a number too wide for its field.
 TEST_F(Fisc3DeviceEditor, ADrawerCountTakesNoMoreDigitsThanItsFieldHolds) {
     for (const char* family : {"DF301", "FP600"}) {
         SCOPED_TRACE(family);
@@ -1019,7 +1019,7 @@ TEST_F(Fisc3DeviceEditor, ADrawerCountTakesNoMoreDigitsThanItsFieldHolds) {
         w.go_top();
         ASSERT_FALSE(w.eof());
         EXPECT_EQ(platform::alltrim(db::field_text(w, "opis")), "Drukarka");
-        EXPECT_EQ(db::field_num(w, "szuflady"), 2);
+        EXPECT_EQ(db::field_num(w, "szuflady"), 1);
         {
             db::AreaGuard sel(w.number());
             ASSERT_TRUE(db::_file_lock());
