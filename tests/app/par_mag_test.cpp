@@ -111,6 +111,41 @@ class ParMag : public AppTest {
         return ok;
     }
 
+    // An order line of the branch reserving 3 of A in warehouse 1 on the card at the price.
+    void order_line_reserving(const char* zaklad, double cena) {
+        suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "odnosnik", Value("   101"));
+            suite::put(w, "nr_poz", Value("    1"));
+            suite::put(w, "material", Value("A"));
+            suite::put(w, "magazyn", Value(1));
+            suite::put(w, "cena", Value(cena, 13, 2));
+            suite::put(w, "il_zamow", Value(3));
+            suite::put(w, "il_blok", Value(3));
+        });
+    }
+
+    // The switch to price history run by a station killed at the point given, the table kept
+    // without price history (and the parameter file saying so) before it; then the next
+    // start's recovery.
+    void killed_switch_at(const char* name, long at) {
+        ASSERT_TRUE(suite::store_sp("0001", "1", "sp_ceny", Value(true)));
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            app::params::set_switch_hook([&](std::string_view point, long n) {
+                if (point == name && n == at) ::raise(SIGKILL);
+            });
+            bool ok = db::_open_set("STAN_MAG", "E") && app::params::par_mag("s");
+            ::_exit(ok ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
+        ASSERT_TRUE(app::params::recover_table_switch(table_path()));
+    }
+
     // Sets the taken-off and reserved quantities of the branch-1 card of goods at a price.
     void set_taken_and_reserved(const char* material, double cena, double zdjety, double rez) {
         ASSERT_TRUE(db::_open_set("STAN_MAG", "E"));
@@ -228,19 +263,8 @@ TEST_F(ParMag, WithoutToWithPriceHistoryAndBack) {
 // Branch 2's reservation stays as it is.
 TEST_F(ParMag, TheOrderLinesReservationsFollowTheReservedQuantity) {
     set_taken_and_reserved("A", 3.00, 0, 3);
-    suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
-        for (const char* zaklad : {"1", "2"}) {
-            suite::append(w);
-            suite::put(w, "zaklad", Value(zaklad));
-            suite::put(w, "odnosnik", Value("   101"));
-            suite::put(w, "nr_poz", Value("    1"));
-            suite::put(w, "material", Value("A"));
-            suite::put(w, "magazyn", Value(1));
-            suite::put(w, "cena", Value(*zaklad == '1' ? 3.00 : 1.00, 13, 2));
-            suite::put(w, "il_zamow", Value(3));
-            suite::put(w, "il_blok", Value(3));
-        }
-    });
+    order_line_reserving("1", 3.00);
+    order_line_reserving("2", 1.00);
     const auto reservations = [&] {
         EXPECT_TRUE(db::_open_set("ZAMOW", "S"));
         db::WorkArea& z = *db::areas().find("zamow");
@@ -420,21 +444,8 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
         TearDown();
         SetUp();
         ASSERT_EQ(snapshot(), old_table);
-        // The table is kept without price history, and the parameter file says so.
-        ASSERT_TRUE(suite::store_sp("0001", "1", "sp_ceny", Value(true)));
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            app::params::set_switch_hook([&](std::string_view point, long n) {
-                if (point == p.name && n == p.n) ::raise(SIGKILL);
-            });
-            bool ok = db::_open_set("STAN_MAG", "E") && app::params::par_mag("s");
-            ::_exit(ok ? 0 : 3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
-        ASSERT_TRUE(app::params::recover_table_switch(table_path()));
+        killed_switch_at(p.name, p.n);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(snapshot(), p.new_expected ? new_table : old_table);
         // The next start reads the mode the table is in (with price history: sp_ceny false).
         suite::ini_sp("0001", "1");
@@ -464,31 +475,9 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         TearDown();
         SetUp();
         set_taken_and_reserved("A", 3.00, 0, 3);
-        suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
-            suite::append(w);
-            suite::put(w, "zaklad", Value("1"));
-            suite::put(w, "odnosnik", Value("   101"));
-            suite::put(w, "nr_poz", Value("    1"));
-            suite::put(w, "material", Value("A"));
-            suite::put(w, "magazyn", Value(1));
-            suite::put(w, "cena", Value(3.00, 13, 2));
-            suite::put(w, "il_zamow", Value(3));
-            suite::put(w, "il_blok", Value(3));
-        });
-        ASSERT_TRUE(suite::store_sp("0001", "1", "sp_ceny", Value(true)));
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            app::params::set_switch_hook([&](std::string_view point, long n) {
-                if (point == p.name && n == p.n) ::raise(SIGKILL);
-            });
-            bool ok = db::_open_set("STAN_MAG", "E") && app::params::par_mag("s");
-            ::_exit(ok ? 0 : 3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
-        ASSERT_TRUE(app::params::recover_table_switch(table_path()));
+        order_line_reserving("1", 3.00);
+        killed_switch_at(p.name, p.n);
+        if (HasFatalFailure()) return;
         const double at = p.new_expected ? 0 : 3;
         ASSERT_TRUE(db::_open_set("STAN_MAG", "S"));
         db::WorkArea& w = *db::areas().find("stan_mag");
@@ -517,13 +506,7 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
 // made, STAN_MAG and the order line stay as they were, and the reason is said.
 TEST_F(ParMag, AReservationTableOpenElsewhereLeavesTheRegisterAsItIs) {
     const std::vector<Card> before = snapshot();
-    suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
-        suite::append(w);
-        suite::put(w, "zaklad", Value("1"));
-        suite::put(w, "material", Value("A"));
-        suite::put(w, "magazyn", Value(1));
-        suite::put(w, "cena", Value(3.00, 13, 2));
-    });
+    order_line_reserving("1", 3.00);
     zel_test::StationHolding other([] {
         db::areas().close_all();
         return db::_open_set("ZAMOW", "S");
