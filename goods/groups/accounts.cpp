@@ -57,8 +57,10 @@ void show_card(db::WorkArea& s) {
     tk::daj_wzorzec(Value(t), Value("Towar: "));
 }
 
-// Walks the goods cards of a code (STAN_MAG order 4) until each() answers false.
+// Walks the goods cards of a code (STAN_MAG order 4) until each() answers false, past the goods
+// list's filter (a card in a warehouse the list hides is the goods item's card still).
 void for_each_card(db::WorkArea& s, const std::string& code, const std::function<bool()>& each) {
+    const db::PastListFilter past(&s);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     if (!s.seek(Value(text::_pl(przeds + zaklad + "11" + code)))) return;
     while (!s.eof() && db::field_text(s, "material") == code && db::field_text(s, "filt") == "11" &&
@@ -222,6 +224,7 @@ bool usunktow() {
     const std::string year = accounting_year();
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     bool result = true;
+    const db::PastListFilter past(&s);  // the cards walked below, counted alike
     const double cards = count_prefix(s, text::_pl(przeds + zaklad + "11" + code));
     tk::WindowGuard bar;
     if (cards > 1) bar.reset(tk::initprogres());

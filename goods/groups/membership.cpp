@@ -222,6 +222,8 @@ bool mozna_matgrupy(bool czy_z_cen) {
     if (!memvar::log("sp_ceny") || !czy_z_cen) return true;
     db::SavedAreas saved;
     saved.save("STAN_MAG", 2);
+    // Every card of the code counts, those the goods list's filter hides too.
+    const db::PastListFilter past(&s);
     const std::string przeds = suite::przeds(), zaklad = suite::zaklad();
     if (!s.seek(Value(text::_pl(przeds + zaklad + "11" + code)))) return true;
     for (; !s.eof() && db::field_text(s, "przeds") == przeds &&

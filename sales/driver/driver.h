@@ -79,7 +79,8 @@ bool packaging_to_balance();
 // balance).
 bool packaging_reaches_balance();
 // Whether the document open in the editor moves no stock because its goods left with the
-// documents on its source list (an invoice made from delivery notes), not with an order.
+// documents on its source list (an invoice made from delivery notes), not with an order nor
+// with receipts (a fiscal kind), whose crates went with their fiscal receipts.
 bool made_from_notes();
 
 // WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the document open in the editor.

@@ -30,6 +30,7 @@
 #include "documents/adddata_window.h"
 #include "documents/currency.h"
 #include "documents/device_hooks.h"
+#include "documents/item_services.h"
 #include "documents/numbering.h"
 #include "documents/order_settings.h"
 #include "documents/payment.h"
@@ -1313,7 +1314,14 @@ bool packaging_reaches_balance() {
 
 bool made_from_notes() {
     const std::string list = source_list();
-    return L("no_stany") && T("_typ") == "nic" && !list.empty() && list[0] != '?';
+    if (!L("no_stany") || T("_typ") != "nic" || list.size() < 7 || list[0] == '?') return false;
+    // The documents of the list are of one kind: receipts (a fiscal kind) took their crates with
+    // their fiscal receipts and put none onto a balance.
+    db::WorkArea& nag = area("naglowek");
+    db::KeepArea keep(&nag, db::KeepArea::kOrderRecord);
+    nag.set_order(3);
+    if (!nag.seek(Value(T("p_przds") + T("p_zkld") + list.substr(1, 6)))) return true;
+    return !dok_fiskalny(db::field_text(nag, "dokument"), "1");
 }
 
 void set_save_point_hook(SavePointHook hook) {

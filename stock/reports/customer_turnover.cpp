@@ -428,7 +428,7 @@ std::string_view text_at(db::WorkArea& w, int i, std::string& room) {
 // run instead of for every item.
 struct ItemFields {
     int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit, odl_vat,
-        old_cw, old_kw_pod;
+        old_cw, old_kw_pod, old_iloscp;
     explicit ItemFields(const db::WorkArea& p)
         : przeds(db::field_at(p, "przeds")),
           zaklad(db::field_at(p, "zaklad")),
@@ -442,6 +442,7 @@ struct ItemFields {
           odl_vat(db::field_at(p, "odl_vat")),
           old_cw(db::field_at(p, "old_cw")),
           old_kw_pod(db::field_at(p, "old_kw_pod")),
+          old_iloscp(db::field_at(p, "old_iloscp")),
           values(p) {}
     ItemValueFields values;
     // Room for an item's goods code and warehouse as one text, kept from item to item.
@@ -751,7 +752,8 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
                         {pf.ilosc, "NF"},
                         {pf.il_analit, "NF"},
                         {pf.old_cw, "NF"},
-                        {pf.old_kw_pod, "NF"}}) &&
+                        {pf.old_kw_pod, "NF"},
+                        {pf.old_iloscp, "NF"}}) &&
            wart_obr_poz_image_fits(t.fields(), pf.values);
 }
 
@@ -822,8 +824,11 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
         // services alike: each counts here by what it corrects.
         const bool sale_correction = k.czy_kor_wart && !k.czy_kor_pz;
         if (!service && !place->typ_rec_2 && !sale_correction) return out;
-        // A line of a value correction names the corrected line's quantity, not a movement.
-        out.q = k.czy_kor_wart ? 0 : ilosc * s;
+        // A line of a sale's correction names the corrected quantity and keeps the one before it
+        // in old_iloscp: it counts what it changed (none for a correction of value).
+        out.q = sale_correction ? (p.num(pf.old_iloscp) - ilosc) * s
+                : k.czy_kor_wart ? 0
+                                 : ilosc * s;
         out.net = p.value(pf.values, gross, odl_vat, s, true, false, &vat, ilosc, il_analit);
         // A sale's value correction keeps the corrected quantity at the price after the
         // correction, and the corrected line's net value and VAT in old_cw and old_kw_pod: the
@@ -1284,7 +1289,8 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         db::KeepArea keep(&p, db::KeepArea::kOrderRecord);
         const ItemFields pf(p);
         std::vector<int> planned = {pf.nr_poz,  pf.material, pf.magazyn, pf.grupa,     pf.ilosc,
-                                    pf.il_analit, pf.odl_vat,  pf.old_cw,  pf.old_kw_pod};
+                                    pf.il_analit, pf.odl_vat,  pf.old_cw,  pf.old_kw_pod,
+                                    pf.old_iloscp};
         planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
         const db::ReadPlanScope plan(p.table(), planned);
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row

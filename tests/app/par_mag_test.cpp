@@ -14,6 +14,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/params.h"
 #include "platform/text/polish.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace app_testing;
@@ -108,6 +109,41 @@ class ParMag : public AppTest {
         bool ok = app::params::par_mag(kierunek);
         db::_close_set("STAN_MAG");
         return ok;
+    }
+
+    // An order line of the branch reserving 3 of A in warehouse 1 on the card at the price.
+    void order_line_reserving(const char* zaklad, double cena) {
+        suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "odnosnik", Value("   101"));
+            suite::put(w, "nr_poz", Value("    1"));
+            suite::put(w, "material", Value("A"));
+            suite::put(w, "magazyn", Value(1));
+            suite::put(w, "cena", Value(cena, 13, 2));
+            suite::put(w, "il_zamow", Value(3));
+            suite::put(w, "il_blok", Value(3));
+        });
+    }
+
+    // The switch to price history run by a station killed at the point given, the table kept
+    // without price history (and the parameter file saying so) before it; then the next
+    // start's recovery.
+    void killed_switch_at(const char* name, long at) {
+        ASSERT_TRUE(suite::store_sp("0001", "1", "sp_ceny", Value(true)));
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            app::params::set_switch_hook([&](std::string_view point, long n) {
+                if (point == name && n == at) ::raise(SIGKILL);
+            });
+            bool ok = db::_open_set("STAN_MAG", "E") && app::params::par_mag("s");
+            ::_exit(ok ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
+        ASSERT_TRUE(app::params::recover_table_switch(table_path()));
     }
 
     // Sets the taken-off and reserved quantities of the branch-1 card of goods at a price.
@@ -227,19 +263,8 @@ TEST_F(ParMag, WithoutToWithPriceHistoryAndBack) {
 // Branch 2's reservation stays as it is.
 TEST_F(ParMag, TheOrderLinesReservationsFollowTheReservedQuantity) {
     set_taken_and_reserved("A", 3.00, 0, 3);
-    suite::append_to_table(data_folder(), "ZAMOW", [&](db::WorkArea& w) {
-        for (const char* zaklad : {"1", "2"}) {
-            suite::append(w);
-            suite::put(w, "zaklad", Value(zaklad));
-            suite::put(w, "odnosnik", Value("   101"));
-            suite::put(w, "nr_poz", Value("    1"));
-            suite::put(w, "material", Value("A"));
-            suite::put(w, "magazyn", Value(1));
-            suite::put(w, "cena", Value(*zaklad == '1' ? 3.00 : 1.00, 13, 2));
-            suite::put(w, "il_zamow", Value(3));
-            suite::put(w, "il_blok", Value(3));
-        }
-    });
+    order_line_reserving("1", 3.00);
+    order_line_reserving("2", 1.00);
     const auto reservations = [&] {
         EXPECT_TRUE(db::_open_set("ZAMOW", "S"));
         db::WorkArea& z = *db::areas().find("zamow");
@@ -454,21 +479,8 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
         TearDown();
         SetUp();
         ASSERT_EQ(snapshot(), old_table);
-        // The table is kept without price history, and the parameter file says so.
-        ASSERT_TRUE(suite::store_sp("0001", "1", "sp_ceny", Value(true)));
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            app::params::set_switch_hook([&](std::string_view point, long n) {
-                if (point == p.name && n == p.n) ::raise(SIGKILL);
-            });
-            bool ok = db::_open_set("STAN_MAG", "E") && app::params::par_mag("s");
-            ::_exit(ok ? 0 : 3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped at its point";
-        ASSERT_TRUE(app::params::recover_table_switch(table_path()));
+        killed_switch_at(p.name, p.n);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(snapshot(), p.new_expected ? new_table : old_table);
         // The next start reads the mode the table is in (with price history: sp_ceny false).
         suite::ini_sp("0001", "1");
@@ -477,6 +489,80 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
         for (const auto& e : stdfs::directory_iterator(data_folder()))
             EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     }
+}
+
+// A rewrite killed at any point, the reservation table's copy and renames among them, leaves
+// the order line's reservation on the card that holds it once the next start's recovery has
+// run: 3 of A reserved on its card at 3.00, the order line naming that price; with price
+// history both are at price 0, without it both as they were.
+TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
+    struct Point {
+        const char* name;
+        long n;
+        bool new_expected;
+    } points[] = {
+        {"copied", 0, false},  {"record", 1, false},  {"flushed", 0, false},
+        {"marker", 0, true},   {"renamed", 1, true},  {"renamed", 3, true},
+        {"renamed", 4, true},  {"renamed", 5, true},  {"parameter", 0, true},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.n));
+        TearDown();
+        SetUp();
+        set_taken_and_reserved("A", 3.00, 0, 3);
+        order_line_reserving("1", 3.00);
+        killed_switch_at(p.name, p.n);
+        if (HasFatalFailure()) return;
+        const double at = p.new_expected ? 0 : 3;
+        ASSERT_TRUE(db::_open_set("STAN_MAG", "S"));
+        db::WorkArea& w = *db::areas().find("stan_mag");
+        double reserved = 0;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (!w.table().deleted() && w.get(w.field_index("zaklad")).str() == "1" &&
+                rtrim(w.get(w.field_index("material")).str()) == "A" &&
+                w.get(w.field_index("cena")).num() == at)
+                reserved += w.get(w.field_index("rezerwacja")).num();
+        }
+        db::_close_set("STAN_MAG");
+        EXPECT_EQ(reserved, 3);
+        ASSERT_TRUE(db::_open_set("ZAMOW", "S"));
+        db::WorkArea& z = *db::areas().find("zamow");
+        ASSERT_EQ(z.table().record_count(), 1u);
+        z.go_to(1);
+        EXPECT_EQ(z.get(z.field_index("cena")).num(), at);
+        db::_close_set("ZAMOW");
+        for (const auto& e : stdfs::directory_iterator(data_folder()))
+            EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    }
+}
+
+// The reservation table held open by another station (its orders register): the switch is not
+// made, STAN_MAG and the order line stay as they were, and the reason is said.
+TEST_F(ParMag, AReservationTableOpenElsewhereLeavesTheRegisterAsItIs) {
+    const std::vector<Card> before = snapshot();
+    order_line_reserving("1", 3.00);
+    zel_test::StationHolding other([] {
+        db::areas().close_all();
+        return db::_open_set("ZAMOW", "S");
+    });
+    ASSERT_TRUE(other.held());
+    ScreenShot shot;
+    keys().action(shot.take()).key(term::K_ESC);
+    EXPECT_FALSE(run("s"));
+    other.release();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_NE(shot.text.find("Zmiana rejestru przedmiotów obrotu nie została wykonana."),
+              std::string::npos)
+        << shot.text;
+    EXPECT_NE(shot.text.find("ZAMOW.DBF"), std::string::npos) << shot.text;
+    ASSERT_TRUE(db::_open_set("ZAMOW", "S"));
+    db::WorkArea& z = *db::areas().find("zamow");
+    z.go_to(1);
+    EXPECT_EQ(z.get(z.field_index("cena")).num(), 3);
+    db::_close_set("ZAMOW");
+    for (const auto& e : stdfs::directory_iterator(data_folder()))
+        EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
 }
 
 }  // namespace

@@ -93,4 +93,30 @@ TEST_F(GroupAccounts, RemovalTakesTheGroupsAccountsOfTheYearFromItsGoods) {
     expect_tags_agree("matkonta");
 }
 
+// The goods list filtered to warehouse 12 while the group's accounts go to its goods (a member
+// added, the group's accounts changed for all its goods): every card of a member gets them, the
+// card in warehouse 1 the filter hides too, and the list's filter stays on after it.
+TEST_F(GroupAccounts, TheAccountsReachTheCardsTheGoodsListsFilterHides) {
+    db::WorkArea& s = area("stan_mag");
+    for (const bool whole_group : {false, true}) {
+        SCOPED_TRACE(whole_group ? "the group's accounts changed" : "a member added");
+        const char* code = whole_group ? "C" : "B";
+        add_member(2, code);
+        add_card(code, 1);
+        add_card(code, 12);
+        s.set_filter("magazyn = 12");
+        if (whole_group) {
+            go_group(2);
+            EXPECT_TRUE(goods::dopzmkgr());
+        } else {
+            keys().key('T');  // the question is answered yes
+            EXPECT_TRUE(goods::przepiszkonta({padr_code(code)}));
+        }
+        EXPECT_EQ(s.filter_text(), "magazyn = 12");
+        s.set_filter("");
+        EXPECT_EQ(rows(padr_code(code) + "  1").size(), 2u);
+        EXPECT_EQ(rows(padr_code(code) + " 12").size(), 2u);
+    }
+}
+
 }  // namespace

@@ -129,6 +129,20 @@ TEST_F(Membership, MembershipsFollowARecodedCardOnlyWhenItsPricesAgree) {
     EXPECT_TRUE(goods::mozna_matgrupy(true));
 }
 
+// The goods list filtered to warehouse 12: a card of the code at another price in warehouse 1,
+// which the filter hides, still keeps the memberships from following the recoded card.
+TEST_F(Membership, ARecodedCardsPricesAreComparedPastTheGoodsListsFilter) {
+    set("sp_ceny", Value(true));
+    add_card("P", 1, 12.5);
+    const uint32_t ten = add_card("P", 12, 10);
+    db::WorkArea& s = area("stan_mag");
+    s.set_filter("magazyn = 12");
+    stand_on_card(ten);
+    EXPECT_FALSE(goods::mozna_matgrupy(true));
+    EXPECT_EQ(s.filter_text(), "magazyn = 12");
+    s.set_filter("");
+}
+
 TEST_F(Membership, ChoosingOneOfTheGoodsGroups) {
     EXPECT_EQ(goods::wyb_1grupy(padr_code("X")), "");
     EXPECT_EQ(goods::wyb_1grupy(padr_code("A")), nr(1));  // one group: no window

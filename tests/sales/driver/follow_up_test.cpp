@@ -591,7 +591,16 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
         bool moves = true;
         double deposit_crates = 2, deposit_price = 1.0;
         bool from_notes = false;
+        bool from_receipts = false;
     };
+    // The receipt an invoice is made from (F9 on a fiscal kind): it moved the goods and took
+    // all its crates with its fiscal receipt, none onto a balance.
+    kind("Par", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}, {"fiskalny", "1"}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("    98")},
+                     {"dokument", Value("Par")},
+                     {"kontrahent", Value("     1")}});
     for (const Case& c :
          {Case{true, false, false, false, 24.60}, Case{true, false, true, true, 27.06},
           Case{true, false, true, false, 27.06}, Case{false, false, false, false, 31.98},
@@ -601,12 +610,14 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
           Case{true, false, true, true, 27.06, true, 4, 0.5},
           Case{false, false, true, true, 34.44, true, 4, 0.5},
           Case{true, false, false, false, 24.60, false, 2, 1.0, true},
-          Case{false, false, false, false, 31.98, false, 2, 1.0, true}}) {
+          Case{false, false, false, false, 31.98, false, 2, 1.0, true},
+          Case{true, false, false, false, 31.98, false, 2, 1.0, false, true}}) {
         SCOPED_TRACE(
             std::string(c.kept ? "balances kept" : "balances not kept") +
             (c.receipt ? ", receipt" : ", invoice") + (c.deposit ? ", deposit crates" : "") +
             (c.document ? ", deposit document" : "") + (c.moves ? "" : ", no stock moved") +
-            (c.from_notes ? " (made from a delivery note)" : "") + ", " +
+            (c.from_notes ? " (made from a delivery note)" : "") +
+            (c.from_receipts ? " (made from a receipt)" : "") + ", " +
             std::to_string(static_cast<int>(c.deposit_crates)) + " deposit crates");
         area("tymczas").table().zap();
         set("sp_kntopak", Value(c.kept));
@@ -625,9 +636,9 @@ TEST_F(Driver3bFollowUp, TheChangeWindowAsksForTheCratesThatReachNoBalance) {
         mv::assign("czy_parag", Value(c.receipt));
         mv::assign("psk_ile_ok", Value(c.deposit ? 1 : 0));
         mv::assign("no_stany", Value(!c.moves));
-        if (c.from_notes) {
+        if (c.from_notes || c.from_receipts) {
             mv::assign("_typ", Value("nic"));
-            sales::s_doki(Value("|    99"));  // the note, saved before
+            sales::s_doki(Value(c.from_notes ? "|    99" : "|    98"));  // saved before
         }
         ScreenShot shot;
         keys().action(shot.take()).key(term::K_ESC);

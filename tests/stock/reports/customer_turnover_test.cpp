@@ -77,8 +77,9 @@ class CustomerTurnover : public PrintedReports {
         state_.reset();
     }
     // Its discount correction ("Kv ", a sale's value correction) made by the correction editor
-    // on day d: the price lowered to 8.00.
-    void service_corrected(Date d, const char* code = "U") {
+    // on day d: the price lowered to 8.00 (or the line's field named set to the value given).
+    void service_corrected(Date d, const char* code = "U", const char* field = "cena_sp",
+                           double value = 8.0) {
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Kv ")},
@@ -95,7 +96,7 @@ class CustomerTurnover : public PrintedReports {
         mv::assign("_dokument", Value("Kv "));
         propose_number("Kv ");
         mv::assign("_data_dok", Value(d));
-        db::put_field(work_line(code), "cena_sp", Value(8.0));
+        db::put_field(work_line(code), field, Value(value));
         sales::_oblicz(Value(6));
         sales::daj_wart_vat(sales::totals_kind());
         ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));  // no printout
@@ -802,6 +803,8 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     service_corrected(make_date(2024, 3, 4));
     item_sold(make_date(2024, 3, 3), "G", false);  // and goods, corrected the same way
     service_corrected(make_date(2024, 3, 4), "G");
+    item_sold(make_date(2024, 3, 3), "H", false);  // and goods of a quantity corrected
+    service_corrected(make_date(2024, 3, 4), "H", "ilosc", 2);
     sale(make_date(2024, 2, 28), {{"A", 1}});
     sale(make_date(2024, 4, 2), {{"A", 1}});
     sale(make_date(2024, 3, 15), {{"A", 1, 9.99}, {"B", 2, 3.33}});
@@ -907,7 +910,17 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     db::set_deleted(hidden);
     EXPECT_EQ(read, walked);
     // The first customer's service and goods: 3 at 8.00 after their corrections, 24.00 net and
-    // 29.52 gross.
+    // 29.52 gross; the goods of a quantity corrected 2 at 9.00, 18.00 and 22.14.
+    {
+        const auto h = std::find_if(walked.begin(), walked.end(), [](const std::string& r) {
+            return r.substr(0, 6) == "     1" && r.find("|H    ") != std::string::npos;
+        });
+        ASSERT_NE(h, walked.end());
+        EXPECT_NE(h->find("|" + platform::str(2.0, 13, 5) + "|" + platform::str(18.0, 13, 5) + "|" +
+                          platform::str(22.14, 13, 5) + "|"),
+                  std::string::npos)
+            << *h;
+    }
     for (const char* code : {"|U    ", "|G    "}) {
         const auto u = std::find_if(walked.begin(), walked.end(), [code](const std::string& r) {
             return r.substr(0, 6) == "     1" && r.find(code) != std::string::npos;
@@ -1144,6 +1157,22 @@ TEST_F(CustomerTurnover, AValueCorrectionOfAGoodsLineCountsByWhatItCorrects) {
     EXPECT_DOUBLE_EQ(after.ilosc, 3);
     EXPECT_NEAR(after.netto, 24.00, 0.005);
     EXPECT_NEAR(after.brutto, 29.52, 0.005);
+}
+
+// A quantity correction of a sale counts what it changed of the quantity, as of the values: goods
+// G sold 3 at 9.00 (27.00 net, 33.21 gross), the correction editor lowers the quantity to 2 (its
+// line keeps 2, and 3 before it): the row is 2, 18.00 and 22.14; the same of service U.
+TEST_F(CustomerTurnover, AQuantityCorrectionOfASaleCountsWhatItChanged) {
+    for (const bool service : {false, true}) {
+        const char* code = service ? "U" : "G";
+        SCOPED_TRACE(code);
+        item_sold(make_date(2024, 3, 15), code, service);
+        service_corrected(make_date(2024, 3, 26), code, "ilosc", 2);
+        const Row after = row_of(code);
+        EXPECT_DOUBLE_EQ(after.ilosc, 2);
+        EXPECT_NEAR(after.netto, 18.00, 0.005);
+        EXPECT_NEAR(after.brutto, 22.14, 0.005);
+    }
 }
 
 // The sale of 10 March (A in warehouse 1: the main item's lot share of 4, a sub-item's of 3)
