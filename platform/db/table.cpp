@@ -915,10 +915,10 @@ void Table::write_header_counts(bool with_count) {
                                 expr::EG_WRITE);
         }
         // The count that takes the appended records in clears the mark, in the same write; a
-        // station holding the shared table's file lock (a save writing its masters), whose
-        // forcing follows, keeps it until the records are on the disk: the disk takes a file's
-        // pages in no set order, and a header reaching it alone must not count, under a clear
-        // mark, records that did not reach it.
+        // station holding the shared table's file lock (a save writing its masters, which it
+        // forces before it gives the lock back) keeps it while it holds the lock: the disk takes
+        // a file's pages in no set order, and a header reaching it alone must not count, under
+        // a clear mark, records that did not reach it.
         const bool keep = appended_ && !scratch_ && !exclusive_ && locks_->file_locked();
         appended_ = false;
         char w[kAppendingMarkAt + 1];
@@ -968,9 +968,6 @@ void Table::clear_unforced_mark() {
     mark_on_file_ = false;
 }
 
-void Table::clear_mark_after_forcing() {
-    clear_unforced_mark();
-}
 
 bool Table::records_past_count(uint32_t& n, bool take_in) {
     uint64_t size = 0;
@@ -2212,9 +2209,6 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
     ForcedFiles files;
     for (Table* t : tables) t->files_to_force(files);
     force_files(files, meanwhile);
-    // The counts' marks go once the records they count are on the disk (not forced: a mark
-    // left over a count its records fill is cleared by the next opener).
-    for (Table* t : tables) t->clear_mark_after_forcing();
     ForcedFiles indexes;
     for (Table* t : tables) t->index_files_to_force(indexes);
     if (!indexes.empty()) force_files(indexes);
@@ -2696,7 +2690,11 @@ void Table::unlock_all() {
     flush_record();
     write_held();
     if (batch_) end_batch();
-    // Given up with the lock: nobody else may read a mark of this station's as its own.
+    // The mark kept over the counts goes with the lock, unforced: the saves force their tables
+    // before they give the locks back, and a mark left over a count its records fill (a loss
+    // of power before the system wrote it out) is cleared by the next opener. Cleared at the
+    // forcing instead, it would cost the table's next forcing under the same lock a write to
+    // the disk.
     if (!exclusive_) clear_unforced_mark();
     if (!exclusive_) locks_->unlock_all();
 }

@@ -295,10 +295,6 @@ class Table {
     // that cannot name its files forces them here). An index never reaches the disk ahead of
     // the records it names.
     void index_files_to_force(ForcedFiles& out);
-    // After the table file was forced: the appending mark its counts kept (a writer holding the
-    // whole table keeps it until the records it counted are on the disk) is cleared, unforced.
-    // Nothing when there is no such mark.
-    void clear_mark_after_forcing();
     // Writes every buffer (as flush) and starts the write-back of the table and index files to
     // disk without waiting for it: a later durable flush still forces them, and waits only for
     // what has not reached the disk by then.
@@ -486,8 +482,8 @@ class Table {
     static constexpr int kEventRecordPastCount = 1321;
     // Sets the appending mark on the file (once) before records are written past its count.
     void mark_appending();
-    // The mark kept over a count (mark_unforced_) cleared, under the header lock in shared use;
-    // the caller forces the file when it must be on the disk.
+    // The mark kept over a count (mark_unforced_) cleared, under the header lock in shared use,
+    // as the file lock goes or the table closes; not forced.
     void clear_unforced_mark();
 
     // Under the header lock: whether the file holds whole records past the count n: false for
@@ -655,8 +651,9 @@ class Table {
     uint32_t records_present_ = 0;
     bool mark_on_file_ = false;  // this table set the appending mark, not cleared yet
     bool appended_ = false;      // records were written past the count since the count last came
-    // The mark kept over a count not yet forced (a writer holding the whole table): cleared once
-    // the records it counts are on the disk, or as the table is given up.
+    // The mark kept over a count whose records may not be on the disk yet (a station holding
+    // the shared table's file lock, whose save forces the table before it gives the lock back):
+    // cleared as the file lock goes or the table closes.
     bool mark_unforced_ = false;
     // Open read-only, with another program's whole record past the header's count seen_: the
     // count read as taken_ while the header still says seen_ (as that program reads it).

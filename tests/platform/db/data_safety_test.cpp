@@ -146,9 +146,9 @@ TEST(DataSafety, AFlushOfTheOpenTablesForcesTheirRecordsBeforeTheirIndexes) {
     }
 }
 
-// A station holding a shared table's file lock (a save writing its masters) keeps the
-// appending mark over the count that takes its new records in until they are forced, and
-// clears it then. A loss of power that brings the header to the disk without the records
+// A station holding a shared table's file lock (a save writing its masters, forced before
+// the locks go) keeps the appending mark over the count that takes its new records in, and
+// clears it as it gives the lock back. A loss of power that brings the header to the disk without the records
 // leaves a table that opens with the records the file holds, its header counting them; a
 // count over missing records without the mark stays damage.
 TEST(DataSafety, ACountAheadOfItsRecordsOnTheDiskOpensUnderTheMarkOnly) {
@@ -186,9 +186,9 @@ TEST(DataSafety, ACountAheadOfItsRecordsOnTheDiskOpensUnderTheMarkOnly) {
         in.read(header.data(), static_cast<std::streamsize>(header.size()));
     }
     t->flush(true);
-    EXPECT_EQ(header_byte(kAppendingMarkAt), 0) << "the mark outlived the forcing";
-    EXPECT_EQ(count_on_file(), 5u);
     t->unlock_all();
+    EXPECT_EQ(header_byte(kAppendingMarkAt), 0) << "the mark outlived the lock";
+    EXPECT_EQ(count_on_file(), 5u);
     t.reset();
     for (const bool marked : {true, false}) {
         SCOPED_TRACE(marked ? "under the mark" : "without the mark");
