@@ -166,6 +166,25 @@ class Deletion : public driver_testing::DriverSave {
         o.nDelPlatnosc = &all;
         return documents::del_dok(odn, stock, o, why);
     }
+    // The deletion of odn killed at each point of its journal and of its record file in turn
+    // (the check is the caller's).
+    zel_test::KillLoop deletion_killed_at_every_point(const std::string& odn) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 120;
+        // The start of a run is the same at every point: made once, in the loop's prepared
+        // process.
+        loop.prepare = [this] { start_of_run(); };
+        loop.child = [this, odn](int n) {
+            reopen_tables();
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            documents::set_deletion_point_hook(kill_at);
+            std::string why;
+            return del(odn, why);
+        };
+        return loop;
+    }
     // A receipt of 4 of A at 2.00 into the lot of that price; its reference.
     std::string receipt(double q = 4) {
         EXPECT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", q, 0, 2.0)}));
@@ -1247,19 +1266,7 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     std::filesystem::remove_all(kept);
 
     int deleted_runs = 0;
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.limit = 120;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        reopen_tables();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
-        std::string reason;
-        return del(odn, reason);
-    };
+    zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
     loop.check = [&](const zel_test::KillRun&) {
         again();
         documents::complete_left_deletions();
@@ -1296,18 +1303,7 @@ TEST_F(Deletion, KilledAtEveryPointItsLeftoversAreToldAsTheDeletionOfTheInvoice)
     }
     ASSERT_FALSE(number.empty());
     int told_runs = 0, told_not_made = 0, told_made = 0;
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.limit = 120;
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        reopen_tables();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
-        std::string reason;
-        return del(odn, reason);
-    };
+    zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
     loop.check = [&](const zel_test::KillRun&) {
         again();
         std::string told;
@@ -1381,19 +1377,7 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
     const auto state = [] { return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}); };
     again();
     const zel_test::TablesState before = state();
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.limit = 120;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        reopen_tables();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
-        std::string why;
-        return del(odn, why);
-    };
+    zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
     loop.check = [&](const zel_test::KillRun&) {
         again();
         documents::complete_left_deletions();
