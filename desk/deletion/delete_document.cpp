@@ -943,11 +943,12 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         ok = stock::nagl2tran(stock::kOpDelete, odn_dok, was);
         if (ok) {
             // The copy names its document, so that the replay finds the kind (whose counter a
-            // deletion leaves alone: the copy carries no number).
+            // deletion leaves alone: the copy carries no number, only its printed text, by which
+            // a recovery names what was being deleted).
             db::WorkArea* j = find("TRANNAGL");
             ok = j != nullptr;
             if (ok)
-                for (const char* f : {"przeds", "zaklad", "odnosnik", "dokument"})
+                for (const char* f : {"przeds", "zaklad", "odnosnik", "dokument", "nr_dowodu"})
                     db::put_field(*j, f, db::field_value(*nag, f));
         }
     }

@@ -337,6 +337,11 @@ Header parse_header(std::string_view bytes, uint64_t file_size, const std::strin
     // lose records.
     const uint64_t body = file_size - h.header_length;
     const uint64_t present = body / h.record_length;
+    // Under the mark the count may name records that never reached the disk: this program keeps
+    // the mark over a count until the records it takes in are forced, and a loss of power in
+    // between leaves the count without them. The records present are the table's; the count
+    // is written again when the table is settled.
+    if (h.record_count > present && h.appending) h.record_count = static_cast<uint32_t>(present);
     if (h.record_count > present)
         throw FileError(path, "table damaged: the file holds " + std::to_string(present) +
                                   " of the " + std::to_string(h.record_count) +

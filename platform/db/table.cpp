@@ -361,10 +361,24 @@ void Table::settle_past_count() {
     // meanwhile.
     char b[kAppendingMarkAt + 1];
     pread_all(b, sizeof b, 0);
-    const uint32_t n = count_at(b + 4);
+    uint32_t n = count_at(b + 4);
     if (fileio::size(fd_, &size) != 0) return;
+    // This program's count over records that never reached the disk (a loss of power while
+    // they were forced, the mark kept over the count until then) names only those present.
+    bool lost = false;
+    if (b[kAppendingMarkAt] != 0 && ours && size > h_.header_length) {
+        const uint64_t present = (size - h_.header_length) / rl;
+        if (n > present) {
+            report_event(kEventAppendTrace,
+                         path_ + ": the count " + std::to_string(n) + " names records that never "
+                                 "reached the disk; " + std::to_string(present) + " are counted");
+            n = static_cast<uint32_t>(present);
+            lost = true;
+        }
+    }
     uint64_t past = past_end(size, n);
-    if (n < count_ || (past == 0 && !ours) || (b[kAppendingMarkAt] != 0) != ours) return;
+    if ((n < count_ && !lost) || (past == 0 && !ours) || (b[kAppendingMarkAt] != 0) != ours)
+        return;
     count_ = n;
     if (ours) {
         // An append of this program that died before its count: the record was never told
@@ -600,6 +614,7 @@ void Table::close() {
     try {
         flush(false);
         if (modified_ && !read_only_) write_header_counts(exclusive_);
+        clear_unforced_mark();
     } catch (...) {
         failure = std::current_exception();
         // The indexes must not be written as if the table held what failed to reach it.
@@ -899,8 +914,14 @@ void Table::write_header_counts(bool with_count) {
                 throw FileError(path_, "cannot take back the records an interrupted append left",
                                 expr::EG_WRITE);
         }
-        // The count that takes the appended records in clears the mark, in the same write.
-        char w[kAppendingMarkAt];
+        // The count that takes the appended records in clears the mark, in the same write; a
+        // station holding the shared table's file lock (a save writing its masters, which it
+        // forces before it gives the lock back) keeps it while it holds the lock: the disk takes
+        // a file's pages in no set order, and a header reaching it alone must not count, under
+        // a clear mark, records that did not reach it.
+        const bool keep = appended_ && !scratch_ && !exclusive_ && locks_->file_locked();
+        appended_ = false;
+        char w[kAppendingMarkAt + 1];
         std::memcpy(w, b, 7);
         w[7] = static_cast<char>(h_.header_length & 0xFF);
         w[8] = static_cast<char>(h_.header_length >> 8);
@@ -908,9 +929,10 @@ void Table::write_header_counts(bool with_count) {
         w[10] = static_cast<char>(h_.record_length >> 8);
         w[11] = reserved12_[0];
         w[12] = reserved12_[1];
-        w[13] = 0;
-        pwrite_all(w, sizeof w, 1);
-        mark_on_file_ = false;
+        w[13] = keep ? 1 : 0;
+        pwrite_all(w, kAppendingMarkAt, 1);
+        mark_on_file_ = keep;
+        mark_unforced_ = keep;
     } else {
         pwrite_all(b, with_count ? 7 : 3, 1);
     }
@@ -918,11 +940,34 @@ void Table::write_header_counts(bool with_count) {
 }
 
 void Table::mark_appending() {
+    appended_ = true;
     if (mark_on_file_) return;
     const char on = 1;
     pwrite_all(&on, 1, kAppendingMarkAt);
     mark_on_file_ = true;
 }
+
+void Table::clear_unforced_mark() {
+    if (!mark_unforced_) return;
+    mark_unforced_ = false;
+    if (!mark_on_file_ || fd_ < 0 || read_only_) return;
+    // Records written past the count since (not yet counted) keep it.
+    if (pending_count_ > 0 || header_pending_ || !held_.empty()) return;
+    const bool header = !exclusive_;
+    if (header && !retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
+                              [&] { return locks_->lock_header(); }))
+        return;  // left: the next count, the close or the next opener clears it
+    struct Unlock {
+        TableLocks* l;
+        ~Unlock() {
+            if (l) l->unlock_header();
+        }
+    } unlock{header ? locks_.get() : nullptr};
+    const char off = 0;
+    pwrite_all(&off, 1, kAppendingMarkAt);
+    mark_on_file_ = false;
+}
+
 
 bool Table::records_past_count(uint32_t& n, bool take_in) {
     uint64_t size = 0;
@@ -2645,6 +2690,12 @@ void Table::unlock_all() {
     flush_record();
     write_held();
     if (batch_) end_batch();
+    // The mark kept over the counts goes with the lock, unforced: the saves force their tables
+    // before they give the locks back, and a mark left over a count its records fill (a loss
+    // of power before the system wrote it out) is cleared by the next opener. Cleared at the
+    // forcing instead, it would cost the table's next forcing under the same lock a write to
+    // the disk.
+    if (!exclusive_) clear_unforced_mark();
     if (!exclusive_) locks_->unlock_all();
 }
 

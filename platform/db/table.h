@@ -482,6 +482,10 @@ class Table {
     static constexpr int kEventRecordPastCount = 1321;
     // Sets the appending mark on the file (once) before records are written past its count.
     void mark_appending();
+    // The mark kept over a count (mark_unforced_) cleared, under the header lock in shared use,
+    // as the file lock goes or the table closes; not forced.
+    void clear_unforced_mark();
+
     // Under the header lock: whether the file holds whole records past the count n: false for
     // none; true for the trace of an append (the mark set). Without the mark, another
     // program's records are taken in with take_in (n raised to the count that takes them in,
@@ -646,6 +650,11 @@ class Table {
     // and zap need it alone), so a count up to this needs no look at the file's size.
     uint32_t records_present_ = 0;
     bool mark_on_file_ = false;  // this table set the appending mark, not cleared yet
+    bool appended_ = false;      // records were written past the count since the count last came
+    // The mark kept over a count whose records may not be on the disk yet (a station holding
+    // the shared table's file lock, whose save forces the table before it gives the lock back):
+    // cleared as the file lock goes or the table closes.
+    bool mark_unforced_ = false;
     // Open read-only, with another program's whole record past the header's count seen_: the
     // count read as taken_ while the header still says seen_ (as that program reads it).
     uint32_t past_seen_ = 0, past_taken_ = 0;

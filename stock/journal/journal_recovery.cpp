@@ -98,17 +98,35 @@ void discard_journal() {
 
 // The documents the journal of TRANNAGL (open, current or not) holds the headers of, as their
 // kind and number name them ("Fv FV 3/01/2027"): the ones to name when the journal is settled.
-std::vector<std::string> journal_documents() {
-    std::vector<std::string> out;
+// A deletion's journal holds the copies of the headers it deletes (named by the copy, else by
+// the header it deletes while that still stands): the work was a deletion.
+struct JournalDocuments {
+    std::vector<std::string> names;
+    bool deletion = false;
+};
+JournalDocuments journal_documents() {
+    JournalDocuments out;
     db::WorkArea* j = db::areas().find("TRANNAGL");
     if (!j) return out;
     db::KeepArea keep(j, db::KeepArea::kOrderRecord);
+    db::WorkArea* nag = db::areas().find("NAGLOWEK");
     for (uint32_t r = 2; r <= j->table().record_count(); ++r) {
         j->go_to(r);
-        if (db::field_num(*j, "TRANOPER") == kOpDelete) continue;
-        const std::string name = platform::alltrim(db::field_text(*j, "dokument")) + " " +
-                                 platform::alltrim(db::field_text(*j, "nr_dowodu"));
-        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+        std::string number = platform::alltrim(db::field_text(*j, "nr_dowodu"));
+        if (db::field_num(*j, "TRANOPER") == kOpDelete) {
+            out.deletion = true;
+            const double at = db::field_num(*j, "TRANRECNO");
+            if (number.empty() && nag && at >= 1 && at <= nag->table().record_count()) {
+                db::KeepArea keep_nag(nag, db::KeepArea::kOrderRecord);
+                nag->go_to(static_cast<uint32_t>(at));
+                if (db::field_text(*nag, "odnosnik") == db::field_text(*j, "odnosnik"))
+                    number = platform::alltrim(db::field_text(*nag, "nr_dowodu"));
+            }
+        }
+        const std::string name =
+            platform::alltrim(db::field_text(*j, "dokument")) + (number.empty() ? "" : " " + number);
+        if (std::find(out.names.begin(), out.names.end(), name) == out.names.end())
+            out.names.push_back(name);
     }
     return out;
 }
@@ -165,21 +183,29 @@ std::string named_documents(const std::vector<std::string>& in_journal, bool unt
 }
 
 // What a settled journal left of its document (named as far as it can be): nothing of it
-// reached the masters (it is to be saved again), or all of it did.
-void tell_settled(bool untouched, const std::vector<std::string>& documents = {}) {
+// reached the masters (it is to be saved again), or all of it did. A deletion's is told as a
+// deletion: not made (the document stands, to be deleted again), or made whole.
+void tell_settled(bool untouched, const JournalDocuments& documents = {}) {
     Value lines = Value::array();
-    const std::string named = named_documents(documents, untouched);
+    const std::string named = named_documents(documents.names, untouched && !documents.deletion);
+    const std::string what = std::string("Usunie`to pozostal`os`ci przerwanego ") +
+                             (documents.deletion ? "usuwania" : "zapisu") + " dokumentu";
     if (untouched) {
-        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu" +
-                                    std::string(named.empty() ? "," : ":")));
+        lines.arr().push_back(Value(what + std::string(named.empty() ? "," : ":")));
         if (!named.empty()) lines.arr().push_back(Value(named + ","));
-        lines.arr().push_back(Value("kto`ry nie zmienil` baz systemu."));
-        lines.arr().push_back(Value("Przerwany dokument trzeba zapisac` ponownie."));
+        if (documents.deletion) {
+            lines.arr().push_back(Value("kto`re nie zmienil`o baz systemu."));
+            lines.arr().push_back(Value("Dokument nie zostal` usunie`ty: trzeba go usuna`c` ponownie."));
+        } else {
+            lines.arr().push_back(Value("kto`ry nie zmienil` baz systemu."));
+            lines.arr().push_back(Value("Przerwany dokument trzeba zapisac` ponownie."));
+        }
     } else {
-        lines.arr().push_back(Value("Usunie`to pozostal`os`ci przerwanego zapisu dokumentu" +
-                                    std::string(named.empty() ? ";" : ":")));
+        lines.arr().push_back(Value(what + std::string(named.empty() ? ";" : ":")));
         if (!named.empty()) lines.arr().push_back(Value(named + ";"));
-        lines.arr().push_back(Value("dokument zostal` zapisany w bazach systemu w cal`os`ci."));
+        lines.arr().push_back(Value(documents.deletion
+                                        ? "dokument zostal` usunie`ty z baz systemu w cal`os`ci."
+                                        : "dokument zostal` zapisany w bazach systemu w cal`os`ci."));
     }
     settled_untold().push_back(lines);
 }
@@ -297,7 +323,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
             journal_not_opened();
         } else {
             const int stage = pokaz_wyk();
-            const std::vector<std::string> documents = journal_documents();
+            const JournalDocuments documents = journal_documents();
             if (stage == kStageCreated || stage == kStageStock) {
                 // Replayed to the end: only the item data of its documents may be left to move.
                 if (stage == kStageStock) goods::complete_item_data_transfers();

@@ -18,6 +18,9 @@
 //     (files forced together on several threads, a commit's forcing) made nothing;
 //   - "all under way done", "only X done", "all but X done": the forcings under way ended for
 //     those files or folders only;
+//   - "first pages of the tables under way only": of the tables being forced, only the first
+//     page reached the disk (their headers, ahead of the records they count), nothing else of
+//     the forcings under way;
 //   - "half kept": the first half of each file's unforced changes reached the disk, in their order;
 //   - "data kept": every unforced change of a file's bytes reached the disk, no unforced name;
 //   - "names kept": every name made, renamed or removed reached the disk (the system writes
@@ -63,6 +66,7 @@
 #include <vector>
 
 #include "platform/core/file_io.h"
+#include "platform/core/strings.h"
 #include "platform/db/workarea.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
@@ -637,6 +641,27 @@ class Disk {
             else if (kept == Kept::Data)
                 upto = f.ops.size();
             out[relative(p)] = f.with(upto);
+        }
+        return out;
+    }
+    // The folder a loss leaves while the forcings of `items` (files under way) have put only the
+    // first page of each on the disk: a forcing writes a file's pages in no set order, so a
+    // table's header may reach the disk ahead of the records its count names. A file's size on
+    // the disk is what it was, unless that page lengthens it; the other forcings under way made
+    // nothing.
+    Image image_first_pages(const std::set<std::string>& items) const {
+        constexpr size_t kPage = 4096;
+        Image out = image({}, Kept::None);
+        for (const auto& [p, id] : disk_names_) {
+            const auto it = forcing_.find(id);
+            if (it == forcing_.end() || !items.count("file " + std::to_string(id))) continue;
+            const Inode& f = files_[id];
+            const std::string forced = f.with(it->second);
+            std::string kept = f.on_disk;
+            const size_t page = std::min(kPage, forced.size());
+            if (kept.size() < page) kept.resize(page, '\0');
+            std::memcpy(kept.data(), forced.data(), page);
+            out[relative(p)] = std::move(kept);
         }
         return out;
     }
@@ -1261,6 +1286,18 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         if (!way.empty()) {
             const std::set<std::string> all(way.begin(), way.end());
             states.push_back({"all under way done", disk.image(all, Kept::None)});
+            // The tables under way with their first page on the disk and nothing else of their
+            // forcing (their headers ahead of their records).
+            std::set<std::string> tables;
+            for (const std::string& item : way) {
+                const std::string name = disk.under_way_name(item);
+                if (item.rfind("file ", 0) == 0 && name.size() > 4 &&
+                    platform::upper_ascii(name.substr(name.size() - 4)) == ".DBF")
+                    tables.insert(item);
+            }
+            if (!tables.empty())
+                states.push_back({"first pages of the tables under way only",
+                                  disk.image_first_pages(tables)});
             // Each forcing under way done on its own, or all but it: at every point in a full
             // sweep, else where the most are under way (just before the first of them ends).
             const bool ending = point < end_point && (recs[upto].kind == d::kSyncEnd ||

@@ -166,6 +166,25 @@ class Deletion : public driver_testing::DriverSave {
         o.nDelPlatnosc = &all;
         return documents::del_dok(odn, stock, o, why);
     }
+    // The deletion of odn killed at each point of its journal and of its record file in turn
+    // (the check is the caller's).
+    zel_test::KillLoop deletion_killed_at_every_point(const std::string& odn) {
+        zel_test::KillLoop loop;
+        loop.folder = dir;
+        loop.limit = 120;
+        // The start of a run is the same at every point: made once, in the loop's prepared
+        // process.
+        loop.prepare = [this] { start_of_run(); };
+        loop.child = [this, odn](int n) {
+            reopen_tables();
+            const zel_test::KillAt kill_at(n);
+            stock::set_journal_point_hook(kill_at);
+            documents::set_deletion_point_hook(kill_at);
+            std::string why;
+            return del(odn, why);
+        };
+        return loop;
+    }
     // A receipt of 4 of A at 2.00 into the lot of that price; its reference.
     std::string receipt(double q = 4) {
         EXPECT_TRUE(EngineTest::save(0, "przychod", {DocLine("A", q, 0, 2.0)}));
@@ -1247,19 +1266,7 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     std::filesystem::remove_all(kept);
 
     int deleted_runs = 0;
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.limit = 120;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        reopen_tables();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
-        std::string reason;
-        return del(odn, reason);
-    };
+    zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
     loop.check = [&](const zel_test::KillRun&) {
         again();
         documents::complete_left_deletions();
@@ -1277,6 +1284,54 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     };
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GE(deleted_runs, 1);
+}
+
+// Killed at each point of its journal and of its record file once the journal holds the
+// header's copy, the deletion's leftovers are cleared by the next start with a message that
+// names a deletion of the invoice (never a save to be made again): not made, the invoice to be
+// deleted again, or made whole.
+TEST_F(Deletion, KilledAtEveryPointItsLeftoversAreToldAsTheDeletionOfTheInvoice) {
+    const std::string odn = invoice();
+    std::string number;
+    {
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "odnosnik") == odn)
+                number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+        }
+    }
+    ASSERT_FALSE(number.empty());
+    int told_runs = 0, told_not_made = 0, told_made = 0;
+    zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
+    loop.check = [&](const zel_test::KillRun&) {
+        again();
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        documents::complete_left_deletions();
+        ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        while (keys().pending() > 0) keys().read_key(1);
+        if (told.find("pozostałości przerwanego") == std::string::npos) return;
+        ++told_runs;
+        // Killed before its journal held the header's copy, nothing left names the work.
+        if (told.find("dokumentu,") != std::string::npos) return;
+        EXPECT_NE(told.find("przerwanego usuwania dokumentu:"), std::string::npos) << told;
+        EXPECT_NE(told.find(number), std::string::npos) << number << told;
+        EXPECT_EQ(told.find("zapisać ponownie"), std::string::npos) << told;
+        const bool stands = !live("naglowek").empty();
+        if (stands) {
+            ++told_not_made;
+            EXPECT_NE(told.find("nie został usunięty: trzeba go usunąć ponownie."),
+                      std::string::npos)
+                << told;
+        } else {
+            ++told_made;
+            EXPECT_NE(told.find("usunięty z baz systemu w całości."), std::string::npos) << told;
+        }
+    };
+    EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
+    EXPECT_GE(told_made, 1);
+    EXPECT_GE(told_runs, told_not_made + told_made);
 }
 
 // Cut short by a loss of power at each change it makes to a file: after the next start's
@@ -1322,19 +1377,7 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
     const auto state = [] { return zel_test::tables_state({"naglowek", "pozycje", "stan_mag"}); };
     again();
     const zel_test::TablesState before = state();
-    zel_test::KillLoop loop;
-    loop.folder = dir;
-    loop.limit = 120;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.child = [&](int n) {
-        reopen_tables();
-        const zel_test::KillAt kill_at(n);
-        stock::set_journal_point_hook(kill_at);
-        documents::set_deletion_point_hook(kill_at);
-        std::string why;
-        return del(odn, why);
-    };
+    zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
     loop.check = [&](const zel_test::KillRun&) {
         again();
         documents::complete_left_deletions();

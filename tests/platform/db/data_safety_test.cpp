@@ -1,6 +1,10 @@
 // Faults that lose or waste data: a record changed and not yet written when its area closes,
 // and tags built again over an existing tree.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,70 @@ TEST(DataSafety, AFlushOfTheOpenTablesForcesTheirRecordsBeforeTheirIndexes) {
             EXPECT_TRUE(f == "g.cdx" || f == "h.cdx") << f << " written after the forcing began";
         areas().close(h);
         areas().close(g);
+    }
+}
+
+// A station holding a shared table's file lock (a save writing its masters, forced before
+// the locks go) keeps the appending mark over the count that takes its new records in, and
+// clears it as it gives the lock back. A loss of power that brings the header to the disk without the records
+// leaves a table that opens with the records the file holds, its header counting them; a
+// count over missing records without the mark stays damage.
+TEST(DataSafety, ACountAheadOfItsRecordsOnTheDiskOpensUnderTheMarkOnly) {
+    TempDir dir;
+    const std::string path = dir / "g.dbf";
+    Table::create(path, kFields, {});
+    const auto header_byte = [&](size_t at) {
+        std::string b;
+        std::ifstream in(path, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return b.size() > at ? static_cast<unsigned char>(b[at]) : 255;
+    };
+    const auto count_on_file = [&] {
+        return header_byte(4) | header_byte(5) << 8 | header_byte(6) << 16 | header_byte(7) << 24;
+    };
+    auto t = Table::open(path, {});
+    for (const char* kod : {"A", "B"}) {
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(kod));
+    }
+    t->flush(true);
+    const uint64_t two = file_size(path);
+    ASSERT_TRUE(t->lock_file());
+    for (const char* kod : {"C", "D", "E"}) {
+        ASSERT_TRUE(t->append_blank());
+        t->put(0, Value(kod));
+    }
+    t->flush(false);
+    EXPECT_EQ(count_on_file(), 5u);
+    EXPECT_EQ(header_byte(kAppendingMarkAt), 1) << "the count came before its records were forced";
+    // The header as the disk may take it alone, the records after the first two not.
+    std::string header(static_cast<size_t>(t->header().header_length), '\0');
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(header.data(), static_cast<std::streamsize>(header.size()));
+    }
+    t->flush(true);
+    t->unlock_all();
+    EXPECT_EQ(header_byte(kAppendingMarkAt), 0) << "the mark outlived the lock";
+    EXPECT_EQ(count_on_file(), 5u);
+    t.reset();
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "under the mark" : "without the mark");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(two)), 0);
+        header[kAppendingMarkAt] = marked ? 1 : 0;
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        }
+        if (!marked) {
+            EXPECT_THROW(Table::open(path, {}), FileError);
+            continue;
+        }
+        auto again = Table::open(path, {});
+        EXPECT_EQ(again->record_count(), 2u);
+        again.reset();
+        EXPECT_EQ(count_on_file(), 2u);
+        EXPECT_EQ(header_byte(kAppendingMarkAt), 0);
     }
 }
 

@@ -145,6 +145,17 @@ TEST_F(WarehousePowerLossAt, APurchaseLosingTheHeadersIndexForcedApartFromItsTab
     zel_test::expect_no_power_loss_faults(r);
 }
 
+// A loss while the masters are forced, each table's first page on the disk and nothing else of
+// their forcing (a header counting records whose pages did not reach the disk): the next start
+// opens the folder and finishes the purchase's journal.
+TEST_F(WarehousePowerLossAt, APurchaseLosingAllButTheTablesHeadersOfTheirForcingStillStarts) {
+    const zel_test::PowerLossResult r = lose(loop_of("4", purchase()), [](const auto& l) {
+        return l.state == "first pages of the tables under way only";
+    }, true);
+    EXPECT_GT(r.points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
 // A loss after the move told its end, with nothing unforced: the move stands whole, in both
 // warehouses.
 TEST_F(WarehousePowerLossAt, AMoveToldSavedStandsWholeAfterALossOfEverythingUnforced) {
