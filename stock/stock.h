@@ -316,6 +316,10 @@ platform::Date daj_d_od(int nOtwBaza, platform::Date dDataZest);
 // DAJ_IL_POCZ: the quantity the open snapshot holds for one stock record at dstdata.
 double daj_il_pocz(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
                    double nCena, platform::Date dstdata);
+// The same summed over every row of that record's key: lots of one goods item, warehouse and
+// price have a row each, and their quantity together is the price's.
+double il_pocz_of_price(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
+                        double nCena, platform::Date dstdata);
 // Closes the snapshot table when the state holds it open; the state becomes 0.
 void close_stdz(StockAtDateState& st);
 // STDZ_TOW: the stock at the end of ddata of the goods item and warehouse (lAnalityki: of the

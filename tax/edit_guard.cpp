@@ -268,28 +268,6 @@ std::string queue_key(db::WorkArea& n) {
     return db::field_text(n, "zaklad") + db::field_text(n, "odnosnik");
 }
 
-// The edit guard's queue: a row that may be taken back is taken back at once. The document's
-// semaphore is held meanwhile, the one the sender takes while it sends: a document being sent
-// now refuses. A row that cannot be locked (the queue is open at a station) refuses, its row and
-// copy kept.
-Queue queue_guard(db::WorkArea& n) {
-    const Say say = sayer(nullptr);
-    QueueTable table;
-    if (!table.open(say)) return Queue::refused;
-    if (!table.q) return Queue::nothing;
-    const QueueRow r = find_row(*table.q, queue_key(n), say);
-    if (r.state != Queue::allowed) return r.state;
-    db::areas().select_area(n.number());
-    const db::SemaphoreHold held(false);
-    if (!held) {
-        being_sent(say);
-        return Queue::refused;
-    }
-    if (!lock_row(*table.q, r.row, say)) return Queue::refused;
-    delete_row(*table.q, r);
-    return Queue::allowed;
-}
-
 }  // namespace
 
 bool ok_del_ksef_queue(std::string& reason) {
@@ -312,15 +290,27 @@ QueueHold::QueueHold() = default;
 
 QueueHold::~QueueHold() {
     if (!held_) return;
-    if (held_->table.q && held_->row.row && held_->table.q->table().record_locked(held_->row.row))
-        held_->table.q->table().unlock_record(held_->row.row);
+    // The row's lock goes with a table closed meanwhile.
+    db::WorkArea* q = held_->table.q;
+    if (q && q == db::areas().find("ksef_exp") && held_->row.row &&
+        q->table().record_locked(held_->row.row))
+        q->table().unlock_record(held_->row.row);
 }
 
 bool QueueHold::take(std::string& reason) {
+    return hold(&reason);
+}
+
+bool QueueHold::take_shown() {
+    return hold(nullptr);
+}
+
+bool QueueHold::hold(std::string* reason) {
+    held_.reset();
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n || n->eof()) return true;
     const db::AreaGuard back(db::areas().current_area());
-    const Say say = sayer(&reason);
+    const Say say = sayer(reason);
     held_ = std::make_unique<Held>();
     if (!held_->table.open(say)) return false;
     if (!held_->table.q) return true;
@@ -338,6 +328,15 @@ bool QueueHold::take(std::string& reason) {
 
 bool QueueHold::queued() const {
     return held_ && held_->row.state == Queue::allowed;
+}
+
+void QueueHold::take_out() {
+    if (!held_) return;
+    if (queued() && held_->table.q == db::areas().find("ksef_exp")) {
+        const db::AreaGuard back(db::areas().current_area());
+        delete_row(*held_->table.q, held_->row);
+    }
+    held_.reset();
 }
 
 bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik) {
@@ -359,35 +358,14 @@ bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik)
     return true;
 }
 
-bool ok_ed_ksef() {
-    db::WorkArea* n = db::areas().find("naglowek");
-    if (!n) return true;
-    const int area = db::areas().current_area();
-    Value saved;
-    bool allowed = true;
-    if (db::zap_obszar(saved, "DOKUMENT", 1)) {
-        db::WorkArea* d = db::areas().find("dokument");
-        if (d->seek(Value(suite::branch_key() + db::field_text(n, "dokument"))) &&
-            db::field_text(d, "oper_kier") != "s") {
-            db::odtw_obszar(saved);
-            db::areas().select_area(area);
-            return true;
-        }
-        db::odtw_obszar(saved);
-    }
-    db::areas().select_area(area);
-    const std::string nr_ksef = alltrim(db::field_text(n, "nr_ksef"));
-    if (!nr_ksef.empty()) {
-        kom({"Dokument jest jux` przesl`any do KSeF.", "Nr KSeF: " + nr_ksef,
-             "Nie mox`na go edytowac`."},
-            5);
-        return false;
-    }
-    const Queue queued = queue_guard(*n);
-    db::areas().select_area(area);
-    if (queued == Queue::refused) return false;
-    const std::string plik = alltrim(db::field_text(n, "plik_ksef"));
+namespace {
+
+// Takes the document back from the outside sender's folders, when its file is there; true when
+// it may be edited.
+bool withdraw_from_sender(const std::string& plik, const std::string& odnosnik) {
     if (plik.empty()) return true;
+    const int area = db::areas().current_area();
+    bool allowed = true;
     const std::string ksef = folder_of(db::przeds_path(), {"KSEF_XML"});
     const std::string przetw = folder_of(ksef, {"EKSPORT", "PRZETW"});
     const std::string synchr = folder_of(ksef, {"EKSPORT", "SYNCHR"});
@@ -397,7 +375,6 @@ bool ok_ed_ksef() {
     if (!in_przetw || !in_synchr) return true;
     const std::string f_przetw = fs::find_in_folder(przetw, plik);
     const std::string f_synchr = fs::find_in_folder(synchr, plik);
-    const std::string odnosnik = db::field_text(n, "odnosnik");
     if (!f_przetw.empty() && fs::file(f_przetw)) {
         const std::string lock = folder_of(ksef, {"BLOK_DOK.exp"});
         if (fs::file(lock)) {
@@ -431,6 +408,57 @@ bool ok_ed_ksef() {
         db::areas().select_area(area);
     }
     return allowed;
+}
+
+}  // namespace
+
+EditHold::EditHold() = default;
+EditHold::~EditHold() = default;
+
+bool EditHold::take() {
+    sales_ = false;
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return true;
+    const int area = db::areas().current_area();
+    Value saved;
+    if (db::zap_obszar(saved, "DOKUMENT", 1)) {
+        db::WorkArea* d = db::areas().find("dokument");
+        if (d->seek(Value(suite::branch_key() + db::field_text(n, "dokument"))) &&
+            db::field_text(d, "oper_kier") != "s") {
+            db::odtw_obszar(saved);
+            db::areas().select_area(area);
+            return true;
+        }
+        db::odtw_obszar(saved);
+    }
+    db::areas().select_area(area);
+    const std::string nr_ksef = alltrim(db::field_text(n, "nr_ksef"));
+    if (!nr_ksef.empty()) {
+        kom({"Dokument jest jux` przesl`any do KSeF.", "Nr KSeF: " + nr_ksef,
+             "Nie mox`na go edytowac`."},
+            5);
+        return false;
+    }
+    const bool held = queue_.take_shown();
+    db::areas().select_area(area);
+    if (!held) return false;
+    sales_ = true;
+    plik_ = alltrim(db::field_text(n, "plik_ksef"));
+    odnosnik_ = db::field_text(n, "odnosnik");
+    return true;
+}
+
+bool EditHold::open() {
+    if (!sales_) return true;
+    if (!withdraw_from_sender(plik_, odnosnik_)) return false;
+    queue_.take_out();
+    sales_ = false;
+    return true;
+}
+
+bool ok_ed_ksef() {
+    EditHold hold;
+    return hold.take() && hold.open();
 }
 
 namespace {

@@ -11,7 +11,8 @@ namespace tax {
 // in the outside sender's folders is taken back from the sender (its DOKI_EXP row deleted, the
 // file deleted, the sender told through INFO_DEL.exp) unless it was sent already or is being
 // sent (the lock marker BLOK_DOK.exp exists). Every refusal shows its reason. NAGLOWEK stays
-// where it was; DOKUMENT and the current work area are put back.
+// where it was; DOKUMENT and the current work area are put back. The checks and the taking back
+// at once (an EditHold taken and opened), for a caller that opens the editor straight after.
 bool ok_ed_ksef();
 
 // For a deletion's checks, reading only: false, with the reason in `reason` and nothing shown,
@@ -32,12 +33,41 @@ class QueueHold {
     QueueHold(const QueueHold&) = delete;
     QueueHold& operator=(const QueueHold&) = delete;
     bool take(std::string& reason);
+    // The same with each refusal shown, as the edit guard shows it.
+    bool take_shown();
     // The document had a row that the hold holds.
     bool queued() const;
+    // The held row taken out of the queue with the copy the sender reads, and the hold given
+    // back (its table closed when the hold opened it).
+    void take_out();
 
   private:
     struct Held;
+    bool hold(std::string* reason);
     std::unique_ptr<Held> held_;
+};
+
+// OK_ED_KSEF in two steps, for an editor that asks more (rights, a posted document's question)
+// before the document opens: take() makes every check, reading only, each refusal shown, and
+// holds the document's queue row (its lock and the document's semaphore); open(), when the
+// editor really opens the document, takes it back from the outside sender and out of the queue.
+// A hold that goes without open() gives the row back untouched, so a declined edit leaves the
+// document to be sent as it stands. NAGLOWEK stays where it was.
+class EditHold {
+  public:
+    EditHold();
+    ~EditHold();
+    EditHold(const EditHold&) = delete;
+    EditHold& operator=(const EditHold&) = delete;
+    bool take();
+    // False (shown) when the sender will not give the document back; the editor does not open
+    // then and the queue row stays.
+    bool open();
+
+  private:
+    bool sales_ = false;
+    std::string plik_, odnosnik_;
+    QueueHold queue_;
 };
 
 // Inside a deletion's commit (and its completion at the next start): the document of the branch

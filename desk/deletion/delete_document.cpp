@@ -38,6 +38,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/docdata/docdata.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
@@ -390,13 +391,6 @@ std::string named(const Header& h) {
     return h.dokument + " nr \"" + alltrim(h.nr_dowodu) + "\"";
 }
 
-bool has_settlement(const std::string& key) {
-    db::WorkArea* r = find("rozrach");
-    if (!r) return false;
-    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-    r->set_order(10);
-    return r->seek(Value(key));
-}
 
 bool has_payments(const std::string& key) {
     db::WorkArea* p = find("platnosc");
@@ -500,25 +494,23 @@ bool after_effects(const Facts& f, bool lock) {
         point("collective deliveries");
     }
     const std::string key = suite::branch_key() + get("odnosnik");
-    if (db::WorkArea* r = find("rozrach")) {
+    if (find("rozrach")) {
+        // The document's postings by the settlement rule of documents: an entry that was its
+        // alone deleted (with its payments) or unlinked, its share of one another document
+        // shares taken off (deleting) and that entry passed to the other document.
         const bool remove = get("rozrach") == "1";
-        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-        r->set_order(10);
         std::vector<std::string> refs;
-        for (r->seek(Value(key));
-             !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
-                                  db::field_text(*r, "vat_odn") ==
-                              key;
-             r->skip(1))
-            refs.push_back(db::field_text(*r, "rozr_odn"));
+        if (!suite::withdraw_settlement("", get("odnosnik"),
+                                        remove ? suite::Withdrawal::remove
+                                               : suite::Withdrawal::unlink,
+                                        {}, &refs))
+            return false;
+        point("settlement entry");
         // The payments of a deleted settlement entry go with it; a kept entry keeps its own.
-        db::WorkArea* p = find("platnosc");
-        if (p && remove)
+        if (db::WorkArea* p = find("platnosc"))
             for (const std::string& ref : refs)
                 settle_records(*p, 1, suite::branch_key() + ref, true);
         point("settlement payments");
-        settle_records(*r, 10, key, remove);
-        point("settlement entry");
     }
     if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
     if (get("zamow") == "1") {
@@ -556,6 +548,12 @@ bool left_tags_mended(const Facts& f) {
     bool mended = true;
     for (const char* t : names)
         if (db::WorkArea* w = find(t)) mended = suite::mend_tags(*w, t) && mended;
+    // The settlement shares of documents, written by the deletion's settlement step in the
+    // table it opens for itself.
+    if (const std::string shares =
+            db::find_file_nocase(db::table_folder("ROZR_DOK"), "ROZR_DOK.dbf");
+        !shares.empty())
+        mended = suite::mend_tags_of(shares, "ZELTAGCK", "ROZR_DOK") && mended;
     // The store of additional data is left out where it does not open, as the deletion's step
     // for it is.
     if (suite::opendoddane(true)) {
@@ -884,9 +882,13 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     int& mode_p = o.nDelPlatnosc ? *o.nDelPlatnosc : own_platnosc;
     bool rozrach = false, platnosc = false;
     // Tables the caller did not open ask nothing: their records are kept, only no longer naming
-    // the document, as the caller would have them.
+    // the document, unless the caller's standing decision (2 to 5, asked of no one) says what
+    // becomes of them; that holds whoever opened the tables.
+    auto decided = [](const char* table, const TablesOpened& t, int mode) {
+        return !t.opened_here(table) || mode >= 2;
+    };
     if (!o.czy_rozn_inw) {
-        if (!ledgers.opened_here("ROZRACH") && has_settlement(key)) {
+        if (decided("ROZRACH", ledgers, mode_r) && suite::in_settlements(odn_dok)) {
             const bool run = mode_r == 1;
             mode_r = ask_mode(mode_r, o.czy_komy, "Chcesz usuna`c` wpis z rozrachunko`w?",
                               Value::array({Value("Usuwany dokument: " + named(h)),
@@ -894,7 +896,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             if (run && deletes(mode_r)) mode_p = mode_r;
             rozrach = deletes(mode_r);
         }
-        if (!ledgers.opened_here("PLATNOSC") && has_payments(key)) {
+        if (decided("PLATNOSC", ledgers, mode_p) && has_payments(key)) {
             mode_p = ask_mode(
                 mode_p, o.czy_komy, "Chcesz usuna`c` pl`atnos`c`?",
                 mode_p == 1 ? Value::array({Value("Usuwany dokument: " + named(h)),

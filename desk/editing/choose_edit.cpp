@@ -316,7 +316,10 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 opcja = 5;
                 continue;
             }
-            if (co < 11 && !tax::ok_ed_ksef()) {
+            // The e-invoice guard checks now and holds the document's queue row; it is taken out
+            // only when the editor opens, a declined edit gives it back.
+            tax::EditHold e_invoice;
+            if (co < 11 && !e_invoice.take()) {
                 opcja = 5;
                 continue;
             }
@@ -351,6 +354,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                                    {"Wybrany dokument posiada dokument wto`rny"});
                 }
             }
+            if (edytowac && !e_invoice.open()) edytowac = false;
             if (!edytowac) opcja = 5;
 
             if (edytowac) {

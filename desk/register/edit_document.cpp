@@ -20,6 +20,7 @@
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
 #include "sales/driver.h"
+#include "tax/edit_guard.h"
 #include "warehouse/warehouse.h"
 
 using namespace platform;
@@ -157,7 +158,7 @@ int sposobedycji(std::string& cOdn2, std::string* why) {
     return 0;
 }
 
-bool edyc_dok() {
+bool edyc_dok(tax::EditHold* e_invoice) {
     db::WorkArea& n = reg::table("naglowek");
     const Value* abc = memvar::find("a_b_c");
     const bool permitted = abc && abc->is_num() && abc->num() == 2;
@@ -197,36 +198,39 @@ bool edyc_dok() {
             right = suite::spr_upraw("022", "f", "Edycja dokumentu zakupu");
         else if (opcja >= 4)
             right = suite::spr_upraw("023", "f", "Edycja dokumentu wewne`trznego");
+        // The editor opens: the document is taken back from the e-invoice queue and sender now.
+        auto opens = [e_invoice] { return !e_invoice || e_invoice->open(); };
         if (right) {
             switch (opcja) {
                 case 0:
                     no_way(why);
                     break;
                 case 1:
-                    if (db::field_num(n, "lp") == 0 ||
-                        tk::decyzja(false, Value("Czy dopus`cic` do jego edycji ?"), 0, 0,
-                                    Value::array({Value(
-                                        "Dokument nr: " + alltrim(db::field_text(n, "nr_dowodu")) +
-                                        " jest zaksie`gowany !")})))
+                    if ((db::field_num(n, "lp") == 0 ||
+                         tk::decyzja(false, Value("Czy dopus`cic` do jego edycji ?"), 0, 0,
+                                     Value::array({Value(
+                                         "Dokument nr: " + alltrim(db::field_text(n, "nr_dowodu")) +
+                                         " jest zaksie`gowany !")}))) &&
+                        opens())
                         run_faktura(3);
                     break;
                 case 2:
-                    run_faktura(4);
+                    if (opens()) run_faktura(4);
                     break;
                 case 3:
-                    warehouse::obroty("4 E", "");
+                    if (opens()) warehouse::obroty("4 E", "");
                     break;
                 case 4:
-                    warehouse::obroty("1 E", "");
+                    if (opens()) warehouse::obroty("1 E", "");
                     break;
                 case 5:
-                    warehouse::obroty("3 E", "");
+                    if (opens()) warehouse::obroty("3 E", "");
                     break;
                 case 7:
-                    warehouse::obroty("8 E", cOdnPz);
+                    if (opens()) warehouse::obroty("8 E", cOdnPz);
                     break;
                 case 8:
-                    warehouse::inwentar(2);
+                    if (opens()) warehouse::inwentar(2);
                     break;
                 default:
                     break;

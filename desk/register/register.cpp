@@ -211,11 +211,14 @@ bool Register::edit_document() {
     if (suite::blokada_kom(1) || !suite::spr_upraw("01", "f", "Edycja dokumentu")) return true;
     if (reg::p_query() > 1 && !tk::decyzja(true, Value("Czy dokonac` edycji dokumentu ?")))
         return true;
-    if (!tax::ok_ed_ksef()) return true;
+    // The e-invoice guard checks now and holds the document's queue row; the edit takes it out
+    // only when the editor really opens, a declined or refused edit gives it back.
+    tax::EditHold e_invoice;
+    if (!e_invoice.take()) return true;
     select();
     const Value old_key = key_value();
     db::_close_set("KONTRAHE");
-    on_branch(false, [] { edyc_dok(); });
+    on_branch(false, [&e_invoice] { edyc_dok(&e_invoice); });
     tk::statline(help_);
     if (!reopen_customers()) return false;
     select();

@@ -10,6 +10,10 @@
 #include "documents/register/register.h"
 #include "platform/core/value.h"
 
+namespace tax {
+class EditHold;
+}  // namespace tax
+
 namespace documents {
 
 // ---- The register ----------------------------------------------------------------------------
@@ -31,7 +35,10 @@ std::vector<bool> daj_tab_dost();
 bool mozna_nowy(int oper);
 
 // EDYC_DOK(): edits the highlighted document in the editor of its kind; false when closed.
-bool edyc_dok();
+// The e-invoice guard's hold, when given, is opened (the document taken back from the e-invoice
+// queue and sender) only once every question and check here has let the editor open; the editor
+// does not open when it refuses.
+bool edyc_dok(tax::EditHold* e_invoice = nullptr);
 // SposobEdycji(@cOdn2): the way the highlighted document is edited (-1, 0, 1 ... 8).
 // why (when given) receives, for 0, the reason the document cannot be edited, as the operator
 // is told it: another station only when its semaphore refused one of the headers; empty when

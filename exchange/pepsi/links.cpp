@@ -67,7 +67,9 @@ bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool 
     db::KeepArea keep_nag(nag);
     if (nag) nag->set_order(3);
     bool result = false;
-    const bool opened = !lOtwierac || open_pepsi("PSI_NAGL");
+    // Asked to open the order table, one already open (the register's) is used and kept open.
+    const bool open_here = lOtwierac && !db::areas().find("psi_nagl");
+    const bool opened = !open_here || open_pepsi("PSI_NAGL");
     if (opened) {
         db::WorkArea* orders = db::areas().find("psi_nagl");
         if (orders) {
@@ -87,7 +89,7 @@ bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool 
                          0, 0, 4);
             }
         }
-        if (lOtwierac) db::_close_local("PSI_NAGL");
+        if (open_here) db::_close_local("PSI_NAGL");
     }
     if (!result) {
         if (nag && nag->seek(Value(suite::branch_key() + cOdn_vor))) {
@@ -115,19 +117,29 @@ bool czy_f_psi(bool& lNieStrStaw) {
     db::WorkArea* form = db::areas().find("poz_fakt");
     if (!form || !db::has_field(*form, "druk_psi") || !db::field_value(*form, "druk_psi").as_log())
         return false;
-    const char* tables[] = {"PSI_NAGL", "PSI_POZ", "PSI_KONT"};
-    for (int i = 0; i < 3; ++i) {
-        if (!open_pepsi(tables[i])) {
-            for (int j = i - 1; j >= 0; --j) db::_close_local(tables[j]);
+    // A table already open (an earlier call of the printout, the order register the document
+    // is printed from) is used as it stands; only what this call opened is closed again.
+    std::vector<const char*> opened;
+    auto close_opened = [&opened] {
+        for (auto t = opened.rbegin(); t != opened.rend(); ++t) db::_close_local(*t);
+        opened.clear();
+    };
+    for (const char* t : {"PSI_NAGL", "PSI_POZ", "PSI_KONT"}) {
+        if (db::areas().find(t)) continue;
+        if (!open_pepsi(t)) {
+            close_opened();
             db::areas().select_area(before);
             return false;
         }
+        opened.push_back(t);
     }
     bool result = false;
     db::WorkArea* nag = db::areas().find("naglowek");
     const long ref = nag ? reference_value(db::field_text(*nag, "odn_psi")) : 0;
     db::WorkArea& orders = *db::areas().find("psi_nagl");
     if (ref > 0) {
+        // The order sought by its reference; the order of a table the caller keeps open stays.
+        db::KeepArea keep(&orders, db::KeepArea::kOrder);
         orders.set_order(1);
         if (orders.seek(Value(suite::zaklad() + platform::padl(std::to_string(ref), 6)))) {
             result = true;
@@ -137,8 +149,7 @@ bool czy_f_psi(bool& lNieStrStaw) {
     }
     if (!result) {
         const Value* symb = platform::memvar::find("PSIDOKSYMB");
-        if (symb && symb->is_char())
-            for (const char* t : {"PSI_KONT", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+        if (symb && symb->is_char()) close_opened();
     }
     db::areas().select_area(before);
     return result;

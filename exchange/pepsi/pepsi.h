@@ -89,12 +89,13 @@ platform::db::WorkArea* psi_order_of(const std::string& cOdnPsi);
 int open_order_archive(const std::string& native_folder);
 
 // ZAP_ODN_PSI(cOdn_vor, cOdn_psi, lOtwierac): the document's reference written into the order
-// header (PSI_NAGL opened and closed here when lOtwierac); when that cannot be done the
-// document header's odn_psi is emptied and the operator told. True when written.
+// header (PSI_NAGL opened and closed here when lOtwierac and not open yet); when that cannot be
+// done the document header's odn_psi is emptied and the operator told. True when written.
 bool zap_odn_psi(const std::string& cOdn_vor, const std::string& cOdn_psi, bool lOtwierac);
 // CZY_F_PSI(@lNieStrStaw): for the document being printed (a print form with druk_psi), the
-// Pepsi tables opened and PSI_NAGL put on the order of the header's odn_psi; true when there is
-// one, lNieStrStaw true for an order of a kind other than ZASN and ZRDN.
+// Pepsi tables opened (those already open used as they stand) and PSI_NAGL put on the order of
+// the header's odn_psi; true when there is one, lNieStrStaw true for an order of a kind other
+// than ZASN and ZRDN. Only the tables it opened are ever closed by it.
 bool czy_f_psi(bool& lNieStrStaw);
 // PSI_DAJ_JM([cOdnVor]): the unit of the order line of the current document item ("" when none).
 std::string psi_daj_jm(const platform::Value& cOdnVor = {});

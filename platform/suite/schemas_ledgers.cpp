@@ -89,6 +89,19 @@ void add_ledger_tables(Tables& t) {
                   })));
     }
 
+    // The program's own record of what each document posted to settlements, which the suite's
+    // modules do not read: one record per document and side (odnosnik, oper_kier), naming the
+    // entry its amount stands in (rozr_odn) and the amount and VAT it put there. An entry two
+    // documents joined holds two such shares; a save again takes off its own and keeps the
+    // other's.
+    t.push_back(table("ROZR_DOK", TableKind::shared, "program (settlement shares of documents)",
+                      "przeds C4, zaklad C1, odnosnik C6, oper_kier C1, rozr_odn C10, "
+                      "wartosc N15.2, kw_podatku N15.2",
+                      numbered({
+                          "przeds + zaklad + odnosnik + oper_kier",
+                          "przeds + zaklad + rozr_odn",
+                      })));
+
     // Payments. The payments of a settlement are sought in order 1 and in order 7, both led by
     // the settlement reference. The sum of a document's payments is sought by the document's
     // key (direction, counterparty, kind, number): that order, order 2, has its own tag name and is

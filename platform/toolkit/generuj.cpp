@@ -168,6 +168,25 @@ ReportLayout report_layout(const Value& defs, const Value& captions,
     return l;
 }
 
+namespace {
+
+// A column's total in the totals line. A sum wider than its column, which the column's width
+// would print as asterisks though every row fits, is printed whole: it takes the blanks before
+// it (one kept), and what follows moves right when they are not enough.
+void put_total(std::string& line, const std::string& cell, double sum, int decimals) {
+    if (cell.empty() || cell.find_first_not_of('*') != std::string::npos) {
+        line += cell;
+        return;
+    }
+    const std::string whole = alltrim(str(sum, 40, decimals));
+    const size_t over = whole.size() > cell.size() ? whole.size() - cell.size() : 0;
+    const size_t blanks = line.size() - rtrim(line).size();
+    line.resize(line.size() - std::min(over, blanks > 0 ? blanks - 1 : 0));
+    line += padl(whole, std::max(cell.size(), whole.size()));
+}
+
+}  // namespace
+
 bool generuj(const std::vector<Value>& args, RelatedRows related_rows, Totals totals) {
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
     db::WorkArea* main = db::areas().current();
@@ -457,7 +476,8 @@ bool generuj(const std::vector<Value>& args, RelatedRows related_rows, Totals to
             }
             sum_rule += std::string(static_cast<size_t>(w), summed(i) ? '-' : ' ');
             if (summed(i))
-                line += format_cell(d[i], Value(sums[k], 19, d[i].decimals), w);
+                put_total(line, format_cell(d[i], Value(sums[k], 19, d[i].decimals), w), sums[k],
+                          d[i].decimals);
             else
                 line += k == 0 ? padr("RAZEM:", w)
                                : std::string(static_cast<size_t>(w), ' ');

@@ -269,7 +269,11 @@ void mark_header(suite::PostingUndo& undo, const std::function<void(db::WorkArea
     n->set_order(3);
     if (!n->seek(Value(suite::przeds() + suite::zaklad() + memvar::text("_odnosnik")))) return;
     db::AreaGuard g(n->number());
-    if (!db::_rec_lock()) return;
+    // The lock is retried as long as the operator asks; given up, the posting is not made
+    // (its undo takes it back, and its failure is said): a posting standing without its mark is
+    // one a statement would post again.
+    if (!db::_rec_lock())
+        throw RuntimeError("MARK", "Nagl`owek dokumentu jest zablokowany na innym stanowisku.");
     undo.before_change(*n);
     put(*n);
     n->table().flush_record();

@@ -137,15 +137,17 @@ void carry_marks(platform::db::WorkArea& jn, const platform::Value& stored);
 // for a payment passed to the cash module, do_kasy. They reach the disk with the payment (a
 // loss of power after it never leaves a cash row with a header saying the document was not
 // passed to cash, which no later save would mend: the settlement paid, no payment is asked
-// again) and a payment undone takes them back. A header whose lock another station holds keeps
-// what it had.
+// again) and a payment undone takes them back. A header whose lock another station holds, the
+// operator giving up the retry the lock asks, fails the payment: it is undone and its failure
+// said, the header keeping what it had.
 void mark_payment(platform::suite::PostingUndo& undo, const platform::Date& paid_on, bool cash);
 // The settlement mark of the saved document's header (rozrach of the NAGLOWEK header of
 // _odnosnik), written under the settlement entry's undo as its Settlement::marks: set with the
 // entry written, cleared with the entry under the document's old customer, kind or number taken
 // off. It reaches the disk with the entry, so that a loss of power never leaves the header
 // saying the document is in settlements while none of its entries holds it, or saying it is not
-// while one does. A header whose lock another station holds keeps what it had.
+// while one does. A header whose lock another station holds, the operator giving up the retry,
+// fails the entry: it is undone and its failure said.
 void mark_settlement(platform::suite::PostingUndo& undo, bool in_settlements);
 
 // OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the kind in _dokument may be given to

@@ -1,12 +1,11 @@
 // A saved sales document passed on to settlements and payments: the receivable recorded in
 // ROZRACH under the customer's or the payer's code (after a question and the settlement-data
-// window when the settings ask), the entry under the old data cancelled when an edit changed
-// the customer, kind or number (or an earlier save that changed them was cut short before it
-// did), then payments one pass at a time, each sent to finance-accounting when the settings
+// window when the settings ask), by the settlement rule of documents (what the stored document
+// posted taken off where it stands, after a question when that is under other data: an edit
+// changed the customer, kind or number, or an earlier save that changed them was cut short
+// before its settlement), then payments one pass at a time, each sent to finance-accounting when the settings
 // ask. The header's settlement mark is written with the entry it stands for. The header's work
 // area comes back as it was.
-#include <optional>
-
 #include "documents/book_posting.h"
 #include "documents/documents.h"
 #include "documents/settle_data.h"
@@ -194,54 +193,55 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     }
 
     const std::string old_kont = memvar::text("_old_kont");
+    const std::string dokument = memvar::text("_dokument"), numer = memvar::text("text_dowodu");
+    const std::string odnosnik = memvar::text("_odnosnik");
+    // The stored document's postings stand under other data: the edit changed the customer,
+    // kind or number, or an earlier save that changed them was cut short before its settlement.
     const bool changed =
-        edycja && !empty_code(old_kont) &&
-        (old_kont != kontrahent || memvar::text("_old_numer") != memvar::text("text_dowodu") ||
-         memvar::text("_old_dok") != memvar::text("_dokument"));
-    // The stored header names the data of a change an earlier save did not finish: the entry
-    // it left under the old data is the old entry.
-    const std::optional<suite::EntryLeft> left =
-        edycja && !changed
-            ? suite::entry_left_under_old_data("s", memvar::text("_dokument"),
-                                               memvar::text("text_dowodu"), ten_kontr,
-                                               memvar::text("_odnosnik"))
-            : std::nullopt;
-    if (changed || left) {
-        if (tk::decyzja(true, Value("Czy usuna`c` stary zapis w rozrachunkach ?"), 0, 0,
-                        Value("Nasta`pil`a zmiana kontrahenta lub symbolu/nr dokumentu !"))) {
-            suite::Settlement c;
-            c.oper_kier = "s";
-            c.dokument = left ? left->dokument : memvar::text("_old_dok");
-            c.nr_dowodu = left ? left->nr_dowodu : memvar::text("_old_numer");
-            c.kontrahent = left ? left->kontrahent : old_kont;
-            c.waluta = memvar::text("_waluta");
-            const double old_wart = left ? left->wartosc : memvar::num("_old_wart");
-            c.wartosc = -old_wart;
-            c.wal_wart = waluta ? -old_wart : 0;
-            c.forma_plat = memvar::text("_forma_plat");
-            c.data_dok = date_var("_data_dok");
-            c.data_plat = date_var("_data_plat");
-            c.nowy = false;
-            c.dok_obcy = memvar::text("_dok_obcy");
-            c.nr_obcy = memvar::text("_nr_obcy");
-            c.data_wpl = c.data_dok;
-            c.odnosnik = memvar::text("_odnosnik");
-            c.data_sprz = date_var("_data_wpl");
-            c.kw_vat = left ? left->kw_vat : memvar::num("_old_kw_pod");
-            // The settlement the stored header's mark stood for is taken off, and the header's
-            // mark with it: the mark left nil is not the stored one kept, and stands only for
-            // the entry made anew below.
-            c.marks = [](suite::PostingUndo& undo) { mark_settlement(undo, false); };
-            if (suite::zapis_rozr(c) && tab_przes.is_array() && tab_przes.arr().size() >= 2)
-                tab_przes.arr()[1] = Value();
-        }
+        edycja && ((!empty_code(old_kont) &&
+                    (old_kont != kontrahent || memvar::text("_old_numer") != numer ||
+                     memvar::text("_old_dok") != dokument)) ||
+                   suite::posted_under_other_data("s", dokument, numer, ten_kontr, odnosnik));
+    const bool take_off =
+        changed && tk::decyzja(true, Value("Czy usuna`c` stary zapis w rozrachunkach ?"), 0, 0,
+                               Value("Nasta`pil`a zmiana kontrahenta lub symbolu/nr dokumentu !"));
+
+    // An entry under the old data that names no document (typed in the settlements, or made by
+    // an older version) is the stored document's only by its data: taken down by the stored
+    // document's value, as the operator asked, when nothing in settlements is the document's.
+    if (take_off && !empty_code(old_kont) && !suite::in_settlements(odnosnik)) {
+        suite::Settlement c;
+        c.oper_kier = "s";
+        c.dokument = memvar::text("_old_dok");
+        c.nr_dowodu = memvar::text("_old_numer");
+        c.kontrahent = old_kont;
+        c.waluta = memvar::text("_waluta");
+        c.wartosc = -memvar::num("_old_wart");
+        c.wal_wart = waluta ? c.wartosc : 0;
+        c.nowy = false;
+        c.kw_vat = memvar::num("_old_kw_pod");
+        // The header's mark goes with the entry taken down, and stands again only with the
+        // entry made below.
+        c.marks = [](suite::PostingUndo& undo) { mark_settlement(undo, false); };
+        if (suite::zapis_rozr(c) && tab_przes.is_array() && tab_przes.arr().size() >= 2)
+            tab_przes.arr()[1] = Value();
     }
 
     // The header's mark as this save wrote it: an edit's is the stored one, carried for the
     // entry this step replaces.
     const bool header_in_settlements = !edycja && db::field_value(*n, "rozrach").as_log(false);
-    if (!(faktura < 11 || !header_in_settlements)) return true;
-    const std::string dokument = memvar::text("_dokument"), numer = memvar::text("text_dowodu");
+    if (!(faktura < 11 || !header_in_settlements)) {
+        // A correction in settlements is not written again; what it posted under its old data
+        // is taken off when the operator asks, and the header's mark with it.
+        if (take_off &&
+            suite::withdraw_settlement("s", odnosnik, suite::Withdrawal::take_off,
+                                       [](suite::PostingUndo& undo) {
+                                           mark_settlement(undo, false);
+                                       }) &&
+            tab_przes.is_array() && tab_przes.arr().size() >= 2)
+            tab_przes.arr()[1] = Value();
+        return true;
+    }
     fs::raport(6012, "ROZRACH " + dokument + " " + numer + " Start");
     suite::Settlement e;
     e.oper_kier = "s";
@@ -261,9 +261,12 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     }
     if (!edycja) e.uwagi = r_uwagi;
     e.data_wpl = e.data_dok;
-    e.odnosnik = memvar::text("_odnosnik");
+    e.odnosnik = odnosnik;
     e.data_sprz = date_var("_data_wpl");
     e.kw_vat = vat;
+    // What the stored document posted is taken off where it stands, in the same write, unless
+    // the operator keeps its entry under the old data.
+    e.keep_old = changed && !take_off;
     // The header's mark reaches the disk with its entry.
     e.marks = [](suite::PostingUndo& undo) { mark_settlement(undo, true); };
     int sposob = 0;

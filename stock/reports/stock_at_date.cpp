@@ -169,27 +169,49 @@ Date daj_d_od(int nOtwBaza, Date dDataZest) {
     return r;
 }
 
-double daj_il_pocz(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
-                   double nCena, Date dstdata) {
+namespace {
+
+// The snapshot quantity of the record's key at dstdata (or the latest snapshot before it): the
+// first row's, or every row's of that key and day summed.
+double snapshot_quantity(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
+                         double nCena, Date dstdata, bool every_row) {
     if (nOtwBaza != 1 || !db::areas().find(kSnapAlias)) return 0;
     db::WorkArea& w = *db::areas().find(kSnapAlias);
     Value saved;
     db::zap_obszar(saved, kSnapAlias, 1);
     const std::string zkld = suite::zaklad();
+    auto same_record = [&] {
+        return !w.eof() && !w.bof() && db::field_text(w, "zaklad") == zkld &&
+               db::field_text(w, "filt") == cFilt && db::field_text(w, "material") == cMat &&
+               db::field_num(w, "cena") == nCena && db::field_num(w, "magazyn") == nMag;
+    };
     double r = 0;
-    if (w.seek(Value(text::_pl(zkld + cFilt + cMat + str(nCena, 13, 2) + str(nMag, 3, 0) +
-                               dtos(dstdata))),
-               true)) {
-        r = db::field_num(w, "ilosc");
-    } else {
-        w.skip(-1);
-        if (!w.eof() && !w.bof() && db::field_text(w, "zaklad") == zkld &&
-            db::field_text(w, "filt") == cFilt && db::field_text(w, "material") == cMat &&
-            db::field_num(w, "cena") == nCena && db::field_num(w, "magazyn") == nMag)
-            r = db::field_num(w, "ilosc");
+    const bool exact = w.seek(
+        Value(text::_pl(zkld + cFilt + cMat + str(nCena, 13, 2) + str(nMag, 3, 0) + dtos(dstdata))),
+        true);
+    if (!exact) w.skip(-1);
+    if (exact || same_record()) {
+        const Date day = db::field_value(&w, "data_st").date();
+        const int step = exact ? 1 : -1;
+        do {
+            r += db::field_num(w, "ilosc");
+            w.skip(step);
+        } while (every_row && same_record() && db::field_value(&w, "data_st").date() == day);
     }
     db::odtw_obszar(saved);
     return r;
+}
+
+}  // namespace
+
+double daj_il_pocz(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
+                   double nCena, Date dstdata) {
+    return snapshot_quantity(nOtwBaza, cMat, nMag, cFilt, nCena, dstdata, false);
+}
+
+double il_pocz_of_price(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
+                        double nCena, Date dstdata) {
+    return snapshot_quantity(nOtwBaza, cMat, nMag, cFilt, nCena, dstdata, true);
 }
 
 namespace {

@@ -589,22 +589,8 @@ void settlement(Posting& p) {
     e.odnosnik = T("_odnosnik");
     e.data_sprz = D("_data_wst");
     e.kw_vat = do_r_podat;
-    // A document opened again and saved under another supplier or supplier's document owes
-    // once: its own entry under the old data is taken off before the new one is written.
-    if (L("czy_edycja")) {
-        if (const auto left = suite::entry_left_under_old_data("z", e.dokument, e.nr_dowodu,
-                                                               e.kontrahent, e.odnosnik)) {
-            suite::Settlement c = e;
-            c.dokument = left->dokument;
-            c.nr_dowodu = left->nr_dowodu;
-            c.kontrahent = left->kontrahent;
-            c.wartosc = -left->wartosc;
-            c.wal_wart = e.waluta == "PLN" ? 0 : -left->wartosc;
-            c.nowy = false;
-            c.kw_vat = left->kw_vat;
-            suite::zapis_rozr(c);
-        }
-    }
+    // A document opened again owes once: what it posted before is taken off the entry where it
+    // stands, whatever supplier or supplier's document that entry names, in the same write.
     if (!suite::zapis_rozr(e)) return;
     Paid paid;
     if (db::field_num(rz, "do_zaplaty") != 0 && N("sp_zaplac") == 1 &&

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/dates.h"
 #include "platform/core/value.h"
@@ -99,34 +100,48 @@ struct Settlement {
     // under the entry's undo before it commits: it reaches the disk with the entry, forced with
     // it, and an entry undone takes it back with it. Empty: none.
     std::function<void(PostingUndo& undo)> marks;
+    // The document's postings under other data are left standing (its operator keeps them):
+    // only the new amount is added, and is the document's share from now on.
+    bool keep_old = false;
 };
-// ZAPIS_ROZR(22 args): records the settlement. A new receivable whose side, kind, number and
-// customer find an entry takes it over (sposob 1): the entry of the same document (vat_odn) is
-// replaced by the new amounts, keeping what was paid, so that a document posted again (edited,
-// or posted once more after a posting whose mark was lost) stands once; an entry of another
-// document takes the amounts in. Otherwise a new entry with the branch's next settlement
-// reference is made (sposob 0). A cancelling entry takes off the entry it finds all that the
-// same document posted (the payments stay), or its value and VAT from an entry of another
-// document, and writes nothing when there is none. True when written; ROZRACH then stands on
-// it.
+// ZAPIS_ROZR(22 args): records the settlement. A new receivable of a document (odnosnik given)
+// follows the one settlement rule of documents: every amount the stored document posted is
+// taken off the entry where it stands (whatever its customer, kind and number now, unless
+// keep_old and the entry is under other data), and the new amount is added to the entry of the
+// side, kind, number and customer given, joined to one there (sposob 1) or in a new entry with
+// the branch's next settlement reference (sposob 0); the payments stay. The document's share
+// of that entry (its amount and VAT) is kept in the program's own table ROZR_DOK, which the
+// suite's modules do not read, so that an entry two documents joined gives each back its own.
+// An entry without a document is joined or made as given. A cancelling entry (nowy false) takes
+// off the entry it finds all that the same document posted (the payments stay), or its value
+// and VAT from an entry of another document, and writes nothing when there is none. All under
+// one undo with the caller's marks. True when written; ROZRACH then stands on the entry.
 // Fields a table of an older layout lacks are left out.
 bool zapis_rozr(const Settlement& s, int* sposob = nullptr);
 
-// The entry a document's earlier save left under its old kind, number or customer: the
-// document's own entry (its reference in vat_odn) on the side oper_kier still holding its
-// amounts under other data, while none of the document stands under the data given now. A save
-// that changed them and was cut short after its header reached the disk, or a save that never
-// took the old entry off, leaves it so; an entry kept beside the new one by its operator is not
-// found once the new one stands.
-struct EntryLeft {
-    std::string dokument, nr_dowodu, kontrahent;
-    double wartosc = 0, kw_vat = 0;
+// What a document left in settlements when it goes (a deletion) or owes nothing more there (a
+// correction's old entry taken off): see zapis_rozr for the shares.
+enum class Withdrawal {
+    take_off,  // the document's amount is taken off the entries holding it; they stay
+    remove,    // an entry that was the document's alone is deleted (its reference given back),
+               // the document's share taken off one another document shares
+    unlink,    // the entries keep the amounts and no longer name the document
 };
-std::optional<EntryLeft> entry_left_under_old_data(std::string_view oper_kier,
-                                                   std::string_view dokument,
-                                                   std::string_view numer,
-                                                   std::string_view kontrahent,
-                                                   std::string_view odnosnik);
+// The document odnosnik's postings to settlements on side oper_kier (any side when empty)
+// withdrawn as `how` says, under one undo with the caller's marks; the references of the
+// entries deleted go into removed (their payments are the caller's). True when done (also when
+// the document had nothing there).
+bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,
+                         const std::function<void(PostingUndo& undo)>& marks = {},
+                         std::vector<std::string>* removed = nullptr);
+// Whether the document's postings to settlements on the side stand, with an amount, in an
+// entry of other kind, number or customer than those given: a save that changed them (or was
+// cut short before its settlement step ran) would leave them owing twice.
+bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
+                             std::string_view numer, std::string_view kontrahent,
+                             std::string_view odnosnik);
+// Whether the document has anything in settlements: an entry naming it, or its share in one.
+bool in_settlements(std::string_view odnosnik);
 
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module

@@ -584,7 +584,8 @@ int recover_postings(const std::string& folder) {
     // kept an index's pages and not the records they name. Their tags are checked and one that
     // disagrees is built again.
     if (own_postings_left_in(folder))
-        for (const char* name : {"POZYDOD", "DODDANE", "VAT", "KSIEGA", "ROZRACH", "FK_DOK"}) {
+        for (const char* name : {"POZYDOD", "DODDANE", "VAT", "KSIEGA", "ROZRACH", "ROZR_DOK",
+                                 "FK_DOK"}) {
             const std::string file =
                 db::find_file_nocase(db::table_folder(name), std::string(name) + ".dbf");
             if (!file.empty()) mend_tags_of(file, "ZELTAGCK", name);

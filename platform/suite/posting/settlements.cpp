@@ -1,11 +1,19 @@
 // Settlements (ROZRACH), payments (PLATNOSC) and cash (KASA_OBR). A settlement is one entry per
 // side, kind, number and customer with its own reference rozr_odn, the key of its payments; a
-// payment lowers the entry's amount still to pay. Every write holds the file locks of the
-// tables it writes and goes under one PostingUndo.
+// payment lowers the entry's amount still to pay. What each document put into an entry (its
+// share) is kept in the program's own ROZR_DOK, so that the one settlement rule of documents
+// (the sales and warehouse saves, the statement's settlement run, the deletion and the start
+// finishing a dead station's deletion) takes off exactly what the document posted, wherever it
+// stands. Every write holds the file locks of the tables it writes and goes under one
+// PostingUndo.
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -16,9 +24,11 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
+#include "platform/suite/schema.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -60,6 +70,22 @@ std::string next_settlement_ref(db::WorkArea& w) {
     return str(best + 1, 10, 0);
 }
 
+void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s);
+
+// The end of a settlement write: its point, the caller's marks under its undo, the commit.
+void settlement_written(PostingUndo& undo, std::string_view point,
+                        const std::function<void(PostingUndo&)>& marks) {
+    posting_point(point);
+    if (marks) marks(undo);
+    undo.commit();
+}
+
+// A settlement write given up (its undo took it back): said with its reason.
+void not_recorded(const std::exception& ex) {
+    tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(tk::failure_text(ex))}), 0, 0,
+             3);
+}
+
 // Cash, or no form named (a posting to cash sends none).
 bool cash_form(std::string_view forma) {
     const std::string f = lower_ascii(alltrim(forma));
@@ -80,9 +106,9 @@ void cash_record(db::WorkArea& k, const Payment& p, PostingUndo& undo) {
     posting_point("cash:record");
 }
 
-}  // namespace
-
-bool zapis_rozr(const Settlement& s, int* sposob) {
+// An entry written as given (no document it belongs to, or a cancelling entry of the
+// statement's callers by name).
+bool plain_entry(const Settlement& s, int* sposob) {
     if (sposob) *sposob = 0;
     LedgerLock lock("rozrach", 1);
     db::WorkArea* w = lock.table();
@@ -131,76 +157,457 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
                 if (entry_vat) put_num("kw_podatku", vat + s.kw_vat);
             }
         } else {
-            const std::string ref = next_settlement_ref(*w);
-            db::NewRecord n(w->table());
-            auto new_num = [&n](const char* f, double v) { n.put(f, Value(e_round(v, 2), 15, 2)); };
-            // A field of the current layout that a table of an older version may lack.
-            auto new_if = [&](const char* f, const Value& v) {
-                if (db::has_field(*w, f)) n.put(f, v);
-            };
-            put_branch(n);
-            n.put("oper_kier", Value(s.oper_kier));
-            n.put("kontrahent", Value(s.kontrahent));
-            n.put("dokument", Value(s.dokument));
-            n.put("nr_dowodu", Value(s.nr_dowodu));
-            n.put("data_dok", Value(s.data_dok));
-            n.put("data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
-            n.put("forma_plat", Value(s.forma_plat));
-            new_num("wartosc", s.wartosc);
-            new_num("do_zaplaty", s.wartosc);
-            new_num("kw_pod_doz", s.kw_vat);
-            if (entry_vat) new_num("kw_podatku", s.kw_vat);
-            n.put("rozr_odn", Value(ref));
-            n.put("uwagi", Value(s.uwagi));
-            n.put("vat_odn", Value(reference));
-            new_if("waluta", Value(alltrim(s.waluta).empty() ? std::string("PLN") : s.waluta));
-            new_if("dok_zewn", Value(s.dok_obcy));
-            new_if("nr_zewn", Value(s.nr_obcy));
-            new_if("data_wpl", Value(s.data_wpl));
-            new_if("data_sprz", Value(s.data_sprz));
-            append_under(*w, undo, n);
+            new_entry(*w, undo, s);
         }
         w->table().flush_record();
-        posting_point("settlement:record");
-        if (s.marks) s.marks(undo);
-        undo.commit();
+        settlement_written(undo, "settlement:record", s.marks);
         if (sposob) *sposob = joined ? 1 : 0;
     } catch (const std::exception& ex) {
-        tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"), Value(tk::failure_text(ex))}),
-                 0, 0, 3);
+        not_recorded(ex);
         return false;
     }
     return true;
 }
 
-std::optional<EntryLeft> entry_left_under_old_data(std::string_view oper_kier,
-                                                   std::string_view dokument,
-                                                   std::string_view numer,
-                                                   std::string_view kontrahent,
-                                                   std::string_view odnosnik) {
-    db::WorkArea* r = db::areas().find("rozrach");
-    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
-    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-    r->set_order(10);
-    const std::string key = branch_key() + padl(alltrim(odnosnik), 6);
-    std::optional<EntryLeft> left;
-    for (r->seek(Value(key));
-         !r->eof() && db::field_text(*r, "przeds") + db::field_text(*r, "zaklad") +
-                              db::field_text(*r, "vat_odn") ==
-                          key;
-         r->skip(1)) {
-        if (r->table().deleted() || db::field_text(*r, "oper_kier") != oper_kier) continue;
-        const bool now = alltrim(db::field_text(*r, "dokument")) == alltrim(dokument) &&
-                         alltrim(db::field_text(*r, "nr_dowodu")) == alltrim(numer) &&
-                         alltrim(db::field_text(*r, "kontrahent")) == alltrim(kontrahent);
-        if (now) return std::nullopt;
-        if (left || db::field_num(*r, "wartosc") == 0) continue;
-        left = EntryLeft{db::field_text(*r, "dokument"), db::field_text(*r, "nr_dowodu"),
-                         db::field_text(*r, "kontrahent"), db::field_num(*r, "wartosc"),
-                         db::has_field(*r, "kw_podatku") ? db::field_num(*r, "kw_podatku")
-                                                         : db::field_num(*r, "kw_pod_doz")};
+}  // namespace
+
+namespace {
+
+// The program's record of what each document posted to settlements (see schemas_ledgers):
+// which entry (rozr_odn) holds its amount and VAT. The suite's modules do not read it.
+constexpr const char* kShares = "ROZR_DOK";
+
+std::string document_ref(std::string_view odnosnik) {
+    return padl(alltrim(odnosnik), 6);
+}
+
+// A table held for one settlement write: selected and file-locked unless this process holds
+// its lock already (a deletion takes its tables' locks before it writes), given back on every
+// exit as it was found.
+class TableHeld {
+  public:
+    TableHeld(db::WorkArea* w, const char* name) : w_(w) {
+        if (!w_) return;
+        if (w_->table().file_locked()) {
+            ok_ = true;
+            return;
+        }
+        db::AreaGuard g(w_->number());
+        ok_ = locked_ = db::_file_lock();
+        if (!ok_) not_posted("Baza " + std::string(name) + " zaje`ta przez inne stanowisko !");
     }
-    return left;
+    ~TableHeld() {
+        if (!locked_) return;
+        db::AreaGuard g(w_->number());
+        db::_db_unlock(0);
+    }
+    TableHeld(const TableHeld&) = delete;
+    TableHeld& operator=(const TableHeld&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    db::WorkArea* w_;
+    bool ok_ = false, locked_ = false;
+};
+
+// The shares table for one settlement write or look: the caller's when open, else opened for it
+// (and closed again); made first when the folder has none and `create` (the caller holds the
+// settlements table's lock, so no other station makes it at the same time: it is built aside
+// and moved under its name, index first, so that a loss leaves it whole or not there).
+class SharesOpen {
+  public:
+    explicit SharesOpen(bool create) : selected_(db::areas().current_area()) {
+        w_ = db::areas().find("rozr_dok");
+        if (!w_) {
+            const std::string folder = db::table_folder(kShares);
+            if (db::find_file_nocase(folder, "ROZR_DOK.dbf").empty()) {
+                if (!create || !make(folder)) {
+                    db::areas().select_area(selected_);
+                    return;
+                }
+            }
+            opened_ = db::_open_set(kShares, "S");
+            w_ = opened_ ? db::areas().find("rozr_dok") : nullptr;
+        }
+        db::areas().select_area(selected_);
+    }
+    ~SharesOpen() {
+        if (opened_) db::_close_set(kShares);
+        db::areas().select_area(selected_);
+    }
+    SharesOpen(const SharesOpen&) = delete;
+    SharesOpen& operator=(const SharesOpen&) = delete;
+    db::WorkArea* table() const { return w_; }
+
+  private:
+    static bool make(const std::string& folder) {
+        const TableSchema* schema = find_schema(kShares);
+        if (!schema) return false;
+        const std::string aside = folder + "/ROZR_DOK.new";
+        try {
+            namespace sf = std::filesystem;
+            std::error_code ec;
+            sf::remove_all(aside, ec);
+            if (!sf::create_directories(aside, ec)) return false;
+            create_table(aside, *schema);
+            // Both files forced before they take their names, the index first: a loss leaves
+            // the table whole under its name, or not there.
+            const std::string idx = db::find_file_nocase(aside, "ROZR_DOK.cdx");
+            const std::string dbf = db::find_file_nocase(aside, "ROZR_DOK.dbf");
+            if (dbf.empty() || fileio::sync_files(idx.empty() ? std::vector<std::string>{dbf}
+                                                              : std::vector<std::string>{dbf, idx}))
+                return false;
+            if (!idx.empty() && fileio::rename_file(idx, folder + "/ROZR_DOK.cdx") != 0)
+                return false;
+            if (fileio::rename_file(dbf, folder + "/ROZR_DOK.dbf") != 0) return false;
+            sf::remove_all(aside, ec);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+    db::WorkArea* w_ = nullptr;
+    int selected_ = 0;
+    bool opened_ = false;
+};
+
+// One posting of the document as it stands: the entry holding it (its record in ROZRACH, 0
+// when the entry is gone) and the document's own amount and VAT there; the share's record in
+// ROZR_DOK (0 for an entry written before shares were kept: its whole amount is the
+// document's).
+struct Posted {
+    uint32_t entry = 0, share = 0;
+    double wartosc = 0, kw_vat = 0;
+};
+
+bool live(db::WorkArea& w) {
+    return !w.eof() && !w.table().deleted();
+}
+
+std::string entry_key(db::WorkArea& r) {
+    return db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
+           db::field_text(r, "oper_kier") + db::field_text(r, "dokument") +
+           db::field_text(r, "nr_dowodu") + db::field_text(r, "kontrahent");
+}
+
+double entry_vat(db::WorkArea& r) {
+    return db::has_field(r, "kw_podatku") ? db::field_num(r, "kw_podatku")
+                                          : db::field_num(r, "kw_pod_doz");
+}
+
+// The entry of the settlement reference, r standing on it; false when there is none.
+bool seek_entry(db::WorkArea& r, const std::string& rozr_odn) {
+    const int by_ref = order_keyed(r, "przeds + zaklad + rozr_odn");
+    if (by_ref) {
+        r.set_order(by_ref);
+        return r.seek(Value(branch_key() + rozr_odn)) && live(r);
+    }
+    r.set_order(0);
+    for (r.go_top(); !r.eof(); r.skip(1))
+        if (live(r) && db::field_text(r, "przeds") + db::field_text(r, "zaklad") == branch_key() &&
+            db::field_text(r, "rozr_odn") == rozr_odn)
+            return true;
+    return false;
+}
+
+// The share records of the document (on side kier, any side when empty), in the table's order.
+std::vector<uint32_t> share_records(db::WorkArea* d, std::string_view kier,
+                                    std::string_view odnosnik) {
+    std::vector<uint32_t> found;
+    if (!d) return found;
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+    d->set_order(1);
+    const std::string key = branch_key() + document_ref(odnosnik);
+    for (d->seek(Value(key), true); !d->eof(); d->skip(1)) {
+        if (db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                db::field_text(*d, "odnosnik") !=
+            key)
+            break;
+        if (d->table().deleted() || (!kier.empty() && db::field_text(*d, "oper_kier") != kier))
+            continue;
+        found.push_back(d->recno());
+    }
+    return found;
+}
+
+// What the document posted and where it stands now: its shares, or (none kept) every entry of
+// its reference on the side that holds an amount.
+std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
+                              std::string_view odnosnik) {
+    std::vector<Posted> posted;
+    db::KeepArea keep_r(&r, db::KeepArea::kOrderRecord);
+    const std::vector<uint32_t> shares = share_records(d, kier, odnosnik);
+    if (!shares.empty()) {
+        db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+        for (uint32_t rec : shares) {
+            d->go_to(rec);
+            Posted p{0, rec, db::field_num(*d, "wartosc"), db::field_num(*d, "kw_podatku")};
+            if (seek_entry(r, db::field_text(*d, "rozr_odn"))) p.entry = r.recno();
+            posted.push_back(p);
+        }
+        return posted;
+    }
+    r.set_order(10);
+    const std::string key = branch_key() + document_ref(odnosnik);
+    for (r.seek(Value(key)); !r.eof() && db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
+                                                 db::field_text(r, "vat_odn") ==
+                                             key;
+         r.skip(1)) {
+        if (r.table().deleted() || (!kier.empty() && db::field_text(r, "oper_kier") != kier))
+            continue;
+        if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
+        posted.push_back(Posted{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)});
+    }
+    return posted;
+}
+
+// The amounts added to the entry r stands on (negative: taken off), under the undo.
+void add_to_entry(db::WorkArea& r, PostingUndo& undo, double wartosc, double vat) {
+    auto num = [&r](const char* f) { return db::record_field(r, f).as_num(); };
+    auto put_num = [&r](const char* f, double v) {
+        db::put_field(r, f, Value(e_round(v, 2), 15, 2));
+    };
+    undo.before_change(r);
+    put_num("wartosc", num("wartosc") + wartosc);
+    put_num("do_zaplaty", num("do_zaplaty") + wartosc);
+    put_num("kw_pod_doz", num("kw_pod_doz") + vat);
+    if (db::has_field(r, "kw_podatku")) put_num("kw_podatku", num("kw_podatku") + vat);
+    r.table().flush_record();
+}
+
+// The share record d stands on marked deleted under the undo.
+void drop_share(db::WorkArea& d, PostingUndo& undo) {
+    undo.before_change(d);
+    d.delete_record();
+    d.table().flush_record();
+}
+
+// A new entry of the settlement, appended under the undo (ROZRACH then stands on it).
+void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s) {
+    const std::string ref = next_settlement_ref(w);
+    db::NewRecord n(w.table());
+    auto new_num = [&n](const char* f, double v) { n.put(f, Value(e_round(v, 2), 15, 2)); };
+    // A field of the current layout that a table of an older version may lack.
+    auto new_if = [&](const char* f, const Value& v) {
+        if (db::has_field(w, f)) n.put(f, v);
+    };
+    put_branch(n);
+    n.put("oper_kier", Value(s.oper_kier));
+    n.put("kontrahent", Value(s.kontrahent));
+    n.put("dokument", Value(s.dokument));
+    n.put("nr_dowodu", Value(s.nr_dowodu));
+    n.put("data_dok", Value(s.data_dok));
+    n.put("data_plat", Value(s.data_plat.empty() ? s.data_dok : s.data_plat));
+    n.put("forma_plat", Value(s.forma_plat));
+    new_num("wartosc", s.wartosc);
+    new_num("do_zaplaty", s.wartosc);
+    new_num("kw_pod_doz", s.kw_vat);
+    new_if("kw_podatku", Value(e_round(s.kw_vat, 2), 15, 2));
+    n.put("rozr_odn", Value(ref));
+    n.put("uwagi", Value(s.uwagi));
+    n.put("vat_odn", Value(document_ref(s.odnosnik)));
+    new_if("waluta", Value(alltrim(s.waluta).empty() ? std::string("PLN") : s.waluta));
+    new_if("dok_zewn", Value(s.dok_obcy));
+    new_if("nr_zewn", Value(s.nr_obcy));
+    new_if("data_wpl", Value(s.data_wpl));
+    new_if("data_sprz", Value(s.data_sprz));
+    append_under(w, undo, n);
+}
+
+// The reference of another document holding a share of the entry rozr_odn, "" none.
+std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std::string& ref) {
+    db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
+    d.set_order(2);
+    const std::string key = branch_key() + rozr_odn;
+    for (d.seek(Value(key)); !d.eof() && db::field_text(d, "przeds") + db::field_text(d, "zaklad") +
+                                              db::field_text(d, "rozr_odn") ==
+                                          key;
+         d.skip(1))
+        if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref)
+            return db::field_text(d, "odnosnik");
+    return "";
+}
+
+// The settlement rule of a document, in one undo under the settlements' locks: every posting
+// the stored document made is taken off the entry where it stands (its own amount, whatever
+// that entry's customer, kind and number are now; one the operator keeps, under data other than
+// the new, stays), then `add` (when given) is added to the entry of its data, joined to one
+// there or made anew, and becomes the document's share. Without `add`, how says what becomes of
+// the entries: take_off leaves them without the document's amount; remove deletes those that
+// were the document's alone (their references into removed, for their payments) and takes its
+// share off those another document shares; unlink leaves the amounts and blanks the document's
+// reference in the entries.
+bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik,
+            bool keep_old, Withdrawal how, const std::function<void(PostingUndo&)>& marks,
+            std::vector<std::string>* removed, int* sposob) {
+    if (sposob) *sposob = 0;
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) {
+        not_posted("Brak otwartej bazy rozrach !");
+        return false;
+    }
+    const int selected = db::areas().current_area();
+    struct Back {
+        int s;
+        ~Back() { db::areas().select_area(s); }
+    } back{selected};
+    TableHeld rlock(r, "rozrach");
+    if (!rlock.ok()) return false;
+    SharesOpen shares(add != nullptr);
+    db::WorkArea* d = shares.table();
+    if (add && !d) {
+        not_posted("Brak bazy " + std::string(kShares) + " !");
+        return false;
+    }
+    std::optional<TableHeld> dlock;
+    if (d) {
+        dlock.emplace(d, kShares);
+        if (!dlock->ok()) return false;
+    }
+    const std::string ref = document_ref(odnosnik);
+    db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
+    std::optional<db::KeepArea> keep_d;
+    if (d) keep_d.emplace(d, db::KeepArea::kOrderRecord);
+    try {
+        PostingUndo undo;
+        const std::vector<Posted> posted = posted_of(*r, d, kier, ref);
+        const std::string target =
+            add ? settlement_key(add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent)
+                : std::string();
+        for (const Posted& p : posted) {
+            if (p.entry) {
+                r->go_to(p.entry);
+                const bool there = add && entry_key(*r) == target;
+                const bool shared = d && p.share && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
+                if (add) {
+                    if (there || !keep_old) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                } else if (how == Withdrawal::take_off || (how == Withdrawal::remove && shared)) {
+                    add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                }
+                // An entry another document shares is that document's once this one's is off.
+                if (!add && how != Withdrawal::take_off && shared &&
+                    db::field_text(*r, "vat_odn") == ref) {
+                    undo.before_change(*r);
+                    db::put_field(*r, "vat_odn",
+                                  Value(other_holder(*d, db::field_text(*r, "rozr_odn"), ref)));
+                    r->table().flush_record();
+                }
+            }
+            if (p.share) {
+                d->go_to(p.share);
+                drop_share(*d, undo);
+            }
+        }
+        if (!add && how != Withdrawal::take_off) {
+            // The entries naming the document (each its own alone now): deleted or unlinked.
+            r->set_order(10);
+            const std::string key = branch_key() + ref;
+            while (r->seek(Value(key)) && live(*r)) {
+                undo.before_change(*r);
+                if (how == Withdrawal::remove) {
+                    if (removed) removed->push_back(db::field_text(*r, "rozr_odn"));
+                    r->delete_record();
+                } else {
+                    db::put_field(*r, "vat_odn", Value(std::string(6, ' ')));
+                }
+                r->table().flush_record();
+            }
+        }
+        bool joined = false;
+        if (add) {
+            r->set_order(1);
+            joined = r->seek(Value(target)) && live(*r);
+            if (joined) {
+                add_to_entry(*r, undo, add->wartosc, add->kw_vat);
+                if (alltrim(db::field_text(*r, "vat_odn")).empty()) {
+                    db::put_field(*r, "vat_odn", Value(ref));
+                    r->table().flush_record();
+                }
+            } else {
+                new_entry(*r, undo, *add);
+            }
+            const std::string rozr_odn = db::field_text(*r, "rozr_odn");
+            db::NewRecord n(d->table());
+            put_branch(n);
+            n.put("odnosnik", Value(ref));
+            n.put("oper_kier", Value(add->oper_kier));
+            n.put("rozr_odn", Value(rozr_odn));
+            n.put("wartosc", Value(e_round(add->wartosc, 2), 15, 2));
+            n.put("kw_podatku", Value(e_round(add->kw_vat, 2), 15, 2));
+            append_under(*d, undo, n);
+            d->table().flush_record();
+        }
+        // The settlements table ends on the document's entry, as the caller reads it.
+        const uint32_t standing = r->recno();
+        settlement_written(undo, add ? "settlement:record" : "settlement:withdrawn", marks);
+        keep_r.restore();
+        if (add) r->go_to(standing);
+        if (sposob) *sposob = joined ? 1 : 0;
+    } catch (const std::exception& ex) {
+        not_recorded(ex);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool zapis_rozr(const Settlement& s, int* sposob) {
+    if (alltrim(s.odnosnik).empty()) return plain_entry(s, sposob);
+    if (!s.nowy) {
+        // A cancelling entry of the document's own entry takes off all it posted, its share
+        // with it; one of another document's entry takes the amounts given.
+        db::WorkArea* r = db::areas().find("rozrach");
+        bool own = false;
+        if (r) {
+            db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+            r->set_order(1);
+            own = r->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu,
+                                               s.kontrahent))) &&
+                  db::field_text(*r, "vat_odn") == document_ref(s.odnosnik);
+        }
+        if (!own) return plain_entry(s, sposob);
+        if (sposob) *sposob = 1;
+        return settle(nullptr, s.oper_kier, s.odnosnik, false, Withdrawal::take_off, s.marks,
+                      nullptr, nullptr);
+    }
+    return settle(&s, s.oper_kier, s.odnosnik, s.keep_old, Withdrawal::take_off, s.marks, nullptr,
+                  sposob);
+}
+
+bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,
+                         const std::function<void(PostingUndo&)>& marks,
+                         std::vector<std::string>* removed) {
+    if (alltrim(odnosnik).empty()) return true;
+    return settle(nullptr, oper_kier, odnosnik, false, how, marks, removed, nullptr);
+}
+
+bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
+                             std::string_view numer, std::string_view kontrahent,
+                             std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return false;
+    SharesOpen shares(false);
+    const std::string now = settlement_key(oper_kier, dokument, numer, kontrahent);
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
+        if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
+        r->go_to(p.entry);
+        if (entry_key(*r) != now) return true;
+    }
+    return false;
+}
+
+bool in_settlements(std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return false;
+    {
+        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+        r->set_order(10);
+        if (r->seek(Value(branch_key() + document_ref(odnosnik)))) return true;
+    }
+    SharesOpen shares(false);
+    return !share_records(shares.table(), "", odnosnik).empty();
 }
 
 bool zaplacony(const Payment& p) {

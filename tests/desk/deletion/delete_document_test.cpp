@@ -1659,6 +1659,25 @@ TEST_P(PostedDeletion, TheSettlementHeldElsewhereRefusesTheDeletionBeforeAnythin
     EXPECT_EQ(live("rozrach").size(), c.mode == 5 ? 0u : 1u);
 }
 
+// A deletion whose caller has not opened the settlement tables (a receipt's deletion passes
+// "Usuna`c` wszystkie", 5, with them closed) does what the caller's standing answer says all the
+// same: with 5 the entry and its payments go, with 4 they stay, no longer naming the document.
+TEST_P(PostedDeletion, TheCallersStandingAnswerHoldsWithTheSettlementTablesClosed) {
+    const PostedCase& c = GetParam();
+    const std::string odn = posted_invoice(c.paid);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    ASSERT_EQ(live("platnosc").size(), c.paid ? 1u : 0u);
+    ASSERT_TRUE(db::_close_only("ROZRACH"));
+    ASSERT_TRUE(db::_close_only("PLATNOSC"));
+    ASSERT_TRUE(del(odn, c.mode));
+    EXPECT_FALSE(db::_test_open("ROZRACH"));  // given back as it was found
+    ASSERT_TRUE(db::_open_set("ROZRACH | PLATNOSC", ""));
+    for (auto [alias, order] : {std::pair{"rozrach", 10}, std::pair{"platnosc", 8}})
+        EXPECT_TRUE(naming(alias, order, odn).empty()) << alias;
+    EXPECT_EQ(live("rozrach").size(), c.mode == 5 ? 0u : 1u);
+    EXPECT_EQ(live("platnosc").size(), c.paid && c.mode == 4 ? 1u : 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,
                          ::testing::Values(PostedCase{"UnpaidEntryKept", false, 4},
                                            PostedCase{"PaidEntryKept", true, 4},

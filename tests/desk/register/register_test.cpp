@@ -708,6 +708,49 @@ TEST_F(RegisterBrowse, APostedInvoiceIsEditedOnlyAfterYes) {
     EXPECT_NE(question.text.find("jest zaksięgowany !"), std::string::npos);
 }
 
+// A posted invoice whose e-invoice file waits in the outside sender's folder: declined at the
+// posted invoice's question, nothing is edited and the sender keeps the file and its row (no
+// note of a deleted row); answered yes, the file is taken back from the sender before the editor
+// opens.
+TEST_F(RegisterBrowse, APostedInvoiceDeclinedStaysWithTheEInvoiceSender) {
+    namespace fs = std::filesystem;
+    const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
+    const fs::path waiting = ksef / "EKSPORT" / "PRZETW" / "FV42.xml";
+    fs::create_directories(waiting.parent_path());
+    fs::create_directories(ksef / "EKSPORT" / "SYNCHR");
+    suite::create_table(ksef.string(), *suite::find_schema("DOKI_EXP"), [](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "odnosnik", Value(42.0, 6, 0));
+        suite::put(w, "nr_ksef", Value(""));
+    });
+    auto rows_left = [&] {
+        EXPECT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
+        db::WorkArea& q = area("doki_exp");
+        int rows = 0;
+        for (q.go_top(); !q.eof(); q.skip(1))
+            if (!q.table().deleted()) ++rows;
+        db::_close_local("DOKI_EXP");
+        return rows;
+    };
+    const uint32_t rec = doc({.odn = 42, .dokument = "Fa "});
+    change("naglowek", rec, {{"lp", Value(12)}, {"plik_ksef", Value("FV42.xml")}});
+    std::ofstream(waiting) << "<Faktura/>";
+    // Enter edits; the posted invoice's question answered by its default (No).
+    keys().key(term::K_ENTER).key(term::K_ENTER).key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(fs::exists(waiting));
+    EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
+    EXPECT_EQ(rows_left(), 1);
+    // Yes: taken back, then edited.
+    keys().key(term::K_ENTER).key('T').key(term::K_ESC);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(calls, (std::vector<std::string>{"FAKTURA(3)"}));
+    EXPECT_FALSE(fs::exists(waiting));
+    EXPECT_TRUE(fs::exists(ksef / "INFO_DEL.exp"));
+    EXPECT_EQ(rows_left(), 0);
+}
+
 TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {
     doc({.odn = 1, .dokument = "Sn "});
     int printed = 0;

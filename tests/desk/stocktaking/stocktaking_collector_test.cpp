@@ -68,6 +68,29 @@ class StocktakingCollector : public Stocktaking {
         }
         return 0;
     }
+    // The saved stocktaking continued from the collector's file, asked how to write the counts
+    // and answered (K a correction, N new lines), given up at its lines: those lines and the
+    // total as they stood there.
+    struct Continued {
+        std::vector<std::string> rows;
+        double suma = -1;
+    };
+    Continued continue_count(int answer) {
+        Continued seen;
+        area("naglowek").go_to(header_of("In "));
+        keys().key(k::K_ENTER);  // the kind
+        keys().key(k::K_ENTER);  // warehouse 1
+        keys().key(answer);
+        // New lines take their lots by the collected price; the first layout asks nothing more.
+        keys().action([&] {
+            seen.rows = rows();
+            seen.suma = mv::num("suma_wart");
+        });
+        keys().key(k::K_ESC);  // given up
+        stock::inwentar(2, 2);
+        EXPECT_EQ(keys().pending(), 0u);
+        return seen;
+    }
     std::vector<std::string> rows() {
         std::vector<std::string> out;
         db::WorkArea& t = area("tymczas");
@@ -342,22 +365,9 @@ TEST_F(StocktakingCollector, ASavedStocktakingIsCorrectedOrGetsNewLinesAsChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> seen;
-        double suma = -1;
-        area("naglowek").go_to(header_of("In "));
-        keys().key(k::K_ENTER);  // the kind
-        keys().key(k::K_ENTER);  // warehouse 1
-        keys().key(c.answer);
-        // New lines take their lots by the collected price; the first layout asks nothing more.
-        keys().action([&] {
-            seen = rows();
-            suma = mv::num("suma_wart");
-        });
-        keys().key(k::K_ESC);  // given up
-        stock::inwentar(2, 2);
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_EQ(seen, c.rows);
-        EXPECT_DOUBLE_EQ(suma, c.suma);
+        const Continued seen = continue_count(c.answer);
+        EXPECT_EQ(seen.rows, c.rows);
+        EXPECT_DOUBLE_EQ(seen.suma, c.suma);
         const std::vector<std::string> r = report();
         ASSERT_EQ(r.size(), 4u);
         EXPECT_NE(r[1].find(c.first_outcome), std::string::npos) << r[1];
@@ -376,22 +386,20 @@ TEST_F(StocktakingCollector, CountsOfOneRunForTheSameLineAddUpInACorrection) {
         SCOPED_TRACE(app);
         application(app);
         write(counts + (app > 5 ? "Towar:,A,1,Towar A,2.00\r\n" : ""));
-        std::vector<std::string> seen;
-        double suma = -1;
-        area("naglowek").go_to(header_of("In "));
-        keys().key(k::K_ENTER);  // the kind
-        keys().key(k::K_ENTER);  // warehouse 1
-        keys().key('K');
-        keys().action([&] {
-            seen = rows();
-            suma = mv::num("suma_wart");
-        });
-        keys().key(k::K_ESC);  // given up
-        stock::inwentar(2, 2);
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_EQ(seen, (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
-        EXPECT_DOUBLE_EQ(suma, 56);
+        const Continued seen = continue_count('K');
+        EXPECT_EQ(seen.rows, (std::vector<std::string>{"A 1 2.00 5", "B 1 5.00 5", "A 1 3.00 7"}));
+        EXPECT_DOUBLE_EQ(seen.suma, 56);
     }
+}
+
+// A saved stocktaking with two lines of A at 2.00 (4 and 3): a correction sets the first of
+// them alone to the count, the second keeps its 3 (total 9 x 2.00 + 3 x 2.00 + 25.00 = 49.00).
+TEST_F(StocktakingCollector, ACorrectionSetsOnlyTheFirstLineOfTheGoodsAndPrice) {
+    ASSERT_TRUE(save_count({{"A", 4, 2.0}, {"A", 3, 2.0}, {"B", 5, 5.0}}));
+    write("TOWAR:,A,2.00,9\r\n");
+    const Continued seen = continue_count('K');
+    EXPECT_EQ(seen.rows, (std::vector<std::string>{"A 1 2.00 9", "A 1 2.00 3", "B 1 5.00 5"}));
+    EXPECT_DOUBLE_EQ(seen.suma, 49);
 }
 
 // The same data file into a warehouse receipt under edit: a purchase gets "P" as its VAT origin
@@ -457,6 +465,29 @@ TEST_F(StocktakingCollector, ARecordTooWideForTheDocumentsLineIsRefusedAlone) {
     EXPECT_NE(r[3].find("wartos`c` pozycji za dux`a"), std::string::npos) << r[3];
     EXPECT_NE(shown.find("wartość pozycji za duża dla dokumentu."), std::string::npos) << shown;
     for (const std::string& l : lots()) EXPECT_EQ(l.find("600000"), std::string::npos) << l;
+    EXPECT_FALSE(work_tables_left());
+}
+
+// A purchase with VAT: a collected record whose net value fits the document's line but whose
+// gross does not (999 000 of B at 1 000 000.00: a net of 999 000 000 000.00, twelve places
+// before the point as the line holds, its gross with the card's VAT thirteen) is refused as the
+// record whose value does not fit; the record beside it is copied.
+TEST_F(StocktakingCollector, APurchaseRecordWhoseGrossDoesNotFitIsRefused) {
+    change(card_of("B"), {{"vat_symbol", Value("S")}});
+    ASSERT_GT(platform::suite::getprocptu(Value("S")), 0);
+    write("TOWAR:,A,2.00,2\r\nTOWAR:,B,1000000.00,999000\r\n");
+    begin_wh("4");
+    set("p_vat", Value(true));
+    keys().key(k::K_ENTER);                // warehouse 1
+    keys().action([] {}).key(k::K_ENTER);  // told
+    EXPECT_TRUE(devices::kl_daj_tow(2, "4"));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A 1 2.00 2"}));
+    const std::vector<std::string> r = report();
+    bool refused = false;
+    for (const std::string& l : r)
+        refused = refused || l.find("wartos`c` pozycji za dux`a") != std::string::npos;
+    EXPECT_TRUE(refused) << testing::PrintToString(r);
     EXPECT_FALSE(work_tables_left());
 }
 

@@ -7,8 +7,9 @@
 # (the demo's stock, put on its cards without documents, is kept by a snapshot before its
 # documents), its price is the card's sale price 1 net and its value is the quantity at that
 # price; a line "RAZEM:" under the rows sums the quantities and the values printed (the
-# warehouse and the price do not add up). A date before that snapshot cannot know the stock: the report says so and prints
-# nothing.
+# warehouse and the price do not add up). Lot by lot each lot shows its own stock, and the lots
+# add up to the goods' cards. A date before that snapshot cannot know the stock: the report says
+# so and prints nothing.
 # Usage: stock_on_date_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -117,6 +118,79 @@ stocked = [m for m in rows if m in sold and m not in other and stock.get(m, 0)]
 assert stocked, 'no goods with stock and documents on the printout'
 assert priced, 'no goods priced net on the printout'
 print('checked', checked, 'goods,', len(stocked), 'with stock and documents,', priced, 'values;', totals[0].strip())
+PY
+
+# The same date lot by lot ("analityczne"), its default layout (code, name, warehouse, purchase
+# price, quantity, value): each lot shows its own stock, two lots of one goods and price as
+# well, so the lots of a goods item add up to its card's quantity on the synthetic printout and
+# the two printouts' "RAZEM:" quantities agree.
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_reports_entry "Stany magazynowe na dzień"
+wait_for "Rodzaj rekordów"
+keys Down
+keys Enter   # "analityczne"
+wait_for "Zestawienie stanów magazynowych na dzień"
+keys F10
+wait_for "Wprowadź datę zestawienia"
+keys Enter
+wait_for "Urządzenie wyjściowe"
+choose_file_device "STDZLOTS.TXT"
+lots_report="$rep/STDZLOTS.TXT"
+wait_report "$lots_report" ""
+settled
+wait_for "$MAIN_MENU"
+keys Escape
+leave_program
+e2e_expect_end 0
+
+"$PY" - "$data" "$report" "$lots_report" "$REPORTS_PY_DIR" <<'PY' || e2e_fail "the lots do not add up to the goods: $(head -c 3000 "$lots_report")"
+import re, sys
+sys.path.insert(0, sys.argv[4])
+from reports_sums import table
+data, report, lots_report = sys.argv[1:4]
+
+def rows_of(path, qty_at):
+    text = open(path, 'rb').read().decode('cp852', 'replace')
+    rows = []
+    for line in text.splitlines():
+        cells = line.split()
+        if len(cells) >= 5 and re.match(r'^[A-Z]\d{6}$', cells[0]):
+            try:
+                nums = [float(c.replace(',', '.')) for c in cells[-3:]]
+            except ValueError:
+                continue
+            rows.append((cells[0], cells[-4], nums[qty_at], nums))
+    totals = [l for l in text.splitlines() if l.startswith('RAZEM:')]
+    assert len(totals) == 1, 'no line of the sums in ' + path
+    return rows, float(totals[0].split()[1].replace(',', '.'))
+
+cards, cards_total = rows_of(report, 0)     # quantity, price, value
+lots, lots_total = rows_of(lots_report, 1)  # price, quantity, value
+assert lots, 'no lot rows'
+assert abs(cards_total - lots_total) < 0.000005, (cards_total, lots_total)
+card_qty = {(m, w): q for m, w, q, _ in cards}
+lot_sum = {}
+for m, w, q, _ in lots:
+    lot_sum[(m, w)] = lot_sum.get((m, w), 0) + q
+for key, q in lot_sum.items():
+    if key in card_qty:
+        assert abs(card_qty[key] - q) < 0.000005, (key, card_qty[key], q)
+# On the branch's last document day each lot holds what it holds now, two lots of one price
+# each its own.
+held = {}
+for r in table(data, 'STAN_MAG'):
+    if r.przeds == '0001' and r.zaklad == '1' and r.filt == '0 ' and r.magazyn == 1:
+        held.setdefault((r.material.strip(), round(r.cena, 2)), []).append(round(r.ilosc, 5))
+printed = {}
+for m, w, q, nums in lots:
+    if w == '1':
+        printed.setdefault((m, round(nums[0], 2)), []).append(round(q, 5))
+shared = [k for k, v in held.items() if len(v) > 1]
+assert shared, 'no two lots of one price in the demo'
+for key in shared:
+    assert sorted(printed.get(key, [])) == sorted(held[key]), (key, printed.get(key), held[key])
+print('lots of', len(lot_sum), 'goods add up;', len(shared), 'prices held by several lots;',
+      'RAZEM', lots_total)
 PY
 
 # A date before the demo's snapshot: no snapshot serves it and the documents do not give the

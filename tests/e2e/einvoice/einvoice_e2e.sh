@@ -4,7 +4,8 @@
 # is saved in the program; its FA(3) file exists, is recorded in the header's plik_ksef (read
 # with python3-dbf) and conforms to the official schema (checked by xmllint, offline).
 # Then the outgoing queue (menu KSeF, first entry) takes the file in; the row is marked and
-# handed off, which writes the month's hand-off INI file and sets the row's status; a KSeF
+# handed off, which writes the month's hand-off INI file and sets the row's status; an edit of
+# the posted invoice declined in the register leaves it handed off; a KSeF
 # number written into the row and the header as the sender would is shown in the queue, and
 # the invoice is refused for editing.
 set -euo pipefail
@@ -160,6 +161,48 @@ wait_for "Chcesz obejrzeć raport z eksportu plików XML do KSeF?"
 keys N
 wait_for "Lista pozycji do wysłania do KSeF"
 back_to_main_menu
+leave_program
+e2e_expect_end 0
+
+# ---- an edit declined while the invoice waits ------------------------------------------------
+# The invoice posted into the book (its book position, as the ledger's posting writes it when
+# the save has not): F4 in the register, yes to the edit, no to editing a posted document.
+# Nothing is edited and the invoice stays handed off: its queue row and the copy the sender
+# reads are kept (checked with the queue below).
+"$PY" - "$data" <<'PY' || e2e_fail "the invoice could not be marked posted"
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+data = sys.argv[1]
+k = dbf.Table(data + '/KSEF_EXP.dbf', codepage='cp852')
+k.open(dbf.READ_ONLY)
+refs = [r.odnosnik for r in k if not dbf.is_deleted(r)]
+k.close()
+assert len(refs) == 1, refs
+h = dbf.Table(data + '/NAGLOWEK.dbf', codepage='cp852')
+h.open(dbf.READ_WRITE)
+for x in h:
+    if not dbf.is_deleted(x) and x.odnosnik == refs[0] and x.zaklad == '1' and not x.lp:
+        with x:
+            x.lp = 12
+h.close()
+PY
+e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+open_document_register
+# The demo's documents come first in the register's order; the saved invoice is the third row.
+keys Home Down Down
+sleep 0.5
+keys F4
+wait_for "Czy dokonać edycji dokumentu ?"
+keys T
+wait_for "Czy dopuścić do jego edycji ?"
+on_screen "jest zaksięgowany !" || e2e_fail "the posted invoice's question does not say it is posted"
+keys N
+wait_gone "Czy dopuścić do jego edycji ?"
+settled
+keys Escape
+register_left_to "$MAIN_MENU"
+keys Escape
 leave_program
 e2e_expect_end 0
 

@@ -19,6 +19,16 @@ namespace {
 
 class Links : public PepsiTest {
   protected:
+    // The print form of the printout: a form record with its Pepsi flag set.
+    void print_form() {
+        if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
+        Value structure = Value::array();
+        for (auto [n, t, wd] :
+             {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1}, {"DRUK_PSI", "L", 1}})
+            structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
+        ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
+        append("poz_fakt", {{"druk_psi", Value(true)}});
+    }
     void SetUp() override {
         PepsiTest::SetUp();
         ASSERT_TRUE(db::_open_set("NAGLOWEK | POZYCJE", ""));
@@ -55,6 +65,20 @@ class Links : public PepsiTest {
 TEST_F(Links, OrderGetsTheDocumentsReference) {
     EXPECT_TRUE(pepsi::zap_odn_psi("   300", "     7", false));
     EXPECT_EQ(rows("psi_nagl", {"odn_vor"}), (Rows{{"300"}}));
+    EXPECT_EQ(rows("naglowek", {"odn_psi"}), (Rows{{"7"}}));
+}
+
+// Asked to open the order table itself while it is open already (the register's): the open
+// table is used and stays open; the link is written, the document keeps it.
+TEST_F(Links, TheOrderTableAlreadyOpenIsUsedAndKept) {
+    ASSERT_NE(db::areas().find("psi_nagl"), nullptr);
+    EXPECT_TRUE(pepsi::zap_odn_psi("   300", "     7", true));
+    EXPECT_EQ(rows("psi_nagl", {"odn_vor"}), (Rows{{"300"}}));
+    EXPECT_EQ(rows("naglowek", {"odn_psi"}), (Rows{{"7"}}));
+    // Closed, it is opened for the call and closed again.
+    db::_close_local("PSI_NAGL");
+    EXPECT_TRUE(pepsi::zap_odn_psi("   301", "     7", true));
+    EXPECT_EQ(db::areas().find("psi_nagl"), nullptr);
     EXPECT_EQ(rows("naglowek", {"odn_psi"}), (Rows{{"7"}}));
 }
 
@@ -133,14 +157,7 @@ TEST_F(Links, UnitOfTheOrderLine) {
 // set unless the order is of kind ZASN or ZRDN; the Pepsi tables stay open for the printout,
 // unless the document has no order and a PSIDOKSYMB text is set.
 TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
-    // The print form of the printout: a form record with its Pepsi flag.
-    if (db::areas().find("poz_fakt")) db::_close_set("POZ_FAKT");
-    Value structure = Value::array();
-    for (auto [n, t, wd] :
-         {std::tuple<const char*, const char*, int>{"RODZ_FA", "C", 1}, {"DRUK_PSI", "L", 1}})
-        structure.arr().push_back(Value::array({Value(n), Value(t), Value(wd), Value(0)}));
-    ASSERT_TRUE(db::create_dbf(dir + "/pozfakt", "poz_fakt", structure));
-    append("poz_fakt", {{"druk_psi", Value(true)}});
+    print_form();
     const struct {
         const char* typ_zamow;
         const char* odn_psi;
@@ -196,6 +213,56 @@ TEST_F(Links, APrintoutTellsADocumentOfAPepsiOrder) {
             EXPECT_EQ(db::areas().find(t) != nullptr, c.open_after) << t;
         if (!db::areas().find("psi_nagl")) open_register();
     }
+}
+
+// A printout that asks twice (its heading and its lines), or a document printed from the order
+// register, which keeps the Pepsi tables open: the tables already open are used as they stand,
+// so the answer and the standing-price flag are those of the first call; a table it did not open
+// stays open after a call that closes what it opened (no order, a PSIDOKSYMB text).
+TEST_F(Links, APrintoutAsksAgainWithThePepsiTablesOpen) {
+    print_form();
+    {
+        db::WorkArea& n = w("psi_nagl");
+        db::AreaGuard g(n.number());
+        n.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "typ_zamow", Value("ZADP"));
+        db::_db_unlock(0);
+    }
+    auto odn_psi = [&](const char* ref) {
+        db::WorkArea& d = w("naglowek");
+        db::AreaGuard g(d.number());
+        d.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "odn_psi", Value(ref));
+        db::_db_unlock(0);
+    };
+    auto ask = [&](bool& flag) {
+        db::areas().select_area(w("naglowek").number());
+        flag = false;
+        return pepsi::czy_f_psi(flag);
+    };
+    odn_psi("     7");
+    for (const bool from_register : {false, true}) {
+        SCOPED_TRACE(from_register ? "from the register" : "a printout of its own");
+        for (const char* t : {"PSI_KONT", "PSI_POZ", "PSI_NAGL"}) db::_close_local(t);
+        if (from_register) open_register();
+        bool flag = false;
+        EXPECT_TRUE(ask(flag));
+        EXPECT_TRUE(flag);
+        EXPECT_TRUE(ask(flag));  // the second call of the printout
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(platform::alltrim(db::field_text(w("psi_nagl"), "odnosnik")), "7");
+    }
+    // The register's tables stay open after a call for a document without an order.
+    odn_psi("     9");
+    platform::memvar::PrivateScope scope;
+    scope.declare("PSIDOKSYMB", Value("PS"));
+    bool flag = true;
+    EXPECT_FALSE(ask(flag));
+    EXPECT_FALSE(flag);
+    for (const char* t : {"psi_nagl", "psi_poz", "psi_kont"})
+        EXPECT_NE(db::areas().find(t), nullptr) << t;
 }
 
 TEST_F(Links, OrderDataForTheEditors) {

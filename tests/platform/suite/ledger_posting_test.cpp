@@ -339,7 +339,9 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     EXPECT_EQ(get("rozrach", "data_plat").date(), kDay);  // no payment date: the document's
     EXPECT_EQ(get("rozrach", "vat_odn").str(), "    42");
     EXPECT_EQ(ref, "         1");
+    // Another document's entry: the next reference.
     s.nr_dowodu = "FV 2/03/2024";
+    s.odnosnik = "43";
     ASSERT_TRUE(zapis_rozr(s, &sposob));
     EXPECT_EQ(get("rozrach", "rozr_odn").str(), "         2");
     // A cancelling entry of another document under the first one's kind, number and customer

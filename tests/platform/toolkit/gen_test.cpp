@@ -596,6 +596,82 @@ TEST_F(Generators, GenerujPrintsTheChosenColumnsToAFile) {
     EXPECT_EQ(s.columns, "  1  0  2");
 }
 
+// The totals line under the rows: a rule and "RAZEM:" with the sum of every numeric column whose
+// values add up (the warehouse number and the price, marked "$", are left blank); a sum wider
+// than its column is printed whole, not as asterisks, though every row fits; with no row printed
+// there is no totals line.
+TEST_F(Generators, GenerujTotalsTheColumnsThatAddUp) {
+    auto b = [](const char* t) { return Value(expr::compile_block(t)); };
+    struct Case {
+        double times;
+        const char* przeds;
+        std::string want;
+    } cases[] = {
+        {1, "01",
+         "Ceny towarow\r\n"
+         "Kod    Mag       Cena    Wartosc\r\n"
+         "------ --- ---------- ----------\r\n"
+         "A01      1       5.00       5.00\r\n"
+         "A02      1      30.00      30.00\r\n"
+         "A04      1      10.00      10.00\r\n"
+         "A05      1      10.01      10.01\r\n"
+         "                      ----------\r\n"
+         "RAZEM:                     55.01\r\n"
+         "\r\n"
+         "Wydruk z programu ZELMORAN\r\n"},
+        // 1 500 000.00 + 9 000 000.00 + 3 000 000.00 + 3 003 000.00, eleven characters in a
+        // column of ten.
+        {300000, "01",
+         "Ceny towarow\r\n"
+         "Kod    Mag       Cena    Wartosc\r\n"
+         "------ --- ---------- ----------\r\n"
+         "A01      1       5.00 1500000.00\r\n"
+         "A02      1      30.00 9000000.00\r\n"
+         "A04      1      10.00 3000000.00\r\n"
+         "A05      1      10.01 3003000.00\r\n"
+         "                      ----------\r\n"
+         "RAZEM:               16503000.00\r\n"
+         "\r\n"
+         "Wydruk z programu ZELMORAN\r\n"},
+        {1, "09",
+         "Ceny towarow\r\n"
+         "Kod    Mag       Cena    Wartosc\r\n"
+         "------ --- ---------- ----------\r\n"
+         "\r\n"
+         "Wydruk z programu ZELMORAN\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.times);
+        memvar::PrivateScope scope;
+        scope.declare("extension", Value(".RAZ"));
+        scope.declare("nIle", Value(c.times));
+        scope.declare("cPrzeds", Value(c.przeds));
+        std::vector<Value> a(25);
+        a[0] = Value(7);
+        a[2] = Value::array({b("{|| towary->kod}"), b("{|| 1}"), b("{|| towary->cena}"),
+                             b("{|| towary->cena * nIle}")});
+        a[3] = Value::array({Value("1c6  ;"), Value("1n3  ;$"), Value("1n102;$"), Value("1n102")});
+        a[4] = Value::array({Value("Kod"), Value("Mag"), Value("Cena"), Value("Wartosc")});
+        a[6] = Value("Zestawienie cen");
+        a[7] = Value::array({b("{|| 1}")});
+        a[8] = Value::array({Value("Kodu")});
+        a[11] = b("{|| cPrzeds}");
+        a[12] = b("{|| towary->przeds == cPrzeds}");
+        a[13] = Value("  1  2  3  4");
+        a[14] = b("{|| iif(towary->kod = 'A03', 'T', 'N')}");
+        a[16] = Value("");
+        a[22] = b("{|| r_tytul1 := 'Ceny towarow', .T.}");
+        vb_->keys({-9, K_DOWN, K_DOWN, K_ENTER});
+        const std::string file = "razem" + std::to_string(&c - cases) + ".txt";
+        vb_->type(file);
+        vb_->key(K_ENTER);
+        generuj(a, RelatedRows::with_main_columns, Totals::summed_columns);
+        std::string got;
+        ASSERT_TRUE(fs::readfile(dir_.file(file), got));
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 // A printout whose last rows fill its page: the closing blank line and the program's line do
 // not start a page of their own under the repeated title and headings, with no row; the last
 // row goes over with them instead. Every row stands once, in order, at every page length.

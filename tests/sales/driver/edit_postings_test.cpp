@@ -6,6 +6,7 @@
 // asks), and the VAT register one entry.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/term/console.h"
 #include "tests/sales/driver/postings_fixture.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -588,11 +590,12 @@ namespace {
 using Driver2EditTakesBackTheSettlement = driver_testing::PostingsSave;
 
 // An invoice in settlements saved again under another number: the operator has its entry under
-// the old number cancelled, and the entry under the new one then fails. No settlement of the
-// document stands (the old entry's 61.50 taken off, none under the new number), so its header
-// has no settlement mark though it had one: a statement is to settle it. The book, VAT and FK
+// the old number taken off, and the one write that takes it off and makes the entry under the
+// new number fails. Nothing of it stands: the old entry keeps its 61.50 and the header its
+// settlement mark (a mark standing exactly with its entry), the failure is said, and the next
+// save finds the document's amount under the old number and moves it. The book, VAT and FK
 // postings this save made again keep theirs.
-TEST_F(Driver2EditTakesBackTheSettlement, TheHeaderLosesTheMarkOfASettlementNoLongerStanding) {
+TEST_F(Driver2EditTakesBackTheSettlement, ASettlementWriteThatFailsLeavesTheStoredEntryAndItsMark) {
     const uint32_t rec = invoice(5, false);
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
@@ -603,30 +606,94 @@ TEST_F(Driver2EditTakesBackTheSettlement, TheHeaderLosesTheMarkOfASettlementNoLo
     mv::assign("text_dowodu", Value("FV 99/2024"));
     int settlement_records = 0;
     platform::suite::set_posting_fault([&](std::string_view point) {
-        if (point == "settlement:record" && ++settlement_records == 2)
+        if (point == "settlement:record" && ++settlement_records == 1)
             throw std::runtime_error("the settlements table could not be written");
     });
     struct NoFault {
         ~NoFault() { platform::suite::set_posting_fault({}); }
     } no_fault;
     // The book's message, "Czy usuna`c` stary zapis w rozrachunkach ?" yes, the message that
-    // the new entry was not written.
+    // the entry was not written.
     keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER).key(platform::term::K_ENTER);
     ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_EQ(settlement_records, 2);
+    EXPECT_EQ(settlement_records, 1);
     state_.reset();
 
     std::map<std::string, Settled> s = settlements();
     ASSERT_EQ(s.size(), 1u) << ::testing::PrintToString(s.size());
     ASSERT_TRUE(s.count("1 " + numer));
-    EXPECT_DOUBLE_EQ(s["1 " + numer].wartosc, 0);
-    EXPECT_DOUBLE_EQ(s["1 " + numer].do_zaplaty, 0);
+    EXPECT_DOUBLE_EQ(s["1 " + numer].wartosc, 61.50);
+    EXPECT_DOUBLE_EQ(s["1 " + numer].do_zaplaty, 61.50);
     n.go_to(rec);
-    EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
     EXPECT_GT(db::field_num(n, "lp"), 0);
     EXPECT_EQ(db::field_num(n, "do_vat"), 1);
     EXPECT_EQ(db::field_num(n, "do_fk"), 1);
+
+    // Saved again as it stands: the question comes (its amount stands under the old number),
+    // and the entry under the new number then owes the 61.50 alone.
+    platform::suite::set_posting_fault({});
+    area("tymczas").table().zap();
+    open_for_edit(rec);
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    s = settlements();
+    EXPECT_DOUBLE_EQ(s["1 " + numer].do_zaplaty, 0);
+    EXPECT_DOUBLE_EQ(s["1 FV 99/2024"].do_zaplaty, 61.50);
+    EXPECT_DOUBLE_EQ(s["1 FV 99/2024"].kw_pod_doz, 11.50);
+}
+
+// A new invoice whose header another station holds locked (its record lock) while the
+// settlement is written, the operator giving up the retry: the entry is not written without its
+// mark. Nothing stands in settlements, the header has no settlement mark (a statement is to
+// settle it) and the failure is said; the next save, the header let go, settles it once.
+TEST_F(Driver2EditTakesBackTheSettlement, ASettlementWhoseHeaderIsHeldElsewhereIsNotWrittenWithoutItsMark) {
+    std::unique_ptr<zel_test::StationHolding> other;
+    const std::string naglowek = area("naglowek").table().path();
+    platform::suite::set_posting_fault([&](std::string_view point) {
+        if (point != "settlement:record" || other) return;
+        const std::string odn = mv::text("_odnosnik");
+        other = std::make_unique<zel_test::StationHolding>([naglowek, odn] {
+            db::areas().close_all();
+            const int a = db::areas().open(naglowek, "held", {}, 0, true);
+            db::areas().select_area(a);
+            db::WorkArea& w = *db::areas().area(a);
+            for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+                w.go_to(r);
+                if (db::field_text(w, "odnosnik") == odn) return db::_rec_lock();
+            }
+            return false;
+        });
+    });
+    struct NoFault {
+        ~NoFault() { platform::suite::set_posting_fault({}); }
+    } no_fault;
+    // The book's message, "Czy powto`rzyc` operacje` blokowania rekordu ?" no (the message that
+    // the entry was not written passes by itself).
+    keys().key(platform::term::K_ENTER).type("N");
+    const uint32_t rec = invoice(5, false);
+    ASSERT_TRUE(other && other->held());
+    other.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(settlements().empty());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+
+    platform::suite::set_posting_fault({});
+    area("tymczas").table().zap();
+    open_for_edit(rec);
+    keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    state_.reset();
+    const std::map<std::string, Settled> s = settlements();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.begin()->second.do_zaplaty, 61.50);
+    n.go_to(rec);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -341,66 +343,90 @@ class InvoiceEditAskedPowerLoss : public InvoiceEditPowerLoss {
 // asks) exactly one, customer 2's, with the header's mark of it.
 class InvoiceCustomerChangePowerLoss : public InvoiceEditPowerLoss {
   protected:
-    // The customers whose live entries of the document hold its amounts.
-    std::vector<std::string> owing(const std::string& numer) {
-        std::vector<std::string> out;
-        db::WorkArea& r = area("rozrach");
-        for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
-            r.go_to(rec);
-            if (!r.table().deleted() &&
-                platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
-                db::field_num(r, "wartosc") != 0)
-                out.push_back(platform::alltrim(db::field_text(r, "kontrahent")));
-        }
-        return out;
+    // An invoice of A x 5 saved with its postings: its header's record and number.
+    void posted_invoice(uint32_t& rec, std::string& numer) {
+        ASSERT_TRUE(save_invoice(5));
+        state_.reset();
+        area("tymczas").table().zap();
+        rec = live("naglowek").back();
+        area("naglowek").go_to(rec);
+        numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
     }
     std::string header_customer(uint32_t rec) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         return platform::alltrim(db::field_text(n, "kontrahent"));
     }
-    // Opened for editing, its customer made 2, saved with its postings made again; the keys: the
-    // book's message and the old entry's question yes where the save changes the customer or an
-    // entry of the old customer still owes.
-    bool save_to_customer_2(uint32_t rec, const std::string& numer) {
-        const std::vector<std::string> owed = owing(numer);
-        if (header_customer(rec) != "2" || std::find(owed.begin(), owed.end(), "1") != owed.end())
+    // What the document's entries hold, by customer (those holding nothing left out): what each
+    // still owes, or with `value` the amount it was written for.
+    std::map<std::string, double> owed(const std::string& numer, const char* field = "do_zaplaty") {
+        std::map<std::string, double> out;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+            r.go_to(rec);
+            if (!r.table().deleted() &&
+                platform::alltrim(db::field_text(r, "nr_dowodu")) == numer &&
+                db::field_num(r, field) != 0)
+                out[platform::alltrim(db::field_text(r, "kontrahent"))] +=
+                    platform::e_round(db::field_num(r, field), 2);
+        }
+        return out;
+    }
+    // The customers whose live entries of the document hold its amounts.
+    std::vector<std::string> owing(const std::string& numer) {
+        std::vector<std::string> out;
+        for (const auto& [k, v] : owed(numer, "wartosc")) out.push_back(k);
+        return out;
+    }
+    // Opened for editing, its customer made `customer`, saved with its postings made again; the
+    // keys: the book's message and the old entry's question yes where the save changes the
+    // customer or an entry of another customer still owes.
+    bool save_to_customer(uint32_t rec, const std::string& numer, const std::string& customer) {
+        const std::vector<std::string> owes = owing(numer);
+        if (header_customer(rec) != customer ||
+            std::any_of(owes.begin(), owes.end(), [&](const std::string& k) { return k != customer; }))
             keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
         open_for_edit(rec);
         if (HasFatalFailure()) return false;
-        mv::assign("_kontrahent", Value("     2"));
+        mv::assign("_kontrahent", Value(platform::padl(customer, 6)));
         const bool saved = sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
         return saved && keys().pending() == 0;
     }
-    zel_test::PowerLossLoop change_loop(uint32_t rec, const std::string& numer) {
+    // The sweep's loop of the change to customer 2; saved again after the start to `again` (2 as
+    // the start asks, or another customer: 3, or back to 1), which must then be the one customer
+    // owing, the document's gross once (`gross`; 0: any amount).
+    zel_test::PowerLossLoop change_loop(uint32_t rec, const std::string& numer,
+                                        const std::string& again = "2", double gross = 0) {
         zel_test::PowerLossLoop l = edit_loop(rec);
-        l.work = [this, rec, numer] { return save_to_customer_2(rec, numer); };
+        l.work = [this, rec, numer] { return save_to_customer(rec, numer, "2"); };
         const auto more = l.more;
         l.more = [this, more, numer] {
             std::vector<std::string> out = more();
-            const std::vector<std::string> owed = owing(numer);
-            if (owed.size() > 1)
-                out.push_back("after the start: " + std::to_string(owed.size()) +
+            const std::vector<std::string> owes = owing(numer);
+            if (owes.size() > 1)
+                out.push_back("after the start: " + std::to_string(owes.size()) +
                               " entries owe the document's amounts");
             return out;
         };
-        l.again = [this, rec, numer] {
+        l.again = [this, rec, numer, again] {
             next_start();
             if (HasFatalFailure()) return false;
-            return save_to_customer_2(rec, numer);
+            return save_to_customer(rec, numer, again);
         };
         const auto marks = l.more_after_again;
-        l.more_after_again = [this, marks, rec, numer] {
+        l.more_after_again = [this, marks, rec, numer, again, gross] {
             std::vector<std::string> out = marks();
-            const std::vector<std::string> owed = owing(numer);
-            if (owed != std::vector<std::string>{"2"}) {
+            const std::map<std::string, double> now = owed(numer);
+            if (now.size() != 1 || now.begin()->first != again ||
+                (gross != 0 && std::abs(now.begin()->second - gross) > 0.001)) {
                 std::string who;
-                for (const std::string& k : owed) who += " " + k;
-                out.push_back("saved again: the entries owing are those of customer(s)" +
-                              (who.empty() ? std::string(" none") : who));
+                for (const auto& [k, v] : now) who += " " + k + ":" + platform::str(v, 12, 2);
+                out.push_back("saved again to customer " + again +
+                              ": what the entries owe is" +
+                              (who.empty() ? std::string(" nothing") : who));
             }
-            if (header_customer(rec) != "2")
-                out.push_back("saved again: the header's customer is not 2");
+            if (header_customer(rec) != again)
+                out.push_back("saved again: the header's customer is not " + again);
             return out;
         };
         return l;
@@ -598,14 +624,29 @@ TEST_F(InvoiceEditPowerLoss, APostedInvoiceSavedAgainKeepsItsMarksAtALossOfPower
 // its changes: the document owes under one customer only, after the next start and after one
 // more save (then customer 2's entry, with the header's marks of every posting).
 TEST_F(InvoiceCustomerChangePowerLoss, AnInvoiceSavedAgainToAnotherCustomerOwesOnceAtALossOfPower) {
-    ASSERT_TRUE(save_invoice(5));
-    state_.reset();
-    area("tymczas").table().zap();
-    const uint32_t rec = live("naglowek").back();
-    area("naglowek").go_to(rec);
-    const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    uint32_t rec = 0;
+    std::string numer;
+    posted_invoice(rec, numer);
     ASSERT_EQ(owing(numer), std::vector<std::string>{"1"});
     sweep(change_loop(rec, numer));
+}
+
+// The same change to customer 2 cut short by a loss, and the invoice then saved again under a
+// customer other than the one the interrupted save gave: 3 (changed again), or 1 (changed back).
+// After that save the customer it names owes the invoice's gross (61.50) once,
+// and no other customer owes anything of it, wherever the loss came.
+TEST_F(InvoiceCustomerChangePowerLoss, AnInterruptedCustomerChangeSavedAgainToAnotherCustomerOwesOnce) {
+    for (const char* again : {"3", "1"}) {
+        SCOPED_TRACE(std::string("saved again to customer ") + again);
+        TearDown();
+        SetUp();
+        uint32_t rec = 0;
+        std::string numer;
+        posted_invoice(rec, numer);
+        // 5 of A at 10.00 with 23 % VAT: 50.00 + 11.50.
+        ASSERT_EQ(owed(numer), (std::map<std::string, double>{{"1", 61.50}}));
+        sweep(change_loop(rec, numer, again, 61.50));
+    }
 }
 
 // The posted invoice saved again, every posting question answered "Nie", a loss at each of its

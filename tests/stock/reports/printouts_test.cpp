@@ -2,6 +2,7 @@
 // below their minimum stock) and the possible production of a recipe product with its
 // component report; their lines, figures and frames.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -1195,19 +1196,32 @@ TEST_F(Stockrep3Demand, AddingThroughThePickerReturnsToTheFirstColumn) {
 }
 
 // A change of the product list after a computation (a planned quantity edited, a product
-// deleted) makes the demand computed before it stale: its rows go, and the next F6 offers no
-// " Stara symulacja " but asks for a new computation.
+// deleted, goods added with Ins or copied with Ctrl+Ins) makes the demand computed before it stale:
+// its rows go, and the next F6 offers no " Stara symulacja " but asks for a new computation.
 TEST_F(Stockrep3Demand, AChangedProductListLeavesNoEarlierDemandToPrint) {
     set("p_query", Value(1));
     recipe("P1", 1, {{"A", 1, 2, 5, "m"}});
     card("A0", 1, 0, 5);
+    // A goods card not listed yet, for the goods added to the list.
+    card("N1", 1, 0, 1);
     struct Case {
         const char* name;
         std::vector<int> keys;
+        std::function<void()> script;
     };
     const Case cases[] = {
-        {"quantity edited", {term::K_ENTER, '5', term::K_ENTER}},
-        {"product deleted", {term::K_DEL}},
+        {"quantity edited", {term::K_ENTER, '5', term::K_ENTER}, {}},
+        {"product deleted", {term::K_DEL}, {}},
+        // Ins: every goods card chosen in the picker (Ctrl+Enter, yes), N1 joining the list.
+        {"product added", {term::K_INS, term::K_CTRL_ENTER, 'T'}, [&] { keys().action([] {}); }},
+        // Ctrl+Ins: the generator's run over every card to a file, its screen left.
+        {"products copied",
+         {term::K_CTRL_INS, term::K_F10},
+         [&] {
+             to_file("kopia.txt");
+             keys().key('T');
+             keys().action([] {}).key(term::K_ESC);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1224,6 +1238,7 @@ TEST_F(Stockrep3Demand, AChangedProductListLeavesNoEarlierDemandToPrint) {
         ScreenShot asked;
         keys().key(term::K_ENTER);  // keep the listed products
         for (int k : c.keys) keys().key(k);
+        if (c.script) c.script();
         keys().key(term::K_F6).action(asked.take()).type("N");
         keys().key(term::K_ESC);
         EXPECT_TRUE(stock::symzapotrz());

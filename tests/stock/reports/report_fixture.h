@@ -209,6 +209,22 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         double ilosc = 0, wart_zak = 0, wart_z_akt = 0, cena_1 = 0, w_mag_c1 = 0;
     };
     Row report(const char* mat, int mag, Date day, bool lots = false, double cena = 0) {
+        db::WorkArea& sm = area("stan_mag");
+        bool found = false;
+        for (uint32_t r = 1; r <= sm.table().record_count() && !found; ++r) {
+            sm.go_to(r);
+            found = platform::alltrim(db::field_text(sm, "material")) == mat &&
+                    db::field_num(sm, "magazyn") == mag &&
+                    db::field_text(sm, "filt") == (lots ? "0 " : "11") &&
+                    (!lots || db::field_num(sm, "cena") == cena);
+        }
+        EXPECT_TRUE(found) << mat << " " << mag;
+        return report_here(day, lots);
+    }
+    // The row routine on the stock record STAN_MAG stands on.
+    Row report_here(Date day, bool lots) {
+        db::WorkArea& sm = area("stan_mag");
+        const uint32_t row = sm.recno();
         mv::PrivateScope scope;
         for (const char* n :
              {"_cena_zak", "_ilosc",    "_wart_zak", "_wart_z_akt", "_cena_1",  "_cena_2",
@@ -224,16 +240,7 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         scope.declare("st_data_od", Value(stock::daj_d_od(state, day)));
         stock::KindTable kinds;
         EXPECT_TRUE(stock::build_kind_table(kinds));
-        db::WorkArea& sm = area("stan_mag");
-        bool found = false;
-        for (uint32_t r = 1; r <= sm.table().record_count() && !found; ++r) {
-            sm.go_to(r);
-            found = platform::alltrim(db::field_text(sm, "material")) == mat &&
-                    db::field_num(sm, "magazyn") == mag &&
-                    db::field_text(sm, "filt") == (lots ? "0 " : "11") &&
-                    (!lots || db::field_num(sm, "cena") == cena);
-        }
-        EXPECT_TRUE(found) << mat << " " << mag;
+        sm.go_to(row);
         stock::daj_dane(kinds, lots, state);
         if (state == 1) db::_close_local("STANDZIEN");
         return {mv::num("_ilosc"), mv::num("_wart_zak"), mv::num("_wart_z_akt"), mv::num("_cena_1"),

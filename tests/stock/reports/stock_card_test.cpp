@@ -889,3 +889,78 @@ TEST_F(TurnoverStatement, ThePreselectionLeadsFromTheKindToThePrintout) {
 }
 
 }  // namespace
+
+namespace {
+
+// All documents ("Wszystkie") for one counterparty, or for one payer: an invoice made from a
+// delivery note of another customer passes the condition while its note does not, so the note
+// is not listed and the invoice counts whole, unmarked (its note does not hold its value here).
+TEST_F(TurnoverStatement, ANoteLeftOutByTheCustomerConditionLeavesItsInvoiceWhole) {
+    const Date note_day = make_date(2024, 3, 15), day = make_date(2024, 3, 16);
+    const int width = static_cast<int>(db::field_width(area("naglowek"), "nr_dowodu"));
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("   801")},
+                     {"dokument", Value("Ww ")},
+                     {"nr_dowodu", Value(platform::padr("WZ 1/2024", width))},
+                     {"data_dok", Value(note_day)},
+                     {"kontrahent", Value("     2")},
+                     {"aktualny", Value(true)},
+                     {"wartosc", Value(10.0)},
+                     {"kw_podatku", Value(2.3)}});
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("   802")},
+                     {"dokument", Value("Fa ")},
+                     {"nr_dowodu", Value(platform::padr("FV 1/2024", width))},
+                     {"data_dok", Value(day)},
+                     {"kontrahent", Value("     1")},
+                     {"platnik", Value("     3")},
+                     {"aktualny", Value(true)},
+                     {"wtorny", Value(1)},
+                     {"czy_nic", Value(true)},
+                     {"opis", Value("Ww  " + platform::padr("WZ 1/2024", width) + " " +
+                                    platform::dtoc(note_day) + "\r\n")},
+                     {"wartosc", Value(10.0)},
+                     {"kw_podatku", Value(2.3)}});
+    struct Case {
+        const char* tekst_2;
+        const char* kontrahent;
+        const char* tekst_3;
+        const char* platnik;
+    } cases[] = {{"Wybrany", "     1", "Wszyscy", ""}, {"Wszyscy", "", "Wybrany", "     3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tekst_2);
+        mv::PrivateScope scope;
+        for (auto [n, v] : {std::pair<const char*, Value>{"tytul_zest", Value("Zestawienie")},
+                            {"rodz_dat", Value("M")},
+                            {"okres", Value("202403")},
+                            {"rodz_obrot", Value(platform::text::_p("ogo`l`em"))},
+                            {"dok_string", Value("")},
+                            {"tekst_2", Value(c.tekst_2)},
+                            {"tekst_3", Value(c.tekst_3)},
+                            {"_kontrahent", Value(c.kontrahent)},
+                            {"_platnik", Value(c.platnik)}})
+            scope.declare(n, v);
+        scope.declare("dev_tytul", Value::array(4));
+        const std::string file = std::string("klient") + (c.platnik[0] ? "p" : "k") + ".txt";
+        tk::choose_device(tk::Device::File, file);
+        ASSERT_TRUE(tk::dev_open(16));
+        platform::term::keyboard("T");
+        stock::druk_ws(3);
+        ASSERT_TRUE(tk::dev_close());
+        std::vector<std::string> lines;
+        ASSERT_TRUE(printed_lines(dir + "/" + file, lines));
+        bool box = false;
+        for (const std::string& l : lines) {
+            EXPECT_EQ(l.find("Ww "), std::string::npos) << l;  // the note is not listed
+            if (l.find("RAZEM DOKUMENTY Fa  W DNIU " + platform::dtoc(day)) == std::string::npos)
+                continue;
+            EXPECT_EQ(amounts(l), (std::vector<double>{-10, -12.3, -2.3})) << l;
+            box = true;
+        }
+        EXPECT_TRUE(box);
+    }
+}
+
+}  // namespace

@@ -715,3 +715,90 @@ TEST_F(StockReports, TheSubLinesOfAnInternalDocumentCountAgainstItsSign) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace report_testing;
+
+// Two lots of one goods, warehouse and purchase price (2.00, received on two days, 4 and 3 in
+// the opening snapshot): over lots each shows its own stock on the date, and the lots add up to
+// the card's stock on every day; after the last document each lot shows what it holds.
+TEST_F(StockReports, LotsOfOnePriceShowEachItsOwnStock) {
+    const Date s = make_date(2024, 2, 20);
+    snapshot("ST202402", {{"11", "A", 1, 0, s, 13},
+                          {"11", "B", 1, 0, s, 5},
+                          {"0 ", "A", 1, 2.0, s, 4},
+                          {"0 ", "A", 1, 2.0, s, 3},
+                          {"0 ", "A", 1, 3.0, s, 6},
+                          {"0 ", "B", 1, 5.0, s, 5}});
+    db::WorkArea& sm = area("stan_mag");
+    uint32_t card_a = 0;
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (platform::alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_text(sm, "filt") == "11" && db::field_num(sm, "magazyn") == 1)
+            card_a = r;
+    }
+    ASSERT_NE(card_a, 0u);
+    change(card_a, {{"ilosc", Value(db::field_num(sm, "ilosc") + 3)}});
+    lot("A", 1, 2.0, 3, 2);
+    march();
+    auto lots_a = [&] {
+        std::vector<uint32_t> out;
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (!sm.table().deleted() && platform::alltrim(db::field_text(sm, "material")) == "A" &&
+                db::field_text(sm, "filt") == "0 " && db::field_num(sm, "magazyn") == 1)
+                out.push_back(r);
+        }
+        return out;
+    };
+    const std::vector<uint32_t> lots = lots_a();
+    ASSERT_EQ(lots.size(), 4u);  // 2.00 twice, 3.00, 2.50
+    // The report's row routine on each lot, as the run over lots calls it.
+    auto on_date = [&](uint32_t lot, Date day) {
+        sm.go_to(lot);
+        const double cena = db::field_num(sm, "cena");
+        const Row r = report_here(day, true);
+        EXPECT_NEAR(r.wart_zak, platform::e_round(r.ilosc * cena, 2), 0.005);
+        return std::pair{cena, r.ilosc};
+    };
+    for (Date day : {make_date(2024, 3, 4), make_date(2024, 3, 9), make_date(2024, 3, 10),
+                     make_date(2024, 3, 31)}) {
+        SCOPED_TRACE(day.jd);
+        double sum = 0, at_two = 0;
+        for (uint32_t l : lots) {
+            const auto [cena, q] = on_date(l, day);
+            sum += q;
+            if (cena == 2.0) at_two += q;
+        }
+        EXPECT_NEAR(sum, report("A", 1, day).ilosc, 0.000005);
+        // Before the sale of 10 March the price 2.00 held the snapshot's 4 + 3.
+        if (day.jd < make_date(2024, 3, 10).jd) {
+            EXPECT_NEAR(at_two, 7, 0.000005);
+        }
+    }
+    // The card's value on a day before anything moved: the snapshot's lots at their prices,
+    // the two lots of 2.00 once each.
+    EXPECT_NEAR(report("A", 1, make_date(2024, 3, 4)).wart_zak, 7 * 2.0 + 6 * 3.0, 0.005);
+    // After the last document each lot shows its own stock.
+    for (uint32_t l : lots) {
+        sm.go_to(l);
+        const double holds = db::field_num(sm, "ilosc");
+        EXPECT_NEAR(on_date(l, make_date(2024, 3, 31)).second, holds, 0.000005) << l;
+    }
+    // Before the sale the price's 7 lie on its lots, none below nothing: what the sale took
+    // since goes back to the older lot, which an issue takes from first.
+    std::vector<double> two;
+    for (uint32_t l : lots) {
+        sm.go_to(l);
+        const double holds = db::field_num(sm, "ilosc");
+        const auto [cena, q] = on_date(l, make_date(2024, 3, 4));
+        if (cena == 2.0) two.push_back(q - holds);
+    }
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_GE(two[0], 0);
+    EXPECT_NEAR(two[1], 0, 0.000005);
+}
+
+}  // namespace

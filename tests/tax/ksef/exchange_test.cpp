@@ -10,14 +10,18 @@
 #include <set>
 #include <sstream>
 
+#include "desk/editing/choose_edit.h"
+#include "desk/register/register.h"
 #include "documents/deletion_options.h"
 #include "desk/deletion/deletion.h"
 #include "desk/deletion/left_deletion.h"
+#include "documents/doc_kinds.h"
 #include "documents/editors.h"
 #include "goods/hooks.h"
 #include "goods/list/list.h"
 #include "platform/core/memfile.h"
 #include "platform/core/memvar.h"
+#include "platform/core/seam.h"
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/fs/files.h"
@@ -32,6 +36,7 @@
 #include "platform/text/polish.h"
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
+#include "sales/driver.h"
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
@@ -565,6 +570,23 @@ class QueueGuard : public ExchangeTest {
         rec = row(ref);
         return h;
     }
+    // The sales editor stood in for: the mode of each opening, the document left unsaved.
+    struct EditorCalls {
+        std::vector<int> modes;
+        platform::Seam<bool(platform::expr::Args&)>::StandIn in{
+            sales::faktura, [this](platform::expr::Args& a) {
+                modes.push_back(static_cast<int>(a[0].as_num()));
+                return false;
+            }};
+    };
+    // Fields of the document's header changed as the case needs.
+    void change_header(const std::string& ref,
+                       std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + ref)));
+        set(n, fields);
+    }
     // The guard asked for the document, as the register asks it before the editor; what it
     // said (the message taken at its key).
     bool guard(const std::string& ref, std::string& said) {
@@ -771,6 +793,83 @@ TEST_F(QueueGuard, ADeletionRefusedAtItsLocksLeavesTheDocumentInTheQueue) {
     EXPECT_TRUE(documents::above::del_dok("   966", false, o, why)) << why;
     EXPECT_EQ(row("   966"), 0u);
     EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+}
+
+// The register's edit (Enter on the invoice) asks its own questions after the e-invoice guard:
+// an edit declined there (the posted invoice's question answered no) or refused there (a
+// closed invoice) opens nothing and leaves the invoice in the queue, its row and the copy the
+// sender reads kept, so that it is still sent. The edit that opens takes both out.
+TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
+    struct Case {
+        const char* ref;
+        const char* field;
+        Value value;
+        bool opens;
+    };
+    for (const Case& c :
+         {Case{"   972", "lp", Value(12), false}, Case{"   973", "zam_fakt", Value(1), false},
+          Case{"   974", "lp", Value(0), true}}) {
+        SCOPED_TRACE(c.ref);
+        const HandedOff h = hand_off(c.ref);
+        const uint32_t r = row(c.ref);
+        ASSERT_NE(r, 0u);
+        change_header(c.ref, {{c.field, c.value}});
+        db::WorkArea& n = area("naglowek");
+        EditorCalls editor;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        std::string said;
+        // The newest document (the last of its kind and day), Enter to edit it, the default (No)
+        // of the posted invoice's question or the closed invoice's message taken, the register
+        // left.
+        keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+        if (!c.opens)
+            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ESC);
+        db::areas().select_area(n.number());
+        EXPECT_TRUE(documents::worekdok());
+        if (keys.pending()) platform::term::install_virtual();
+        EXPECT_EQ(editor.modes, c.opens ? std::vector<int>{3} : std::vector<int>{}) << said;
+        EXPECT_EQ(row(c.ref) != 0, !c.opens) << said;
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.opens);
+        if (c.opens) continue;
+        EXPECT_EQ(row(c.ref), r);
+        EXPECT_NE(said.find(c.field == std::string("lp") ? "Czy dopuścić do jego edycji ?"
+                                                         : "Dokument zamknięty."),
+                  std::string::npos)
+            << said;
+    }
+}
+
+// The sales editor's choice of a document (EDYC_FAKT) asks the guard before its question about
+// a primary document's secondary one: answered no, nothing is edited and the invoice stays in
+// the queue, its row and the copy the sender reads kept; answered yes, both are taken out.
+TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumentInTheQueue) {
+    ASSERT_TRUE(documents::przep_dok());
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        const std::string ref = yes ? "   976" : "   975";
+        const HandedOff h = hand_off(ref);
+        const uint32_t r = row(ref);
+        ASSERT_NE(r, 0u);
+        change_header(ref, {{"wtorny", Value(2)}});
+        EditorCalls editor;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        std::string said;
+        // The number chosen from the list (the newest document, the last row), EDYCJA, the
+        // question of the secondary document answered, the choice left.
+        keys.key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ENTER);
+        keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ENTER);
+        keys.action([&] { said = platform::term::screen_text(); }).key(yes ? 'T' : 'N');
+        keys.key(platform::term::K_ESC);
+        documents::edyc_fakt(Value(3));
+        if (keys.pending()) platform::term::install_virtual();
+        EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos) << said;
+        EXPECT_EQ(editor.modes, yes ? std::vector<int>{3} : std::vector<int>{});
+        EXPECT_EQ(row(ref) != 0, !yes);
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !yes);
+    }
 }
 
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed

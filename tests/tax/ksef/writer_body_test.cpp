@@ -550,6 +550,46 @@ TEST_F(KsefTest, PackagingOfACurrencyInvoiceIsSettledInItsCurrency) {
     }
 }
 
+// Each packaging amount of a currency invoice is turned to the grosz before it is summed: three
+// crates of 1.23 zł at 4.30 are 0.29 EUR each, 0.87 EUR together (0.86 if the sum were rounded
+// once), to pay 123.87 EUR.
+TEST_F(KsefTest, EachPackagingAmountOfACurrencyInvoiceIsRoundedToTheGrosz) {
+    open_extra("WALUTY");
+    add("waluty",
+        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    platform::memvar::assign("sp_ks_opak", Value(0));
+    Item i;
+    i.cena_sp = 430;
+    i.net = 430;
+    i.vat = 98.9;
+    i.wcena = 100;
+    i.wnet = 100;
+    i.wvat = 23;
+    document("   905", "Fa ", "FV    905", {i},
+             {{"waluta", Value("EUR")}, {"id_kurs", Value("EUR043")}, {"kurs_walut", Value(3)}});
+    for (int k = 0; k < 3; ++k)
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value("   905")},
+                        {"nr_poz", Value("    0")},
+                        {"material", Value(material)},
+                        {"magazyn", Value(magazyn, 3, 0)},
+                        {"grupa", Value("o")},
+                        {"il_analit", Value(1.0, 13, 5)},
+                        {"cena_sp", Value(1.0, 13, 2)},
+                        {"wartosc_p", Value(1.0, 15, 2)},
+                        {"kw_podatku", Value(0.23, 15, 2)},
+                        {"vat_symbol", Value("S")}});
+    auto doc = written("   905");
+    ASSERT_TRUE(doc);
+    xml::Node r = doc->root().child("Fa").child("Rozliczenie");
+    std::vector<std::string> amounts;
+    for (auto& n : r.children("Obciazenia")) amounts.push_back(n.child_text("Kwota").value_or(""));
+    EXPECT_EQ(amounts, (std::vector<std::string>{"0.29", "0.29", "0.29"}));
+    EXPECT_EQ(r.child_text("SumaObciazen").value_or(""), "0.87");
+    EXPECT_EQ(r.child_text("DoZaplaty").value_or(""), "123.87");
+}
+
 // A euro invoice's totals are in euro and its VAT also in złoty: at the rate of its rate record
 // (23.00 EUR at 4.30 = 98.90), or without a record the VAT of its lines in złoty (96.60, as
 // the document was turned when it was saved), never its euro VAT. An advance invoice's totals
@@ -824,6 +864,24 @@ TEST_F(KsefTest, TheOrderOfAOneStopShopAdvanceGivesEachLinesOssRate) {
     EXPECT_EQ(lines[0].child_text("P_12Z_XII").value_or(""), "19.00");
     EXPECT_EQ(lines[1].child_text("P_12Z_XII").value_or(""), "7.00");
     EXPECT_FALSE(lines[0].child("P_12Z"));
+
+    // Identifiers that are not the rates' positions (12 is 7 %, 15 is 19 %): each line's rate is
+    // the one its identifier names, looked up by the rate's key.
+    tax_testing::add_oss_rates({{12, "DE", 7, "O"}, {15, "DE", 19, "P"}});
+    {
+        platform::db::WorkArea& p = area("pozycje");
+        p.set_order(1);
+        ASSERT_TRUE(p.seek(Value("00011   897")));
+        set(p, {{"id_st_oss", Value(12)}});
+        p.skip(1);
+        set(p, {{"id_st_oss", Value(15)}});
+    }
+    doc = written("   898");
+    ASSERT_TRUE(doc);
+    lines = doc->root().child("Fa").child("Zamowienie").children("ZamowienieWiersz");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].child_text("P_12Z_XII").value_or(""), "7.00");
+    EXPECT_EQ(lines[1].child_text("P_12Z_XII").value_or(""), "19.00");
 }
 
 }  // namespace

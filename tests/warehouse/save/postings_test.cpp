@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "desk/deletion/deletion.h"
 #include "documents/doc_kinds.h"
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
@@ -129,6 +130,50 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
         mv::assign("_czas", db::field_value(n, "czas"));
         mv::assign("_operator", db::field_value(n, "operator"));
+    }
+    // The stored purchase at rec opened again (its header's values in the editor's) and saved
+    // under the supplier and supplier's invoice given, its rows as stored; false when the save
+    // failed.
+    bool save_again_under(uint32_t rec, const char* kontrahent, const char* nr_obcy) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        begin_purchase(platform::rtrim(db::field_text(n, "nr_obcego")));
+        for (const auto& [var, field] :
+             {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
+              std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
+            mv::assign(var, db::field_value(n, field));
+        mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
+        opened_again(n);
+        mv::assign("_kontrahent", Value(kontrahent));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        deducted_in_full({5, 3});
+        mv::assign("_kw_podatku", Value(6.33));
+        n.go_to(rec);
+        return warehouse::zapis_dan(true, false, "");
+    }
+    // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
+    // start of a run is the same at every point: made once, in the loop's prepared process.
+    zel_test::FileKillLoop kill_loop_from(const std::string& kept) {
+        zel_test::FileKillLoop loop;
+        loop.folder = dir;
+        loop.start = kept;
+        loop.step = 5;
+        loop.stride = 2;
+        loop.prepare = [this] { start_of_run(); };
+        loop.open = [this] {
+            open_run_tables();
+            open_ledgers();
+            posting_settings();
+        };
+        return loop;
+    }
+    // The next start after a killed save: its recoveries, its tables.
+    void start_after_kill() {
+        zel_test::recover_before_tables();
+        restart();
+        open_ledgers();
+        zel_test::recover_with_tables();
     }
     struct Ledger {
         int records = 0;
@@ -556,6 +601,103 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainUnderOtherDataOwesOnceUnderTh
     }
 }
 
+// What the payables owe, each live entry of the purchase side holding an amount: "supplier
+// number" -> the amount still to pay (its value, and the VAT still to pay, checked with it).
+std::map<std::string, double> owed_payables(db::WorkArea& r, const std::vector<uint32_t>& recs) {
+    std::map<std::string, double> out;
+    for (uint32_t rec : recs) {
+        r.go_to(rec);
+        if (db::field_text(r, "oper_kier") != "z" || db::field_num(r, "do_zaplaty") == 0) continue;
+        const std::string who = platform::alltrim(db::field_text(r, "kontrahent")) + " " +
+                                platform::alltrim(db::field_text(r, "nr_dowodu"));
+        out[who] += platform::e_round(db::field_num(r, "do_zaplaty"), 2);
+        EXPECT_NEAR(db::field_num(r, "wartosc"), db::field_num(r, "do_zaplaty"), 0.001) << who;
+        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"),
+                    platform::e_round(db::field_num(r, "do_zaplaty") * 6.33 / 33.83, 2), 0.011)
+            << who;
+    }
+    return out;
+}
+
+// Purchases (each 5 A at 2.50 and 3 B at 5.00: 27.50 net, 6.33 VAT, 33.83 gross) saved and then
+// saved again, one after another, under the supplier and supplier's invoice each step gives:
+// after every save each document owes its 33.83 once, under the supplier and number its header
+// names, and an entry two purchases of one supplier's invoice joined gives each back its own
+// share. Worked by hand: two purchases on "FZ 7/2024" of supplier 1 owe 67.66 there; the first
+// corrected to "FZ 8/2024" leaves 33.83 under each number; the second corrected too leaves
+// 67.66 under "FZ 8/2024" and nothing under "FZ 7/2024".
+TEST_F(WarehousePostings, PurchasesSavedAgainOweEachTheirAmountOnceUnderTheirHeadersData) {
+    struct Step {
+        int purchase;  // 0 the first, 1 the second; a purchase not yet saved is saved new
+        const char* kontrahent;
+        const char* nr_obcy;
+        std::map<std::string, double> owed;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"supplier changed and changed back",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {0, "     2", "FZ 7/2024", {{"2 FZ 7/2024", 33.83}}},
+          {0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}}}},
+        {"supplier changed twice",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {0, "     2", "FZ 7/2024", {{"2 FZ 7/2024", 33.83}}},
+          {0, "     3", "FZ 7/2024", {{"3 FZ 7/2024", 33.83}}}}},
+        {"the first of one invoice's two purchases corrected, then the second",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {1, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}},
+          {0, "     1", "FZ 8/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}},
+          {1, "     1", "FZ 8/2024", {{"1 FZ 8/2024", 67.66}}}}},
+        {"the second of one invoice's two purchases corrected, then saved unchanged",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {1, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}},
+          {1, "     1", "FZ 8/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}},
+          {1, "     1", "FZ 8/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}},
+          {0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}}}},
+        {"one of one invoice's two purchases moved to another supplier and back",
+         {{0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}}},
+          {1, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}},
+          {0, "     2", "FZ 7/2024", {{"1 FZ 7/2024", 33.83}, {"2 FZ 7/2024", 33.83}}},
+          {0, "     1", "FZ 7/2024", {{"1 FZ 7/2024", 67.66}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        int n_step = 0;
+        for (const Step& st : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n_step));
+            if (st.purchase >= static_cast<int>(heads.size())) {
+                area("tymczas").table().zap();
+                begin_purchase(st.nr_obcy);
+                mv::assign("_kontrahent", Value(st.kontrahent));
+                rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+                deducted_in_full();
+                mv::assign("_kw_podatku", Value(6.33));
+                ASSERT_TRUE(save_wh());
+                heads.push_back(last_purchase().recno());
+            } else {
+                try {
+                    ASSERT_TRUE(save_again_under(heads[st.purchase], st.kontrahent, st.nr_obcy));
+                } catch (const platform::term::ScriptEnded&) {
+                    FAIL() << "the script ended on this screen:\n"
+                           << platform::term::screen_text();
+                }
+            }
+            EXPECT_EQ(keys().pending(), 0u);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(heads[st.purchase]);
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), st.owed);
+            wh_state_.reset();
+        }
+    }
+}
+
 // A purchase saved without a payment date: the settlement window proposes the document's date
 // plus the payment term, whatever month the station works in, and the payable falls due then.
 // Dated 15 March with a term of 14 days it falls due on 29 March when typed on 2 April (not on
@@ -843,25 +985,11 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     wh_state_.reset();
 
     int runs = 0, saved_runs = 0, in_part = 0;
-    zel_test::FileKillLoop loop;
-    loop.folder = dir;
-    loop.start = kept;
-    loop.step = 5;
-    loop.stride = 2;
-    // The start of a run is the same at every point: made once, in the loop's prepared process.
-    loop.prepare = [&] { start_of_run(); };
-    loop.open = [&] {
-        open_run_tables();
-        open_ledgers();
-        posting_settings();
-    };
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
     loop.work = [&] { return save_purchase(); };
     loop.check = [&](const zel_test::KillRun&) {
         ++runs;
-        zel_test::recover_before_tables();
-        restart();
-        open_ledgers();
-        zel_test::recover_with_tables();
+        start_after_kill();
         EXPECT_FALSE(journal_left());
         expect_consistent();
         for (const auto& [t, amount] : ledgers) journal_testing::expect_tags_agree(area(t), t);
@@ -935,6 +1063,88 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
                  killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), one of them deleted with its settlement ("Usuna`c` wszystkie"): the entry keeps the
+// other's 33.83 and names it, and that purchase saved again to "FZ 8/2024" moves its own 33.83
+// there, leaving nothing under "FZ 7/2024".
+TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) {
+    for (const int gone : {0, 1}) {
+        SCOPED_TRACE(gone == 0 ? "the first deleted" : "the second deleted");
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        for (int i = 0; i < 2; ++i) {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_purchase());
+            heads.push_back(last_purchase().recno());
+            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+            wh_state_.reset();
+        }
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(refs[gone], true, o, why)) << why;
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        const int kept = 1 - gone;
+        ASSERT_EQ(ledger("rozrach", refs[kept], "do_zaplaty").records, 1);
+        EXPECT_EQ(ledger("rozrach", refs[gone], "do_zaplaty").records, 0);
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(heads[kept], "     1", "FZ 8/2024"));
+        wh_state_.reset();
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 8/2024", 33.83}}));
+    }
+}
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2, killed
+// before each write it makes to any file; after the next start it is saved again, to supplier 3
+// (changed again) or to supplier 1 (changed back). Whatever point the kill came at, that save
+// leaves the purchase owing its 33.83 once, under the supplier it names, and no other supplier
+// owing anything, its header with its settlement mark.
+TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheLastSupplier) {
+    ASSERT_TRUE(save_purchase());
+    const uint32_t rec = last_purchase().recno();
+    wh_state_.reset();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    for (const char* last : {"     3", "     1"}) {
+        SCOPED_TRACE(std::string("saved again to supplier") + last);
+        int runs = 0;
+        zel_test::FileKillLoop loop = kill_loop_from(kept);
+        loop.work = [&] { return save_again_under(rec, "     2", "FZ 7/2024"); };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            start_after_kill();
+            posting_settings();
+            (void)platform::suite::left_unposted();
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            ASSERT_TRUE(save_again_under(rec, last, "FZ 7/2024"));
+            EXPECT_EQ(keys().pending(), 0u);
+            wh_state_.reset();
+            const std::string who = platform::alltrim(last) + " FZ 7/2024";
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{who, 33.83}}));
+            db::WorkArea& n = area("naglowek");
+            n.go_to(rec);
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        };
+        const int killed = zel_test::kill_at_every_file_point(loop);
+        EXPECT_GT(runs, 10);
+        std::fprintf(stderr, "supplier change killed at %d points\n", killed);
+    }
+    std::filesystem::remove_all(kept);
 }
 
 // A purchase with every posting asked (the book, VAT, finance-accounting and settlement settings
