@@ -15,6 +15,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
@@ -1657,6 +1658,50 @@ TEST_P(PostedDeletion, TheSettlementHeldElsewhereRefusesTheDeletionBeforeAnythin
     for (auto [alias, order] : {std::pair{"rozrach", 10}, std::pair{"platnosc", 8}})
         EXPECT_TRUE(naming(alias, order, odn).empty()) << alias;
     EXPECT_EQ(live("rozrach").size(), c.mode == 5 ? 0u : 1u);
+}
+
+// A caller that holds the document's locks itself (the van-sales posting, the stocktaking's
+// cancel) and has not opened the settlement tables: the deletion opens them and takes their
+// locks, so while another station holds the document's entry nothing is written.
+TEST_P(PostedDeletion, ACallerHoldingItsOwnLocksHasTheSettlementTablesLockedToo) {
+    const PostedCase& c = GetParam();
+    const std::string odn = posted_invoice(c.paid);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    const uint32_t entry = live("rozrach").front();
+    const std::string rozrach = area("rozrach").table().path();
+    const size_t lines = live("pozycje").size();
+    ASSERT_TRUE(db::_close_only("ROZRACH"));
+    ASSERT_TRUE(db::_close_only("PLATNOSC"));
+    zel_test::StationHolding other([rozrach, entry] {
+        db::areas().close_all();
+        const int n = db::areas().open(rozrach, "held", {}, 0, true);
+        db::areas().select_area(n);
+        db::areas().area(n)->go_to(entry);
+        return db::_rec_lock();
+    });
+    ASSERT_TRUE(other.held());
+    std::vector<std::unique_ptr<db::FileLockHold>> callers;
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        callers.push_back(std::make_unique<db::FileLockHold>());
+        ASSERT_TRUE(*callers.back()) << alias;
+    }
+    documents::DelDokOptions o;
+    o.czy_lock = false;
+    o.czy_komy = false;
+    o.belka = false;
+    int r = c.mode, p = c.mode;
+    o.nDelRozrach = &r;
+    o.nDelPlatnosc = &p;
+    std::string why;
+    EXPECT_FALSE(documents::del_dok(odn, true, o, why));
+    callers.clear();
+    EXPECT_FALSE(db::_test_open("ROZRACH"));  // given back as it was found
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    EXPECT_TRUE(n.seek(Value("00011" + odn)));
+    EXPECT_EQ(live("pozycje").size(), lines);
+    EXPECT_FALSE(journal_left());
 }
 
 // A deletion whose caller has not opened the settlement tables (a receipt's deletion passes
