@@ -1723,6 +1723,51 @@ TEST_P(PostedDeletion, TheCallersStandingAnswerHoldsWithTheSettlementTablesClose
     EXPECT_EQ(live("platnosc").size(), c.paid && c.mode == 4 ? 1u : 0u);
 }
 
+class PostedDeletionModes : public PostedDeletion {};
+
+// Every mode with the settlement tables closed by the caller: asked of no one (0) the entry and
+// its payment are kept, no longer naming the document; 2 and 4 keep them the same way, 3 and 5
+// delete them.
+TEST_F(PostedDeletionModes, EachModeHoldsWithTheSettlementTablesClosed) {
+    for (const int mode : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        const std::string odn = posted_invoice(true);
+        const size_t entries = live("rozrach").size(), payments = live("platnosc").size();
+        ASSERT_TRUE(db::_close_only("ROZRACH"));
+        ASSERT_TRUE(db::_close_only("PLATNOSC"));
+        ASSERT_TRUE(del(odn, mode));
+        EXPECT_FALSE(db::_test_open("ROZRACH"));
+        ASSERT_TRUE(db::_open_set("ROZRACH | PLATNOSC", ""));
+        for (auto [alias, order] : {std::pair{"rozrach", 10}, std::pair{"platnosc", 8}})
+            EXPECT_TRUE(naming(alias, order, odn).empty()) << alias;
+        const bool deleted = mode == 3 || mode == 5;
+        EXPECT_EQ(live("rozrach").size(), deleted ? entries - 1 : entries);
+        EXPECT_EQ(live("platnosc").size(), deleted ? payments - 1 : payments);
+    }
+}
+
+// The caller's own settlement tables, one document asked about (mode 0, with messages): the
+// deletion asks whether to delete the entry, and "Tak" deletes it with its payment.
+TEST_F(PostedDeletionModes, TheCallersOwnSettlementTablesAreAskedAbout) {
+    const std::string odn = posted_invoice(true);
+    const size_t entries = live("rozrach").size();
+    documents::DelDokOptions o;
+    o.czy_komy = true;
+    o.belka = false;
+    int r = 0, p = 0;
+    o.nDelRozrach = &r;
+    o.nDelPlatnosc = &p;
+    std::string why;
+    stock_testing::ScreenShot entry, payment;
+    keys().action(entry.take()).type("T").action(payment.take()).type("T");
+    EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(entry.text.find("Chcesz usunąć wpis z rozrachunków?"), std::string::npos)
+        << entry.text;
+    EXPECT_NE(payment.text.find("Chcesz usunąć płatność?"), std::string::npos) << payment.text;
+    EXPECT_EQ(live("rozrach").size(), entries - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,
                          ::testing::Values(PostedCase{"UnpaidEntryKept", false, 4},
                                            PostedCase{"PaidEntryKept", true, 4},
