@@ -15,6 +15,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
+#include "platform/db/holds.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
@@ -1702,6 +1703,50 @@ TEST_P(PostedDeletion, TheSettlementHeldElsewhereRefusesTheDeletionBeforeAnythin
     EXPECT_EQ(live("rozrach").size(), c.mode == 5 ? 0u : 1u);
 }
 
+// A caller that holds the document's locks itself (the van-sales posting, the stocktaking's
+// cancel) and has not opened the settlement tables: the deletion opens them and takes their
+// locks, so while another station holds the document's entry nothing is written.
+TEST_P(PostedDeletion, ACallerHoldingItsOwnLocksHasTheSettlementTablesLockedToo) {
+    const PostedCase& c = GetParam();
+    const std::string odn = posted_invoice(c.paid);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    const uint32_t entry = live("rozrach").front();
+    const std::string rozrach = area("rozrach").table().path();
+    const size_t lines = live("pozycje").size();
+    ASSERT_TRUE(db::_close_only("ROZRACH"));
+    ASSERT_TRUE(db::_close_only("PLATNOSC"));
+    zel_test::StationHolding other([rozrach, entry] {
+        db::areas().close_all();
+        const int n = db::areas().open(rozrach, "held", {}, 0, true);
+        db::areas().select_area(n);
+        db::areas().area(n)->go_to(entry);
+        return db::_rec_lock();
+    });
+    ASSERT_TRUE(other.held());
+    std::vector<std::unique_ptr<db::FileLockHold>> callers;
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
+        db::AreaGuard g(area(alias).number());
+        callers.push_back(std::make_unique<db::FileLockHold>());
+        ASSERT_TRUE(*callers.back()) << alias;
+    }
+    documents::DelDokOptions o;
+    o.czy_lock = false;
+    o.czy_komy = false;
+    o.belka = false;
+    int r = c.mode, p = c.mode;
+    o.nDelRozrach = &r;
+    o.nDelPlatnosc = &p;
+    std::string why;
+    EXPECT_FALSE(documents::del_dok(odn, true, o, why));
+    callers.clear();
+    EXPECT_FALSE(db::_test_open("ROZRACH"));  // given back as it was found
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    EXPECT_TRUE(n.seek(Value("00011" + odn)));
+    EXPECT_EQ(live("pozycje").size(), lines);
+    EXPECT_FALSE(journal_left());
+}
+
 // A deletion whose caller has not opened the settlement tables (a receipt's deletion passes
 // "Usuna`c` wszystkie", 5, with them closed) does what the caller's standing answer says all the
 // same: with 5 the entry and its payments go, with 4 they stay, no longer naming the document.
@@ -1719,6 +1764,51 @@ TEST_P(PostedDeletion, TheCallersStandingAnswerHoldsWithTheSettlementTablesClose
         EXPECT_TRUE(naming(alias, order, odn).empty()) << alias;
     EXPECT_EQ(live("rozrach").size(), c.mode == 5 ? 0u : 1u);
     EXPECT_EQ(live("platnosc").size(), c.paid && c.mode == 4 ? 1u : 0u);
+}
+
+class PostedDeletionModes : public PostedDeletion {};
+
+// Every mode with the settlement tables closed by the caller: asked of no one (0) the entry and
+// its payment are kept, no longer naming the document; 2 and 4 keep them the same way, 3 and 5
+// delete them.
+TEST_F(PostedDeletionModes, EachModeHoldsWithTheSettlementTablesClosed) {
+    for (const int mode : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        const std::string odn = posted_invoice(true);
+        const size_t entries = live("rozrach").size(), payments = live("platnosc").size();
+        ASSERT_TRUE(db::_close_only("ROZRACH"));
+        ASSERT_TRUE(db::_close_only("PLATNOSC"));
+        ASSERT_TRUE(del(odn, mode));
+        EXPECT_FALSE(db::_test_open("ROZRACH"));
+        ASSERT_TRUE(db::_open_set("ROZRACH | PLATNOSC", ""));
+        for (auto [alias, order] : {std::pair{"rozrach", 10}, std::pair{"platnosc", 8}})
+            EXPECT_TRUE(naming(alias, order, odn).empty()) << alias;
+        const bool deleted = mode == 3 || mode == 5;
+        EXPECT_EQ(live("rozrach").size(), deleted ? entries - 1 : entries);
+        EXPECT_EQ(live("platnosc").size(), deleted ? payments - 1 : payments);
+    }
+}
+
+// The caller's own settlement tables, one document asked about (mode 0, with messages): the
+// deletion asks whether to delete the entry, and "Tak" deletes it with its payment.
+TEST_F(PostedDeletionModes, TheCallersOwnSettlementTablesAreAskedAbout) {
+    const std::string odn = posted_invoice(true);
+    const size_t entries = live("rozrach").size();
+    documents::DelDokOptions o;
+    o.czy_komy = true;
+    o.belka = false;
+    int r = 0, p = 0;
+    o.nDelRozrach = &r;
+    o.nDelPlatnosc = &p;
+    std::string why;
+    stock_testing::ScreenShot entry, payment;
+    keys().action(entry.take()).type("T").action(payment.take()).type("T");
+    EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(entry.text.find("Chcesz usunąć wpis z rozrachunków?"), std::string::npos)
+        << entry.text;
+    EXPECT_NE(payment.text.find("Chcesz usunąć płatność?"), std::string::npos) << payment.text;
+    EXPECT_EQ(live("rozrach").size(), entries - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,

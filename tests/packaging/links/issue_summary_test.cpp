@@ -101,6 +101,19 @@ TEST_F(Pack6IssueSummary, CartonsAndFoilsByTheSaleDocumentsRegisterKind) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A kind of the setting without its closing separator is no kind of it: with "Wx |Wz " only Wx
+// counts, so the period's Wz notes give nothing.
+TEST_F(Pack6IssueSummary, AnIncompleteLastKindOfTheSettingIsNotCounted) {
+    set("sp_dokpelu", Value("Wx |Wz "));
+    header("000010", "Fv ", "FV/1", march5);
+    note("000001", march5, "Fv ", "FV/1", march5);
+    lines("000001", 4, 2);
+    packaging::IssueSummary s{};
+    ASSERT_TRUE(packaging::t_oblpods(platform::make_date(2024, 3, 1), march31, s));
+    for (int k = 0; k < 2; ++k)
+        for (int r = 0; r < 3; ++r) EXPECT_DOUBLE_EQ(s[k][r][0], 0) << k << " " << r;
+}
+
 // Two notes carried onto sales documents of one register kind add up: 4 + 3 cartons of 0.5 kg
 // and 2 + 1 foils of 0.1 kg.
 TEST_F(Pack6IssueSummary, NotesOfOneRegisterKindAddUp) {

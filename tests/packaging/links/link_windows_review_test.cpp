@@ -453,6 +453,32 @@ TEST_F(LinkedPackagingAddReview, DeletingTheFoilLeavesTheCartonAloneCountingNoPa
     }
 }
 
+// A carton corrected to 0 in place: the line's packaging is counted again at once, now by its
+// foil's quantity (1), and the totals line shows it before anything else is done.
+TEST_F(LinkedPackagingAddReview, AQuantityCorrectedInPlaceIsCountedAgainAtOnce) {
+    foil_link();
+    set("sp_ilosc", Value(0));
+    db::WorkArea& entries = area("tymopak");
+    for (uint32_t r = 1; r <= entries.table().record_count(); ++r) {
+        entries.go_to(r);
+        if (entries.table().deleted()) continue;
+        entries.delete_record();
+        entries.table().flush_record();
+    }
+    area("tymczas").go_to(line);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+    ASSERT_EQ(entries_of_line(), 2);
+    stock_testing::ScreenShot totals;
+    to_quantity_column();
+    keys().key(K_DOWN).key(K_ENTER).type("0").key(K_ENTER).action(totals.take()).key(K_ESC);
+    packaging::shtymoppow(7, 2, 16, 77);
+    EXPECT_EQ(keys().pending(), 0u);
+    const size_t at = totals.text.find("Opakowania:");
+    ASSERT_NE(at, std::string::npos) << totals.text;
+    const size_t end = totals.text.find('\n', at);
+    EXPECT_EQ(platform::alltrim(totals.text.substr(at + 11, end - at - 11)), "1") << totals.text;
+}
+
 // After an add the window stands on the new entry: Del then removes that entry, not the first.
 TEST_F(LinkedPackagingAddReview, AfterAnAddTheWindowStandsOnTheNewEntry) {
     const uint32_t second =

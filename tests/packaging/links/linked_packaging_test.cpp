@@ -202,6 +202,49 @@ TEST_F(Link3LinkedPackaging, AStoredDocumentsItemsBecomeEntries) {
         << shot.text;
 }
 
+// A stored document's goods in warehouse 1 with their cartons kept in warehouse 2: the entry
+// made of the carton item belongs to the goods' line in the goods' warehouse, the carton in its
+// own, and counts by the link of those goods (3 x 0.5 = 1.5 cartons).
+TEST_F(Link3LinkedPackaging, AStoredItemsEntryKeepsTheGoodsWarehouseApartFromThePackagings) {
+    card("KARTON", 2, 0, 0,
+         {{"grupa", Value("o")}, {"rodz_opak", Value("K")}, {"waga_net", Value(0.5)}});
+    add("opakow", {{"zaklad", Value("1")},
+                   {"material", Value("MLEKO")},
+                   {"mag_mat", Value(1)},
+                   {"typ", Value("T")},
+                   {"opakowanie", Value("KARTON")},
+                   {"mag_opak", Value(2)},
+                   {"ilosc", Value(0.5)},
+                   {"nr_pow", Value("  1")}});
+    auto item = [&](const char* nr, const char* mat, double mag, double ilosc, const char* pow,
+                    const char* kind) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("A00003")},
+                               {"nr_poz", Value(nr)},
+                               {"nr_poz_pow", Value(pow)},
+                               {"material", Value(mat)},
+                               {"magazyn", Value(mag)},
+                               {"ilosc", Value(ilosc)},
+                               {"rodz_opak", Value(kind)}});
+    };
+    item("    1", "MLEKO", 1, 3, "", " ");
+    item("    0", "KARTON", 2, 1.5, "    1", "K");
+    ASSERT_TRUE(packaging::pelu2tym("A00003"));
+    db::WorkArea& t = area("tymopak");
+    int seen = 0;
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        if (t.table().deleted()) continue;
+        ++seen;
+        EXPECT_EQ(rtrim(db::field_text(t, "material")), "MLEKO");
+        EXPECT_EQ(db::field_num(t, "mag_mat"), 1);
+        EXPECT_EQ(db::field_num(t, "mag_opak"), 2);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 1.5);
+    }
+    EXPECT_EQ(seen, 1);
+}
+
 TEST_F(Link3LinkedPackaging, FormLettersOfTheIssueNotePrintouts) {
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -403,6 +446,29 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
         {"KARTON    1", 2}, {"FOLIA    1", 6}, {"FOLIA    2", 3}};
     ASSERT_EQ(quantity.size(), expected.size());
     for (const auto& [k, q] : expected) EXPECT_NEAR(quantity[k], q, 1e-9) << k;
+}
+
+// On a document of kind 15 a line of quantity 0 is written too and takes its item number: the
+// cartons of the line after it point to number 2.
+TEST_F(Link3LinkedPackaging, OnKind15ALineOfNoQuantityTakesItsItemNumber) {
+    carton_foil("MLEKO", 1, "KARTON", 0.5);
+    set("_faktura", Value(15.0, 2, 0));
+    line("CHLEB", 1, 0);
+    const uint32_t mleko = line("MLEKO", 1, 4);
+    area("tymczas").go_to(mleko);
+    ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
+    if (!db::areas().find("naglowek")) {
+        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+    }
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    ASSERT_TRUE(packaging::pelu2poz("A00001"));
+    std::vector<std::string> pointers;
+    db::WorkArea& jp = area("tranpoz");
+    for (uint32_t r = 1; r <= jp.table().record_count(); ++r) {
+        jp.go_to(r);
+        if (db::field_num(jp, "tranoper") == 7) pointers.push_back(db::field_text(jp, "nr_poz_pow"));
+    }
+    EXPECT_EQ(pointers, (std::vector<std::string>{"    2"}));
 }
 
 // Saving an edited document puts its stored linked packaging items into the journal for

@@ -1175,6 +1175,30 @@ TEST_F(CustomerTurnover, AQuantityCorrectionOfASaleCountsWhatItChanged) {
     }
 }
 
+// A document of the customer that moves no stock (saved without stock effect, as an invoice
+// made from delivery notes or an order is) is no turnover, its services neither, which are
+// counted by their quantity: U's row stays at the 3 sold at 9.00, G's at the 3 of its sale.
+TEST_F(CustomerTurnover, ADocumentWithoutStockEffectIsNoTurnover) {
+    service_sold(make_date(2024, 3, 14));
+    item_sold(make_date(2024, 3, 15), "G", false);
+    clear_work();
+    begin();
+    mv::assign("_data_dok", Value(make_date(2024, 3, 20)));
+    mv::assign("no_stany", Value(true));
+    lines({{"U", 5, 9.0}, {"G", 5, 9.0}});
+    db::put_field(work_line("U"), "grupa", Value("u"));
+    ASSERT_TRUE(save());
+    state_.reset();
+    ASSERT_TRUE(db::field_value(area("naglowek"), "czy_nic").as_log());
+    for (const char* code : {"U", "G"}) {
+        SCOPED_TRACE(code);
+        const Row r = row_of(code);
+        EXPECT_DOUBLE_EQ(r.ilosc, 3);
+        EXPECT_NEAR(r.netto, 27.00, 0.005);
+        EXPECT_NEAR(r.brutto, 33.21, 0.005);
+    }
+}
+
 // The sale of 10 March (A in warehouse 1: the main item's lot share of 4, a sub-item's of 3)
 // counted as an internal issue and as an internal receipt: as an issue both items count out,
 // at their sale price; as a receipt the main item counts in and the sub-item, a component of
