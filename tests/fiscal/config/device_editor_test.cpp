@@ -859,8 +859,6 @@ TEST_F(Fisc3DeviceEditor, AWarehouseOutsideTheDictionaryIsNotStored) {
     db::_close_set("FISK_URZ");
 }
 
-// The "DF301" printer's way of printing the buyer's NIP: by the POSNET protocol is stored as
-// nip_posnet, by the NOVITUS protocol as nip_novi, in the footer as neither.
 // A two-digit station or register number opens as it was stored and is written back as it
 // was by a save that changed nothing, for the printer and every register kind that has one;
 // the link configuration of a SYSTEM 600/ALFA register names that register.
@@ -892,6 +890,8 @@ TEST_F(Fisc3DeviceEditor, ATwoDigitNumberOpensAndIsSavedAsStored) {
     }
 }
 
+// The "DF301" printer's way of printing the buyer's NIP: by the POSNET protocol is stored as
+// nip_posnet, by the NOVITUS protocol as nip_novi, in the footer as neither.
 TEST_F(Fisc3DeviceEditor, ThePrintersNipChoiceIsStoredAsItsFlag) {
     printer("DF301");
     add_device({});
