@@ -867,8 +867,8 @@ TEST_F(Fisc3DeviceEditor, ATwoDigitNumberOpensAndIsSavedAsStored) {
     std::filesystem::create_directories(dir + "/FISK");
     const std::string konfig = dir + "/FISK/KONFIG.TXT";
     add_device({});
-    for (const char* kodslo : {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5",
-                               "  2  6"}) {
+    for (const char* kodslo :
+         {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5", "  2  6"}) {
         SCOPED_TRACE(kodslo);
         // As the editors store the number 12 typed in (two characters, the field three wide).
         change_device([kodslo](db::WorkArea& w) {
