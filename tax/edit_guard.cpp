@@ -323,6 +323,11 @@ bool QueueHold::hold(std::string* reason) {
         being_sent(say);
         return false;
     }
+    // Read again under the semaphore: the sender may have taken the hand-off over and sent the
+    // document between the first reading and the semaphore.
+    held_->row = find_row(*held_->table.q, queue_key(*n), say);
+    if (held_->row.state == Queue::refused) return false;
+    if (held_->row.state == Queue::nothing) return true;
     return lock_row(*held_->table.q, held_->row.row, say);
 }
 
@@ -339,7 +344,8 @@ void QueueHold::take_out() {
     held_.reset();
 }
 
-bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik) {
+bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik,
+                         bool held_since_checks) {
     const db::AreaGuard back(db::areas().current_area());
     std::string reason;
     const Say say = sayer(&reason);
@@ -349,11 +355,15 @@ bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik)
     const QueueRow r = find_row(*table.q, zaklad + odnosnik, say);
     if (r.state == Queue::nothing) return true;
     // A row the sender took over after the deletion's checks (the claim takes no lock; the
-    // checks refuse a row claimed before them) is taken out all the same: from its checks to
-    // its commit the deletion holds the document's semaphore, without which the sender sends
-    // nothing, and the sender sends nothing of a document whose header stands deleted. Nothing
-    // of it went out, and nothing of it is left to go.
-    if ((r.state == Queue::refused && !r.claimed) || !lock_row(*table.q, r.row, say)) return false;
+    // checks refuse a row claimed before them) is taken out all the same when the deletion held
+    // the document's semaphore from its checks on, without which the sender sends nothing, and
+    // the sender sends nothing of a document whose header stands deleted: nothing of it went
+    // out, and nothing of it is left to go. At the next start of a station that died on the way
+    // the document stood held by nobody until its replay, and the sender may have sent it: the
+    // row stays while the sender's hand-off is worked, what went out staying known.
+    if ((r.state == Queue::refused && !(r.claimed && held_since_checks)) ||
+        !lock_row(*table.q, r.row, say))
+        return false;
     delete_row(*table.q, r);
     return true;
 }

@@ -73,8 +73,11 @@ class EditHold {
 // Inside a deletion's commit (and its completion at the next start): the document of the branch
 // and reference taken out of the queue, its row and the copy the sender reads deleted. True when
 // it is out (or was never in); false when the row cannot be locked or is numbered meanwhile, the
-// row kept. A row the sender took over after the deletion's checks is taken out too: the
-// deletion held the document since, and the sender sends no document held or gone.
-bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik);
+// row kept. A row the sender took over after the deletion's checks is taken out too when the
+// deletion held the document since (held_since_checks: the commit of a running deletion; the
+// sender sends no document held or gone); at the next start of a station that died on the way
+// it is kept while the sender works its hand-off.
+bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik,
+                         bool held_since_checks);
 
 }  // namespace tax

@@ -446,7 +446,7 @@ void unlink_deposit(const std::string& odn, const std::string& deleted) {
 // What the deletion does outside the journal once the document is gone; each step repeatable.
 // False when it could not start (a lock, or an order's reservation table): the record of the
 // deletion is then kept for the next start.
-bool after_effects(const Facts& f, bool lock) {
+bool after_effects(const Facts& f, bool lock, bool held_since_checks) {
     auto get = [&](const char* k) {
         auto it = f.find(k);
         return it == f.end() ? std::string() : it->second;
@@ -462,7 +462,8 @@ bool after_effects(const Facts& f, bool lock) {
     // The caller's locks do not cover a table opened only now.
     if (!lock && !locks.take(tables.opened())) return false;
     // Out of the program's own e-invoice queue: its row and the copy its sender reads.
-    if (!get("kolejka").empty() && !tax::ksef_queue_take_out(get("kolejka"), get("odnosnik")))
+    if (!get("kolejka").empty() &&
+        !tax::ksef_queue_take_out(get("kolejka"), get("odnosnik"), held_since_checks))
         return false;
     close_chain(get("poprz"), "odn_nast", get("odnosnik"), get("nast"));
     close_chain(get("nast"), "odn_poprz", get("odnosnik"), get("poprz"));
@@ -1038,7 +1039,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     }
     point("replayed");
     // What could not be done now stays in the record for the next start.
-    const bool done_after = after_effects(facts, !o.czy_lock);
+    // The document's semaphore held since the queue's check (the queue's hold).
+    const bool done_after = after_effects(facts, !o.czy_lock, true);
     point("after effects");
     if (done_after) record.end();
     return true;
@@ -1073,7 +1075,8 @@ void complete_left_deletions() {
         // is sought, and the rest of the deletion seeks, by them.
         if (!left_tags_mended(l.facts)) continue;
         // A header still there: the journal was discarded, nothing of the deletion happened.
-        if (!nag->seek(Value(suite::branch_key() + odn)) && !after_effects(l.facts, true)) continue;
+        if (!nag->seek(Value(suite::branch_key() + odn)) && !after_effects(l.facts, true, false))
+            continue;
         deletion_detail::release(l);
     }
 }

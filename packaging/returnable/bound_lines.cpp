@@ -177,10 +177,6 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
             } else {
                 const int n = static_cast<int>(db::field_num(o, "nr_c_sp"));
                 if (n >= 1 && n <= 3) cen_sp = db::field_num(s, "cena" + std::to_string(n));
-                // The line's price is net on a document priced net and gross otherwise, as the
-                // goods line beside it: the card's price made so from the way the card keeps it.
-                cen_sp = documents::csp_obl(cen_sp, Value(netto ? "n" : "b"), Value(true),
-                                            db::field_value(s, "czy_brut"));
                 if (documents::jestwaluta()) {
                     const double kurs = mv::num("_wart_kursu");
                     if (kurs > 0) {
@@ -198,6 +194,11 @@ bool op_akt_zw(double il, bool oper_zak, bool netto, bool edyc_tow, const std::s
                             0, 0, 3);
                     }
                 }
+                // The line's price is net on a document priced net and gross otherwise, as the
+                // goods line beside it: the card's price (in the document's currency, as the
+                // goods line's) made so from the way the card keeps it.
+                cen_sp = documents::csp_obl(cen_sp, Value(netto ? "n" : "b"), Value(true),
+                                            db::field_value(s, "czy_brut"));
                 if (mv::log("sp_ed_ocen") || cen_sp <= 0)
                     cen_sp =
                         confirm_price(key.substr(0, 13),

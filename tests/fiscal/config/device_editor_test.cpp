@@ -859,8 +859,6 @@ TEST_F(Fisc3DeviceEditor, AWarehouseOutsideTheDictionaryIsNotStored) {
     db::_close_set("FISK_URZ");
 }
 
-// The "DF301" printer's way of printing the buyer's NIP: by the POSNET protocol is stored as
-// nip_posnet, by the NOVITUS protocol as nip_novi, in the footer as neither.
 // A two-digit station or register number opens as it was stored and is written back as it
 // was by a save that changed nothing, for the printer and every register kind that has one;
 // the link configuration of a SYSTEM 600/ALFA register names that register.
@@ -869,8 +867,8 @@ TEST_F(Fisc3DeviceEditor, ATwoDigitNumberOpensAndIsSavedAsStored) {
     std::filesystem::create_directories(dir + "/FISK");
     const std::string konfig = dir + "/FISK/KONFIG.TXT";
     add_device({});
-    for (const char* kodslo : {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5",
-                               "  2  6"}) {
+    for (const char* kodslo :
+         {"  1  1", "  2  1", "  2  2", "  2  3", "  2  4", "  2  5", "  2  6"}) {
         SCOPED_TRACE(kodslo);
         // As the editors store the number 12 typed in (two characters, the field three wide).
         change_device([kodslo](db::WorkArea& w) {
@@ -892,6 +890,8 @@ TEST_F(Fisc3DeviceEditor, ATwoDigitNumberOpensAndIsSavedAsStored) {
     }
 }
 
+// The "DF301" printer's way of printing the buyer's NIP: by the POSNET protocol is stored as
+// nip_posnet, by the NOVITUS protocol as nip_novi, in the footer as neither.
 TEST_F(Fisc3DeviceEditor, ThePrintersNipChoiceIsStoredAsItsFlag) {
     printer("DF301");
     add_device({});

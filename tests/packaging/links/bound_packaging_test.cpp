@@ -238,17 +238,22 @@ TEST_F(Pack12BoundPackaging, TheCratesFollowingTheGoodsArePricedAsTheDocumentIs)
     struct Case {
         bool net_document, gross_card;
         double cena_sp, global_opak;
+        double kurs = 0;  // a document in a foreign currency at this rate (0: in PLN)
     } cases[] = {
         {true, false, 101.43, 249.52},   // 101.43 + 23.33 gross a crate
         {false, false, 124.76, 249.52},  // the net price made gross
         {false, true, 101.43, 202.86},
         {true, true, 82.46, 202.86},  // 101.43 less its VAT share 18.97; 82.46 + 18.97 gross
+        // As the goods line: 101.43 / 4.30 = 23.59 in the currency, made gross + 5.43.
+        {false, false, 29.02, 58.04, 4.30},
     };
     link(24, 0);
     put_stock("cena1", Value(101.43, 13, 2));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.net_document) + " " + std::to_string(c.gross_card));
         set("_czy_vat", Value(c.net_document));
+        set("jest_waluta", Value(c.kurs > 0));
+        set("_wart_kursu", Value(c.kurs));
         set("global_opak", money(0));
         area("stan_mag").go_to(crate);
         put_stock("czy_brut", Value(c.gross_card));

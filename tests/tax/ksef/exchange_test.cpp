@@ -3,6 +3,9 @@
 // from the schema, tests/tax/ksef/received) read into the register, their lines read, priced
 // and copied into the receipt's work table; the QR certificate register's default mark.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -37,6 +40,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
 #include "sales/driver.h"
+#include "stock/journal/journal.h"
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
@@ -732,6 +736,84 @@ TEST_F(QueueGuard, TheSendersClaimDuringADeletionLeavesNothingToSend) {
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
     EXPECT_TRUE(!n.seek(Value("00011   969")) || n.table().deleted());
+    auto left = documents::deletion_detail::left_deletions();
+    EXPECT_TRUE(left.empty());
+    for (auto& l : left) documents::deletion_detail::release(l);
+}
+
+// A station killed once its deletion is committed (the journal complete) and before the replay
+// leaves the document standing and held by nobody until its next start: the sender that takes
+// the hand-off over meanwhile may send it. The next start finishes the deletion and keeps the
+// row and the sender's copy (what may have gone out stays known) with the record of what is
+// left to do; once the sender's pass is over (it sent nothing: the document stands deleted
+// now), a later start takes both out and finishes.
+TEST_F(QueueGuard, TheSendersClaimBeforeAKilledDeletionIsFinishedKeepsTheRow) {
+    const HandedOff h = hand_off("   972");
+    const uint32_t r = row("   972");
+    ASSERT_NE(r, 0u);
+    std::string headers;
+    uint32_t header = 0;
+    {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011   972")));
+        headers = n.table().path();
+        header = n.recno();
+    }
+    const auto reopen = [] {
+        db::areas().close_all();
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "DOKUMENT", "KONTRAHE", "STAN_MAG", "PRZEDS",
+                              "ZAKLAD", "KSEF_EXP"})
+            ASSERT_TRUE(db::_open_set(t, "")) << t;
+    };
+    db::areas().close_all();
+    const pid_t station = fork();
+    if (station == 0) {
+        reopen();
+        stock::set_journal_point_hook([](std::string_view p) {
+            static bool complete = false;
+            if (complete) raise(SIGKILL);
+            complete = p == "stage " + std::to_string(stock::kStageComplete);
+        });
+        std::string why;
+        db::areas().select_area(area("naglowek").number());
+        documents::above::del_dok("   972", false, quiet_deletion(), why);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(station, &status, 0), station);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    reopen();
+    // The sender takes the hand-off over and holds the document while it sends it.
+    sender_claims(h);
+    {
+        zel_test::StationHoldingRecord sender(headers, header);
+        ASSERT_TRUE(sender.held());
+    }
+    // The next start (deleted records hidden, as the program runs).
+    struct HideDeleted {
+        bool was = db::set_deleted(true);
+        ~HideDeleted() { db::set_deleted(was); }
+    } hide;
+    documents::complete_left_deletions();
+    db::WorkArea& after = area("naglowek");
+    after.set_order(3);
+    EXPECT_TRUE(!after.seek(Value("00011   972")) || after.table().deleted());
+    EXPECT_EQ(row("   972"), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+    {
+        auto kept = documents::deletion_detail::left_deletions();
+        EXPECT_EQ(kept.size(), 1u);
+        for (auto& l : kept)
+            if (l.fd >= 0) ::close(l.fd);  // looked at only: left for the next start
+    }
+    // The sender's pass over: its hand-off marked done.
+    for (const auto& e : fs::directory_iterator(h.month))
+        if (e.path().extension() == ".wys")
+            fs::rename(e.path(), fs::path(e.path()).replace_extension(".wyk"));
+    documents::complete_left_deletions();
+    EXPECT_EQ(row("   972"), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
     auto left = documents::deletion_detail::left_deletions();
     EXPECT_TRUE(left.empty());
     for (auto& l : left) documents::deletion_detail::release(l);
