@@ -607,5 +607,66 @@ TEST_F(LeftByACrash, AMemoWhoseBlockEndsInANulIsReadAndStoredWhole) {
     }
 }
 
+// A .dbt memo that a loss of power cut short at the file's end, its end mark gone (the text of
+// 300 bytes, and of 512 bytes, whose mark would have begun the next block), is read to the
+// file's end; the record's memo written again reads whole, here and to the outside reader.
+// Where the text runs past the header's next free block it is still refused.
+TEST_F(LeftByACrash, ADbtMemoCutAtTheFilesEndIsReadToTheEnd) {
+    struct Case {
+        size_t length;
+        bool next_free_inside;  // the header's next free block set to the memo's end
+    } cases[] = {{300, false}, {512, false}, {300, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.next_free_inside ? ", next free inside" : ""));
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        const std::string mpath = dir.file("m.dbt");
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        std::string text;
+        for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo("pierwszy"));
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo(text));
+            t->close();
+        }
+        // Record 2's text from block 2 on: the file cut right after its last byte.
+        std::string memo = slurp(mpath);
+        ASSERT_EQ(memo.substr(2 * 512, c.length + 2), text + "\x1A\x1A");
+        memo.resize(2 * 512 + c.length);
+        if (c.next_free_inside) memo[0] = 2;  // next free block: the memo's own
+        spit(mpath, memo);
+        auto t = Table::open(path);
+        t->go_to(1);
+        EXPECT_EQ(t->get(1).str(), "pierwszy");
+        t->go_to(2);
+        if (c.next_free_inside) {
+            EXPECT_THROW(t->get(1), FileError);
+            continue;
+        }
+        ASSERT_EQ(t->get(1).str(), text);
+        // Written again one byte longer: whole, with its end mark.
+        ASSERT_TRUE(t->lock_file());
+        t->put(1, Value::memo(text + "!"));
+        t->flush_record();
+        EXPECT_EQ(t->get(1).str(), text + "!");
+        t->go_to(1);
+        EXPECT_EQ(t->get(1).str(), "pierwszy");
+        t->close();
+        // The outside reader reads the text written again whole.
+        int rc = 0;
+        const std::string outside =
+            testing::run({"/usr/bin/perl", "-MXBase", "-e",
+                          "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                          "my @r = $t->get_record(1); print length($r[2]), qq(\\n);",
+                          path},
+                         &rc);
+        EXPECT_EQ(rc, 0) << outside;
+        EXPECT_EQ(outside, std::to_string(c.length + 1) + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace platform::db
