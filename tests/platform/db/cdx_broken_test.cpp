@@ -145,6 +145,16 @@ Entry entry_of(const std::string& bytes, uint32_t leaf, int i) {
     return p.entries[static_cast<size_t>(i < 0 ? static_cast<int>(p.entries.size()) + i : i)];
 }
 
+// The disagreement of the area's tags with its table as the start's check takes it (an error
+// the check throws says they disagree).
+std::string apart_of(WorkArea& w) {
+    try {
+        return tags_apart(w);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 class CdxBroken : public ::testing::Test {
   protected:
     void TearDown() override { areas().close_all(); }
@@ -282,7 +292,7 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
         const int n = areas().open(path, "g", {}, 0, false);
         WorkArea& w = *areas().area(n);
         // The check of the tags finds the break, and changes nothing.
-        EXPECT_NE(tags_apart(w).find("KOD"), std::string::npos);
+        EXPECT_NE(apart_of(w).find("KOD"), std::string::npos);
         EXPECT_EQ(slurp(cdx), bytes);
         ASSERT_TRUE(w.table().lock_file());
         try {
@@ -299,14 +309,15 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
             << tk::last_message_text();
         // The outside record is found again, and the tags agree with the table.
         seek_finds(w, padded(outside_key), kRecords + 1);
-        EXPECT_EQ(tags_apart(w), "");
+        EXPECT_EQ(apart_of(w), "");
         w.table().unlock_all();
         areas().close(n);
         // The outside reader reads the tag whole, every record in it once.
         OutsideReader r(slurp(cdx));
         std::string error;
         const auto got = r.walk("KOD", error);
-        ASSERT_TRUE(got) << error;
+        EXPECT_TRUE(got) << error;
+        if (!got) continue;
         EXPECT_TRUE(std::is_sorted(got->begin(), got->end()));
         EXPECT_GE(got->size(), kRecords + 1);
         for (uint32_t rec : {1u, kRecords / 2, kRecords})
