@@ -132,14 +132,15 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
     // the file (the cache may let it go for room meanwhile).
     const CdxNode* par = nullptr;
     size_t pat = 0;
-    CdxNodePtr hold, parent;
+    CdxNodePtr hold, parent, kept;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        const CdxNodePtr& n = node_ref(off, hold);
-        if (par) check_parent(par->keys.data() + pat * par->klen, par->recs[pat], *n);
-        size_t lo = 0, hi = n->size();
-        const char* keys = n->keys.data();
-        const uint32_t* recs = n->recs.data();
-        const size_t klen = n->klen;
+        const CdxNodePtr* at = &node_ref(off, hold);
+        const CdxNode& page = **at;
+        if (par) check_parent(par->keys.data() + pat * par->klen, par->recs[pat], page);
+        size_t lo = 0, hi = page.size();
+        const char* keys = page.keys.data();
+        const uint32_t* recs = page.recs.data();
+        const size_t klen = page.klen;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
             // The next probe lies in one half or the other: both are fetched from memory while
@@ -155,9 +156,11 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
         // parent: in a sound tree that one's entries are all before the answer, as the
         // parent's entry of it says.
         if (lo == 0 && par && pat > 0) {
-            const CdxNodePtr keep = n;  // reading the neighbour may take it out of the cache
+            kept = *at;  // reading the neighbour may move or drop the cache's pointer to it
+            at = &kept;
             check_left(*par, pat);
         }
+        const CdxNodePtr& n = *at;
         if (n->leaf()) {
             hint_ = n->off;
             hint_way_.emplace_back(off, static_cast<int>(lo));
