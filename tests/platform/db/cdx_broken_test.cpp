@@ -22,6 +22,8 @@
 #include "platform/db/table.h"
 #include "platform/db/tag_check.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "tests/platform/db/cdx_data/outside_reader.h"
@@ -324,6 +326,45 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
             EXPECT_TRUE(r.finds("KOD", {keys[rec], rec}, error)) << rec;
         EXPECT_TRUE(r.finds("KOD", {padded(outside_key), kRecords + 1}, error));
     }
+}
+
+// The start's mend of a table's tags (after its station died in a save) finds a tree whose
+// parent key is unlike its child's last, though the tag holds every record's key: it builds
+// the tags again, and the outside reader finds the entry the broken parent hid.
+TEST_F(CdxBroken, TheStartsMendFindsAParentKeyUnlikeItsChildsLast) {
+    constexpr size_t kLeaf = 10;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    make_goods(path);
+    std::string bytes = slurp(cdx);
+    const Tree tree = tree_of(bytes);
+    const Entry before = entry_of(bytes, tree.leaves[kLeaf], -2);
+    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+    change_page(bytes, tree.parent_of[kLeaf].first, [&](CdxNode& n) {
+        n.set(tree.parent_of[kLeaf].second, before.first, before.second);
+    });
+    spit(cdx, bytes);
+    {
+        OutsideReader r(bytes);
+        std::string error;
+        EXPECT_FALSE(r.finds("KOD", hidden, error)) << error;
+    }
+    // The event log of the run in the test's folder, given back after it.
+    struct LogIn {
+        explicit LogIn(const std::string& folder) { fs::set_event_log_folder(folder); }
+        ~LogIn() { fs::set_event_log_folder(""); }
+    } log_in(dir.path());
+    const int n = areas().open(path, "g", {}, 0, false);
+    EXPECT_NE(apart_of(*areas().area(n)).find("parent key differs"), std::string::npos);
+    EXPECT_TRUE(suite::mend_tags(*areas().area(n), "TOWARY"));
+    EXPECT_EQ(apart_of(*areas().area(n)), "");
+    areas().close(n);
+    EXPECT_NE(slurp(dir.file("ZELMORAN.LOG")).find("Odbudowane indeksy TOWARY: G KOD: "),
+              std::string::npos);
+    OutsideReader r(slurp(cdx));
+    std::string error;
+    EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
 }
 
 }  // namespace
