@@ -63,8 +63,7 @@ Index& index() {
 }
 
 // Random seeks of stored names by their first 12 bytes.
-void BM_TagSeek(benchmark::State& state) {
-    Index& x = index();
+void seek_randomly(benchmark::State& state, Index& x) {
     const auto& n = names();
     std::mt19937 rng(1);
     uint64_t sum = 0;
@@ -75,6 +74,10 @@ void BM_TagSeek(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_TagSeek(benchmark::State& state) {
+    seek_randomly(state, index());
 }
 BENCHMARK(BM_TagSeek)->Iterations(1000000)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -90,17 +93,8 @@ void BM_TagSeekInMemory(benchmark::State& state) {
         }
         for (const std::string& k : names()) x.tag->lower_bound_prefix(k);
     }
-    const auto& n = names();
-    std::mt19937 rng(1);
-    uint64_t sum = 0;
-    for (auto _ : state) {
-        const std::string& k = n[rng() % n.size()];
-        CdxPos p = x.tag->lower_bound_prefix(std::string_view(k).substr(0, 12));
-        sum += x.tag->recno_at(p);
-    }
+    seek_randomly(state, x);
     x.f->set_cache_limit(limit);
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_TagSeekInMemory)->Iterations(1000000)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -35,25 +35,13 @@ namespace {
 using cdx_test::Entry;
 using cdx_test::OutsideReader;
 using testing::slurp;
+using testing::events;
+using testing::EventLog;
 using testing::spit;
 using testing::TempFolder;
 
 constexpr size_t kKeyLen = 40;
 constexpr uint32_t kRecords = 1000;
-
-std::string& events() {
-    static std::string e;
-    return e;
-}
-
-// The event log read for the test's run, given back after it.
-struct EventLog {
-    EventLog() {
-        events().clear();
-        set_event_sink([](int, const std::string& text) { events() += text + "\n"; });
-    }
-    ~EventLog() { set_event_sink(nullptr); }
-};
 
 std::string padded(std::string k) {
     k.resize(kKeyLen, ' ');
@@ -157,6 +145,15 @@ std::string apart_of(WorkArea& w) {
     }
 }
 
+// The parent's entry of the leaf at place `leaf` made the leaf's last entry but one, as a writer
+// killed after a child's last entry and before its parent's leaves it.
+void break_parent(std::string& bytes, const Tree& t, size_t leaf) {
+    const Entry before = entry_of(bytes, t.leaves[leaf], -2);
+    change_page(bytes, t.parent_of[leaf].first, [&](CdxNode& n) {
+        n.set(t.parent_of[leaf].second, before.first, before.second);
+    });
+}
+
 class CdxBroken : public ::testing::Test {
   protected:
     void TearDown() override { areas().close_all(); }
@@ -181,6 +178,12 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(key.substr(0, 24)))) << key;
         EXPECT_EQ(w.recno(), rec) << key;
+    };
+    // The leaf's last entry, which the broken parent key hides from a descent.
+    const auto leaf_last_hidden = [](const std::string& b, const Tree& t) {
+        OutsideReader r(b);
+        std::string error;
+        EXPECT_FALSE(r.finds("KOD", entry_of(b, t.leaves[kLeaf], -1), error)) << error;
     };
     const Case cases[] = {
         {"keys out of order in a leaf",
@@ -226,33 +229,15 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
              EXPECT_EQ(got, want);
          }},
         {"a parent key unlike its child's last (a seek of that last key)",
-         [](std::string& b, const Tree& t) {
-             const Entry before = entry_of(b, t.leaves[kLeaf], -2);
-             change_page(b, t.parent_of[kLeaf].first, [&](CdxNode& n) {
-                 n.set(t.parent_of[kLeaf].second, before.first, before.second);
-             });
-         },
-         [](const std::string& b, const Tree& t) {
-             OutsideReader r(b);
-             std::string error;
-             EXPECT_FALSE(r.finds("KOD", entry_of(b, t.leaves[kLeaf], -1), error)) << error;
-         },
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
+         leaf_last_hidden,
          [&](WorkArea& w, const std::vector<std::string>&, const Tree& t, const std::string& b) {
              const Entry e = entry_of(b, t.leaves[kLeaf], -1);
              seek_finds(w, e.first, e.second);
          }},
         {"a parent key unlike its child's last (a record appended into that child)",
-         [](std::string& b, const Tree& t) {
-             const Entry before = entry_of(b, t.leaves[kLeaf], -2);
-             change_page(b, t.parent_of[kLeaf].first, [&](CdxNode& n) {
-                 n.set(t.parent_of[kLeaf].second, before.first, before.second);
-             });
-         },
-         [](const std::string& b, const Tree& t) {
-             OutsideReader r(b);
-             std::string error;
-             EXPECT_FALSE(r.finds("KOD", entry_of(b, t.leaves[kLeaf], -1), error)) << error;
-         },
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
+         leaf_last_hidden,
          [&](WorkArea& w, const std::vector<std::string>& keys, const Tree& t,
              const std::string& b) {
              // A key between the leaf's first two: its way down passes the broken entry.
@@ -339,11 +324,8 @@ TEST_F(CdxBroken, TheStartsMendFindsAParentKeyUnlikeItsChildsLast) {
     make_goods(path);
     std::string bytes = slurp(cdx);
     const Tree tree = tree_of(bytes);
-    const Entry before = entry_of(bytes, tree.leaves[kLeaf], -2);
     const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
-    change_page(bytes, tree.parent_of[kLeaf].first, [&](CdxNode& n) {
-        n.set(tree.parent_of[kLeaf].second, before.first, before.second);
-    });
+    break_parent(bytes, tree, kLeaf);
     spit(cdx, bytes);
     {
         OutsideReader r(bytes);

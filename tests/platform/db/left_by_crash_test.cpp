@@ -23,22 +23,24 @@ namespace platform::db {
 namespace {
 
 using testing::slurp;
+using testing::events;
+using testing::EventLog;
 using testing::spit;
 using testing::TempFolder;
 
-std::string& events() {
-    static std::string e;
-    return e;
+// The length of the memo (the second field) of the record at 0-based place `record`, as the
+// outside reader reads it, with a new line.
+std::string outside_memo_length(const std::string& path, int record) {
+    int rc = 0;
+    const std::string said = testing::run(
+        {"/usr/bin/perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+         "my @r = $t->get_record($ARGV[1]); print length($r[2]), qq(\\n);",
+         path, std::to_string(record)},
+        &rc);
+    EXPECT_EQ(rc, 0) << said;
+    return said;
 }
-
-// The event log read for the test's run, given back after it.
-struct EventLog {
-    EventLog() {
-        events().clear();
-        set_event_sink([](int, const std::string& text) { events() += text + "\n"; });
-    }
-    ~EventLog() { set_event_sink(nullptr); }
-};
 
 uint32_t count_in_header(const std::string& b) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[4])) |
@@ -498,15 +500,7 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
         }
         if (kind != MemoKind::Dbt) continue;
         // An outside reader reads the memo whole too.
-        int rc = 0;
-        const std::string outside =
-            testing::run({"/usr/bin/perl", "-MXBase", "-e",
-                          "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
-                          "my @r = $t->get_record(0); print length($r[2]), qq(\n);",
-                          path},
-                         &rc);
-        EXPECT_EQ(rc, 0) << outside;
-        EXPECT_EQ(outside, "8\n");
+        EXPECT_EQ(outside_memo_length(path, 0), "8\n");
         // The other program's memo in block 1, in place of ours.
         const std::string mpath = dir.file("m.dbt");
         std::string memo = slurp(mpath);
@@ -656,15 +650,7 @@ TEST_F(LeftByACrash, ADbtMemoCutAtTheFilesEndIsReadToTheEnd) {
         EXPECT_EQ(t->get(1).str(), "pierwszy");
         t->close();
         // The outside reader reads the text written again whole.
-        int rc = 0;
-        const std::string outside =
-            testing::run({"/usr/bin/perl", "-MXBase", "-e",
-                          "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
-                          "my @r = $t->get_record(1); print length($r[2]), qq(\\n);",
-                          path},
-                         &rc);
-        EXPECT_EQ(rc, 0) << outside;
-        EXPECT_EQ(outside, std::to_string(c.length + 1) + "\n");
+        EXPECT_EQ(outside_memo_length(path, 1), std::to_string(c.length + 1) + "\n");
     }
 }
 
