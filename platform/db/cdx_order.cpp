@@ -1421,7 +1421,7 @@ void CdxBag::tell_rebuilt_tag(const std::string& tag, const std::string& what) {
     const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
     report_event(kEventRebuiltTag, "Odbudowany uszkodzony indeks " + tag + " bazy " + name +
                                        ": " + what);
-    show_rebuilt_tag(name, tag);
+    if (show_rebuilt_tag.installed()) show_rebuilt_tag(name, tag);
 }
 
 bool CdxBag::note_damage(const CdxDamage& e) {

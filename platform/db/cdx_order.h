@@ -24,7 +24,8 @@ namespace platform::db {
 class CdxBag;
 
 // Tells the operator on the screen that the tag of the table (its name, upper-case) was found
-// broken and built again; installed by the layer that shows messages.
+// broken and built again; installed by the layer that shows messages (a program without it
+// tells the event log alone).
 extern Hook<void(const std::string& table, const std::string& tag)> show_rebuilt_tag;
 
 // INDEX ON key_expr TAG tag [FOR for_expr] [UNIQUE] [DESCENDING]
