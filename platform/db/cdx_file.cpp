@@ -317,7 +317,10 @@ void CdxFile::read_tag_header(CdxTag& t) {
         t.key_len_ = klen;
         t.type_ = CdxKeyType::Character;
     }
-    t.root_ = get32(h + kHdrRoot);
+    // A tree another station built anew is no longer the one found broken.
+    const uint32_t root = get32(h + kHdrRoot);
+    if (root != t.root_) t.damaged_ = false;
+    t.root_ = root;
     t.options_ = h[kHdrOptions];
     t.unique_ = t.options_ & kOptUnique;
     t.descending_ = get16(h + kHdrDescending) != 0;
@@ -514,6 +517,17 @@ void CdxFile::free_page(uint32_t off) {
     freed_[off] = free_head_;
     free_head_ = off;
     header_dirty_ = true;
+    ++generation_;
+}
+
+void CdxFile::forget_pages(CdxTag& t) {
+    cache_.erase_if([&](const CdxNode& n) { return n.tag == &t; }, 0, [&](CdxNodePtr&& gone) {
+        mark_clean(*gone);
+        if (pinned_ > 0) kept_freed_.push_back(std::move(gone));
+    });
+    t.hint_ = 0;
+    t.hint_way_.clear();
+    ahead_len_ = 0;
     ++generation_;
 }
 
@@ -886,6 +900,13 @@ uint32_t CdxFile::version() {
 bool CdxFile::interrupted() {
     ReadLock lk(*this);
     return interrupted_;
+}
+
+void CdxFile::mark_damaged() {
+    if (write_depth_ == 0) fail("internal error: a damaged tree marked outside the write lock");
+    interrupted_ = true;
+    header_dirty_ = true;
+    mark_busy();
 }
 
 void CdxFile::repaired() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +28,19 @@ class CdxError : public FileError {
   public:
     CdxError(std::string path, std::string description, int code = kErrCorruption)
         : FileError(std::move(path), std::move(description), code) {}
+};
+
+// A tag's tree found broken while it was read or changed: keys out of order, leaf links that
+// go back or round a loop, a parent key unlike its child's last key, a page outside the file
+// or of another tree. The tag is built again from its table (see CdxBag); tag() names it.
+class CdxDamage : public CdxError {
+  public:
+    CdxDamage(std::string path, std::string tag, std::string description)
+        : CdxError(std::move(path), std::move(description)), tag_(std::move(tag)) {}
+    const std::string& tag() const { return tag_; }
+
+  private:
+    std::string tag_;
 };
 
 struct CdxTagSpec {
@@ -210,8 +224,12 @@ class CdxTag {
     // Visits every entry in stored order.
     void for_each(const std::function<void(std::string_view key, uint32_t recno)>& fn);
     // Checks the whole tree (page kinds, counts, key order, links, parent keys); throws
-    // CdxError naming the file and tag at the first fault.
+    // CdxDamage naming the file and tag at the first fault.
     void check();
+    // The tree was found broken (CdxDamage) since it was last built or read anew: nothing is
+    // written into it (insert and remove throw CdxDamage) until it is built again, and the
+    // build leaves its old pages unused instead of freeing what it names.
+    bool damaged() const { return damaged_; }
 
   private:
     friend class CdxFile;
@@ -226,13 +244,30 @@ class CdxTag {
     bool next_leaf(CdxPos& p);
     bool prev_leaf(CdxPos& p);
     CdxNodePtr node(uint32_t off);
+    // A descent's step from an entry of a parent page (key at pkey, record prec) to its child
+    // n: the child's last entry is the parent's, else the tree is broken (an empty leaf, which
+    // other writers leave, names no entry).
+    void check_parent(const char* pkey, uint32_t prec, const CdxNode& n) const {
+        if (n.size() > 0 && (n.recs.back() != prec ||
+                             std::memcmp(n.keys.data() + (n.size() - 1) * key_len_, pkey,
+                                         key_len_) != 0))
+            parent_unlike(n);
+    }
+    [[noreturn]] void parent_unlike(const CdxNode& n) const;
+    // The same of the child before the entry `at` of parent (read if need be): a descent whose
+    // answer lies before every entry of a child looks at the child before it.
+    void check_left(const CdxNode& parent, size_t at);
+    std::string check_room_;
     // The page node() gives, as the cache holds it when it does (no copy of the pointer); else
     // loaded into hold. Valid until the next page is loaded or the cache changes.
     const CdxNodePtr& node_ref(uint32_t off, CdxNodePtr& hold);
     // The same page as the cache holds it, for a change that holds its way (see Path): the
     // cache keeps it while the way is held.
     CdxNode& page(uint32_t off);
+    // A fault of the tree (CdxDamage; the tag is marked damaged), and a use refused
+    // (CdxError: the tag was deleted).
     [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void refuse(const std::string& what) const;
     // A step of a walk from leaf `from` onto the non-empty leaf `to`, `hops` leaves along the
     // chain and `run` leaves the walk made before it in the same direction: a link back (to
     // the page itself, or to one whose entries do not follow the walked ones) or more leaves
@@ -283,6 +318,7 @@ class CdxTag {
     uint32_t header_ = 0;  // offset of the tag header (the directory's is 0)
     uint32_t root_ = 0;
     bool dropped_ = false;
+    mutable bool damaged_ = false;  // see damaged(); set by fail
     uint64_t count_gen_ = ~uint64_t{0};
     uint64_t count_cache_ = 0;
     std::string key_room_;
@@ -344,6 +380,13 @@ class CdxFile {
     CdxTag& add_tag(const CdxTagSpec& tag_def);
     void drop_tag(std::string_view name);
 
+    // Inside a read lock (a write lock may not be taken now).
+    bool read_locked() const { return read_depth_ > 0; }
+    // Under the write lock: a tag was found broken during a change, and its keys are not
+    // written into it; the file keeps the mark of an interrupted writer (written with the
+    // lock's end) until its trees are built again (see repaired), so that a station that dies
+    // before that leaves them to be built by the next user.
+    void mark_damaged();
     // The change counter of the file (raised by every change by any process).
     uint32_t version();
     // A writer stopped between two consistent states of the file (its process died): the
@@ -512,6 +555,9 @@ class CdxFile {
     void mark_clean(CdxNode& n);
     void clear_dirty();
     void free_page(uint32_t off);
+    // The pages of a tree left unused (a broken one built anew): out of the cache, their
+    // changes dropped, none of them written or freed.
+    void forget_pages(CdxTag& t);
     uint32_t alloc_page(bool take_freed = true);
     // Whether the file reaches `end`. In shared use the file's size is asked again when what is
     // known falls short: another station (one that keeps no version counter among them) may

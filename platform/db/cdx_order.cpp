@@ -4,10 +4,12 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "platform/core/aside.h"
+#include "platform/core/events.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/index_expr.h"
@@ -48,6 +50,22 @@ auto read_index(CdxFile& file, F&& f) -> decltype(f()) {
     CdxFile::ReadLock lk(file);
     return f();
 }
+
+}  // namespace
+
+template <class F>
+auto CdxOrder::read_mended(F&& f) -> decltype(f()) {
+    CdxFile& file = tag_->file();
+    try {
+        return read_index(file, f);
+    } catch (const CdxDamage& e) {
+        if (file.read_locked() || !bag_.note_damage(e)) throw;
+    }
+    bag_.repair_if_interrupted();
+    return read_index(file, f);
+}
+
+namespace {
 
 // The field a key expression names when it is one bare field name of the table (-1 otherwise):
 // such a key is the field's value, read without evaluating the expression.
@@ -580,7 +598,7 @@ uint32_t CdxOrder::land(const CdxPos& p) {
 // One step in the order's direction (forward) or against it, within the scope. The position
 // is found again by key and record number when the file changed since it was taken.
 bool CdxOrder::step(Cur& c, bool forward) {
-    return read_index(tag_->file(), [&] { return step_locked(c, forward); });
+    return read_mended([&] { return step_locked(c, forward); });
 }
 
 bool CdxOrder::step_locked(Cur& c, bool forward) {
@@ -638,7 +656,7 @@ CdxPos CdxOrder::locate(uint32_t recno, std::string* key) {
 // the file has not changed since (no record is read), else from the record's key.
 uint32_t CdxOrder::move(uint32_t from, bool forward) {
     make_current();
-    return read_index(tag_->file(), [&] { return move_locked(from, forward); });
+    return read_mended([&] { return move_locked(from, forward); });
 }
 
 uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
@@ -667,7 +685,7 @@ uint32_t CdxOrder::move_locked(uint32_t from, bool forward) {
 
 uint32_t CdxOrder::first() {
     enter();
-    return read_index(tag_->file(), [&] {
+    return read_mended([&] {
         const Bounds& b = bounds();
         return land(descending() ? phys_end(b.lo, b.hi) : phys_begin(b.lo, b.hi));
     });
@@ -675,7 +693,7 @@ uint32_t CdxOrder::first() {
 
 uint32_t CdxOrder::last() {
     enter();
-    return read_index(tag_->file(), [&] {
+    return read_mended([&] {
         const Bounds& b = bounds();
         return land(descending() ? phys_begin(b.lo, b.hi) : phys_end(b.lo, b.hi));
     });
@@ -719,7 +737,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     };
     auto can_stand = [&](uint32_t r) { return !visible || visible(r); };
     bool from_last = false;
-    read_index(tag_->file(), [&] {
+    read_mended([&] {
         c.p = {};
         c.rec = 0;
         c.gen = 0;
@@ -809,7 +827,7 @@ void CdxOrder::read_range(std::string_view lo, std::string_view hi,
     const size_t klen = tag_->key_len();
     if (lo.size() > klen) lo = lo.substr(0, klen);
     if (hi.size() > klen) hi = hi.substr(0, klen);
-    read_index(tag_->file(), [&] {
+    read_mended([&] {
         start();
         CdxPos p = lo.empty() ? tag_->first() : tag_->lower_bound_prefix(lo);
         // Leaf by leaf: a leaf's keys rise, so when its last key lies within hi all of them do
@@ -897,7 +915,7 @@ void CdxOrder::each_key_in_range(std::string_view lo, std::string_view hi,
 
 uint64_t CdxOrder::key_count() {
     enter();
-    return read_index(tag_->file(), [&] { return key_count_locked(); });
+    return read_mended([&] { return key_count_locked(); });
 }
 
 uint64_t CdxOrder::key_count_locked() {
@@ -940,7 +958,7 @@ uint64_t CdxOrder::count_shown(CdxPos a, const CdxPos& b) {
 
 uint64_t CdxOrder::key_no(uint32_t recno) {
     enter();
-    return read_index(tag_->file(), [&] { return key_no_locked(recno); });
+    return read_mended([&] { return key_no_locked(recno); });
 }
 
 uint64_t CdxOrder::key_no_locked(uint32_t recno) {
@@ -1338,8 +1356,16 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
         const Key& k = new_keys_[i];
         if (o.in == k.in && (!o.in || o.bytes == k.bytes)) continue;
         CdxTag& t = orders_[i]->tag();
-        if (o.in) t.remove(o.bytes, recno);
-        if (k.in) t.insert(k.bytes, recno);
+        try {
+            if (o.in) t.remove(o.bytes, recno);
+            if (k.in) t.insert(k.bytes, recno);
+        } catch (const CdxDamage& e) {
+            if (!note_damage(e)) throw;
+            // Nothing more is written into the broken tree: the file keeps the mark of an
+            // interrupted change until the next use here (or at any station) builds every tag
+            // again from the table, which holds the record as written.
+            file_->mark_damaged();
+        }
     }
     same_.clear();
     if (!new_image.bytes.empty() && new_keys_whole) {
@@ -1389,21 +1415,54 @@ void CdxBag::keep_stored_keys(const RecordImage& stored, bool first) {
     });
 }
 
+Hook<void(const std::string&, const std::string&)> show_rebuilt_tag{"show_rebuilt_tag"};
+
+void CdxBag::tell_rebuilt_tag(const std::string& tag, const std::string& what) {
+    const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
+    report_event(kEventRebuiltTag, "Odbudowany uszkodzony indeks " + tag + " bazy " + name +
+                                       ": " + what);
+    if (show_rebuilt_tag.installed()) show_rebuilt_tag(name, tag);
+}
+
+bool CdxBag::note_damage(const CdxDamage& e) {
+    if (table_.read_only() || !find_order(e.tag())) return false;
+    for (const auto& [tag, what] : damaged_)
+        if (tag == e.tag()) return true;
+    damaged_.emplace_back(e.tag(), e.what());
+    return true;
+}
+
 void CdxBag::repair_if_interrupted() {
     if (repairing_ || table_.read_only()) return;
     repairing_ = true;
+    bool built = false;
     try {
         CdxFile::WriteLock lk(*file_);
-        // Another station may have rebuilt the trees meanwhile.
-        if (file_->interrupted_seen()) {
+        // Another station may have rebuilt the trees meanwhile: a tag found broken is checked
+        // again as the file holds it now.
+        bool rebuild_all = file_->interrupted_seen();
+        for (const auto& [tag, what] : damaged_) {
+            if (rebuild_all) break;
+            if (CdxOrder* o = find_order(tag)) try {
+                    o->tag().check();
+                } catch (const CdxDamage&) {
+                    rebuild_all = true;
+                }
+        }
+        if (rebuild_all) {
             rebuild();
-            file_->repaired();
+            if (file_->interrupted_seen()) file_->repaired();
+            built = true;
         }
     } catch (...) {
         repairing_ = false;
         throw;
     }
     repairing_ = false;
+    std::vector<std::pair<std::string, std::string>> told;
+    told.swap(damaged_);
+    if (built)
+        for (const auto& [tag, what] : told) tell_rebuilt_tag(tag, what);
 }
 
 void CdxBag::rebuild_locked() {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/hook.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/key_plan.h"
 #include "platform/db/order_hooks.h"
@@ -21,6 +22,11 @@
 namespace platform::db {
 
 class CdxBag;
+
+// Tells the operator on the screen that the tag of the table (its name, upper-case) was found
+// broken and built again; installed by the layer that shows messages (a program without it
+// tells the event log alone).
+extern Hook<void(const std::string& table, const std::string& tag)> show_rebuilt_tag;
 
 // INDEX ON key_expr TAG tag [FOR for_expr] [UNIQUE] [DESCENDING]
 struct IndexOnSpec {
@@ -133,6 +139,11 @@ class CdxOrder final : public Order {
     // another station changed the file under the read, which then starts over).
     void read_range(std::string_view lo, std::string_view hi, const std::function<void()>& start,
                     const KeyVisitor& take);
+    // A read of the index (see read_index) that finds the tag broken builds it again (see
+    // CdxBag::repair_if_interrupted) and reads again, once; outside a read lock only (the
+    // outermost read repairs).
+    template <class F>
+    auto read_mended(F&& f) -> decltype(f());
     void retag(CdxTag& t) {
         tag_ = &t;
         leaf_of_.reset();
@@ -294,9 +305,18 @@ class CdxBag final : public OrderBag {
     bool end_batch_prepared() const override { return !batch_ || file_->flush_prepared(); }
     void hold_change_mark(bool on) override { hold_mark_ = on; }
     void write_change_mark() override { file_->write_owed_mark(); }
-    // When a station died while writing the index (CdxFile::interrupted), every order is built
-    // again from the table.
+    // When a station died while writing the index (CdxFile::interrupted), or a tag of it was
+    // found broken (note_damage), every order is built again from the table, under the index's
+    // write lock, as the busy mark asks; a broken tag built again is told on the screen and in
+    // the event log (the table and the tag named). A tag found broken that is whole under the
+    // lock (another station built it meanwhile) builds nothing.
     void repair_if_interrupted();
+    // A tag of this file found broken (the error names it): noted for repair_if_interrupted.
+    // False when the tag is no tag of the bag's orders (the tag directory), or the table is
+    // read-only (nothing is built).
+    bool note_damage(const CdxDamage& e);
+    // The event of a broken tag built again (the code of the other repairs of indexes).
+    static constexpr int kEventRebuiltTag = 6240;
 
     // INDEX ON ... TAG ...: adds the tag (replacing one of the same name) and builds it from
     // every record of the table; `progress` is called with each record number visited.
@@ -315,6 +335,8 @@ class CdxBag final : public OrderBag {
   private:
     CdxBag(Table& t) : table_(t) {}
     void sync_orders();
+    // A broken tag built again, said in the event log and on the screen.
+    void tell_rebuilt_tag(const std::string& tag, const std::string& what);
     // Runs work with the table's work area selected (so field names resolve to its fields).
     void in_area(const std::function<void()>& work);
     // Builds the orders `which` (in the bag's order) again from the table, in one pass; those
@@ -326,6 +348,8 @@ class CdxBag final : public OrderBag {
     std::unique_ptr<CdxFile> file_;
     bool structural_ = false;
     bool repairing_ = false;
+    // The tags found broken and what was found, until they are built again.
+    std::vector<std::pair<std::string, std::string>> damaged_;
     std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
     bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch

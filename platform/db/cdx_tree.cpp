@@ -23,7 +23,24 @@ using namespace cdx;
 // Tag
 
 void CdxTag::fail(const std::string& what) const {
+    damaged_ = true;
+    throw CdxDamage(file_->path_, name_, "tag " + name_ + ": " + what);
+}
+
+void CdxTag::refuse(const std::string& what) const {
     throw CdxError(file_->path_, "tag " + name_ + ": " + what);
+}
+
+void CdxTag::check_left(const CdxNode& parent, size_t at) {
+    const uint32_t left = parent.childs[at - 1];
+    const uint32_t rec = parent.recs[at - 1];
+    check_room_.assign(parent.key(at - 1));  // the parent may leave the cache meanwhile
+    CdxNodePtr hold;
+    check_parent(check_room_.data(), rec, *node_ref(left, hold));
+}
+
+void CdxTag::parent_unlike(const CdxNode& n) const {
+    fail("page " + std::to_string(n.off) + ": parent key differs from the child's last key");
 }
 
 void CdxTag::set_key_type(CdxKeyType t) {
@@ -43,7 +60,7 @@ std::string CdxTag::full_key(std::string_view key) const {
 }
 
 CdxNodePtr CdxTag::node(uint32_t off) {
-    if (dropped_) fail("the tag was deleted");
+    if (dropped_) refuse("the tag was deleted");
     return file_->load(*this, off);
 }
 
@@ -111,13 +128,19 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
     }
     uint32_t off = root_;
     hint_way_.clear();
-    CdxNodePtr hold;
+    // The parent's entry the descent took, and the parent itself while its child is read from
+    // the file (the cache may let it go for room meanwhile).
+    const CdxNode* par = nullptr;
+    size_t pat = 0;
+    CdxNodePtr hold, parent, kept;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        const CdxNodePtr& n = node_ref(off, hold);
-        size_t lo = 0, hi = n->size();
-        const char* keys = n->keys.data();
-        const uint32_t* recs = n->recs.data();
-        const size_t klen = n->klen;
+        const CdxNodePtr* at = &node_ref(off, hold);
+        const CdxNode& page = **at;
+        if (par) check_parent(par->keys.data() + pat * par->klen, par->recs[pat], page);
+        size_t lo = 0, hi = page.size();
+        const char* keys = page.keys.data();
+        const uint32_t* recs = page.recs.data();
+        const size_t klen = page.klen;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
             // The next probe lies in one half or the other: both are fetched from memory while
@@ -129,6 +152,15 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
             else
                 lo = mid + 1;
         }
+        // The answer before every entry of a page that has a left neighbour under the same
+        // parent: in a sound tree that one's entries are all before the answer, as the
+        // parent's entry of it says.
+        if (lo == 0 && par && pat > 0) {
+            kept = *at;  // reading the neighbour may move or drop the cache's pointer to it
+            at = &kept;
+            check_left(*par, pat);
+        }
+        const CdxNodePtr& n = *at;
         if (n->leaf()) {
             hint_ = n->off;
             hint_way_.emplace_back(off, static_cast<int>(lo));
@@ -149,6 +181,9 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
         if (lo == n->size()) return {};
         hint_way_.emplace_back(off, static_cast<int>(lo));
         off = n->childs[lo];
+        par = n.get();
+        pat = lo;
+        if (!file_->cache_.find(off)) parent = n;
     }
     fail("tree deeper than 64 levels (page loop)");
 }
@@ -216,8 +251,10 @@ CdxPos CdxTag::upper_bound_prefix(std::string_view prefix) {
 CdxPos CdxTag::first() {
     CdxFile::ReadLock lk(*file_);
     uint32_t off = root_;
+    CdxNodePtr parent;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxNodePtr n = node(off);
+        if (parent) check_parent(parent->keys.data(), parent->recs.front(), *n);
         if (n->leaf()) {
             if (n->size() > 0) return {n, 0};
             uint32_t r = n->right;  // an empty leaf: step on to the next non-empty one
@@ -231,6 +268,7 @@ CdxPos CdxTag::first() {
         }
         if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
         off = n->childs.front();
+        parent = std::move(n);
     }
     fail("tree deeper than 64 levels (page loop)");
 }
@@ -238,8 +276,10 @@ CdxPos CdxTag::first() {
 CdxPos CdxTag::last() {
     CdxFile::ReadLock lk(*file_);
     uint32_t off = root_;
+    CdxNodePtr parent;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         CdxNodePtr n = node(off);
+        if (parent) check_parent(parent->last_key().data(), parent->last_rec(), *n);
         if (n->leaf()) {
             if (n->size() > 0) return {n, static_cast<int>(n->size()) - 1};
             uint32_t l = n->left;
@@ -253,6 +293,7 @@ CdxPos CdxTag::last() {
         }
         if (n->size() == 0) fail("page " + std::to_string(off) + ": empty interior page");
         off = n->childs.back();
+        parent = std::move(n);
     }
     fail("tree deeper than 64 levels (page loop)");
 }
@@ -560,7 +601,8 @@ void CdxTag::hint_neighbour(uint32_t from, const CdxNode& to, bool rightwards) {
 
 bool CdxTag::insert(std::string_view key, uint32_t recno) {
     CdxFile::WriteLock lk(*file_);
-    if (dropped_) fail("the tag was deleted");
+    if (dropped_) refuse("the tag was deleted");
+    if (damaged_) fail("found damaged: nothing is written into it before it is built again");
     const std::string_view k = stored_key(key);
     if (unique_) {
         CdxPos p = lower_bound(k, 0);
@@ -577,7 +619,14 @@ bool CdxTag::insert(std::string_view key, uint32_t recno) {
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
             CdxNode* n = &page(off);
+            if (!path.empty()) {
+                const auto& [p, at] = path.back();
+                check_parent(p->keys.data() + static_cast<size_t>(at) * key_len_,
+                             p->recs[static_cast<size_t>(at)], *n);
+            }
             size_t lo = entry_lower_bound(*n, k, recno, exact);
+            if (lo == 0 && !path.empty() && path.back().second > 0)
+                check_left(*path.back().first, static_cast<size_t>(path.back().second));
             if (n->leaf()) {
                 if (exact) return true;
                 path.emplace_back(n, static_cast<int>(lo));
@@ -677,7 +726,8 @@ void CdxTag::split_to_fit(Way& path, size_t level, size_t at) {
 
 bool CdxTag::remove(std::string_view key, uint32_t recno) {
     CdxFile::WriteLock lk(*file_);
-    if (dropped_) fail("the tag was deleted");
+    if (dropped_) refuse("the tag was deleted");
+    if (damaged_) fail("found damaged: nothing is written into it before it is built again");
     const std::string_view k = stored_key(key);
     Path way(*this);
     auto& path = way.nodes;
@@ -688,7 +738,14 @@ bool CdxTag::remove(std::string_view key, uint32_t recno) {
         for (int depth = 0;; ++depth) {
             if (depth >= kMaxDepth) fail("tree deeper than 64 levels (page loop)");
             CdxNode* n = &page(off);
+            if (!path.empty()) {
+                const auto& [p, at] = path.back();
+                check_parent(p->keys.data() + static_cast<size_t>(at) * key_len_,
+                             p->recs[static_cast<size_t>(at)], *n);
+            }
             size_t lo = entry_lower_bound(*n, k, recno, exact);
+            if (lo == 0 && !path.empty() && path.back().second > 0)
+                check_left(*path.back().first, static_cast<size_t>(path.back().second));
             if (lo == n->size()) return false;
             path.emplace_back(n, static_cast<int>(lo));
             if (n->leaf()) {
@@ -1036,19 +1093,26 @@ CdxSortedKeys cdx_sort_keys(CdxKeyBatch batch, CdxSortedKeys room) {
 
 void CdxTag::build(const CdxSortedKeys& sorted) {
     CdxFile::WriteLock lk(*file_);
-    if (dropped_) fail("the tag was deleted");
+    if (dropped_) refuse("the tag was deleted");
     const CdxKeyBatch& batch = sorted.batch;
     const std::vector<BuildEntry>& order = sorted.order;
     if (batch.key_len() != key_len_ || order.size() != batch.size())
-        fail("internal error: keys of a wrong length for the build");
+        refuse("internal error: keys of a wrong length for the build");
     const char pad = cdx_pad_char(type_);
     const size_t total = batch.size();
-    try {
-        free_tree(root_, 0);
-    } catch (const CdxError& e) {
-        // The old tree is damaged: its pages are left unused and a fresh tree is written.
-        if (e.gen_code() != kErrCorruption) throw;
+    // A tree found broken may name pages of other trees: its pages are left unused, and so are
+    // those of an old tree found damaged here; a fresh tree is written.
+    if (damaged_) {
+        file_->forget_pages(*this);
+    } else {
+        try {
+            free_tree(root_, 0);
+        } catch (const CdxError& e) {
+            if (e.gen_code() != kErrCorruption) throw;
+            file_->forget_pages(*this);
+        }
     }
+    damaged_ = false;
     // The pages of a level of the tree, each by its last key (the keys one after another in one
     // text, rather than a text of its own for each page), its last record and its place.
     struct Level {

@@ -82,9 +82,13 @@ class DbtMemo final : public MemoFile {
             const auto next = static_cast<uint32_t>(at / kDbtBlock);
             if (other && at < limit && other(next, next)) break;
         }
-        // No end mark before the end of the file, the header's next free block or another
-        // memo: the memo's end is lost, and reading on would take nothing (or that memo's text)
-        // for its text.
+        // The text reaches the file's end, inside the blocks the header has given out (a file
+        // cut short by a loss of power leaves its last memo so): it is read to there.
+        if (at == limit && at == file_size() &&
+            uint64_t{read_next_free()} * kDbtBlock >= at)
+            return out;
+        // No end mark before the header's next free block or another memo: the memo's end is
+        // lost, and reading on would take nothing (or that memo's text) for its text.
         throw FileError(path_, "memo at block " + std::to_string(block) +
                                    " is damaged (its end mark is missing)");
     }

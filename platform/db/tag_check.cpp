@@ -24,6 +24,13 @@ void keys_once(Entries& v) {
 
 std::string tag_apart(WorkArea& w, CdxOrder& o) {
     const std::string named = w.alias() + " " + o.name();
+    // A broken tree first (keys out of order, a link loop, a parent key unlike its child's
+    // last): its walk would not tell what it holds.
+    try {
+        o.tag().check();
+    } catch (const CdxDamage& e) {
+        return named + ": " + e.what();
+    }
     const uint32_t count = w.table().record_count();
     Entries stored;
     o.each_key_in_range(

@@ -33,6 +33,7 @@
 
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
 #include "platform/db/table.h"
 #include "platform/db/tag_check.h"
 #include "platform/db/toolkit.h"
@@ -620,6 +621,21 @@ void rebuild_tags_of(const std::string& file, const std::string& alias, const st
         platform::fs::raport(6231, "Nie odbudowane indeksy " + name + ": " + e.what());
     }
 }
+
+namespace {
+
+// A tag found broken while the program read or changed it, built again from its table.
+void show_rebuilt_tag(const std::string& table, const std::string& tag) {
+    Value lines = Value::array();
+    lines.arr().push_back(Value("Indeks " + tag + " bazy " + table + " byl` uszkodzony:"));
+    lines.arr().push_back(Value("zostal` odbudowany z bazy."));
+    tk::kom3(lines, 0, 0, 5);
+}
+
+[[maybe_unused]] const bool show_rebuilt_tag_installed =
+    db::show_rebuilt_tag.install(&show_rebuilt_tag);
+
+}  // namespace
 
 bool mend_tags(db::WorkArea& w, const std::string& name) {
     std::string apart;

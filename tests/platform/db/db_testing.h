@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/events.h"
+
 namespace platform::db::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -102,6 +104,21 @@ class Station {
     int in_ = -1, out_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
+};
+
+// What lower layers report to the event log during a test (see EventLog).
+inline std::string& events() {
+    static std::string e;
+    return e;
+}
+
+// The event log read for the test's run into events(), given back after it.
+struct EventLog {
+    EventLog() {
+        events().clear();
+        set_event_sink([](int, const std::string& text) { events() += text + "\n"; });
+    }
+    ~EventLog() { set_event_sink(nullptr); }
 };
 
 }  // namespace platform::db::testing

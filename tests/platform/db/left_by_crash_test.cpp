@@ -23,22 +23,24 @@ namespace platform::db {
 namespace {
 
 using testing::slurp;
+using testing::events;
+using testing::EventLog;
 using testing::spit;
 using testing::TempFolder;
 
-std::string& events() {
-    static std::string e;
-    return e;
+// The length of the memo (the second field) of the record at 0-based place `record`, as the
+// outside reader reads it, with a new line.
+std::string outside_memo_length(const std::string& path, int record) {
+    int rc = 0;
+    const std::string said = testing::run(
+        {"/usr/bin/perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+         "my @r = $t->get_record($ARGV[1]); print length($r[2]), qq(\\n);",
+         path, std::to_string(record)},
+        &rc);
+    EXPECT_EQ(rc, 0) << said;
+    return said;
 }
-
-// The event log read for the test's run, given back after it.
-struct EventLog {
-    EventLog() {
-        events().clear();
-        set_event_sink([](int, const std::string& text) { events() += text + "\n"; });
-    }
-    ~EventLog() { set_event_sink(nullptr); }
-};
 
 uint32_t count_in_header(const std::string& b) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[4])) |
@@ -498,15 +500,7 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
         }
         if (kind != MemoKind::Dbt) continue;
         // An outside reader reads the memo whole too.
-        int rc = 0;
-        const std::string outside =
-            testing::run({"/usr/bin/perl", "-MXBase", "-e",
-                          "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
-                          "my @r = $t->get_record(0); print length($r[2]), qq(\n);",
-                          path},
-                         &rc);
-        EXPECT_EQ(rc, 0) << outside;
-        EXPECT_EQ(outside, "8\n");
+        EXPECT_EQ(outside_memo_length(path, 0), "8\n");
         // The other program's memo in block 1, in place of ours.
         const std::string mpath = dir.file("m.dbt");
         std::string memo = slurp(mpath);
@@ -604,6 +598,59 @@ TEST_F(LeftByACrash, AMemoWhoseBlockEndsInANulIsReadAndStoredWhole) {
             t->go_to(static_cast<uint32_t>(i + 1));
             EXPECT_EQ(t->get(1).str(), texts[i]) << "record " << i + 1;
         }
+    }
+}
+
+// A .dbt memo that a loss of power cut short at the file's end, its end mark gone (the text of
+// 300 bytes, and of 512 bytes, whose mark would have begun the next block), is read to the
+// file's end; the record's memo written again reads whole, here and to the outside reader.
+// Where the text runs past the header's next free block it is still refused.
+TEST_F(LeftByACrash, ADbtMemoCutAtTheFilesEndIsReadToTheEnd) {
+    struct Case {
+        size_t length;
+        bool next_free_inside;  // the header's next free block set to the memo's end
+    } cases[] = {{300, false}, {512, false}, {300, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.next_free_inside ? ", next free inside" : ""));
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        const std::string mpath = dir.file("m.dbt");
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        std::string text;
+        for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+        {
+            auto t = Table::open(path);
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo("pierwszy"));
+            ASSERT_TRUE(t->append_blank());
+            t->put(1, Value::memo(text));
+            t->close();
+        }
+        // Record 2's text from block 2 on: the file cut right after its last byte.
+        std::string memo = slurp(mpath);
+        ASSERT_EQ(memo.substr(2 * 512, c.length + 2), text + "\x1A\x1A");
+        memo.resize(2 * 512 + c.length);
+        if (c.next_free_inside) memo[0] = 2;  // next free block: the memo's own
+        spit(mpath, memo);
+        auto t = Table::open(path);
+        t->go_to(1);
+        EXPECT_EQ(t->get(1).str(), "pierwszy");
+        t->go_to(2);
+        if (c.next_free_inside) {
+            EXPECT_THROW(t->get(1), FileError);
+            continue;
+        }
+        ASSERT_EQ(t->get(1).str(), text);
+        // Written again one byte longer: whole, with its end mark.
+        ASSERT_TRUE(t->lock_file());
+        t->put(1, Value::memo(text + "!"));
+        t->flush_record();
+        EXPECT_EQ(t->get(1).str(), text + "!");
+        t->go_to(1);
+        EXPECT_EQ(t->get(1).str(), "pierwszy");
+        t->close();
+        // The outside reader reads the text written again whole.
+        EXPECT_EQ(outside_memo_length(path, 1), std::to_string(c.length + 1) + "\n");
     }
 }
 

@@ -1,0 +1,353 @@
+// A tag left broken by another program's writer killed inside its appends (keys out of order, a
+// leaf link back to an earlier page, a parent key unlike its child's last), with no busy mark to
+// say so: the table is made here, a record appended by an outside runtime that leaves the tags
+// alone, and the index's pages damaged the way that writer leaves them. This program notices
+// the break while it reads or changes the tag, builds the tags again from the table (says so on
+// the screen and in the event log) and goes on; the check of the tags finds the break too, and
+// a reader of the bytes alone reads the tag whole afterwards, the outside record in it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/events.h"
+#include "platform/db/cdx_file.h"
+#include "platform/db/cdx_page.h"
+#include "platform/db/cdx_routines.h"
+#include "platform/db/table.h"
+#include "platform/db/tag_check.h"
+#include "platform/db/workarea.h"
+#include "platform/fs/raport.h"
+#include "platform/suite/posting/posting_undo.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
+#include "tests/platform/db/cdx_data/outside_reader.h"
+#include "tests/platform/db/db_testing.h"
+
+namespace platform::db {
+namespace {
+
+using cdx_test::Entry;
+using cdx_test::OutsideReader;
+using testing::slurp;
+using testing::events;
+using testing::EventLog;
+using testing::spit;
+using testing::TempFolder;
+
+constexpr size_t kKeyLen = 40;
+constexpr uint32_t kRecords = 1000;
+
+std::string padded(std::string k) {
+    k.resize(kKeyLen, ' ');
+    return k;
+}
+
+// The table TOWARY (KOD C40, ILE N5) with its structural tag KOD, of kRecords records of
+// random keys, written by this program; the keys by record number (from 1).
+std::vector<std::string> make_goods(const std::string& path) {
+    Table::create(path, {{"KOD", 'C', 40, 0}, {"ILE", 'N', 5, 0}}, {.structural_index = true});
+    const int n = areas().open(path, "g", {}, 0, true);
+    WorkArea& w = *areas().area(n);
+    ord_create(w, "", {"KOD", "KOD", "", false, false});
+    std::mt19937 rng(11);
+    std::vector<std::string> keys{""};
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+        std::string k;
+        for (int i = 0; i < 24; ++i) k += static_cast<char>('A' + rng() % 26);
+        EXPECT_TRUE(w.append_blank());
+        w.put(0, Value(k));
+        w.put(1, Value(static_cast<double>(r % 100), 5, 0));
+        keys.push_back(padded(k));
+    }
+    areas().close(n);
+    return keys;
+}
+
+// A record appended by an outside runtime that keeps no index (the tag is left without it).
+void append_outside(const std::string& path, const std::string& kod) {
+    int rc = 0;
+    const std::string said = testing::run(
+        {"/usr/bin/perl", "-MXBase", "-e",
+         "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+         "$t->set_record($t->last_record + 1, $ARGV[1], 7) or die $t->errstr; $t->close;",
+         path, kod},
+        &rc);
+    ASSERT_EQ(rc, 0) << said;
+}
+
+// The tag's pages as the outside reader finds them: the leaves in link order and, for each,
+// its parent page and the entry there that names it.
+struct Tree {
+    std::vector<uint32_t> leaves;
+    std::vector<std::pair<uint32_t, size_t>> parent_of;  // by leaf's place among the leaves
+};
+Tree tree_of(const std::string& bytes) {
+    OutsideReader r(bytes);
+    std::string error;
+    Tree t;
+    EXPECT_TRUE(r.walk("KOD", error, &t.leaves)) << error;
+    t.parent_of.resize(t.leaves.size());
+    size_t klen = 0;
+    std::vector<uint32_t> level{r.tag_root("KOD", klen, error)};
+    while (!level.empty()) {
+        std::vector<uint32_t> below;
+        for (uint32_t off : level) {
+            OutsideReader::Page p;
+            EXPECT_TRUE(r.page(off, klen, p, error)) << error;
+            for (size_t i = 0; i < p.childs.size(); ++i) {
+                below.push_back(p.childs[i]);
+                const auto at = std::find(t.leaves.begin(), t.leaves.end(), p.childs[i]);
+                if (at != t.leaves.end()) t.parent_of[at - t.leaves.begin()] = {off, i};
+            }
+        }
+        level.swap(below);
+    }
+    return t;
+}
+
+// A page of the tag decoded by this program's own decoder, changed and encoded again.
+void change_page(std::string& bytes, uint32_t off, const std::function<void(CdxNode&)>& change) {
+    CdxNode n;
+    n.klen = kKeyLen;
+    n.pad = ' ';
+    std::string error;
+    ASSERT_TRUE(cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + off, n,
+                                &error))
+        << error;
+    change(n);
+    unsigned char buf[cdx::kPage];
+    cdx_encode_page(n, buf);
+    bytes.replace(off, cdx::kPage, reinterpret_cast<const char*>(buf), cdx::kPage);
+}
+
+// The entry of a leaf, as the outside reader reads it.
+Entry entry_of(const std::string& bytes, uint32_t leaf, int i) {
+    OutsideReader r(bytes);
+    OutsideReader::Page p;
+    std::string error;
+    EXPECT_TRUE(r.page(leaf, kKeyLen, p, error)) << error;
+    return p.entries[static_cast<size_t>(i < 0 ? static_cast<int>(p.entries.size()) + i : i)];
+}
+
+// The disagreement of the area's tags with its table as the start's check takes it (an error
+// the check throws says they disagree).
+std::string apart_of(WorkArea& w) {
+    try {
+        return tags_apart(w);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// The parent's entry of the leaf at place `leaf` made the leaf's last entry but one, as a writer
+// killed after a child's last entry and before its parent's leaves it.
+void break_parent(std::string& bytes, const Tree& t, size_t leaf) {
+    const Entry before = entry_of(bytes, t.leaves[leaf], -2);
+    change_page(bytes, t.parent_of[leaf].first, [&](CdxNode& n) {
+        n.set(t.parent_of[leaf].second, before.first, before.second);
+    });
+}
+
+class CdxBroken : public ::testing::Test {
+  protected:
+    void TearDown() override { areas().close_all(); }
+};
+
+TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
+    constexpr size_t kLeaf = 10;  // the leaf the damage is done at (its place in the chain)
+    struct Case {
+        const char* what;
+        // The damage, to the index's bytes and the tree the outside reader found in them.
+        std::function<void(std::string&, const Tree&)> damage;
+        // What the outside reader sees of the break.
+        std::function<void(const std::string&, const Tree&)> seen_outside;
+        // The operation that meets the break: it gives what it found in words, compared with
+        // what the table holds.
+        std::function<void(WorkArea&, const std::vector<std::string>&, const Tree&,
+                           const std::string&)>
+            operation;
+    };
+    // A seek of a key, found in the record it names.
+    const auto seek_finds = [](WorkArea& w, const std::string& key, uint32_t rec) {
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(key.substr(0, 24)))) << key;
+        EXPECT_EQ(w.recno(), rec) << key;
+    };
+    // The leaf's last entry, which the broken parent key hides from a descent.
+    const auto leaf_last_hidden = [](const std::string& b, const Tree& t) {
+        OutsideReader r(b);
+        std::string error;
+        EXPECT_FALSE(r.finds("KOD", entry_of(b, t.leaves[kLeaf], -1), error)) << error;
+    };
+    const Case cases[] = {
+        {"keys out of order in a leaf",
+         [](std::string& b, const Tree& t) {
+             change_page(b, t.leaves[kLeaf], [](CdxNode& n) {
+                 const std::string k2(n.key(2)), k5(n.key(5));
+                 const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+                 n.set(2, k5, r5);
+                 n.set(5, k2, r2);
+             });
+         },
+         [](const std::string& b, const Tree&) {
+             OutsideReader r(b);
+             std::string error;
+             const auto got = r.walk("KOD", error);
+             ASSERT_TRUE(got) << error;
+             EXPECT_FALSE(std::is_sorted(got->begin(), got->end()));
+         },
+         [&](WorkArea& w, const std::vector<std::string>&, const Tree&, const std::string& b) {
+             const Entry e = entry_of(b, tree_of(b).leaves[kLeaf], 3);
+             seek_finds(w, e.first, e.second);
+         }},
+        {"a leaf link back to an earlier leaf (a loop)",
+         [](std::string& b, const Tree& t) {
+             change_page(b, t.leaves[2 * kLeaf],
+                         [&](CdxNode& n) { n.right = t.leaves[kLeaf]; });
+         },
+         [](const std::string& b, const Tree&) {
+             OutsideReader r(b);
+             std::string error;
+             EXPECT_FALSE(r.walk("KOD", error));
+             EXPECT_EQ(error, "leaf links form a loop");
+         },
+         [](WorkArea& w, const std::vector<std::string>& keys, const Tree&, const std::string&) {
+             // The walk of the whole order: every record once, in key order.
+             std::vector<Entry> want;
+             for (uint32_t r = 1; r < keys.size(); ++r) want.emplace_back(keys[r], r);
+             std::sort(want.begin(), want.end());
+             std::vector<Entry> got;
+             w.set_order("KOD");
+             for (w.go_top(); !w.eof() && got.size() <= want.size(); w.skip(1))
+                 got.emplace_back(padded(w.get(0).as_str()), w.recno());
+             EXPECT_EQ(got, want);
+         }},
+        {"a parent key unlike its child's last (a seek of that last key)",
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
+         leaf_last_hidden,
+         [&](WorkArea& w, const std::vector<std::string>&, const Tree& t, const std::string& b) {
+             const Entry e = entry_of(b, t.leaves[kLeaf], -1);
+             seek_finds(w, e.first, e.second);
+         }},
+        {"a parent key unlike its child's last (a record appended into that child)",
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
+         leaf_last_hidden,
+         [&](WorkArea& w, const std::vector<std::string>& keys, const Tree& t,
+             const std::string& b) {
+             // A key between the leaf's first two: its way down passes the broken entry.
+             std::string key = entry_of(b, t.leaves[kLeaf], 0).first.substr(0, 24) + "ZZ";
+             ASSERT_LT(padded(key), entry_of(b, t.leaves[kLeaf], 1).first);
+             ASSERT_TRUE(w.append_blank());
+             w.put(0, Value(key));
+             w.table().flush_record();
+             const uint32_t rec = w.recno();
+             EXPECT_EQ(rec, keys.size());  // after the outside record
+             w.set_order("KOD");
+             EXPECT_TRUE(w.seek(Value(key)));
+             EXPECT_EQ(w.recno(), rec);
+             const Entry last = entry_of(b, t.leaves[kLeaf], -1);
+             seek_finds(w, last.first, last.second);
+         }},
+    };
+    const std::string outside_key = "ZEWNETRZNY DOPISANY BEZ INDEKSU";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        std::vector<std::string> keys = make_goods(path);
+        append_outside(path, outside_key);
+        keys.push_back(padded(outside_key));
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        ASSERT_GT(tree.leaves.size(), 2 * kLeaf);
+        c.damage(bytes, tree);
+        spit(cdx, bytes);
+        c.seen_outside(bytes, tree);
+        {
+            OutsideReader r(bytes);
+            std::string error;
+            EXPECT_FALSE(r.finds("KOD", {padded(outside_key), kRecords + 1}, error));
+        }
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        // The check of the tags finds the break, and changes nothing.
+        EXPECT_NE(apart_of(w).find("KOD"), std::string::npos);
+        EXPECT_EQ(slurp(cdx), bytes);
+        ASSERT_TRUE(w.table().lock_file());
+        try {
+            c.operation(w, keys, tree, bytes);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
+                  std::string::npos)
+            << events();
+        EXPECT_NE(tk::last_message_text().find(
+                      text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
+                  std::string::npos)
+            << tk::last_message_text();
+        // The outside record is found again, and the tags agree with the table.
+        seek_finds(w, padded(outside_key), kRecords + 1);
+        EXPECT_EQ(apart_of(w), "");
+        w.table().unlock_all();
+        areas().close(n);
+        // The outside reader reads the tag whole, every record in it once.
+        OutsideReader r(slurp(cdx));
+        std::string error;
+        const auto got = r.walk("KOD", error);
+        EXPECT_TRUE(got) << error;
+        if (!got) continue;
+        EXPECT_TRUE(std::is_sorted(got->begin(), got->end()));
+        EXPECT_GE(got->size(), kRecords + 1);
+        for (uint32_t rec : {1u, kRecords / 2, kRecords})
+            EXPECT_TRUE(r.finds("KOD", {keys[rec], rec}, error)) << rec;
+        EXPECT_TRUE(r.finds("KOD", {padded(outside_key), kRecords + 1}, error));
+    }
+}
+
+// The start's mend of a table's tags (after its station died in a save) finds a tree whose
+// parent key is unlike its child's last, though the tag holds every record's key: it builds
+// the tags again, and the outside reader finds the entry the broken parent hid.
+TEST_F(CdxBroken, TheStartsMendFindsAParentKeyUnlikeItsChildsLast) {
+    constexpr size_t kLeaf = 10;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    make_goods(path);
+    std::string bytes = slurp(cdx);
+    const Tree tree = tree_of(bytes);
+    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+    break_parent(bytes, tree, kLeaf);
+    spit(cdx, bytes);
+    {
+        OutsideReader r(bytes);
+        std::string error;
+        EXPECT_FALSE(r.finds("KOD", hidden, error)) << error;
+    }
+    // The event log of the run in the test's folder, given back after it.
+    struct LogIn {
+        explicit LogIn(const std::string& folder) { fs::set_event_log_folder(folder); }
+        ~LogIn() { fs::set_event_log_folder(""); }
+    } log_in(dir.path());
+    const int n = areas().open(path, "g", {}, 0, false);
+    EXPECT_NE(apart_of(*areas().area(n)).find("parent key differs"), std::string::npos);
+    EXPECT_TRUE(suite::mend_tags(*areas().area(n), "TOWARY"));
+    EXPECT_EQ(apart_of(*areas().area(n)), "");
+    areas().close(n);
+    EXPECT_NE(slurp(dir.file("ZELMORAN.LOG")).find("Odbudowane indeksy TOWARY: G KOD: "),
+              std::string::npos);
+    OutsideReader r(slurp(cdx));
+    std::string error;
+    EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
+}
+
+}  // namespace
+}  // namespace platform::db
