@@ -8,10 +8,10 @@
 // PostingUndo.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
-#include <vector>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
@@ -420,8 +420,8 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
     d.set_order(2);
     const std::string key = branch_key() + rozr_odn;
     for (d.seek(Value(key)); !d.eof() && db::field_text(d, "przeds") + db::field_text(d, "zaklad") +
-                                              db::field_text(d, "rozr_odn") ==
-                                          key;
+                                                 db::field_text(d, "rozr_odn") ==
+                                             key;
          d.skip(1))
         if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref)
             return db::field_text(d, "odnosnik");
@@ -437,8 +437,8 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
 // were the document's alone (their references into removed, for their payments) and takes its
 // share off those another document shares; unlink leaves the amounts and blanks the document's
 // reference in the entries.
-bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik,
-            bool keep_old, Withdrawal how, const std::function<void(PostingUndo&)>& marks,
+bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
+            Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
     if (sposob) *sposob = 0;
     db::WorkArea* r = db::areas().find("rozrach");
@@ -478,15 +478,17 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             if (p.entry) {
                 r->go_to(p.entry);
                 const bool there = add && entry_key(*r) == target;
-                const bool shared = d && p.share && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
+                const bool shared =
+                    d && p.share && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
                 if (add) {
                     if (there || !keep_old) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                 } else if (how == Withdrawal::take_off || (how == Withdrawal::remove && shared)) {
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                 }
-                // An entry another document shares is that document's once this one's is off.
-                if (!add && how != Withdrawal::take_off && shared &&
-                    db::field_text(*r, "vat_odn") == ref) {
+                // An entry another document shares is that document's once this one's share
+                // leaves it (moved to other data, taken off or deleted): it no longer goes
+                // with this document.
+                if (shared && !there && db::field_text(*r, "vat_odn") == ref) {
                     undo.before_change(*r);
                     db::put_field(*r, "vat_odn",
                                   Value(other_holder(*d, db::field_text(*r, "rozr_odn"), ref)));
@@ -562,8 +564,8 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
         if (r) {
             db::KeepArea keep(r, db::KeepArea::kOrderRecord);
             r->set_order(1);
-            own = r->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu,
-                                               s.kontrahent))) &&
+            own = r->seek(
+                      Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu, s.kontrahent))) &&
                   db::field_text(*r, "vat_odn") == document_ref(s.odnosnik);
         }
         if (!own) return plain_entry(s, sposob);

@@ -1106,6 +1106,40 @@ TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) 
     }
 }
 
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of 67.66
+// under the first's reference), the first corrected to "FZ 8/2024" and then deleted with its
+// settlement ("Usuna`c` wszystkie"): its own entry under "FZ 8/2024" goes, the entry of
+// "FZ 7/2024" keeps the second's 33.83 and names the second, whose share it holds alone.
+TEST_F(WarehousePostings, APurchaseMovedOffAJoinedEntryAndDeletedLeavesTheOthersEntry) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    for (int i = 0; i < 2; ++i) {
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        heads.push_back(last_purchase().recno());
+        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+        wh_state_.reset();
+    }
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    EXPECT_EQ(ledger("rozrach", refs[1], "do_zaplaty").records, 1);
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    int all = 5, all_p = 5;
+    o.nDelRozrach = &all;
+    o.nDelPlatnosc = &all_p;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_EQ(ledger("rozrach", refs[1], "do_zaplaty").records, 1);
+    EXPECT_EQ(ledger("rozrach", refs[0], "do_zaplaty").records, 0);
+}
+
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2, killed
 // before each write it makes to any file; after the next start it is saved again, to supplier 3
 // (changed again) or to supplier 1 (changed back). Whatever point the kill came at, that save
