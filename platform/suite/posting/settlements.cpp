@@ -356,7 +356,24 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         if (r.table().deleted() || (!kier.empty() && db::field_text(r, "oper_kier") != kier))
             continue;
         if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
-        posted.push_back(Posted{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)});
+        // The shares other documents posted there since are theirs.
+        Posted p{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)};
+        if (d) {
+            db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+            d->set_order(2);
+            const std::string entry = branch_key() + db::field_text(r, "rozr_odn");
+            for (d->seek(Value(entry));
+                 !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                                      db::field_text(*d, "rozr_odn") ==
+                                  entry;
+                 d->skip(1))
+                if (!d->table().deleted()) {
+                    p.wartosc -= db::field_num(*d, "wartosc");
+                    p.kw_vat -= db::field_num(*d, "kw_podatku");
+                }
+        }
+        if (e_round(p.wartosc, 2) == 0 && e_round(p.kw_vat, 2) == 0) continue;
+        posted.push_back(p);
     }
     return posted;
 }
@@ -479,10 +496,14 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 r->go_to(p.entry);
                 const bool there = add && entry_key(*r) == target;
                 const bool shared =
-                    d && p.share && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
+                    d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
                 if (add) {
                     if (there || !keep_old) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
-                } else if (how == Withdrawal::take_off || (how == Withdrawal::remove && shared)) {
+                } else if (how == Withdrawal::take_off ||
+                           (how == Withdrawal::remove &&
+                            (shared || db::field_text(*r, "vat_odn") != ref))) {
+                    // An entry deleted below (the document's alone) takes its amount with it;
+                    // one another document shares or names stays without it.
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                 }
                 // An entry another document shares is that document's once this one's share

@@ -1140,6 +1140,73 @@ TEST_F(WarehousePostings, APurchaseMovedOffAJoinedEntryAndDeletedLeavesTheOthers
     EXPECT_EQ(ledger("rozrach", refs[0], "do_zaplaty").records, 0);
 }
 
+// A purchase posted by an older version (its entry of 33.83 on "FZ 7/2024", no share of it
+// kept) and a second purchase of that invoice posted now (joined there: 67.66, its share of
+// 33.83 kept): the second deleted with its settlement takes off its 33.83 and leaves the first's;
+// the first corrected to "FZ 8/2024" moves only its own 33.83, the second's staying.
+TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOwn) {
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "the second deleted" : "the first corrected");
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        for (int i = 0; i < 2; ++i) {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_purchase());
+            heads.push_back(last_purchase().recno());
+            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+            wh_state_.reset();
+            // The first posted as an older version posts: no share of it kept.
+            if (i == 0) {
+                ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+                db::WorkArea& d = area("rozr_dok");
+                db::areas().select_area(d.number());
+                ASSERT_TRUE(db::_file_lock());
+                for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                    d.go_to(r);
+                    d.delete_record();
+                    d.table().flush_record();
+                }
+                db::_db_unlock(0);
+                ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+            }
+        }
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+        if (deleted) {
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int all = 5, all_p = 5;
+            o.nDelRozrach = &all;
+            o.nDelPlatnosc = &all_p;
+            std::string why;
+            ASSERT_TRUE(documents::del_dok(refs[1], true, o, why)) << why;
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        } else {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
+            wh_state_.reset();
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83},
+                                                     {"1 FZ 8/2024", 33.83}}));
+            // The first deleted then: the entry it left is the second's.
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int all = 5, all_p = 5;
+            o.nDelRozrach = &all;
+            o.nDelPlatnosc = &all_p;
+            std::string why;
+            ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        }
+    }
+}
+
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2, killed
 // before each write it makes to any file; after the next start it is saved again, to supplier 3
 // (changed again) or to supplier 1 (changed back). Whatever point the kill came at, that save
