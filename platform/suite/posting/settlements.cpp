@@ -485,8 +485,45 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
     db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
     std::optional<db::KeepArea> keep_d;
     if (d) keep_d.emplace(d, db::KeepArea::kOrderRecord);
+    // The payments of an entry follow it, in the same undo: those naming the document passed on
+    // with an entry another document keeps, all of them deleted with an entry deleted. The
+    // payments table is held only when one is to change.
+    db::WorkArea* pl = db::areas().find("platnosc");
+    std::optional<TableHeld> plock;
+    std::optional<db::KeepArea> keep_p;
     try {
         PostingUndo undo;
+        auto payments_follow = [&](const std::string& rozr_odn, const std::string* to) {
+            if (!pl) return;
+            const std::string key = branch_key() + rozr_odn;
+            std::vector<uint32_t> recs;
+            {
+                db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+                pl->set_order(1);
+                for (pl->seek(Value(key));
+                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                           db::field_text(*pl, "rozr_odn") ==
+                                       key;
+                     pl->skip(1))
+                    if (!pl->table().deleted() && (!to || db::field_text(*pl, "vat_odn") == ref))
+                        recs.push_back(pl->recno());
+            }
+            if (recs.empty()) return;
+            if (!plock) {
+                keep_p.emplace(pl, db::KeepArea::kOrderRecord);
+                plock.emplace(pl, "platnosc");
+                if (!plock->ok()) throw std::runtime_error("PLATNOSC");
+            }
+            for (uint32_t rec : recs) {
+                pl->go_to(rec);
+                undo.before_change(*pl);
+                if (to)
+                    db::put_field(*pl, "vat_odn", Value(*to));
+                else
+                    pl->delete_record();
+                pl->table().flush_record();
+            }
+        };
         const std::vector<Posted> posted = posted_of(*r, d, kier, ref);
         const std::string target =
             add ? settlement_key(add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent)
@@ -510,10 +547,12 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 // leaves it (moved to other data, taken off or deleted): it no longer goes
                 // with this document.
                 if (shared && !there && db::field_text(*r, "vat_odn") == ref) {
+                    const std::string holder =
+                        other_holder(*d, db::field_text(*r, "rozr_odn"), ref);
                     undo.before_change(*r);
-                    db::put_field(*r, "vat_odn",
-                                  Value(other_holder(*d, db::field_text(*r, "rozr_odn"), ref)));
+                    db::put_field(*r, "vat_odn", Value(holder));
                     r->table().flush_record();
+                    payments_follow(db::field_text(*r, "rozr_odn"), &holder);
                 }
             }
             if (p.share) {
@@ -529,6 +568,7 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 undo.before_change(*r);
                 if (how == Withdrawal::remove) {
                     if (removed) removed->push_back(db::field_text(*r, "rozr_odn"));
+                    payments_follow(db::field_text(*r, "rozr_odn"), nullptr);
                     r->delete_record();
                 } else {
                     db::put_field(*r, "vat_odn", Value(std::string(6, ' ')));

@@ -684,8 +684,7 @@ TEST_F(WarehousePostings, PurchasesSavedAgainOweEachTheirAmountOnceUnderTheirHea
                 try {
                     ASSERT_TRUE(save_again_under(heads[st.purchase], st.kontrahent, st.nr_obcy));
                 } catch (const platform::term::ScriptEnded&) {
-                    FAIL() << "the script ended on this screen:\n"
-                           << platform::term::screen_text();
+                    FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
                 }
             }
             EXPECT_EQ(keys().pending(), 0u);
@@ -1140,6 +1139,79 @@ TEST_F(WarehousePostings, APurchaseMovedOffAJoinedEntryAndDeletedLeavesTheOthers
     EXPECT_EQ(ledger("rozrach", refs[0], "do_zaplaty").records, 0);
 }
 
+// Each live payables entry's amount still to pay against its value less its live payments:
+// "supplier number" -> what the payments leave unexplained (none when the entry agrees).
+std::map<std::string, double> unexplained(db::WorkArea& r, db::WorkArea& p) {
+    std::map<std::string, double> out;
+    for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+        r.go_to(rec);
+        if (r.table().deleted() || db::field_text(r, "oper_kier") != "z") continue;
+        double paid = 0;
+        for (uint32_t q = 1; q <= p.table().record_count(); ++q) {
+            p.go_to(q);
+            if (!p.table().deleted() &&
+                db::field_text(p, "rozr_odn") == db::field_text(r, "rozr_odn"))
+                paid += db::field_num(p, "kwota");
+        }
+        const double gap = platform::e_round(
+            db::field_num(r, "wartosc") - paid - db::field_num(r, "do_zaplaty"), 2);
+        if (gap != 0)
+            out[platform::alltrim(db::field_text(r, "kontrahent")) + " " +
+                platform::alltrim(db::field_text(r, "nr_dowodu"))] = gap;
+    }
+    return out;
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024", the first paid its 33.83 at its
+// save, the second joined there (67.66, 33.83 still to pay): the first deleted with its
+// settlement and payments ("Usuna`c` wszystkie"), or moved to "FZ 8/2024" and then deleted so,
+// leaves the entry of "FZ 7/2024" with the second's 33.83, its amount still to pay what its
+// value less the payments standing on it leaves, and none of those payments naming the deleted
+// purchase.
+TEST_F(WarehousePostings, APaymentOnAJoinedEntryStaysWithTheEntryTheOtherPurchaseKeeps) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved, then deleted" : "deleted");
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        for (int i = 0; i < 2; ++i) {
+            area("tymczas").table().zap();
+            if (i == 0) {
+                set("sp_zaplac", Value(1));
+                set("sp_kasa", Value(2));
+                keys().key('T').key(platform::term::K_CTRL_W);
+            }
+            ASSERT_TRUE(save_purchase());
+            EXPECT_EQ(keys().pending(), 0u);
+            set("sp_zaplac", Value(0));
+            heads.push_back(last_purchase().recno());
+            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+            wh_state_.reset();
+        }
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        ASSERT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+        if (moved) {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
+            wh_state_.reset();
+        }
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+        EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+        EXPECT_EQ(ledger("rozrach", refs[1], "wartosc").amount, 33.83);
+        EXPECT_EQ(ledger("platnosc", refs[0], "kwota").records, 0);
+    }
+}
+
 // A purchase posted by an older version (its entry of 33.83 on "FZ 7/2024", no share of it
 // kept) and a second purchase of that invoice posted now (joined there: 67.66, its share of
 // 33.83 kept): the second deleted with its settlement takes off its 33.83 and leaves the first's;
@@ -1189,9 +1261,9 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
             area("tymczas").table().zap();
             ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
             wh_state_.reset();
-            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83},
-                                                     {"1 FZ 8/2024", 33.83}}));
+            EXPECT_EQ(
+                owed_payables(area("rozrach"), live("rozrach")),
+                (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
             // The first deleted then: the entry it left is the second's.
             documents::DelDokOptions o;
             o.czy_komy = false;
