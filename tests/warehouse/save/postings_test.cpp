@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -151,6 +152,33 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_kw_podatku", Value(6.33));
         n.go_to(rec);
         return warehouse::zapis_dan(true, false, "");
+    }
+    // Two purchases received on one supplier's invoice "FZ 7/2024" saved one after the other,
+    // their header records and references; `after` (when given) runs after each save.
+    void two_purchases(std::vector<uint32_t>& heads, std::vector<std::string>& refs,
+                       const std::function<void(int)>& after = {}) {
+        for (int i = 0; i < 2; ++i) {
+            area("tymczas").table().zap();
+            EXPECT_TRUE(save_purchase());
+            heads.push_back(last_purchase().recno());
+            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+            wh_state_.reset();
+            if (after) after(i);
+        }
+    }
+    // The stored purchase odn deleted with its stock given back, its settlement and its payments
+    // ("Usuna`c` wszystkie"), without messages; false when refused.
+    bool delete_with_settlement(const std::string& odn) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        const bool done = documents::del_dok(odn, true, o, why);
+        EXPECT_TRUE(done) << why;
+        return done;
     }
     // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
     // start of a run is the same at every point: made once, in the loop's prepared process.
@@ -1075,23 +1103,10 @@ TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) 
         SetUp();
         std::vector<uint32_t> heads;
         std::vector<std::string> refs;
-        for (int i = 0; i < 2; ++i) {
-            area("tymczas").table().zap();
-            ASSERT_TRUE(save_purchase());
-            heads.push_back(last_purchase().recno());
-            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-            wh_state_.reset();
-        }
+        two_purchases(heads, refs);
         ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
-        std::string why;
-        ASSERT_TRUE(documents::del_dok(refs[gone], true, o, why)) << why;
+        ASSERT_TRUE(delete_with_settlement(refs[gone]));
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
         const int kept = 1 - gone;
@@ -1112,27 +1127,14 @@ TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) 
 TEST_F(WarehousePostings, APurchaseMovedOffAJoinedEntryAndDeletedLeavesTheOthersEntry) {
     std::vector<uint32_t> heads;
     std::vector<std::string> refs;
-    for (int i = 0; i < 2; ++i) {
-        area("tymczas").table().zap();
-        ASSERT_TRUE(save_purchase());
-        heads.push_back(last_purchase().recno());
-        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-        wh_state_.reset();
-    }
+    two_purchases(heads, refs);
     area("tymczas").table().zap();
     ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
     wh_state_.reset();
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
     EXPECT_EQ(ledger("rozrach", refs[1], "do_zaplaty").records, 1);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
-    int all = 5, all_p = 5;
-    o.nDelRozrach = &all;
-    o.nDelPlatnosc = &all_p;
-    std::string why;
-    ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+    ASSERT_TRUE(delete_with_settlement(refs[0]));
     EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
     EXPECT_EQ(ledger("rozrach", refs[1], "do_zaplaty").records, 1);
@@ -1175,20 +1177,14 @@ TEST_F(WarehousePostings, APaymentOnAJoinedEntryStaysWithTheEntryTheOtherPurchas
         SetUp();
         std::vector<uint32_t> heads;
         std::vector<std::string> refs;
-        for (int i = 0; i < 2; ++i) {
-            area("tymczas").table().zap();
-            if (i == 0) {
-                set("sp_zaplac", Value(1));
-                set("sp_kasa", Value(2));
-                keys().key('T').key(platform::term::K_CTRL_W);
-            }
-            ASSERT_TRUE(save_purchase());
+        // The first paid at its save: "Czy dokonac` pl`atnos`ci dokumentu ?" yes, as proposed.
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        keys().key('T').key(platform::term::K_CTRL_W);
+        two_purchases(heads, refs, [&](int) {
             EXPECT_EQ(keys().pending(), 0u);
             set("sp_zaplac", Value(0));
-            heads.push_back(last_purchase().recno());
-            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-            wh_state_.reset();
-        }
+        });
         ASSERT_EQ(live("platnosc").size(), 1u);
         ASSERT_EQ(unexplained(area("rozrach"), area("platnosc")),
                   (std::map<std::string, double>{}));
@@ -1197,14 +1193,7 @@ TEST_F(WarehousePostings, APaymentOnAJoinedEntryStaysWithTheEntryTheOtherPurchas
             ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
             wh_state_.reset();
         }
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
-        std::string why;
-        ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+        ASSERT_TRUE(delete_with_settlement(refs[0]));
         EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
                   (std::map<std::string, double>{}));
         EXPECT_EQ(ledger("rozrach", refs[1], "wartosc").amount, 33.83);
@@ -1223,38 +1212,25 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
         SetUp();
         std::vector<uint32_t> heads;
         std::vector<std::string> refs;
-        for (int i = 0; i < 2; ++i) {
-            area("tymczas").table().zap();
-            ASSERT_TRUE(save_purchase());
-            heads.push_back(last_purchase().recno());
-            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-            wh_state_.reset();
-            // The first posted as an older version posts: no share of it kept.
-            if (i == 0) {
-                ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-                db::WorkArea& d = area("rozr_dok");
-                db::areas().select_area(d.number());
-                ASSERT_TRUE(db::_file_lock());
-                for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-                    d.go_to(r);
-                    d.delete_record();
-                    d.table().flush_record();
-                }
-                db::_db_unlock(0);
-                ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+        // The first posted as an older version posts: no share of it kept.
+        two_purchases(heads, refs, [&](int i) {
+            if (i != 0) return;
+            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+            db::WorkArea& d = area("rozr_dok");
+            db::areas().select_area(d.number());
+            ASSERT_TRUE(db::_file_lock());
+            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                d.go_to(r);
+                d.delete_record();
+                d.table().flush_record();
             }
-        }
+            db::_db_unlock(0);
+            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+        });
         ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
         if (deleted) {
-            documents::DelDokOptions o;
-            o.czy_komy = false;
-            o.belka = false;
-            int all = 5, all_p = 5;
-            o.nDelRozrach = &all;
-            o.nDelPlatnosc = &all_p;
-            std::string why;
-            ASSERT_TRUE(documents::del_dok(refs[1], true, o, why)) << why;
+            ASSERT_TRUE(delete_with_settlement(refs[1]));
             EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                       (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
         } else {
@@ -1265,14 +1241,7 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
                 owed_payables(area("rozrach"), live("rozrach")),
                 (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
             // The first deleted then: the entry it left is the second's.
-            documents::DelDokOptions o;
-            o.czy_komy = false;
-            o.belka = false;
-            int all = 5, all_p = 5;
-            o.nDelRozrach = &all;
-            o.nDelPlatnosc = &all_p;
-            std::string why;
-            ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+            ASSERT_TRUE(delete_with_settlement(refs[0]));
             EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                       (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
         }
