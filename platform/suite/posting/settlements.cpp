@@ -451,9 +451,10 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
 // the new, stays), then `add` (when given) is added to the entry of its data, joined to one
 // there or made anew, and becomes the document's share. Without `add`, how says what becomes of
 // the entries: take_off leaves them without the document's amount; remove deletes those that
-// were the document's alone (their references into removed, for their payments) and takes its
-// share off those another document shares; unlink leaves the amounts and blanks the document's
-// reference in the entries.
+// were the document's alone, with their payments (their references into removed), and takes its
+// share off those another document shares or names; unlink leaves the amounts and blanks the
+// document's reference in the entries. An entry another document shares passes to it, with the
+// payments naming this document, once this one's share leaves it.
 bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
             Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
