@@ -391,7 +391,6 @@ std::string named(const Header& h) {
     return h.dokument + " nr \"" + alltrim(h.nr_dowodu) + "\"";
 }
 
-
 bool has_payments(const std::string& key) {
     db::WorkArea* p = find("platnosc");
     if (!p) return false;
@@ -497,21 +496,15 @@ bool after_effects(const Facts& f, bool lock, bool held_since_checks) {
     const std::string key = suite::branch_key() + get("odnosnik");
     if (find("rozrach")) {
         // The document's postings by the settlement rule of documents: an entry that was its
-        // alone deleted (with its payments) or unlinked, its share of one another document
-        // shares taken off (deleting) and that entry passed to the other document.
+        // alone deleted with its payments (in one write: a loss never leaves them without it)
+        // or unlinked, its share of one another document shares taken off (deleting) and that
+        // entry passed, with its payments, to the other document.
         const bool remove = get("rozrach") == "1";
-        std::vector<std::string> refs;
-        if (!suite::withdraw_settlement("", get("odnosnik"),
-                                        remove ? suite::Withdrawal::remove
-                                               : suite::Withdrawal::unlink,
-                                        {}, &refs))
+        if (!suite::withdraw_settlement(
+                "", get("odnosnik"),
+                remove ? suite::Withdrawal::remove : suite::Withdrawal::unlink))
             return false;
         point("settlement entry");
-        // The payments of a deleted settlement entry go with it; a kept entry keeps its own.
-        if (db::WorkArea* p = find("platnosc"))
-            for (const std::string& ref : refs)
-                settle_records(*p, 1, suite::branch_key() + ref, true);
-        point("settlement payments");
     }
     if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
     if (get("zamow") == "1") {

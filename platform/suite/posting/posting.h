@@ -128,9 +128,10 @@ enum class Withdrawal {
     unlink,    // the entries keep the amounts and no longer name the document
 };
 // The document odnosnik's postings to settlements on side oper_kier (any side when empty)
-// withdrawn as `how` says, under one undo with the caller's marks; the references of the
-// entries deleted go into removed (their payments are the caller's). True when done (also when
-// the document had nothing there).
+// withdrawn as `how` says, under one undo with the caller's marks; an entry deleted takes its
+// payments with it, one passed to another document passes its payments naming this one; the
+// references of the entries deleted go into removed. True when done (also when the document
+// had nothing there).
 bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,
                          const std::function<void(PostingUndo& undo)>& marks = {},
                          std::vector<std::string>* removed = nullptr);

@@ -8,10 +8,10 @@
 // PostingUndo.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
-#include <vector>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
@@ -356,7 +356,24 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         if (r.table().deleted() || (!kier.empty() && db::field_text(r, "oper_kier") != kier))
             continue;
         if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
-        posted.push_back(Posted{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)});
+        // The shares other documents posted there since are theirs.
+        Posted p{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)};
+        if (d) {
+            db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+            d->set_order(2);
+            const std::string entry = branch_key() + db::field_text(r, "rozr_odn");
+            for (d->seek(Value(entry));
+                 !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                                      db::field_text(*d, "rozr_odn") ==
+                                  entry;
+                 d->skip(1))
+                if (!d->table().deleted()) {
+                    p.wartosc -= db::field_num(*d, "wartosc");
+                    p.kw_vat -= db::field_num(*d, "kw_podatku");
+                }
+        }
+        if (e_round(p.wartosc, 2) == 0 && e_round(p.kw_vat, 2) == 0) continue;
+        posted.push_back(p);
     }
     return posted;
 }
@@ -420,8 +437,8 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
     d.set_order(2);
     const std::string key = branch_key() + rozr_odn;
     for (d.seek(Value(key)); !d.eof() && db::field_text(d, "przeds") + db::field_text(d, "zaklad") +
-                                              db::field_text(d, "rozr_odn") ==
-                                          key;
+                                                 db::field_text(d, "rozr_odn") ==
+                                             key;
          d.skip(1))
         if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref)
             return db::field_text(d, "odnosnik");
@@ -434,11 +451,12 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
 // the new, stays), then `add` (when given) is added to the entry of its data, joined to one
 // there or made anew, and becomes the document's share. Without `add`, how says what becomes of
 // the entries: take_off leaves them without the document's amount; remove deletes those that
-// were the document's alone (their references into removed, for their payments) and takes its
-// share off those another document shares; unlink leaves the amounts and blanks the document's
-// reference in the entries.
-bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik,
-            bool keep_old, Withdrawal how, const std::function<void(PostingUndo&)>& marks,
+// were the document's alone, with their payments (their references into removed), and takes its
+// share off those another document shares or names; unlink leaves the amounts and blanks the
+// document's reference in the entries. An entry another document shares passes to it, with the
+// payments naming this document, once this one's share leaves it.
+bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
+            Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
     if (sposob) *sposob = 0;
     db::WorkArea* r = db::areas().find("rozrach");
@@ -468,8 +486,45 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
     db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
     std::optional<db::KeepArea> keep_d;
     if (d) keep_d.emplace(d, db::KeepArea::kOrderRecord);
+    // The payments of an entry follow it, in the same undo: those naming the document passed on
+    // with an entry another document keeps, all of them deleted with an entry deleted. The
+    // payments table is held only when one is to change.
+    db::WorkArea* pl = db::areas().find("platnosc");
+    std::optional<TableHeld> plock;
+    std::optional<db::KeepArea> keep_p;
     try {
         PostingUndo undo;
+        auto payments_follow = [&](const std::string& rozr_odn, const std::string* to) {
+            if (!pl) return;
+            const std::string key = branch_key() + rozr_odn;
+            std::vector<uint32_t> recs;
+            {
+                db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+                pl->set_order(1);
+                for (pl->seek(Value(key));
+                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                           db::field_text(*pl, "rozr_odn") ==
+                                       key;
+                     pl->skip(1))
+                    if (!pl->table().deleted() && (!to || db::field_text(*pl, "vat_odn") == ref))
+                        recs.push_back(pl->recno());
+            }
+            if (recs.empty()) return;
+            if (!plock) {
+                keep_p.emplace(pl, db::KeepArea::kOrderRecord);
+                plock.emplace(pl, "platnosc");
+                if (!plock->ok()) throw std::runtime_error("PLATNOSC");
+            }
+            for (uint32_t rec : recs) {
+                pl->go_to(rec);
+                undo.before_change(*pl);
+                if (to)
+                    db::put_field(*pl, "vat_odn", Value(*to));
+                else
+                    pl->delete_record();
+                pl->table().flush_record();
+            }
+        };
         const std::vector<Posted> posted = posted_of(*r, d, kier, ref);
         const std::string target =
             add ? settlement_key(add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent)
@@ -478,19 +533,27 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             if (p.entry) {
                 r->go_to(p.entry);
                 const bool there = add && entry_key(*r) == target;
-                const bool shared = d && p.share && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
+                const bool shared =
+                    d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
                 if (add) {
                     if (there || !keep_old) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
-                } else if (how == Withdrawal::take_off || (how == Withdrawal::remove && shared)) {
+                } else if (how == Withdrawal::take_off ||
+                           (how == Withdrawal::remove &&
+                            (shared || db::field_text(*r, "vat_odn") != ref))) {
+                    // An entry deleted below (the document's alone) takes its amount with it;
+                    // one another document shares or names stays without it.
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                 }
-                // An entry another document shares is that document's once this one's is off.
-                if (!add && how != Withdrawal::take_off && shared &&
-                    db::field_text(*r, "vat_odn") == ref) {
+                // An entry another document shares is that document's once this one's share
+                // leaves it (moved to other data, taken off or deleted): it no longer goes
+                // with this document.
+                if (shared && !there && db::field_text(*r, "vat_odn") == ref) {
+                    const std::string holder =
+                        other_holder(*d, db::field_text(*r, "rozr_odn"), ref);
                     undo.before_change(*r);
-                    db::put_field(*r, "vat_odn",
-                                  Value(other_holder(*d, db::field_text(*r, "rozr_odn"), ref)));
+                    db::put_field(*r, "vat_odn", Value(holder));
                     r->table().flush_record();
+                    payments_follow(db::field_text(*r, "rozr_odn"), &holder);
                 }
             }
             if (p.share) {
@@ -506,6 +569,7 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 undo.before_change(*r);
                 if (how == Withdrawal::remove) {
                     if (removed) removed->push_back(db::field_text(*r, "rozr_odn"));
+                    payments_follow(db::field_text(*r, "rozr_odn"), nullptr);
                     r->delete_record();
                 } else {
                     db::put_field(*r, "vat_odn", Value(std::string(6, ' ')));
@@ -562,8 +626,8 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
         if (r) {
             db::KeepArea keep(r, db::KeepArea::kOrderRecord);
             r->set_order(1);
-            own = r->seek(Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu,
-                                               s.kontrahent))) &&
+            own = r->seek(
+                      Value(settlement_key(s.oper_kier, s.dokument, s.nr_dowodu, s.kontrahent))) &&
                   db::field_text(*r, "vat_odn") == document_ref(s.odnosnik);
         }
         if (!own) return plain_entry(s, sposob);

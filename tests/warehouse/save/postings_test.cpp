@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -151,6 +152,33 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_kw_podatku", Value(6.33));
         n.go_to(rec);
         return warehouse::zapis_dan(true, false, "");
+    }
+    // Two purchases received on one supplier's invoice "FZ 7/2024" saved one after the other,
+    // their header records and references; `after` (when given) runs after each save.
+    void two_purchases(std::vector<uint32_t>& heads, std::vector<std::string>& refs,
+                       const std::function<void(int)>& after = {}) {
+        for (int i = 0; i < 2; ++i) {
+            area("tymczas").table().zap();
+            EXPECT_TRUE(save_purchase());
+            heads.push_back(last_purchase().recno());
+            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+            wh_state_.reset();
+            if (after) after(i);
+        }
+    }
+    // The stored purchase odn deleted with its stock given back, its settlement and its payments
+    // ("Usuna`c` wszystkie"), without messages; false when refused.
+    bool delete_with_settlement(const std::string& odn) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        const bool done = documents::del_dok(odn, true, o, why);
+        EXPECT_TRUE(done) << why;
+        return done;
     }
     // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
     // start of a run is the same at every point: made once, in the loop's prepared process.
@@ -684,8 +712,7 @@ TEST_F(WarehousePostings, PurchasesSavedAgainOweEachTheirAmountOnceUnderTheirHea
                 try {
                     ASSERT_TRUE(save_again_under(heads[st.purchase], st.kontrahent, st.nr_obcy));
                 } catch (const platform::term::ScriptEnded&) {
-                    FAIL() << "the script ended on this screen:\n"
-                           << platform::term::screen_text();
+                    FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
                 }
             }
             EXPECT_EQ(keys().pending(), 0u);
@@ -1076,23 +1103,10 @@ TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) 
         SetUp();
         std::vector<uint32_t> heads;
         std::vector<std::string> refs;
-        for (int i = 0; i < 2; ++i) {
-            area("tymczas").table().zap();
-            ASSERT_TRUE(save_purchase());
-            heads.push_back(last_purchase().recno());
-            refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-            wh_state_.reset();
-        }
+        two_purchases(heads, refs);
         ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
-        std::string why;
-        ASSERT_TRUE(documents::del_dok(refs[gone], true, o, why)) << why;
+        ASSERT_TRUE(delete_with_settlement(refs[gone]));
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
         const int kept = 1 - gone;
@@ -1103,6 +1117,134 @@ TEST_F(WarehousePostings, APurchaseDeletedFromAJoinedEntryLeavesTheOthersShare) 
         wh_state_.reset();
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 8/2024", 33.83}}));
+    }
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of 67.66
+// under the first's reference), the first corrected to "FZ 8/2024" and then deleted with its
+// settlement ("Usuna`c` wszystkie"): its own entry under "FZ 8/2024" goes, the entry of
+// "FZ 7/2024" keeps the second's 33.83 and names the second, whose share it holds alone.
+TEST_F(WarehousePostings, APurchaseMovedOffAJoinedEntryAndDeletedLeavesTheOthersEntry) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    EXPECT_EQ(ledger("rozrach", refs[1], "do_zaplaty").records, 1);
+    ASSERT_TRUE(delete_with_settlement(refs[0]));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_EQ(ledger("rozrach", refs[1], "do_zaplaty").records, 1);
+    EXPECT_EQ(ledger("rozrach", refs[0], "do_zaplaty").records, 0);
+}
+
+// Each live payables entry's amount still to pay against its value less its live payments:
+// "supplier number" -> what the payments leave unexplained (none when the entry agrees).
+std::map<std::string, double> unexplained(db::WorkArea& r, db::WorkArea& p) {
+    std::map<std::string, double> out;
+    for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+        r.go_to(rec);
+        if (r.table().deleted() || db::field_text(r, "oper_kier") != "z") continue;
+        double paid = 0;
+        for (uint32_t q = 1; q <= p.table().record_count(); ++q) {
+            p.go_to(q);
+            if (!p.table().deleted() &&
+                db::field_text(p, "rozr_odn") == db::field_text(r, "rozr_odn"))
+                paid += db::field_num(p, "kwota");
+        }
+        const double gap = platform::e_round(
+            db::field_num(r, "wartosc") - paid - db::field_num(r, "do_zaplaty"), 2);
+        if (gap != 0)
+            out[platform::alltrim(db::field_text(r, "kontrahent")) + " " +
+                platform::alltrim(db::field_text(r, "nr_dowodu"))] = gap;
+    }
+    return out;
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024", the first paid its 33.83 at its
+// save, the second joined there (67.66, 33.83 still to pay): the first deleted with its
+// settlement and payments ("Usuna`c` wszystkie"), or moved to "FZ 8/2024" and then deleted so,
+// leaves the entry of "FZ 7/2024" with the second's 33.83, its amount still to pay what its
+// value less the payments standing on it leaves, and none of those payments naming the deleted
+// purchase.
+TEST_F(WarehousePostings, APaymentOnAJoinedEntryStaysWithTheEntryTheOtherPurchaseKeeps) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved, then deleted" : "deleted");
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        // The first paid at its save: "Czy dokonac` pl`atnos`ci dokumentu ?" yes, as proposed.
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        keys().key('T').key(platform::term::K_CTRL_W);
+        two_purchases(heads, refs, [&](int) {
+            EXPECT_EQ(keys().pending(), 0u);
+            set("sp_zaplac", Value(0));
+        });
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        ASSERT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+        if (moved) {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
+            wh_state_.reset();
+        }
+        ASSERT_TRUE(delete_with_settlement(refs[0]));
+        EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+        EXPECT_EQ(ledger("rozrach", refs[1], "wartosc").amount, 33.83);
+        EXPECT_EQ(ledger("platnosc", refs[0], "kwota").records, 0);
+    }
+}
+
+// A purchase posted by an older version (its entry of 33.83 on "FZ 7/2024", no share of it
+// kept) and a second purchase of that invoice posted now (joined there: 67.66, its share of
+// 33.83 kept): the second deleted with its settlement takes off its 33.83 and leaves the first's;
+// the first corrected to "FZ 8/2024" moves only its own 33.83, the second's staying.
+TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOwn) {
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "the second deleted" : "the first corrected");
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        // The first posted as an older version posts: no share of it kept.
+        two_purchases(heads, refs, [&](int i) {
+            if (i != 0) return;
+            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+            db::WorkArea& d = area("rozr_dok");
+            db::areas().select_area(d.number());
+            ASSERT_TRUE(db::_file_lock());
+            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                d.go_to(r);
+                d.delete_record();
+                d.table().flush_record();
+            }
+            db::_db_unlock(0);
+            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+        });
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+        if (deleted) {
+            ASSERT_TRUE(delete_with_settlement(refs[1]));
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        } else {
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(heads[0], "     1", "FZ 8/2024"));
+            wh_state_.reset();
+            EXPECT_EQ(
+                owed_payables(area("rozrach"), live("rozrach")),
+                (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+            // The first deleted then: the entry it left is the second's.
+            ASSERT_TRUE(delete_with_settlement(refs[0]));
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        }
     }
 }
 
