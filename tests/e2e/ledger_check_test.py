@@ -230,7 +230,7 @@ CASES = [
      'postings', ['index']),
     ('a purchase marked paid in cash without its turnover', purchase_in_both,
      lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
-    ('a number given twice', None, number_twice, 'numbers', ['index']),
+    ('a number given twice', None, number_twice, 'numbers', ['index', 'identity']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
     ('a stale tag', None, stale_tag, 'index', []),
