@@ -24,10 +24,13 @@ folder's own history raises no alarm; a movement rule compares the changes):
   lots       a goods card's quantity equals the sum of its lots (where the branch keeps lots)
   movement   each card's change equals the stock movement of the documents added, changed or
              removed (each kind's sign from DOKUMENT; a stocktaking by its difference records;
-             the lines of a deposit document, copies of its document's packaging, move none)
+             the lines of a deposit document, copies of its document's packaging, move none;
+             a card a document of a kind with a stock code or side the suite has not touched
+             is left out)
   totals     a header's net and VAT equal the sums of its main lines (or its VAT the net per
              rate, a correction's each rate's VAT after less before; a document priced from
-             gross each rate's gross split once)
+             gross each rate's gross split once; a document of a kind with a stock code or side
+             the suite has not may be a correction)
   lines      every line has its header; every header of a kind with lines has lines
   numbers    document numbers are unique per kind, branch and year
   postings   a posting mark has its entry in the register it names; no document has two
@@ -771,6 +774,17 @@ class Check:
                 g_net, g_vat = gross_per_rate(main, f_net, f_tax)
                 by_gross = h.get('od_brutta') is True and mag != '4' and not correction and \
                     abs(g_net - h_net) < 0.001 and abs(g_vat - h_vat) < 0.001
+                # A kind with a stock code or side no kind of the suite has may be a
+                # correction whose lines keep their values before it: its totals may be the
+                # change from those.
+                unknown = kind_of is None or text(kind_of['oper_kier']) not in ('s', 'z', 'i') \
+                    or text(kind_of['magazyn']) not in tuple('1234567')
+                if unknown and not correction and any(num(r.get(old[0])) for r in main):
+                    c_net = round(net - sum(num(r.get(old[0])) for r in main), 2)
+                    c_vat = round(vat - sum(num(r.get(old[1])) for r in main), 2)
+                    if abs(c_net - h_net) < 0.001 and (abs(c_vat - h_vat) < 0.001 or abs(
+                            per_rate_vat(main, f_net, f_tax, old) - h_vat) < 0.001):
+                        net, vat = h_net, h_vat
                 if abs(net - h_net) > 0.001 and not by_gross:
                     out.add(('totals', name, 'net%s %.2f, its lines %.2f' % (cur, h_net, net)))
                 # Its VAT may come from the net per rate; a correction's from each rate's VAT
@@ -1017,8 +1031,11 @@ class Check:
                 keeps.add(k[:2])
         return card, lots, keeps, services
 
-    def movements(self, folder, ent):
-        """(przeds, zaklad, goods, warehouse) -> the stock movement of the documents."""
+    def movements(self, folder, ent, unknown=None, counted=None):
+        """(przeds, zaklad, goods, warehouse) -> the stock movement of the documents. The
+        cards that documents of a kind with a stock code no kind of the suite has (a side other
+        than "s", "z", "i") touch go to UNKNOWN: what such a document moved is not known; those
+        a stocktaking's difference records name go to COUNTED."""
         kinds = self.kinds(folder, ent)
         heads, lines = self.docs(folder, ent)
         out = defaultdict(float)
@@ -1027,6 +1044,11 @@ class Check:
             if kind is None or h.get('czy_nic') is True:
                 continue
             oper, mag, vat = text(kind['oper_kier']), text(kind['magazyn']), text(kind['vat'])
+            if unknown is not None and (mag not in tuple('1234567') or
+                                        oper not in ('s', 'z', 'i')):
+                for r in lines.get(k, []):
+                    unknown.add((k[0], k[1], text(r['material']).rstrip(),
+                                 int(num(r['magazyn']))))
             if mag not in ('1', '3', '4'):
                 continue  # offers, orders, value-only kinds: no quantity moves
             ls = lines.get(k, [])
@@ -1051,6 +1073,8 @@ class Check:
                 if oper == 'i':
                     if sub:  # a difference record of the emission
                         out[(k[0], k[1], goods, wh)] += num(r['il_analit'])
+                        if counted is not None:
+                            counted.add((k[0], k[1], goods, wh))
                     continue
                 if sub and text(r['grupa']) != 'o':
                     if text(r['nr_poz_gl']) in made and \
@@ -1097,12 +1121,17 @@ class Check:
                             'the card holds %s, its lots %s' % (_q(ca.get(k, 0)),
                                                                _q(la.get(k, 0))))
         # Each card's change against the documents' movement.
+        unknown, counted = set(), set()
         if self.doc_changed(ent):
-            mb, ma = self.movements(self.b, ent), self.movements(self.a, ent)
+            mb = self.movements(self.b, ent, unknown, counted)
+            ma = self.movements(self.a, ent, unknown, counted)
         else:
             mb = ma = {}
         for k in sorted(set(ca) | set(cb) | set(ma) | set(mb)):
-            if k in services:
+            if k in services or k in unknown:
+                continue
+            # A count of goods that have no card in the warehouse moves no stock.
+            if k in counted and k not in ca and k not in cb:
                 continue
             delta = ca.get(k, 0) - cb.get(k, 0)
             moved = ma.get(k, 0) - mb.get(k, 0)

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,10 @@ class LedgerReader {
     // The check's lines of `after` against `before` and its exit code; false when the reader
     // could not be asked (it is started again at the next check).
     bool check(const std::vector<std::string>& args, std::string& text, int& code) {
+        if (pid_ > 0 && owner_ != ::getpid()) {
+            stop();  // the reader of the process this one was forked from
+            pending_.clear();
+        }
         if (pid_ <= 0 && !start()) return false;
         std::string request;
         for (const std::string& a : args) {
@@ -48,14 +53,31 @@ class LedgerReader {
             request += (request.empty() ? "" : "\t") + a;
         }
         request += '\n';
+        // A reader gone (killed) fails the check, not the process: the broken pipe's signal is
+        // held while writing and taken back unseen.
+        sigset_t pipe_signal, before;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+        bool written = true;
         for (size_t done = 0; done < request.size();) {
             const ssize_t w = ::write(to_, request.data() + done, request.size() - done);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
-                stop();
-                return false;
+                written = false;
+                break;
             }
             done += static_cast<size_t>(w);
+        }
+        if (!written) {
+            const timespec now{0, 0};
+            while (::sigtimedwait(&pipe_signal, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (!written) {
+            stop();
+            return false;
         }
         // Up to the line of the record separator and the exit code.
         for (;;) {
@@ -116,6 +138,7 @@ class LedgerReader {
             return false;
         }
         pid_ = pid;
+        owner_ = ::getpid();
         to_ = down[1];
         from_ = up[0];
         pending_.clear();
@@ -123,18 +146,19 @@ class LedgerReader {
     }
     // Between checks the reader only waits for the next one: it is ended at once (a process
     // forked meanwhile may hold its input open, which would keep it waiting).
+    // A child forked from the process that started the reader leaves it to that process.
     void stop() {
         if (to_ >= 0) ::close(to_);
         if (from_ >= 0) ::close(from_);
         to_ = from_ = -1;
-        if (pid_ > 0) {
+        if (pid_ > 0 && owner_ == ::getpid()) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
         pid_ = -1;
     }
 
-    pid_t pid_ = -1;
+    pid_t pid_ = -1, owner_ = -1;
     int to_ = -1, from_ = -1;
     std::string pending_;
 };
@@ -206,8 +230,10 @@ class LedgerWatch {
     void start(const std::string& root) {
         namespace fs = std::filesystem;
         drop();
+        static int watches = 0;
         root_ = root;
-        copy_ = root + "-ledger-before";
+        copy_ = root + "-ledger-before-" + std::to_string(::getpid()) + "-" +
+                std::to_string(++watches);
         std::error_code ec;
         fs::remove_all(copy_, ec);
         fs::copy(root, copy_, fs::copy_options::recursive, ec);

@@ -20,6 +20,7 @@ class Driver2LedgerRules : public driver_testing::PostingsSave {
   protected:
     void SetUp() override {
         PostingsSave::SetUp();
+        ledger_by_the_test();
         // The invoice's kind a sale that issues stock, as the check reads its kinds.
         mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}});
     }

@@ -452,6 +452,9 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAm
         rows({{"A", 5, 2.5}, {"B", 4, 5.0}});
         deducted_in_full({5, 3});
         mv::assign("_kw_podatku", Value(7.48));
+        // Declined, or cut short before its postings, the save leaves the first save's entry,
+        // which then owes the old amount: the ledger check's settlements rule is left out.
+        if (declined) ledger_skip_.push_back("settlements");
         if (way == kDeclined) {
             for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
             keys().type("N").type("N").type("N").type("N");
@@ -776,6 +779,9 @@ TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
 // (or the operator answers so when asked), its VAT then left out of the payable; at the gross
 // otherwise.
 TEST_F(WarehousePostings, AMirroredPurchaseIsSettledAtItsNetWhenTheSettingSaysSo) {
+    // Settled at its net by a setting the ledger check does not read: its settlements rule,
+    // which owes a document its gross, is left out.
+    ledger_skip_.push_back("settlements");
     mark_kind("Fo ", {{"rodz_ewid", "WN"}});
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -1050,6 +1056,7 @@ TEST_F(WarehousePostings, AMoveKilledBeforeItsPostingsIsNamedAsSavedAtTheNextSta
 // entry whole after the two saves, and after the third says what the entry then holds against
 // the 67.66 the two owe, whichever the save left.
 TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoiceHolds) {
+    ledger_by_the_test();
     zel_test::LedgerWatch watch;
     watch.start(dir);
     purchase();
