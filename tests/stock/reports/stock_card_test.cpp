@@ -25,6 +25,16 @@ namespace tk = platform::tk;
 
 class StockCard : public StockReports {
   protected:
+    // The deposit kind "Kp ": a sale of stock effect "3" and fiscal code "3".
+    void deposit_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Kp ")},
+                         {"nazwa_dok", Value("Dokument kaucyjny")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"fiskalny", Value("3")}});
+    }
     // The price-change kind "Zc ": stock effect "5", a purchase correction's register.
     void price_change_kind() {
         add("dokument", {{"przeds", Value("0001")},
@@ -168,13 +178,7 @@ TEST_F(StockCard, AnOpeningStockNoSnapshotGivesIsRefusedAsTheStockOnTheDateIs) {
 // is an issue, one returned (negative) a receipt, each moving the balance its own way.
 TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
     opening_snapshot();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Kp ")},
-                     {"nazwa_dok", Value("Dokument kaucyjny")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"fiskalny", Value("3")}});
+    deposit_kind();
     const struct {
         const char* odn;
         int day;
@@ -216,13 +220,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
 // the card ends 2 below its opening, not 4.
 TEST_F(StockCard, ADepositDocumentsCopiesOfAnInvoicesCratesMoveNothing) {
     opening_snapshot();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Kp ")},
-                     {"nazwa_dok", Value("Dokument kaucyjny")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"fiskalny", Value("3")}});
+    deposit_kind();
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
                      {"dokument", Value("Fs ")},
