@@ -217,7 +217,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
 // The deposit document made from an invoice: its main items copy the invoice's 2 deposit
 // crates (marked for the deposit document) and the two headers name each other. The invoice's
 // own packaging item issued the crates; the copies on the deposit document list nothing, and
-// the card ends 2 below its opening, not 4.
+// the card ends 2 below its opening, not 4; a card opening after them opens 2 lower, not 4.
 TEST_F(StockCard, ADepositDocumentsCopiesOfAnInvoicesCratesMoveNothing) {
     opening_snapshot();
     deposit_kind();
@@ -258,6 +258,11 @@ TEST_F(StockCard, ADepositDocumentsCopiesOfAnInvoicesCratesMoveNothing) {
     EXPECT_EQ(rows[1].kind, "Fs ");
     EXPECT_DOUBLE_EQ(rows[1].rozchod, 2);
     EXPECT_DOUBLE_EQ(rows[1].stan, -2);
+    // From 10 March with the opening stock: the lot's 4 of the snapshot less the invoice's 2.
+    const auto later =
+        card_rows("A", 1, 2.0, make_date(2024, 3, 10), make_date(2024, 3, 31), true);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_DOUBLE_EQ(later[0].stan, 2);
 }
 
 // A price change (stock effect "5", quantity sign 0) of 4 units of A from 2.00 to 3.00 on
