@@ -258,6 +258,9 @@ struct KindTable {
     struct HeaderFacts {
         bool counted = false;  // found and in force
         bool czy_nic = false;
+        // A deposit document made from a document (odn_kauc): its main items copy that
+        // document's deposit packaging, which that document moved.
+        bool deposit = false;
         int kind = -1;  // index in doki, -1 when the kind is no longer there
     };
     mutable ShortKeyMap<HeaderFacts> headers;

@@ -249,6 +249,8 @@ KindTable::HeaderFacts header_facts(db::WorkArea& p, db::WorkArea& h, const std:
         if (f.counted) {
             f.kind = kinds.find(db::field_text(h, "dokument"));
             f.czy_nic = db::field_value(h, "czy_nic").as_log(false);
+            f.deposit = db::has_field(h, "odn_kauc") &&
+                        !alltrim(db::field_text(h, "odn_kauc")).empty();
         }
         return f;
     };
@@ -276,6 +278,7 @@ struct ItemFacts {
     Date date{};
     bool sub = false;
     bool service = false;  // grupa "u"
+    bool deposit_item = false;  // dok_kauc: packaging marked for the deposit document
     KindTable::HeaderFacts header;
     double cena = 0, old_cw = 0, ilosc = 0, il_analit = 0;
 };
@@ -288,6 +291,8 @@ void count_item(const ItemFacts& it, const ItemWalk& a, const KindTable& kinds, 
                 double& nStan) {
     const int k = it.header.kind;
     if (k < 0) return;  // a kind removed while its documents remain
+    // A deposit document's copies of its document's packaging: that document moved them.
+    if (it.header.deposit && !it.sub && it.deposit_item) return;
     const double nCena = a.nCena;
     const bool values = a.wart_zak != nullptr;
     const int type = kinds.typy_doki[static_cast<size_t>(k)];
@@ -353,7 +358,8 @@ struct ItemFields {
           ilosc(db::field_at(w, "ilosc")),
           il_analit(db::field_at(w, "il_analit")),
           grupa(db::field_at(w, "grupa")),
-          odnosnik(db::field_at(w, "odnosnik")) {}
+          odnosnik(db::field_at(w, "odnosnik")),
+          dok_kauc(w.field_index("dok_kauc")) {}
     double num(int f) const {
         const char type = p.table().fields()[static_cast<size_t>(f)].type;
         if (type == 'N' || type == 'F') return db::field_num_at(p, f);
@@ -371,10 +377,11 @@ struct ItemFields {
         it.ilosc = num(ilosc);
         it.il_analit = num(il_analit);
         it.service = text_at(p, grupa, room) == "u";
+        it.deposit_item = dok_kauc >= 0 && p.get(dok_kauc).as_log(false);
     }
     db::WorkArea& p;
     const int przeds, zaklad, material, magazyn, data, nr_poz, cena, old_cw, ilosc, il_analit,
-        grupa, odnosnik;
+        grupa, odnosnik, dok_kauc;  // dok_kauc -1 in a table without the field
 };
 
 }  // namespace

@@ -204,7 +204,15 @@ std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn
     const int i = kinds.find(db::field_text(*h, "dokument"));
     double przychod = 0, rozchod = 0, stan = mem("il_stan");
     bool counts = true;
-    if (db::field_num(c, "cena") == cena) {
+    // A deposit document made from a document holds copies of that document's deposit
+    // packaging as its main items: the document moved them, the copies move nothing.
+    const bool deposit_copy = nr_poz != kSubLine && db::has_field(*p, "dok_kauc") &&
+                              db::field_value(p, "dok_kauc").as_log(false) &&
+                              db::has_field(*h, "odn_kauc") &&
+                              !alltrim(db::field_text(*h, "odn_kauc")).empty();
+    if (deposit_copy) {
+        counts = false;
+    } else if (db::field_num(c, "cena") == cena) {
         const double wtorny = db::field_num(*h, "wtorny");
         if (db::field_value(h, "czy_nic").as_log(false) || wtorny == 1 || wtorny == 3 ||
             db::field_num(*h, "status") > 0) {

@@ -2,13 +2,16 @@
 """The ledger's invariants of a data folder before and after a run, as an outside reader sees
 them.
 
-    ledger_check.py [--scope PRZEDS ZAKLAD] [--skip RULE[:PLACE]]... BEFORE AFTER
+    ledger_check.py [--scope PRZEDS ZAKLAD] [--skip RULE[:PLACE]]... [--resaved REF]...
+                    BEFORE AFTER
 
 BEFORE and AFTER are two roots of a data folder (the folder that holds the enterprises' folders
 P0001, P0002, ...): a copy taken before the run and the folder after it. Only the tables whose
 files changed are read. One line is printed per violation; the exit code is 1 when there is
 one, 0 when there is none, 2 on bad arguments. --skip RULE leaves a rule out; RULE:PLACE leaves
 it out at that place alone (a file by its path from the root, as the rule's lines name it).
+--resaved REF says that the run saved the stored document of reference REF (its odnosnik, of
+the run's enterprise and branch) again and may have given it another kind, number or party.
 
     ledger_check.py --serve
 
@@ -20,14 +23,26 @@ Rules (a state rule reports only what is wrong in AFTER and was not in BEFORE, s
 folder's own history raises no alarm; a movement rule compares the changes):
   lots       a goods card's quantity equals the sum of its lots (where the branch keeps lots)
   movement   each card's change equals the stock movement of the documents added, changed or
-             removed (each kind's sign from DOKUMENT; a stocktaking by its difference records)
+             removed (each kind's sign from DOKUMENT; a stocktaking by its difference records;
+             the lines of a deposit document, copies of its document's packaging, move none;
+             a card a document of a kind with a stock code or side the suite has not touched
+             is left out)
   totals     a header's net and VAT equal the sums of its main lines (or its VAT the net per
              rate, a correction's each rate's VAT after less before; a document priced from
-             gross each rate's gross split once)
+             gross each rate's gross split once; a document of a kind with a stock code or side
+             the suite has not may be a correction)
   lines      every line has its header; every header of a kind with lines has lines
   numbers    document numbers are unique per kind, branch and year
   postings   a posting mark has its entry in the register it names; no document has two
              entries in one register
+  settlements
+             a document marked as passed to settlements owes its gross once: the entry of the
+             side, kind, number and party its header names holds the sum of the shares of the
+             documents it names (two purchases of one supplier's invoice share one), no other
+             entry of the document holds an amount, and every entry owes its amount less its
+             payments; no entry or payment names a document that is not there
+  identity   a document that stood before the run keeps its kind, number and party, unless the
+             run says it saved it again (--resaved)
   scope      no record of another enterprise or branch than the run's changed, appeared or
              disappeared
   index      every tag of a changed table's index agrees with its table (the journal tables
@@ -42,9 +57,12 @@ from collections import defaultdict
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf  # noqa: E402
 
-RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'scope', 'index')
+RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'settlements',
+         'identity', 'scope', 'index')
 SUB_LINE = '    0'
-WORK_TABLES = ('TRANNOWP', 'TRANNOWM', '_WRK')
+# The journal tables made ahead, a station's scratch tables and the document editor's work
+# table of the lines (TYMCZAS, opened exclusively by its station).
+WORK_TABLES = ('TRANNOWP', 'TRANNOWM', '_WRK', 'TYMCZAS')
 EPS = 1e-6
 
 # ---------------------------------------------------------------------------------------------
@@ -598,9 +616,10 @@ def line_totals(kind, main, fields=('wartosc_p', 'kw_podatku', 'old_cw', 'old_kw
 
 
 class Check:
-    def __init__(self, before, after, scope, skip):
+    def __init__(self, before, after, scope, skip, resaved=()):
         self.b, self.a = Folder(before), Folder(after)
         self.scope = scope
+        self.resaved = {r.strip() for r in resaved}
         self.skip = {s for s in skip if ':' not in s}
         self.skip_at = {(s.split(':', 1)[0], s.split(':', 1)[1].upper()) for s in skip if ':' in s}
         self.out = []
@@ -626,6 +645,7 @@ class Check:
         ents = self.enterprises()
         for ent in ents:
             self.documents(ent)
+            self.identity(ent)
             self.stock(ent)
         self.scope_rule()
         self.indexes()
@@ -754,6 +774,17 @@ class Check:
                 g_net, g_vat = gross_per_rate(main, f_net, f_tax)
                 by_gross = h.get('od_brutta') is True and mag != '4' and not correction and \
                     abs(g_net - h_net) < 0.001 and abs(g_vat - h_vat) < 0.001
+                # A kind with a stock code or side no kind of the suite has may be a
+                # correction whose lines keep their values before it: its totals may be the
+                # change from those.
+                unknown = kind_of is None or text(kind_of['oper_kier']) not in ('s', 'z', 'i') \
+                    or text(kind_of['magazyn']) not in tuple('1234567')
+                if unknown and not correction and any(num(r.get(old[0])) for r in main):
+                    c_net = round(net - sum(num(r.get(old[0])) for r in main), 2)
+                    c_vat = round(vat - sum(num(r.get(old[1])) for r in main), 2)
+                    if abs(c_net - h_net) < 0.001 and (abs(c_vat - h_vat) < 0.001 or abs(
+                            per_rate_vat(main, f_net, f_tax, old) - h_vat) < 0.001):
+                        net, vat = h_net, h_vat
                 if abs(net - h_net) > 0.001 and not by_gross:
                     out.add(('totals', name, 'net%s %.2f, its lines %.2f' % (cur, h_net, net)))
                 # Its VAT may come from the net per rate; a correction's from each rate's VAT
@@ -779,6 +810,102 @@ class Check:
                          'the number is given %d times in %s (references %s)' %
                          (len(refs), year, ', '.join(sorted(refs)))))
         out |= self.posting_problems(folder, ent, heads, kinds)
+        out |= self.settlement_problems(folder, ent, heads, kinds)
+        return out
+
+    def settlement_problems(self, folder, ent, heads, kinds):
+        """What the settlements (ROZRACH) and their payments (PLATNOSC) hold against the
+        documents that name them."""
+        out = set()
+        entries = [r for r in folder.table(ent_table(ent, 'ROZRACH')).live()]
+        payments = [r for r in folder.table(ent_table(ent, 'PLATNOSC')).live()]
+        if not entries and not payments:
+            return out
+        branch = lambda r: (text(r.get('przeds')), text(r.get('zaklad')))
+        key = lambda r: branch(r) + (text(r.get('oper_kier')), text(r.get('dokument')),
+                                     text(r.get('nr_dowodu')).strip(),
+                                     text(r.get('kontrahent')).strip())
+        entry_name = lambda r: '%s %s settlement %s %s %s of %s' % (
+            branch(r) + (text(r.get('oper_kier')), text(r.get('dokument')).strip(),
+                         text(r.get('nr_dowodu')).strip(), text(r.get('kontrahent')).strip()))
+        by_key = defaultdict(list)
+        for r in entries:
+            by_key[key(r)].append(r)
+        paid = defaultdict(float)
+        for r in payments:
+            paid[branch(r) + (text(r.get('rozr_odn')),)] += num(r.get('kwota'))
+        refs = {(k[0], k[1], k[2].strip()) for k in heads}
+        # Every entry owes its amount less its payments.
+        for r in entries:
+            due = round(num(r.get('wartosc')) - paid.get(branch(r) + (text(r.get('rozr_odn')),),
+                                                         0), 2)
+            if abs(due - num(r.get('do_zaplaty'))) > 0.005:
+                out.add(('settlements', entry_name(r),
+                         'owes %.2f, its amount %.2f less its payments %.2f' %
+                         (num(r.get('do_zaplaty')), num(r.get('wartosc')),
+                          num(r.get('wartosc')) - due)))
+        # No entry or payment names a document that is not there.
+        for what, rows in (('entry', entries), ('payment', payments)):
+            for r in rows:
+                odn = text(r.get('vat_odn')).strip()
+                if odn and branch(r) + (odn,) not in refs:
+                    out.add(('settlements', entry_name(r),
+                             'a%s %s names the document (%s) that is not there' %
+                             ('n' if what == 'entry' else '', what, odn)))
+        known = {branch(r) + (text(r.get('rozr_odn')),) for r in entries}
+        for r in payments:
+            if branch(r) + (text(r.get('rozr_odn')),) not in known:
+                out.add(('settlements', entry_name(r),
+                         'a payment of %.2f of no settlement (%s)' %
+                         (num(r.get('kwota')), text(r.get('rozr_odn')).strip())))
+        # The documents marked as passed: each entry they name holds the sum of their shares,
+        # and no other entry of one of them holds an amount.
+        shares = defaultdict(list)
+        for k, h in heads.items():
+            if h.get('aktualny') is False or h.get('rozrach') is not True:
+                continue
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            purchase = kind is not None and text(kind['oper_kier']) == 'z' and \
+                text(kind['magazyn']) > '2'
+            if purchase:
+                named = [(k[0], k[1], 'z', text(h.get('dok_obcego')),
+                          text(h.get('nr_obcego')).strip(), text(h.get('kontrahent')).strip())]
+            else:
+                # A sale is settled under its customer or, where the kind asks it, its payer.
+                named = [(k[0], k[1], 's', text(h['dokument']), text(h['nr_dowodu']).strip(),
+                          text(h.get(party)).strip()) for party in ('kontrahent', 'platnik')
+                         if text(h.get(party)).strip()]
+            named = [n for n in named if n in by_key]
+            if not named:
+                continue  # told by the postings rule
+            home = home_currency(h)
+            gross = num(h.get('wartosc')) + num(h.get('kw_podatku')) if home else \
+                num(h.get('wal_wart')) + num(h.get('wal_vat'))
+            shares[named[0]].append((k, h, round(gross, 2), home))
+            name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+            for r in entries:
+                if text(r.get('vat_odn')).strip() == k[2].strip() and branch(r) == k[:2] and \
+                        key(r) != named[0] and abs(num(r.get('wartosc'))) > 0.005:
+                    out.add(('settlements', name,
+                             'owes twice: %.2f also under %s' %
+                             (num(r.get('wartosc')), entry_name(r))))
+        for n, docs in shares.items():
+            rows = by_key[n]
+            if len(rows) > 1:
+                out.add(('settlements', entry_name(rows[0]),
+                         '%d entries of one document' % len(rows)))
+                continue
+            # A document of an advance chain, or documents of different currencies, share in a
+            # way this check does not reckon.
+            if any(text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip()
+                   for _, h, _, _ in docs) or len({home for _, _, _, home in docs}) > 1:
+                continue
+            want = round(sum(g for _, _, g, _ in docs), 2)
+            got = num(rows[0].get('wartosc'))
+            if abs(want - got) > 0.005:
+                out.add(('settlements', entry_name(rows[0]),
+                         'holds %.2f where its documents (%s) owe %.2f' %
+                         (got, ', '.join(sorted(k[2].strip() for k, _, _, _ in docs)), want)))
         return out
 
     def posting_problems(self, folder, ent, heads, kinds):
@@ -854,13 +981,35 @@ class Check:
 
     def documents(self, ent):
         tables = ('NAGLOWEK', 'POZYCJE', 'KSIEGA', 'RYCZALT', 'VAT', 'FK_DOK', 'ROZRACH',
-                  'KASA_OBR')
+                  'PLATNOSC', 'KASA_OBR')
         if not any(ent_table(ent, n) in self.changed for n in tables):
             return
         old = self.doc_problems(self.b, ent) if ent_table(ent, 'NAGLOWEK') in self.b.files \
             else set()
         for rule, where, msg in sorted(self.doc_problems(self.a, ent) - old):
             self.report(rule, where, msg)
+
+    def identity(self, ent):
+        """A document that stood before the run keeps its kind, number and party, unless the
+        run saved it again and says so."""
+        if ent_table(ent, 'NAGLOWEK') not in self.changed or \
+                ent_table(ent, 'NAGLOWEK') not in self.b.files:
+            return
+        przeds, zaklad = self.scope
+        hb, _ = self.docs(self.b, ent)
+        ha, _ = self.docs(self.a, ent)
+        for k in sorted(set(hb) & set(ha)):
+            b, a = hb[k], ha[k]
+            if b.get('aktualny') is False:
+                continue
+            if k[:2] == (przeds, zaklad) and k[2].strip() in self.resaved:
+                continue
+            name = '%s %s %s (%s)' % (k[0], k[1], text(b['nr_dowodu']).strip(), k[2].strip())
+            for field, what in (('dokument', 'kind'), ('nr_dowodu', 'number'),
+                                ('kontrahent', 'party')):
+                was, now = text(b.get(field)).strip(), text(a.get(field)).strip()
+                if was and was != now:
+                    self.report('identity', name, 'its %s %s became %s' % (what, was, now))
 
     # --- stock ----------------------------------------------------------------------------
 
@@ -882,8 +1031,11 @@ class Check:
                 keeps.add(k[:2])
         return card, lots, keeps, services
 
-    def movements(self, folder, ent):
-        """(przeds, zaklad, goods, warehouse) -> the stock movement of the documents."""
+    def movements(self, folder, ent, unknown=None, counted=None):
+        """(przeds, zaklad, goods, warehouse) -> the stock movement of the documents. The
+        cards that documents of a kind with a stock code no kind of the suite has (a side other
+        than "s", "z", "i") touch go to UNKNOWN: what such a document moved is not known; those
+        a stocktaking's difference records name go to COUNTED."""
         kinds = self.kinds(folder, ent)
         heads, lines = self.docs(folder, ent)
         out = defaultdict(float)
@@ -892,6 +1044,11 @@ class Check:
             if kind is None or h.get('czy_nic') is True:
                 continue
             oper, mag, vat = text(kind['oper_kier']), text(kind['magazyn']), text(kind['vat'])
+            if unknown is not None and (mag not in tuple('1234567') or
+                                        oper not in ('s', 'z', 'i')):
+                for r in lines.get(k, []):
+                    unknown.add((k[0], k[1], text(r['material']).rstrip(),
+                                 int(num(r['magazyn']))))
             if mag not in ('1', '3', '4'):
                 continue  # offers, orders, value-only kinds: no quantity moves
             ls = lines.get(k, [])
@@ -902,8 +1059,13 @@ class Check:
             made = {text(r['nr_poz_gl']) for r in ls if text(r['nr_poz']) == SUB_LINE and
                     text(r['grupa']) != 'o' and text(r['nr_poz_gl']) in mains and
                     text(r['material']) != mains[text(r['nr_poz_gl'])]}
+            # A deposit document made from a document holds copies of its document's deposit
+            # packaging as its main lines: that document moved them.
+            deposit = text(h.get('odn_kauc')).strip() != ''
             for r in ls:
                 if text(r['grupa']) == 'u':
+                    continue
+                if deposit and text(r['nr_poz']) != SUB_LINE and r.get('dok_kauc') is True:
                     continue
                 goods = text(r['material']).rstrip()
                 wh = int(num(r['magazyn']))
@@ -911,6 +1073,8 @@ class Check:
                 if oper == 'i':
                     if sub:  # a difference record of the emission
                         out[(k[0], k[1], goods, wh)] += num(r['il_analit'])
+                        if counted is not None:
+                            counted.add((k[0], k[1], goods, wh))
                     continue
                 if sub and text(r['grupa']) != 'o':
                     if text(r['nr_poz_gl']) in made and \
@@ -957,12 +1121,17 @@ class Check:
                             'the card holds %s, its lots %s' % (_q(ca.get(k, 0)),
                                                                _q(la.get(k, 0))))
         # Each card's change against the documents' movement.
+        unknown, counted = set(), set()
         if self.doc_changed(ent):
-            mb, ma = self.movements(self.b, ent), self.movements(self.a, ent)
+            mb = self.movements(self.b, ent, unknown, counted)
+            ma = self.movements(self.a, ent, unknown, counted)
         else:
             mb = ma = {}
         for k in sorted(set(ca) | set(cb) | set(ma) | set(mb)):
-            if k in services:
+            if k in services or k in unknown:
+                continue
+            # A count of goods that have no card in the warehouse moves no stock.
+            if k in counted and k not in ca and k not in cb:
                 continue
             delta = ca.get(k, 0) - cb.get(k, 0)
             moved = ma.get(k, 0) - mb.get(k, 0)
@@ -978,10 +1147,13 @@ def _q(v):
 
 
 def main(argv):
-    scope, skip, args = ('0001', '1'), [], []
+    scope, skip, args, resaved = ('0001', '1'), [], [], []
     i = 0
     while i < len(argv):
-        if argv[i] == '--scope' and i + 2 < len(argv):
+        if argv[i] == '--resaved' and i + 1 < len(argv):
+            resaved.append(argv[i + 1])
+            i += 2
+        elif argv[i] == '--scope' and i + 2 < len(argv):
             scope = (argv[i + 1], argv[i + 2])
             i += 3
         elif argv[i] == '--skip' and i + 1 < len(argv):
@@ -996,7 +1168,7 @@ def main(argv):
     if len(args) != 2 or not os.path.isdir(args[0]) or not os.path.isdir(args[1]):
         print(__doc__.strip().split('\n\n')[1])
         return 2
-    out = Check(args[0], args[1], scope, skip).run()
+    out = Check(args[0], args[1], scope, skip, resaved).run()
     for line in out:
         print(line)
     return 1 if out else 0

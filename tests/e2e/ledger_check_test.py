@@ -204,6 +204,26 @@ def torn_work_tables(after):
         t.close()
 
 
+def deposit_document(after, linked=True):
+    # The deposit document KP 1/01/2027 (the demo's deposit kind "Kp ") of invoice FV 1/12/2026:
+    # its one main line a copy of a line of the invoice marked for the deposit document, the
+    # card unchanged (the invoice moved its goods). LINKED: the two headers name each other
+    # (odn_kauc), as the program makes them; else a deposit document of its own, whose line
+    # issues.
+    append_copy(after, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   901', dokument='Kp ', nr_dowodu='KP 1/01/2027',
+                odn_kauc='     1' if linked else '', rozrach=False, do_vat=0, do_fk=0,
+                do_kasy=0, lp=0)
+    if linked:
+        t = table(after, 'P0001/NAGLOWEK.dbf')
+        with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+            r.odn_kauc = '   901'
+        t.close()
+    append_copy(after, 'P0001/POZYCJE.dbf',
+                lambda r: r.odnosnik.strip() == '1' and r.nr_poz != '    0' and r.grupa != 'u',
+                odnosnik='   901', nr_poz='    1', nr_poz_gl='    1', dok_kauc=True)
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -230,7 +250,7 @@ CASES = [
      'postings', ['index']),
     ('a purchase marked paid in cash without its turnover', purchase_in_both,
      lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
-    ('a number given twice', None, number_twice, 'numbers', ['index']),
+    ('a number given twice', None, number_twice, 'numbers', ['index', 'identity']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
     ('a stale tag', None, stale_tag, 'index', []),
@@ -244,6 +264,10 @@ CASES = [
     ('a euro value correction two grosze off', None,
      lambda after: euro_correction(after, 0.02), 'totals', []),
     ('journal tables made ahead and scratch tables torn', None, torn_work_tables, None, []),
+    ('a deposit document\'s copies of its invoice\'s lines', None, deposit_document,
+     None, ['index', 'totals']),
+    ('a deposit document of its own whose line moved no stock', None,
+     lambda after: deposit_document(after, linked=False), 'movement', ['index', 'totals']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -96,7 +96,11 @@ class StockTest : public ::testing::Test {
         if (!w) throw std::runtime_error(std::string("not open: ") + alias);
         return *w;
     }
+    // Called before a record is put in or changed by hand (add, change): a fixture that checks
+    // what the program wrote learns that these records are not the program's.
+    virtual void by_hand() {}
     uint32_t add(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields) {
+        by_hand();
         platform::db::WorkArea& w = area(alias);
         platform::db::AreaGuard g(w.number());
         if (!w.append_blank()) throw std::runtime_error("append refused");
@@ -139,6 +143,7 @@ class StockTest : public ::testing::Test {
         return r;
     }
     void change(uint32_t recno, std::initializer_list<std::pair<const char*, Value>> fields) {
+        by_hand();
         platform::db::WorkArea& w = area("stan_mag");
         platform::db::AreaGuard g(w.number());
         w.go_to(recno);

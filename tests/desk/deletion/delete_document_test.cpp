@@ -159,6 +159,7 @@ class Deletion : public driver_testing::DriverSave {
     // Deleted without messages, its settlement entry and payments as the run's standing
     // answer "Usuna`c` wszystkie" says (mode 5).
     bool del(const std::string& odn, std::string& why, bool stock = true) {
+        ledger_work();
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;
@@ -700,6 +701,9 @@ TEST_F(Deletion, APurchasePriceCorrectionMovesItsQuantityBackToTheOldPrice) {
 // item's own quantity: the receipt deleted takes its 4 out of the card at its price again.
 TEST_F(Deletion, WithoutPriceHistoryAReceiptTakesItsQuantityOutOfItsCard) {
     set("sp_ceny", Value(true));
+    // A card per price (no lots) in a branch whose other goods keep lots: the ledger check's
+    // lots rule is left out.
+    ledger_skip_.push_back("lots");
     card("C", 1, 2.0, 5);
     ASSERT_TRUE(EngineTest::save(0, "przychod", {DocLine("C", 4, 0, 2.0)}));
     const std::string odn = platform::str(counter(), 6);
@@ -1558,6 +1562,7 @@ class PostedDeletion : public driver_testing::PostingsSave,
     // payments as the run's standing answer says: 4 "Nie usuwac` x`adnych", 5 "Usuna`c`
     // wszystkie".
     bool del(const std::string& odn, int mode) {
+        ledger_work();
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;

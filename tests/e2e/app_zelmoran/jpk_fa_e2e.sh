@@ -12,7 +12,8 @@
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
-E2E_LEDGER_SKIP="index: the script takes an invoice's customer away in NAGLOWEK (python3-dbf) without its index"
+E2E_LEDGER_SKIP="index: the script takes an invoice's customer away in NAGLOWEK (python3-dbf) without its index
+identity: the script takes an invoice's customer away by hand"
 
 data="$cfg/P0001"
 PY=/usr/bin/python3

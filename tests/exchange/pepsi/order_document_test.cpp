@@ -327,6 +327,8 @@ TEST_F(OrderDocument, AnOrderLineFindsItsCardWhenCardsAreKeptPerPrice) {
         ~Keep() { mv::assign("sp_ceny", old); }
     } keep;
     mv::assign("sp_ceny", Value(true));
+    // Cards kept per price over the fixture's lots: the ledger check's lots rule is left out.
+    ledger_skip_.push_back("lots");
     add("psi_poz", {{"zaklad", Value("1")},
                     {"odnosnik", Value("     1")},
                     {"nr_poz", Value("    1")},

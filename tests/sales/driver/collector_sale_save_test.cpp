@@ -30,6 +30,8 @@ class CollectorSaleSave : public driver_testing::DriverSave {
   protected:
     void SetUp() override {
         DriverSave::SetUp();
+        // The file's lines are saved as read, without the totals the item stage works out.
+        ledger_skip_.push_back("totals");
         started_in_ = std::filesystem::current_path();
         std::filesystem::current_path(dir);  // the collector's folder lies in the current one
         ASSERT_TRUE(db::_open_set("KOLE_URZ", "S"));

@@ -3,6 +3,8 @@
 // (no screens), the document's lines in the work table, and the save through WRITE_ALL.
 #pragma once
 
+#include <unistd.h>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "sales/sales.h"
 #include "sales/services/services.h"
 #include "tests/stock/stock_engine_fixture.h"
+#include "tests/support/ledger_check.h"
 
 namespace driver_testing {
 
@@ -35,12 +38,19 @@ class DriverSave : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
+        ledger_pid_ = ::getpid();
         deleted_before_ = db::set_deleted(true);  // deleted records hidden, as the program runs
         stock_data();
         // No change window after a sale unless a test asks for it.
         set("sp_reszta", Value(false));
     }
     void TearDown() override {
+        if (ledger_.started() && !ledger_hand_ && ::getpid() == ledger_pid_ &&
+            !HasFatalFailure())
+            ledger_check();
+        ledger_.drop();
+        ledger_hand_ = ledger_off_ = false;
+        ledger_skip_.clear();
         sales::set_save_point_hook({});
         stock::set_journal_point_hook({});
         state_.reset();
@@ -50,6 +60,7 @@ class DriverSave : public EngineTest {
     // Sets the posting marks of the document kind (every record of it in DOKUMENT).
     void mark_kind(const char* kind,
                    std::initializer_list<std::pair<const char*, const char*>> marks) {
+        by_hand();
         db::WorkArea& d = area("dokument");
         for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
             d.go_to(r);
@@ -77,9 +88,44 @@ class DriverSave : public EngineTest {
                          {"oper_kier", Value("-")},
                          {"magazyn", Value("T")}});
     }
+    // The ledger check (tests/support/ledger_check.h) of the folder after each test: the folder
+    // as the test's work found it (its first document begun or opened) against the folder the
+    // work left, one reader for the test binary. Records a test puts in by hand meanwhile are
+    // not the program's: the work up to them is checked then, and the check starts again at the
+    // next document begun or opened (work after the last of them is not checked). A fixture
+    // leaves out, in ledger_skip_, a rule its own data cannot hold, saying why.
+    void ledger_work() {
+        if (ledger_off_ || ::getpid() != ledger_pid_ || (ledger_.started() && !ledger_hand_))
+            return;
+        ledger_.start(dir);
+        ledger_hand_ = false;
+    }
+    void by_hand() override {
+        if (::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
+        ledger_check();
+        ledger_hand_ = true;
+    }
+    void ledger_check() {
+        for (const std::string& v : ledger_.violations(ledger_skip_))
+            ADD_FAILURE() << "the ledger check of the test's folder: " << v;
+    }
+    // The stored document of reference odn saved again under another kind, number or party.
+    void ledger_resaved(const std::string& odn) { ledger_.resaved(platform::alltrim(odn)); }
+    // A test that runs the ledger check itself, on folders of its own choosing.
+    void ledger_by_the_test() {
+        ledger_.drop();
+        ledger_off_ = true;
+    }
+    bool ledger_off_ = false;
+    zel_test::LedgerWatch ledger_;
+    std::vector<std::string> ledger_skip_;
+    bool ledger_hand_ = false;
+    pid_t ledger_pid_ = 0;
+
     // The editor state of a new document of the kind in mode (automatic serial run: no
     // screens), its number proposed as the header form proposes it.
     void begin(int mode = 1, const char* kind = "Fa ") {
+        ledger_work();
         state_.reset();
         state_ = std::make_unique<mv::PrivateScope>();
         sales::declare_state(*state_, mode);
@@ -108,6 +154,7 @@ class DriverSave : public EngineTest {
     // The editor state of a run of mode standing on the header at rec, with the private
     // state of the item stage (the additional data already seen).
     void open_as(int mode, uint32_t rec) {
+        ledger_work();
         state_.reset();
         db::WorkArea& n = area("naglowek");
         db::areas().select_area(n.number());
@@ -198,6 +245,7 @@ class DriverSave : public EngineTest {
     // Fields of a stored record changed under its lock.
     void edit(const char* alias, uint32_t rec,
               std::initializer_list<std::pair<const char*, Value>> fields) {
+        by_hand();
         db::WorkArea& w = area(alias);
         db::AreaGuard g(w.number());
         w.go_to(rec);

@@ -231,6 +231,9 @@ TEST_F(Driver2LumpSum, AnInvoiceAndItsPriceCorrectionAreEnteredByTheLinesRates) 
                      {"nr_ewid", Value("1")},
                      {"fk", Value("0")}});
     open_as(13, rec);
+    // The kind "Kf " here bears no correction's marks: its header's VAT is not the one the
+    // ledger check's totals rule reckons for a correction.
+    ledger_skip_.push_back("totals");
     ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
     ASSERT_TRUE(sales::load_stored_items());
     propose_number("Kf ");

@@ -495,6 +495,7 @@ TEST_F(Driver2StoredDocument, AReturnOfAFiscalReceiptIsOfItsOwnKind) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         {
+            by_hand();
             db::AreaGuard g(n.number());
             ASSERT_TRUE(db::_rec_lock());
             db::put_field(n, "dokument", Value(stored));

@@ -25,6 +25,16 @@ namespace tk = platform::tk;
 
 class StockCard : public StockReports {
   protected:
+    // The deposit kind "Kp ": a sale of stock effect "3" and fiscal code "3".
+    void deposit_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Kp ")},
+                         {"nazwa_dok", Value("Dokument kaucyjny")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"fiskalny", Value("3")}});
+    }
     // The price-change kind "Zc ": stock effect "5", a purchase correction's register.
     void price_change_kind() {
         add("dokument", {{"przeds", Value("0001")},
@@ -168,13 +178,7 @@ TEST_F(StockCard, AnOpeningStockNoSnapshotGivesIsRefusedAsTheStockOnTheDateIs) {
 // is an issue, one returned (negative) a receipt, each moving the balance its own way.
 TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
     opening_snapshot();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Kp ")},
-                     {"nazwa_dok", Value("Dokument kaucyjny")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")},
-                     {"fiskalny", Value("3")}});
+    deposit_kind();
     const struct {
         const char* odn;
         int day;
@@ -208,6 +212,57 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
     EXPECT_DOUBLE_EQ(rows[2].przychod, 3);
     EXPECT_DOUBLE_EQ(rows[2].rozchod, 0);
     EXPECT_DOUBLE_EQ(rows[2].stan, 1);
+}
+
+// The deposit document made from an invoice: its main items copy the invoice's 2 deposit
+// crates (marked for the deposit document) and the two headers name each other. The invoice's
+// own packaging item issued the crates; the copies on the deposit document list nothing, and
+// the card ends 2 below its opening, not 4; a card opening after them opens 2 lower, not 4.
+TEST_F(StockCard, ADepositDocumentsCopiesOfAnInvoicesCratesMoveNothing) {
+    opening_snapshot();
+    deposit_kind();
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Fs ")},
+                     {"nazwa_dok", Value("Faktura")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")}});
+    const Date day = make_date(2024, 3, 7);
+    const struct {
+        const char *odn, *kind, *linked, *nr_poz;
+    } docs[] = {{"900021", "Fs ", "900022", "    0"}, {"900022", "Kp ", "900021", "    1"}};
+    for (const auto& d : docs) {
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(d.odn)},
+                         {"dokument", Value(d.kind)},
+                         {"odn_kauc", Value(d.linked)},
+                         {"data_dok", Value(day)},
+                         {"aktualny", Value(true)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(d.odn)},
+                        {"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(day)},
+                        {"nr_poz", Value(d.nr_poz)},
+                        {"nr_poz_gl", Value(d.nr_poz)},
+                        {"cena", Value(2.0)},
+                        {"ilosc", Value(2.0)},
+                        {"il_analit", Value(2.0)},
+                        {"grupa", Value("o")},
+                        {"dok_kauc", Value(true)}});
+    }
+    const auto rows = card_rows("A", 1, 2.0, make_date(2024, 3, 1), make_date(2024, 3, 31), false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].kind, "Fs ");
+    EXPECT_DOUBLE_EQ(rows[1].rozchod, 2);
+    EXPECT_DOUBLE_EQ(rows[1].stan, -2);
+    // From 10 March with the opening stock: the lot's 4 of the snapshot less the invoice's 2.
+    const auto later =
+        card_rows("A", 1, 2.0, make_date(2024, 3, 10), make_date(2024, 3, 31), true);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_DOUBLE_EQ(later[0].stan, 2);
 }
 
 // A price change (stock effect "5", quantity sign 0) of 4 units of A from 2.00 to 3.00 on

@@ -4,6 +4,7 @@
 // its mark unset while the next still runs; an internal issue is posted to none of them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "sales/driver.h"
 #include "tests/support/asked_postings.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -523,6 +525,9 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAm
         rows({{"A", 5, 2.5}, {"B", 4, 5.0}});
         deducted_in_full({5, 3});
         mv::assign("_kw_podatku", Value(7.48));
+        // Declined, or cut short before its postings, the save leaves the first save's entry,
+        // which then owes the old amount: the ledger check's settlements rule is left out.
+        if (declined) ledger_skip_.push_back("settlements");
         if (way == kDeclined) {
             for (const char* f : {"sp_ksieg", "sp_vat", "sp_fk", "sp_rozr"}) set(f, Value(2));
             keys().type("N").type("N").type("N").type("N");
@@ -943,6 +948,9 @@ TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
 // (or the operator answers so when asked), its VAT then left out of the payable; at the gross
 // otherwise.
 TEST_F(WarehousePostings, AMirroredPurchaseIsSettledAtItsNetWhenTheSettingSaysSo) {
+    // Settled at its net by a setting the ledger check does not read: its settlements rule,
+    // which owes a document its gross, is left out.
+    ledger_skip_.push_back("settlements");
     mark_kind("Fo ", {{"rodz_ewid", "WN"}});
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
@@ -1392,6 +1400,61 @@ TEST_F(WarehousePostings, AMoveKilledBeforeItsPostingsIsNamedAsSavedAtTheNextSta
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
     EXPECT_EQ(said.find("nie został zapisany."), std::string::npos) << said;
+}
+
+// The ledger check's settlements rule on purchases the save made: two purchases of the
+// supplier's invoice "FZ 7/2024", 33.83 each, share its one entry, which owes their 67.66; the
+// second saved again unchanged still owes its 33.83 in it, the entry 67.66. The check finds the
+// entry whole after the two saves, and after the third says what the entry then holds against
+// the 67.66 the two owe, whichever the save left.
+TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoiceHolds) {
+    ledger_by_the_test();
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    purchase();
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    db::WorkArea& n = purchase();
+    const uint32_t second = n.recno();
+    const auto settlements = [&watch] {
+        std::vector<std::string> out;
+        for (const std::string& v : watch.violations())
+            if (v.rfind("settlements:", 0) == 0 || v.rfind("ledger check", 0) == 0)
+                out.push_back(v);
+        return out;
+    };
+    const auto entry = [this] {
+        double held = 0;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 7/2024")
+                held += db::field_num(r, "wartosc");
+        }
+        return held;
+    };
+    ASSERT_NEAR(entry(), 67.66, 0.001);
+    EXPECT_EQ(settlements(), std::vector<std::string>{});
+
+    opened_again(n);
+    rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+    deducted_in_full({5, 3});
+    mv::assign("_kw_podatku", Value(6.33));
+    n.go_to(second);
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+    const double held = entry();
+    const std::vector<std::string> v = settlements();
+    if (std::abs(held - 67.66) < 0.005) {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        const std::string want =
+            "settlements: 0001 1 settlement z Fo FZ 7/2024 of 1: holds " +
+            platform::alltrim(platform::str(held, 15, 2)) + " where its documents (";
+        ASSERT_EQ(v.size(), 1u) << ::testing::PrintToString(v);
+        EXPECT_EQ(v[0].rfind(want, 0), 0u) << v[0];
+        EXPECT_NE(v[0].find(") owe 67.66"), std::string::npos) << v[0];
+    }
+    wh_state_.reset();
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ class WarehouseSave : public driver_testing::DriverSave {
         set("sp_kntopak", Value(false));
         set("p_query", Value(1));
         set("pikoperator", Value("TEST"));
+        // The tests give a document's VAT total themselves (_kw_podatku, as the editor totals
+        // its rows), most of them none: the ledger check's totals rule is left out.
+        ledger_skip_.push_back("totals");
     }
     void TearDown() override {
         warehouse::set_save_point_hook({});
@@ -97,6 +100,7 @@ class WarehouseSave : public driver_testing::DriverSave {
 
     // The editor state of a new document of the operation code, as the editor declares it.
     void begin_wh(const std::string& operacja) {
+        ledger_work();
         wh_state_.reset();
         wh_state_ = std::make_unique<mv::PrivateScope>();
         declare_new_warehouse_document(*wh_state_, operacja, platform::make_date(2024, 3, 15));

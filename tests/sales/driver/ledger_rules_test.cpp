@@ -1,0 +1,116 @@
+// The ledger check's rules of what a document owes and keeps, on folders the sales save made:
+// an invoice passed on to settlements, saved again by its editor. A save that settles it once
+// under its header's customer and number keeps every rule; one that leaves the document owing
+// under two customers breaks the settlements rule; a stored document saved again under another
+// customer breaks the identity rule unless the run says it saved it again.
+#include <string>
+#include <vector>
+
+#include "platform/term/keys.h"
+#include "tests/sales/driver/postings_fixture.h"
+#include "tests/support/ledger_check.h"
+
+namespace {
+
+using platform::Value;
+namespace db = platform::db;
+namespace mv = platform::memvar;
+
+class Driver2LedgerRules : public driver_testing::PostingsSave {
+  protected:
+    void SetUp() override {
+        PostingsSave::SetUp();
+        ledger_by_the_test();
+        // The invoice's kind a sale that issues stock, as the check reads its kinds.
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}});
+    }
+    // The invoice opened for editing, saved again under the customer given: once the customer
+    // changed the save asks whether the old entry is cancelled, and the operator agrees (or,
+    // with `keep_old`, declines).
+    void save_again(uint32_t rec, const char* kontrahent, double a = 5, bool keep_old = false) {
+        open_for_edit(rec);
+        if (a != 5) change_quantity("A", a);
+        const bool other = kontrahent && mv::text("_kontrahent") != kontrahent;
+        if (kontrahent) mv::assign("_kontrahent", Value(kontrahent));
+        if (other && keep_old) keys().key(platform::term::K_ENTER).type("N");
+        if (other && !keep_old) keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+    std::string reference(uint32_t rec) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        return platform::alltrim(db::field_text(n, "odnosnik"));
+    }
+    static std::vector<std::string> of_rule(const std::vector<std::string>& lines,
+                                            const std::string& rule) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind(rule + ":", 0) == 0) out.push_back(l);
+        return out;
+    }
+    zel_test::LedgerWatch watch;
+};
+
+// 5 x A at 10.00 and 23 % VAT: 61.50 gross. Saved again with 3 x A it owes 36.90, once, under
+// its customer and number; saved again under customer 2 (the run saying so) it owes 61.50
+// under customer 2 alone.
+TEST_F(Driver2LedgerRules, ASaveThatSettlesTheDocumentOnceKeepsTheRules) {
+    const struct {
+        const char* name;
+        const char* kontrahent;
+        double a;
+    } cases[] = {{"a lower total", nullptr, 3}, {"another customer", "     2", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const uint32_t rec = invoice(5, false);
+        watch.start(dir);
+        if (c.kontrahent) watch.resaved(reference(rec));
+        save_again(rec, c.kontrahent, c.a);
+        EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+    }
+}
+
+// Saved again under customer 2 and then back under customer 1, the old entry cancelled each
+// time: it owes 61.50 under customer 1 and nothing under customer 2.
+TEST_F(Driver2LedgerRules, ADocumentSettledBackUnderItsFirstCustomerKeepsTheRules) {
+    const uint32_t rec = invoice(5, false);
+    watch.start(dir);
+    watch.resaved(reference(rec));
+    save_again(rec, "     2");
+    save_again(rec, "     1");
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+}
+
+// Saved again under customer 2, the operator keeping the old entry: the invoice owes its 61.50
+// under customer 2 and still under customer 1.
+TEST_F(Driver2LedgerRules, ADocumentOwingUnderTwoCustomersBreaksTheSettlements) {
+    const uint32_t rec = invoice(5, false);
+    watch.start(dir);
+    watch.resaved(reference(rec));
+    save_again(rec, "     2", 5, true);
+    const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
+    EXPECT_EQ(watch.violations(),
+              std::vector<std::string>{"settlements: 0001 1 " + numer + " (" + reference(rec) +
+                                       "): owes twice: 61.50 also under 0001 1 settlement s Fa " +
+                                       numer + " of 1"});
+}
+
+// Saved again under customer 2 with no word of it to the check: the document that stood
+// changed its party.
+TEST_F(Driver2LedgerRules, AStoredDocumentThatChangedItsPartyUntoldBreaksTheIdentity) {
+    const uint32_t rec = invoice(5, false);
+    watch.start(dir);
+    save_again(rec, "     2");
+    const std::vector<std::string> v = watch.violations();
+    ASSERT_EQ(v.size(), 1u) << ::testing::PrintToString(v);
+    EXPECT_EQ(v[0], "identity: 0001 1 " +
+                        platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu")) + " (" +
+                        reference(rec) + "): its party 1 became 2");
+}
+
+}  // namespace
