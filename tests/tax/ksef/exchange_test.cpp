@@ -835,6 +835,40 @@ TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumen
     }
 }
 
+// An operator barred from editing (level 1) chooses a queued invoice in the sales editor's
+// choice: the editor opens nothing for such an operator, so the invoice stays in the queue, its
+// row and the copy the sender reads kept, and the operator is told.
+TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
+    ASSERT_TRUE(documents::przep_dok());
+    const std::string ref = "   977";
+    const HandedOff h = hand_off(ref);
+    const uint32_t r = row(ref);
+    ASSERT_NE(r, 0u);
+    platform::suite::Operator op;
+    op.numer = 2;
+    op.uprawn = 1;
+    op.blokady = "FT";  // level 1 barred
+    platform::suite::set_operator(op, {});
+    struct Back {
+        ~Back() { platform::suite::set_no_operator_control(); }
+    } back;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    // The number chosen from the list (the newest document, the last row), EDYCJA, what is
+    // said then taken, the choice left.
+    keys.key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ENTER);
+    keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ENTER);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    keys.key(platform::term::K_ESC);
+    documents::edyc_fakt(Value(3));
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_EQ(row(ref), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+    EXPECT_NE(said.find("Brak uprawnień do wykonania tej operacji !"), std::string::npos) << said;
+}
+
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
 // in a hand-off file it claimed, no KSeF number, not rejected): while the queue is open the
 // sender cannot write its number into the row, and a row deleted then would lose the number the
