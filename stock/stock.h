@@ -323,6 +323,12 @@ double daj_il_pocz(int nOtwBaza, const std::string& cMat, int nMag, const std::s
 // price have a row each, and their quantity together is the price's.
 double il_pocz_of_price(int nOtwBaza, const std::string& cMat, int nMag, const std::string& cFilt,
                         double nCena, platform::Date dstdata);
+// The stock on a date of the lot record STAN_MAG stands on, given `il`, its stock as its own
+// snapshot row and the items at its price give it (from the snapshot of st_od): a lot that
+// shares its price with other lots of the goods and warehouse gets its share of the price's
+// stock on the date (the snapshot's rows of the price with the items), the lots adding up to
+// it; any other lot keeps `il`. STAN_MAG stays on the record.
+double lot_of_its_price(double il, int nOtwBaza, platform::Date st_od);
 // Closes the snapshot table when the state holds it open; the state becomes 0.
 void close_stdz(StockAtDateState& st);
 // STDZ_TOW: the stock at the end of ddata of the goods item and warehouse (lAnalityki: of the

@@ -19,6 +19,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -313,6 +314,12 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                      "dokument kaucyjny, do kto`rego wystawiono korekte`.",
                      "Edycja tego dokumentu jest niemox`liwa."},
                     5);
+                opcja = 5;
+                continue;
+            }
+            // An operator barred from editing: the editor would open nothing, so the document is
+            // not taken back from the e-invoice queue for it.
+            if (co < 11 && suite::blokada_kom(1)) {
                 opcja = 5;
                 continue;
             }

@@ -216,6 +216,76 @@ double il_pocz_of_price(int nOtwBaza, const std::string& cMat, int nMag, const s
 
 namespace {
 
+// A lot of one goods item, warehouse and price: its record, lot date and current stock.
+struct PriceLot {
+    uint32_t recno = 0;
+    Date data_fifo{};
+    double ilosc = 0;
+};
+
+// The lots of the goods item and warehouse at the price, oldest first (by lot date, then as
+// they were made); stan_mag's order and record come back.
+std::vector<PriceLot> lots_of_price(const std::string& mat, int mag, double cena) {
+    db::WorkArea& c = *db::areas().find("stan_mag");
+    std::vector<PriceLot> lots;
+    Value saved;
+    db::zap_obszar(saved, "STAN_MAG", 4);
+    for (c.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "0 " + mat + str(mag, 3, 0))),
+                true);
+         !c.eof() && db::field_text(c, "przeds") == suite::przeds() &&
+         db::field_text(c, "zaklad") == suite::zaklad() && db::field_text(c, "filt") == "0 " &&
+         db::field_text(c, "material") == mat && db::field_num(c, "magazyn") == mag;
+         c.skip(1))
+        if (db::field_num(c, "cena") == cena)
+            lots.push_back(
+                {c.recno(), db::field_value(&c, "data_fifo").date(), db::field_num(c, "ilosc")});
+    db::odtw_obszar(saved);
+    std::stable_sort(lots.begin(), lots.end(), [](const PriceLot& a, const PriceLot& b) {
+        return a.data_fifo.jd < b.data_fifo.jd;
+    });
+    return lots;
+}
+
+// The share of the price's stock on the date that the lot at record `row` held. Each lot starts
+// from its own current stock; what the price held more on the date (issued since, and an issue
+// takes from the oldest lot first) goes back to the oldest lot, what it held less (received
+// since) is taken from the newest lots first. The lots add up to the price's stock.
+double lot_share(const std::vector<PriceLot>& lots, uint32_t row, double on_date) {
+    std::vector<double> q;
+    double now = 0;
+    for (const PriceLot& l : lots) {
+        q.push_back(l.ilosc);
+        now += l.ilosc;
+    }
+    double more = e_round(on_date - now, 5);
+    if (more < 0)
+        for (size_t i = q.size(); i-- > 0 && more < 0;) {
+            const double taken = std::min(std::max(q[i], 0.0), -more);
+            q[i] -= taken;
+            more += taken;
+        }
+    q.front() += more;
+    for (size_t i = 0; i < lots.size(); ++i)
+        if (lots[i].recno == row) return q[i];
+    return on_date;
+}
+
+}  // namespace
+
+double lot_of_its_price(double il, int nOtwBaza, Date st_od) {
+    db::WorkArea& c = *db::areas().find("stan_mag");
+    const std::string mat = db::field_text(c, "material"), filt = db::field_text(c, "filt");
+    const int mag = static_cast<int>(db::field_num(c, "magazyn"));
+    const double cena = db::field_num(c, "cena");
+    const std::vector<PriceLot> group = lots_of_price(mat, mag, cena);
+    if (group.size() < 2) return il;
+    return lot_share(group, c.recno(),
+                     il - daj_il_pocz(nOtwBaza, mat, mag, filt, cena, st_od) +
+                         il_pocz_of_price(nOtwBaza, mat, mag, filt, cena, st_od));
+}
+
+namespace {
+
 // A lot share at its lot's purchase price: the value the stock at a date moves by.
 double at_price(double quantity, double price) {
     return e_round(quantity * e_round(price, 2), 2);

@@ -171,6 +171,8 @@ std::string func_matka(StockAtDateState& opening) {
             memvar::assign("przerwanie", Value(true));
             return "T";
         }
+        // A lot that shares its price with other lots opens at its own share of the price.
+        if (a.lAnalityki) il = lot_of_its_price(il, opening.nOtwBaza, opening.data_st_od);
         set("il_stan", il);
     }
     return "N";

@@ -202,64 +202,6 @@ std::string daj_jm_naz() {
     return suite::jm_nazwa(Value(jm));
 }
 
-namespace {
-
-// A lot of one goods item, warehouse and price: its record, lot date and current stock.
-struct PriceLot {
-    uint32_t recno = 0;
-    Date data_fifo{};
-    double ilosc = 0;
-};
-
-// The lots of the goods item and warehouse at the price, oldest first (by lot date, then as
-// they were made); stan_mag's order and record come back.
-std::vector<PriceLot> lots_of_price(const std::string& mat, int mag, double cena) {
-    db::WorkArea& c = card();
-    std::vector<PriceLot> lots;
-    Value saved;
-    db::zap_obszar(saved, "STAN_MAG", 4);
-    for (c.seek(Value(text::_pl(suite::przeds() + suite::zaklad() + "0 " + mat + str(mag, 3, 0))),
-                true);
-         !c.eof() && db::field_text(c, "przeds") == suite::przeds() &&
-         db::field_text(c, "zaklad") == suite::zaklad() && db::field_text(c, "filt") == "0 " &&
-         db::field_text(c, "material") == mat && db::field_num(c, "magazyn") == mag;
-         c.skip(1))
-        if (db::field_num(c, "cena") == cena)
-            lots.push_back(
-                {c.recno(), db::field_value(&c, "data_fifo").date(), db::field_num(c, "ilosc")});
-    db::odtw_obszar(saved);
-    std::stable_sort(lots.begin(), lots.end(), [](const PriceLot& a, const PriceLot& b) {
-        return a.data_fifo.jd < b.data_fifo.jd;
-    });
-    return lots;
-}
-
-// The share of the price's stock on the date that the lot at record `row` held. Each lot starts
-// from its own current stock; what the price held more on the date (issued since, and an issue
-// takes from the oldest lot first) goes back to the oldest lot, what it held less (received
-// since) is taken from the newest lots first. The lots add up to the price's stock.
-double lot_share(const std::vector<PriceLot>& lots, uint32_t row, double on_date) {
-    std::vector<double> q;
-    double now = 0;
-    for (const PriceLot& l : lots) {
-        q.push_back(l.ilosc);
-        now += l.ilosc;
-    }
-    double more = e_round(on_date - now, 5);
-    if (more < 0)
-        for (size_t i = q.size(); i-- > 0 && more < 0;) {
-            const double taken = std::min(std::max(q[i], 0.0), -more);
-            q[i] -= taken;
-            more += taken;
-        }
-    q.front() += more;
-    for (size_t i = 0; i < lots.size(); ++i)
-        if (lots[i].recno == row) return q[i];
-    return on_date;
-}
-
-}  // namespace
-
 void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     const int selected = db::areas().current_area();
     using namespace memvar::literals;
@@ -342,15 +284,7 @@ void daj_dane(const KindTable& kinds, bool lAnalityki, int nOtwBaza) {
     w.set_relation = false;
     w.wart_zak = !bez_historii && !lAnalityki ? &wart_zak : nullptr;
     il += branch_items_to_date(w, kinds);
-    // A lot that shares its price with other lots of the goods and warehouse: the snapshot and
-    // the items give the price's stock, shared out among its lots.
-    if (lAnalityki) {
-        const std::vector<PriceLot> group = lots_of_price(mat, mag, cena);
-        if (group.size() > 1)
-            il = lot_share(group, c.recno(),
-                           il - daj_il_pocz(nOtwBaza, mat, mag, filt, cena, st_od) +
-                               il_pocz_of_price(nOtwBaza, mat, mag, filt, cena, st_od));
-    }
+    if (lAnalityki) il = lot_of_its_price(il, nOtwBaza, st_od);
     set("_ilosc"_mv, il);
     for (int i = 0; i < 6; ++i) set(on_date.at[i], e_round(il * prices[i], 2));
     if (bez_historii || lAnalityki) wart_zak = e_round(il * memvar::num("_cena_zak"_mv), 2);

@@ -142,6 +142,29 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
                               {"0 ", "A", 1, 3.0, s, 6},
                               {"0 ", "B", 1, 5.0, s, 5}});
     }
+    // Two lots of A in warehouse 1 at one purchase price, 2.00 (4 and 3 in the opening snapshot
+    // of 20 February, the second received later), beside the fixture's other lots; then March.
+    void two_lots_of_one_price() {
+        const Date s = make_date(2024, 2, 20);
+        snapshot("ST202402", {{"11", "A", 1, 0, s, 13},
+                              {"11", "B", 1, 0, s, 5},
+                              {"0 ", "A", 1, 2.0, s, 4},
+                              {"0 ", "A", 1, 2.0, s, 3},
+                              {"0 ", "A", 1, 3.0, s, 6},
+                              {"0 ", "B", 1, 5.0, s, 5}});
+        db::WorkArea& sm = area("stan_mag");
+        uint32_t card_a = 0;
+        for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+            sm.go_to(r);
+            if (platform::alltrim(db::field_text(sm, "material")) == "A" &&
+                db::field_text(sm, "filt") == "11" && db::field_num(sm, "magazyn") == 1)
+                card_a = r;
+        }
+        ASSERT_NE(card_a, 0u);
+        change(card_a, {{"ilosc", Value(db::field_num(sm, "ilosc") + 3)}});
+        lot("A", 1, 2.0, 3, 2);
+        march();
+    }
     // March: a purchase, a sale over two lots, a move between warehouses, an internal issue
     // and a second sale, each through the program's own save.
     void march() {

@@ -53,8 +53,9 @@ class StockCard : public StockReports {
     // The card of one stock record over a period, as the generator walks it: the record's
     // callback, then the item callback on each item of the record's goods and warehouse in the
     // period; the rows it lists.
+    // `rec`, when given, is the lot record itself (of lots of one price, the one asked for).
     std::vector<CardRow> card_rows(const char* mat, int mag, double cena, Date od, Date do_,
-                                   bool opening) {
+                                   bool opening, uint32_t rec = 0) {
         mv::PrivateScope scope;
         for (const char* n : {"il_przychod", "il_rozchod", "il_stan", "cena_zak", "znak"})
             scope.declare(n, Value(0.0));
@@ -88,6 +89,7 @@ class StockCard : public StockReports {
                     db::field_num(sm, "cena") == cena;
         }
         EXPECT_TRUE(found);
+        if (rec) sm.go_to(rec);
         std::vector<CardRow> out;
         EXPECT_EQ(stock::func_matka(st), "N");
         out.push_back({"", 0, 0, mv::num("il_stan")});
@@ -144,6 +146,35 @@ TEST_F(StockCard, RunningBalanceEndsAtTheLotsStock) {
     ASSERT_EQ(b2.size(), 2u);
     EXPECT_DOUBLE_EQ(b2[1].przychod, 2);
     EXPECT_DOUBLE_EQ(b2[1].stan, 2);
+}
+
+// Two lots of one goods, warehouse and purchase price (2.00, 4 and 3 in the opening snapshot, a
+// third lot of 2.00 received later): each lot's card opens at that lot's own stock, so that a
+// period after the last document opens at what each lot holds, and the lots of the price open
+// together at the price's stock on the date.
+TEST_F(StockCard, LotsOfOnePriceEachOpenAtTheirOwnStock) {
+    two_lots_of_one_price();
+    db::WorkArea& sm = area("stan_mag");
+    std::vector<std::pair<uint32_t, double>> at_two;  // record, stock held
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (!sm.table().deleted() && platform::alltrim(db::field_text(sm, "material")) == "A" &&
+            db::field_text(sm, "filt") == "0 " && db::field_num(sm, "magazyn") == 1 &&
+            db::field_num(sm, "cena") == 2.0)
+            at_two.push_back({r, db::field_num(sm, "ilosc")});
+    }
+    ASSERT_EQ(at_two.size(), 2u);
+    const Date april = make_date(2024, 4, 1), end = make_date(2024, 4, 30);
+    for (const auto& [rec, holds] : at_two) {
+        const auto rows = card_rows("A", 1, 2.0, april, end, true, rec);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(rows.front().stan, holds) << rec;
+    }
+    // Opened on the 6th, before the sale of the 10th: the snapshot's 4 + 3 of the price.
+    double together = 0;
+    for (const auto& [rec, holds] : at_two)
+        together += card_rows("A", 1, 2.0, make_date(2024, 3, 6), end, true, rec).front().stan;
+    EXPECT_DOUBLE_EQ(together, 7);
 }
 
 // The card with the opening stock for a period no snapshot covers the day before of (the

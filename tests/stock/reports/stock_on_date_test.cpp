@@ -724,25 +724,8 @@ using namespace report_testing;
 // the opening snapshot): over lots each shows its own stock on the date, and the lots add up to
 // the card's stock on every day; after the last document each lot shows what it holds.
 TEST_F(StockReports, LotsOfOnePriceShowEachItsOwnStock) {
-    const Date s = make_date(2024, 2, 20);
-    snapshot("ST202402", {{"11", "A", 1, 0, s, 13},
-                          {"11", "B", 1, 0, s, 5},
-                          {"0 ", "A", 1, 2.0, s, 4},
-                          {"0 ", "A", 1, 2.0, s, 3},
-                          {"0 ", "A", 1, 3.0, s, 6},
-                          {"0 ", "B", 1, 5.0, s, 5}});
+    two_lots_of_one_price();
     db::WorkArea& sm = area("stan_mag");
-    uint32_t card_a = 0;
-    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
-        sm.go_to(r);
-        if (platform::alltrim(db::field_text(sm, "material")) == "A" &&
-            db::field_text(sm, "filt") == "11" && db::field_num(sm, "magazyn") == 1)
-            card_a = r;
-    }
-    ASSERT_NE(card_a, 0u);
-    change(card_a, {{"ilosc", Value(db::field_num(sm, "ilosc") + 3)}});
-    lot("A", 1, 2.0, 3, 2);
-    march();
     auto lots_a = [&] {
         std::vector<uint32_t> out;
         for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {

@@ -591,6 +591,21 @@ class QueueGuard : public ExchangeTest {
         ASSERT_TRUE(n.seek(Value("00011" + ref)));
         set(n, fields);
     }
+    // The sales editor's choice (EDYC_FAKT(3)) of the newest document: its number chosen from
+    // the list (the last row), EDYCJA; `then` answers what comes next (the screen taken into
+    // `said` at its first key), the choice is left and whatever keys are left over are dropped.
+    void choose_newest(std::string& said, std::initializer_list<int> then) {
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        keys.key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ENTER);
+        keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+        keys.key(platform::term::K_ENTER);
+        keys.action([&] { said = platform::term::screen_text(); });
+        for (int k : then) keys.key(k);
+        keys.key(platform::term::K_ESC);
+        documents::edyc_fakt(Value(3));
+        if (keys.pending()) platform::term::install_virtual();
+    }
     // The guard asked for the document, as the register asks it before the editor; what it
     // said (the message taken at its key).
     bool guard(const std::string& ref, std::string& said) {
@@ -935,23 +950,39 @@ TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumen
         ASSERT_NE(r, 0u);
         change_header(ref, {{"wtorny", Value(2)}});
         EditorCalls editor;
-        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
         std::string said;
-        // The number chosen from the list (the newest document, the last row), EDYCJA, the
-        // question of the secondary document answered, the choice left.
-        keys.key(platform::term::K_DOWN).key(platform::term::K_DOWN).key(platform::term::K_ENTER);
-        keys.key(platform::term::K_ENTER);
-        keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
-        keys.key(platform::term::K_ENTER);
-        keys.action([&] { said = platform::term::screen_text(); }).key(yes ? 'T' : 'N');
-        keys.key(platform::term::K_ESC);
-        documents::edyc_fakt(Value(3));
-        if (keys.pending()) platform::term::install_virtual();
+        // The question of the secondary document answered.
+        choose_newest(said, {yes ? 'T' : 'N'});
         EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos) << said;
         EXPECT_EQ(editor.modes, yes ? std::vector<int>{3} : std::vector<int>{});
         EXPECT_EQ(row(ref) != 0, !yes);
         EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !yes);
     }
+}
+
+// An operator barred from editing (level 1) chooses a queued invoice in the sales editor's
+// choice: the editor opens nothing for such an operator, so the invoice stays in the queue, its
+// row and the copy the sender reads kept, and the operator is told.
+TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
+    ASSERT_TRUE(documents::przep_dok());
+    const std::string ref = "   977";
+    const HandedOff h = hand_off(ref);
+    const uint32_t r = row(ref);
+    ASSERT_NE(r, 0u);
+    platform::suite::Operator op;
+    op.numer = 2;
+    op.uprawn = 1;
+    op.blokady = "FT";  // level 1 barred
+    platform::suite::set_operator(op, {});
+    struct Back {
+        ~Back() { platform::suite::set_no_operator_control(); }
+    } back;
+    std::string said;
+    // What is said then taken.
+    choose_newest(said, {platform::term::K_ESC});
+    EXPECT_EQ(row(ref), r);
+    EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+    EXPECT_NE(said.find("Brak uprawnień do wykonania tej operacji !"), std::string::npos) << said;
 }
 
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
