@@ -1,7 +1,8 @@
 // The damaged-file corpus (tests/damage/corpus.txt): every damage it lists is made to a fresh
 // data folder, then the program is started on the virtual console and brelstan lists the
 // enterprises. A damage is said on the screen (naming the file) or by brelstan, never read as
-// data, and neither of them writes anything into the folder.
+// data, and neither of them writes anything into the folder, save an index the start finds
+// broken as it reads it, which is built again from its table and said.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -237,8 +238,11 @@ TEST_F(DamageCorpus, EveryDamageIsSaidAndNothingIsWritten) {
             EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
         }
         const auto after = folder_state(dir);
+        // An index the start built again from its table is the one file it writes.
+        const bool rebuilt = e.message.find("odbudowany") != std::string::npos;
         for (const auto& [file, bytes] : after) {
             auto it = before.find(file);
+            if (rebuilt && it != before.end() && upper(file) == upper(path)) continue;
             EXPECT_TRUE(it != before.end() && it->second == bytes) << file << " written";
         }
         for (const auto& [file, bytes] : before) EXPECT_TRUE(after.count(file)) << file << " gone";

@@ -545,9 +545,8 @@ void break_queue_index(const Enterprise& e, bool marked) {
 
 // A writer of the queue killed while it changed the index leaves the index marked: the sender
 // builds it again before it writes a row (it finds its rows without the index, so nothing else
-// would) and numbers every invoice once. A damaged index nobody marked ends the pass with a
-// clear message instead of ending the program, and loses nothing: once the index is built
-// again, the next pass writes the numbers it kept, sending nothing again.
+// would) and numbers every invoice once. A damaged index nobody marked is found broken where
+// the pass meets it and built again from the table: nothing is sent twice.
 TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
     for (bool marked : {true, false}) {
         SCOPED_TRACE(marked ? "marked" : "not marked");
@@ -561,22 +560,12 @@ TEST(KsefSender, HalfWrittenQueueIndexIsBuiltAgainAndADamagedOneLosesNothing) {
         hashes.insert(hashes.end(), more.begin(), more.end());
         break_queue_index(e, marked);
         if (!marked) {
-            EXPECT_EQ(e.run(a), 2) << e.output();
-            EXPECT_NE(e.log().find("Plik KSEF_EXP.CDX w katalogu danych DANE jest uszkodzony"),
-                      std::string::npos)
-                << e.log();
-            auto rows = e.rows();
-            ASSERT_EQ(rows.size(), 5u);
-            EXPECT_EQ(rows[3].nr_ksef, "");
-            EXPECT_EQ(names_in(e.month, ".stn").size(), 1u);
+            // Nobody marked it: the pass finds the tree broken where it reads or writes it and
+            // the index is built again from the table; the pass goes on, nothing sent twice.
+            EXPECT_EQ(e.run(a), 0) << e.output();
+            expect_all_numbered(e, server, hashes);
             EXPECT_EQ(server.accepted().size(), 5u);
-            // The index is built again (as the program's reindex does).
-            auto& areas = platform::db::areas();
-            int n = areas.open(platform::suite::table_file(e.data, "KSEF_EXP"), "KSEF_REINDEX", {},
-                               0, false);
-            platform::db::AreaGuard g(n);
-            areas.area(n)->table().bag(0)->rebuild();
-            areas.close(n);
+            continue;
         }
         EXPECT_EQ(e.run(a), 0) << e.output();
         expect_all_numbered(e, server, hashes);
