@@ -1563,14 +1563,30 @@ class PostedDeletion : public driver_testing::PostingsSave,
     // wszystkie".
     bool del(const std::string& odn, int mode) {
         ledger_work();
+        int r = mode, p = mode;
+        std::string why;
+        return documents::del_dok(odn, true, quiet(r, p), why);
+    }
+    // Another station holding the record of the settlement entry (a payment being entered
+    // there), in the table of the path given.
+    static std::unique_ptr<zel_test::StationHolding> entry_held_elsewhere(
+        const std::string& rozrach, uint32_t entry) {
+        return std::make_unique<zel_test::StationHolding>([rozrach, entry] {
+            db::areas().close_all();
+            const int n = db::areas().open(rozrach, "held", {}, 0, true);
+            db::areas().select_area(n);
+            db::areas().area(n)->go_to(entry);
+            return db::_rec_lock();
+        });
+    }
+    // The options of a deletion without messages, its modes those given.
+    static documents::DelDokOptions quiet(int& r, int& p) {
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;
-        int r = mode, p = mode;
         o.nDelRozrach = &r;
         o.nDelPlatnosc = &p;
-        std::string why;
-        return documents::del_dok(odn, true, o, why);
+        return o;
     }
     // The program's start on what a station left: its recoveries with only the tables the start
     // itself opens (no ledger among them), then the ledgers as the next option opens them.
@@ -1667,22 +1683,11 @@ TEST_P(PostedDeletion, TheSettlementHeldElsewhereRefusesTheDeletionBeforeAnythin
     ASSERT_TRUE(db::_close_only("ROZRACH"));
     ASSERT_TRUE(db::_close_only("PLATNOSC"));
     {
-        zel_test::StationHolding other([rozrach, entry] {
-            db::areas().close_all();
-            const int n = db::areas().open(rozrach, "held", {}, 0, true);
-            db::areas().select_area(n);
-            db::areas().area(n)->go_to(entry);
-            return db::_rec_lock();
-        });
-        ASSERT_TRUE(other.held());
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
+        const auto other = entry_held_elsewhere(rozrach, entry);
+        ASSERT_TRUE(other->held());
         int r = c.mode, p = c.mode;
-        o.nDelRozrach = &r;
-        o.nDelPlatnosc = &p;
         std::string why;
-        EXPECT_FALSE(documents::del_dok(odn, true, o, why));
+        EXPECT_FALSE(documents::del_dok(odn, true, quiet(r, p), why));
         EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
         EXPECT_FALSE(db::_test_open("ROZRACH"));  // given back as it was found
         db::WorkArea& n = area("naglowek");
@@ -1720,27 +1725,17 @@ TEST_P(PostedDeletion, ACallerHoldingItsOwnLocksHasTheSettlementTablesLockedToo)
     const size_t lines = live("pozycje").size();
     ASSERT_TRUE(db::_close_only("ROZRACH"));
     ASSERT_TRUE(db::_close_only("PLATNOSC"));
-    zel_test::StationHolding other([rozrach, entry] {
-        db::areas().close_all();
-        const int n = db::areas().open(rozrach, "held", {}, 0, true);
-        db::areas().select_area(n);
-        db::areas().area(n)->go_to(entry);
-        return db::_rec_lock();
-    });
-    ASSERT_TRUE(other.held());
+    const auto other = entry_held_elsewhere(rozrach, entry);
+    ASSERT_TRUE(other->held());
     std::vector<std::unique_ptr<db::FileLockHold>> callers;
     for (const char* alias : {"naglowek", "pozycje", "stan_mag"}) {
         db::AreaGuard g(area(alias).number());
         callers.push_back(std::make_unique<db::FileLockHold>());
         ASSERT_TRUE(*callers.back()) << alias;
     }
-    documents::DelDokOptions o;
-    o.czy_lock = false;
-    o.czy_komy = false;
-    o.belka = false;
     int r = c.mode, p = c.mode;
-    o.nDelRozrach = &r;
-    o.nDelPlatnosc = &p;
+    documents::DelDokOptions o = quiet(r, p);
+    o.czy_lock = false;
     std::string why;
     EXPECT_FALSE(documents::del_dok(odn, true, o, why));
     callers.clear();
@@ -1799,12 +1794,9 @@ TEST_F(PostedDeletionModes, EachModeHoldsWithTheSettlementTablesClosed) {
 TEST_F(PostedDeletionModes, TheCallersOwnSettlementTablesAreAskedAbout) {
     const std::string odn = posted_invoice(true);
     const size_t entries = live("rozrach").size();
-    documents::DelDokOptions o;
-    o.czy_komy = true;
-    o.belka = false;
     int r = 0, p = 0;
-    o.nDelRozrach = &r;
-    o.nDelPlatnosc = &p;
+    documents::DelDokOptions o = quiet(r, p);
+    o.czy_komy = true;
     std::string why;
     stock_testing::ScreenShot entry, payment;
     keys().action(entry.take()).type("T").action(payment.take()).type("T");

@@ -291,6 +291,27 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
         }
         return n;
     }
+    // The line's entries made anew: every entry removed, then the line's 10 taken with its
+    // carton and its foil.
+    void fresh_entries_of_line() {
+        db::WorkArea& entries = area("tymopak");
+        for (uint32_t r = 1; r <= entries.table().record_count(); ++r) {
+            entries.go_to(r);
+            if (entries.table().deleted()) continue;
+            entries.delete_record();
+            entries.table().flush_record();
+        }
+        area("tymczas").go_to(line);
+        ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
+        ASSERT_EQ(entries_of_line(), 2);
+    }
+    // The number the totals line gives after "Opakowania:".
+    static std::string packagings_total(const std::string& screen) {
+        const size_t at = screen.find("Opakowania:");
+        if (at == std::string::npos) return "no totals line";
+        const size_t end = screen.find('\n', at);
+        return platform::alltrim(screen.substr(at + 11, end - at - 11));
+    }
     // The window's cursor moved from the goods column to the "Ilość" column.
     void to_quantity_column() {
         for (int i = 0; i < 5; ++i) keys().key(K_RIGHT);
@@ -419,16 +440,7 @@ TEST_F(LinkedPackagingAddReview, DeletingTheFoilLeavesTheCartonAloneCountingNoPa
     set("sp_ilosc", Value(0));
     for (const bool zero_cartons : {false, true}) {
         SCOPED_TRACE(zero_cartons);
-        db::WorkArea& entries = area("tymopak");
-        for (uint32_t r = 1; r <= entries.table().record_count(); ++r) {
-            entries.go_to(r);
-            if (entries.table().deleted()) continue;
-            entries.delete_record();
-            entries.table().flush_record();
-        }
-        area("tymczas").go_to(line);
-        ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
-        ASSERT_EQ(entries_of_line(), 2);
+        fresh_entries_of_line();
         stock_testing::ScreenShot totals;
         if (zero_cartons) {  // the carton's quantity corrected to 0 in place first
             to_quantity_column();
@@ -445,11 +457,7 @@ TEST_F(LinkedPackagingAddReview, DeletingTheFoilLeavesTheCartonAloneCountingNoPa
             EXPECT_EQ(db::field_text(t, "rodz_opak"), "K");
             EXPECT_DOUBLE_EQ(db::field_num(t, "pelu_ilop"), 0);
         }
-        const size_t at = totals.text.find("Opakowania:");
-        ASSERT_NE(at, std::string::npos) << totals.text;
-        const size_t end = totals.text.find('\n', at);
-        EXPECT_EQ(platform::alltrim(totals.text.substr(at + 11, end - at - 11)), "0")
-            << totals.text;
+        EXPECT_EQ(packagings_total(totals.text), "0") << totals.text;
     }
 }
 
@@ -458,25 +466,13 @@ TEST_F(LinkedPackagingAddReview, DeletingTheFoilLeavesTheCartonAloneCountingNoPa
 TEST_F(LinkedPackagingAddReview, AQuantityCorrectedInPlaceIsCountedAgainAtOnce) {
     foil_link();
     set("sp_ilosc", Value(0));
-    db::WorkArea& entries = area("tymopak");
-    for (uint32_t r = 1; r <= entries.table().record_count(); ++r) {
-        entries.go_to(r);
-        if (entries.table().deleted()) continue;
-        entries.delete_record();
-        entries.table().flush_record();
-    }
-    area("tymczas").go_to(line);
-    ASSERT_TRUE(packaging::pelu_op_zdj(0, 10));
-    ASSERT_EQ(entries_of_line(), 2);
+    fresh_entries_of_line();
     stock_testing::ScreenShot totals;
     to_quantity_column();
     keys().key(K_DOWN).key(K_ENTER).type("0").key(K_ENTER).action(totals.take()).key(K_ESC);
     packaging::shtymoppow(7, 2, 16, 77);
     EXPECT_EQ(keys().pending(), 0u);
-    const size_t at = totals.text.find("Opakowania:");
-    ASSERT_NE(at, std::string::npos) << totals.text;
-    const size_t end = totals.text.find('\n', at);
-    EXPECT_EQ(platform::alltrim(totals.text.substr(at + 11, end - at - 11)), "1") << totals.text;
+    EXPECT_EQ(packagings_total(totals.text), "1") << totals.text;
 }
 
 // After an add the window stands on the new entry: Del then removes that entry, not the first.

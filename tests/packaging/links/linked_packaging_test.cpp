@@ -50,6 +50,14 @@ class Link3LinkedPackaging : public stock_testing::StockTest {
         return add("tymczas",
                    {{"material", Value(mat)}, {"magazyn", Value(mag)}, {"ilosc", Value(ilosc)}});
     }
+    // The entries written as the save writes them: into a journal begun for the document.
+    void entries_into_journal(const char* odn) {
+        if (!db::areas().find("naglowek")) {
+            ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
+        }
+        ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+        ASSERT_TRUE(packaging::pelu2poz(odn));
+    }
     // Entries of a line: kind -> {quantity, packaging count}.
     std::map<std::string, std::pair<double, double>> entries(uint32_t rec) {
         std::map<std::string, std::pair<double, double>> out;
@@ -426,11 +434,7 @@ TEST_F(Link3LinkedPackaging, SavedEntriesPointToTheItemNumbersOfTheirWrittenLine
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
     area("tymczas").go_to(ser);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 2));
-    if (!db::areas().find("naglowek")) {
-        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
-    }
-    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
-    ASSERT_TRUE(packaging::pelu2poz("A00001"));
+    entries_into_journal("A00001");
     std::map<std::string, double> quantity;  // code + nr_poz_pow -> ilosc
     db::WorkArea& jp = area("tranpoz");
     for (uint32_t r = 1; r <= jp.table().record_count(); ++r) {
@@ -457,11 +461,7 @@ TEST_F(Link3LinkedPackaging, OnKind15ALineOfNoQuantityTakesItsItemNumber) {
     const uint32_t mleko = line("MLEKO", 1, 4);
     area("tymczas").go_to(mleko);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
-    if (!db::areas().find("naglowek")) {
-        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
-    }
-    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
-    ASSERT_TRUE(packaging::pelu2poz("A00001"));
+    entries_into_journal("A00001");
     std::vector<std::string> pointers;
     db::WorkArea& jp = area("tranpoz");
     for (uint32_t r = 1; r <= jp.table().record_count(); ++r) {
@@ -494,11 +494,7 @@ TEST_F(Link3LinkedPackaging, SavingAnEditedDocumentDeletesItsOldLinkedItems) {
     const uint32_t mleko = line("MLEKO", 1, 4);
     area("tymczas").go_to(mleko);
     ASSERT_TRUE(packaging::pelu_op_zdj(0, 4));
-    if (!db::areas().find("naglowek")) {
-        ASSERT_TRUE(db::_open_set("NAGLOWEK", ""));
-    }
-    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
-    ASSERT_TRUE(packaging::pelu2poz("A00001"));
+    entries_into_journal("A00001");
     std::set<uint32_t> removed;
     int added = 0;
     db::WorkArea& jp = area("tranpoz");

@@ -92,6 +92,25 @@ class Driver3bFollowUp : public DriverSave {
         mv::assign("psk_ile_ok", Value(psk_ile_ok));
         return save();
     }
+    // A sale of A with the crates given, its deposit document made without a question (the
+    // kind and the number as proposed); then the sale priced gross and its deposit document
+    // made again: the deposit document's reference.
+    std::string gross_sale_with_deposit(std::vector<Packaging> crates, double psk_ile_ok) {
+        packaging_at_follow_up(std::move(crates));
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        EXPECT_TRUE(save_with_deposit(psk_ile_ok));
+        const std::string sale = mv::text("_odnosnik");
+        {
+            db::WorkArea& n = header(sale);
+            db::AreaGuard g(n.number());
+            EXPECT_TRUE(db::_rec_lock());
+            db::put_field(n, "od_brutta", Value(true));
+            n.table().flush_record();
+            db::_db_unlock(0);
+        }
+        EXPECT_TRUE(sales::dok_kaucyjne(sale));
+        return db::field_text(header(sale), "odn_kauc");
+    }
     // A sale of A with 4 deposit crates OP1 at 0.50, its deposit document made without a
     // question (the kind and the number as proposed): the sale's reference.
     std::string sale_with_deposit_document() {
@@ -246,20 +265,7 @@ TEST_F(Driver3bFollowUp, TheDepositPrintoutProposesTheDepositDocumentsFileName) 
 // 2.00, of which VAT 0.37 and net 1.63.
 TEST_F(Driver3bFollowUp, DepositLinesOfAGrossPricedSaleAreValuedFromTheGross) {
     set("sp_psk_wys", Value(2));
-    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
-    keys().key(term::K_ENTER).key(term::K_ENTER);
-    ASSERT_TRUE(save_with_deposit(2));
-    const std::string sale = mv::text("_odnosnik");
-    {
-        db::WorkArea& n = header(sale);
-        db::AreaGuard g(n.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(n, "od_brutta", Value(true));
-        n.table().flush_record();
-        db::_db_unlock(0);
-    }
-    ASSERT_TRUE(sales::dok_kaucyjne(sale));
-    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    const std::string deposit = gross_sale_with_deposit({{"OP1", 4, 0.5, true}}, 2);
     ASSERT_FALSE(platform::alltrim(deposit).empty());
     EXPECT_EQ(lines_of(deposit), (std::vector<std::string>{"    1 OP1  4.0  1.63  0.37"}))
         << ::testing::PrintToString(lines_of(deposit));
@@ -275,20 +281,7 @@ TEST_F(Driver3bFollowUp, AGrossDepositLinesVatFollowsTheExactRatesSetting) {
     for (const auto& [exact, vat] : cases) {
         SCOPED_TRACE(exact);
         set("sp_stawki", Value(exact));
-        packaging_at_follow_up({{"OP1", 1, 1000, true}});
-        keys().key(term::K_ENTER).key(term::K_ENTER);
-        ASSERT_TRUE(save_with_deposit(1));
-        const std::string sale = mv::text("_odnosnik");
-        {
-            db::WorkArea& n = header(sale);
-            db::AreaGuard g(n.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(n, "od_brutta", Value(true));
-            n.table().flush_record();
-            db::_db_unlock(0);
-        }
-        ASSERT_TRUE(sales::dok_kaucyjne(sale));
-        const std::string deposit = db::field_text(header(sale), "odn_kauc");
+        const std::string deposit = gross_sale_with_deposit({{"OP1", 1, 1000, true}}, 1);
         ASSERT_FALSE(platform::alltrim(deposit).empty());
         db::WorkArea& p = area("pozycje");
         bool found = false;
