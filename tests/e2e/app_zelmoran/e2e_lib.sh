@@ -480,6 +480,18 @@ outside_reader() {
 LEAVE_QUESTION="Czy zakończyć pracę z programem ?"
 MENU_HELP="Enter-Wybór,Esc-Powrót"
 
+# From the main menu: "Kartoteki", "Rejestr opakowań" (the fourth entry from the end), up to
+# its list.
+open_packaging_register() {
+  wait_for "$MAIN_MENU"
+  keys End Up Up
+  keys Enter
+  wait_for "Przedmioty obrotu"
+  keys End Up Up Up
+  keys Enter
+  wait_for "Lista opakowań"
+}
+
 # Opens the "Parametry" submenu from the main menu, unless it is open already.
 open_params_menu() {
   if on_screen "═Parametry═"; then return 0; fi

@@ -27,14 +27,7 @@ read -r crate kind doc < <(card_marks) || e2e_fail "no packaging card in warehou
 [ "$kind $doc" = "- False" ] || e2e_fail "the demo's crate $crate has deposit marks: $kind $doc"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-# "Rejestr opakowań", the fourth entry from the end of "Kartoteki".
-keys End Up Up Up
-keys Enter
-wait_for "Lista opakowań"
+open_packaging_register
 wait_for "Skrót: $crate"
 settled
 keys C-F4

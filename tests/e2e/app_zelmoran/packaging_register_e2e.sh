@@ -30,14 +30,7 @@ PY
 "$fixture" "$cfg" 0001 1 warehouses 3 1 || e2e_fail "the operator's warehouses not set"
 
 e2e_start ZEL_OPERATOR=3 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "Przedmioty obrotu"
-# "Rejestr opakowań", the fourth entry from the end of "Kartoteki".
-keys End Up Up Up
-keys Enter
-wait_for "Lista opakowań"
+open_packaging_register
 wait_for "Nazwa:"
 settled
 top="$(screen | head -n 1)"
