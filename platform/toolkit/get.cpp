@@ -297,6 +297,9 @@ bool Get::type_char(uint8_t ch) {
     }
     if (appending_) {
         if (type_grouped(ch)) return true;
+        // A digit the full whole part cannot take is refused and typing stays at its end: the
+        // next digit is refused too, never put over the last one.
+        if (ch >= '0' && ch <= '9') return false;
         appending_ = false;
         if (ch != ' ' && ch != '+' && ch != '-') return false;
     }

@@ -302,6 +302,9 @@ TEST_F(Forms, ADigitPastTheLastPlaceIsRefused) {
         {Value(1.0, 9, 3), "", "12.3456", {}, "12.345"},
         {Value(1.0, 8, 2), "99999.99", "7.129", {}, "7.12"},
         {Value(1.0, 6, 0), "999999", "1234567", {}, "123456"},
+        // A grouped whole part typed full refuses every further digit, not only the first.
+        {Value(1.0, 6, 0), "99 999", "1234567", {}, "12345"},
+        {Value(1.0, 8, 2), "9 999.99", "123456", {}, "1234.00"},
         // Moving back to the last place and typing there still replaces it.
         {Value(1.0, 9, 3), "99999.999", "0.2304", {K_LEFT}, "0.230"},
         {Value(1.0, 9, 3), "99999.999", "0.230", {K_END}, "0.230"},
