@@ -17,13 +17,7 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 # beside lines that keep their values at the new price.
 E2E_LEDGER_SKIP="totals: a warehouse price correction's header holds its lines' difference (r_netto)"
 
-saved_purchase "FZ 82/2026" A000005 10.00 10
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_internal_issue
-internal_item A000005 10.00 4
-keys C-w
-finish_save
-close_and_leave
+purchase_partly_issued "FZ 82/2026"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 price_correction "PZ 1/${E2E_NOW_MY}" "FZ 82/2026" A000005 10.00 9.00 6

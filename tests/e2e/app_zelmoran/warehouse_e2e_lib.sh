@@ -401,3 +401,15 @@ correction_saved_as() {
   close_and_leave
 }
 
+# Two program runs: the purchase of 10 A000005 at 10.00 (supplier's invoice $1) saved, then an
+# internal issue of 4 of them; 6 are left on the lot at 10.00.
+purchase_partly_issued() {
+  saved_purchase "$1" A000005 10.00 10
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  new_internal_issue
+  internal_item A000005 10.00 4
+  keys C-w
+  finish_save
+  close_and_leave
+}
+

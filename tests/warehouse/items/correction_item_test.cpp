@@ -247,4 +247,38 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
     }
 }
 
+// The same correction's item edited before the save (lot at 10.00 holding 4, register with price
+// history): the 6 delivered hold the lot's 4 off; lowered to 3 the lot gives 3 (r_netto -3.00),
+// raised again to 5 it gives its 4 (r_netto -5.00), never more than it holds.
+TEST_F(CorrectionItem, AnEditedPriceCorrectionItemHoldsOffTheLotOnlyWhatTheLotHolds) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    keys().key(K_ENTER).key(K_ENTER).type("10").key(K_ENTER).type("9").key(K_ENTER).type("6").key(
+        K_ENTER);
+    ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    const uint32_t lot_at_10 = records("0 ", "C", 1).front().recno;
+    EXPECT_DOUBLE_EQ(field("stan_mag", lot_at_10, "zdjety").as_num(), 4);
+    struct Case {
+        const char* typed;
+        double part, r_netto;
+    };
+    for (const Case& c : {Case{"3", 3, -3.00}, Case{"5", 4, -5.00}}) {
+        SCOPED_TRACE(c.typed);
+        keys().key(K_ENTER).key(K_ENTER).key(25).type(c.typed).key(K_ENTER);  // Ctrl+Y clears
+        db::areas().select_area(t.number());
+        bool edited = false;
+        try {
+            edited = warehouse::edyc_poz();
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        ASSERT_TRUE(edited) << platform::term::screen_text();
+        EXPECT_DOUBLE_EQ(db::field_num(t, "il_analit"), c.part);
+        EXPECT_NEAR(db::field_num(t, "r_netto"), c.r_netto, 1e-9);
+        EXPECT_DOUBLE_EQ(field("stan_mag", lot_at_10, "zdjety").as_num(), c.part);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 }  // namespace
