@@ -305,18 +305,13 @@ void item_to_card(db::WorkArea& p, double s, int type, bool czy_wart_obr, bool i
             if (nr > 0)
                 add(db::field_num(p, "ilosc") * s,
                     czy_wart_obr ? wart_obr_poz(true, s, false, false) : 0);
-        } else if (kor_pz) {
-            // A purchase price correction moved the part of its quantity on hand.
-            if (cena != db::field_num(p, "old_cw"))
-                add(db::field_num(p, "il_analit") * s,
-                    czy_wart_obr ? wart_obr_poz(false, s, true) : 0);
-        } else {
+        } else if (!(kor_pz && cena == db::field_num(p, "old_cw"))) {
             const bool sale = alltrim(db::field_text(p, "odl_vat")).empty() && !internal;
             add((db::field_num(p, "ilosc") - db::field_num(p, "old_iloscp")) * s,
                 czy_wart_obr ? wart_obr_poz(sale, s, true) : 0);
         }
     } else if (kor_pz && db::field_num(p, "old_cw") == card_cena) {
-        add(-db::field_num(p, "il_analit"), czy_wart_obr ? wart_obr_poz(false, -1, true) : 0);
+        add(-db::field_num(p, "ilosc"), czy_wart_obr ? wart_obr_poz(false, -1, true) : 0);
     }
 }
 
