@@ -51,6 +51,19 @@ class CorrectionItem : public WarehouseSave {
         db::areas().select_area(area("tymczas").number());
         return warehouse::ins_poz(material, 1, 0);
     }
+    // The keys of a correction of C's lot at 10.00 to 9.00 for the quantity qty, the card's VAT
+    // rate deducted in full.
+    void lot_correction_keys(const char* qty) {
+        keys()
+            .key(K_ENTER)  // the card's VAT rate
+            .key(K_ENTER)  // deducted in full
+            .type("10")
+            .key(K_ENTER)  // the price of the lot
+            .type("9")
+            .key(K_ENTER)  // the new price
+            .type(qty)
+            .key(K_ENTER);  // quantity
+    }
     // The lots (with price history) or the cards (without) of the goods in warehouse 1 as
     // {price: quantity}.
     std::map<double, double> stock_of(const char* mat) {
@@ -66,15 +79,7 @@ class CorrectionItem : public WarehouseSave {
 // 4 x 10.00 = 40.00, after 4 x 9.00 = 36.00, so r_netto -4.00; the VAT after 36.00 x 23 % =
 // 8.28 less the VAT before 40.00 x 23 % = 9.20 gives old_kw_pod -0.92.
 TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
-    keys()
-        .key(K_ENTER)  // the card's VAT rate
-        .key(K_ENTER)  // deducted in full
-        .type("10")
-        .key(K_ENTER)  // the price of the lot
-        .type("9")
-        .key(K_ENTER)  // the new price
-        .type("4")
-        .key(K_ENTER);  // quantity
+    lot_correction_keys("4");
     ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
     db::WorkArea& t = area("tymczas");
     EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 4);
@@ -183,15 +188,7 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
                 .type("6")
                 .key(K_ENTER);  // the quantity delivered
         else
-            keys()
-                .key(K_ENTER)  // the card's VAT rate
-                .key(K_ENTER)  // deducted in full
-                .type("10")
-                .key(K_ENTER)  // the price of the lot
-                .type("9")
-                .key(K_ENTER)  // the new price
-                .type("6")
-                .key(K_ENTER);  // the quantity delivered
+            lot_correction_keys("6");  // the quantity delivered
         bool added = false;
         try {
             added = new_item("5a", cards ? "" : "C", cards ? 10 : 0);
@@ -253,8 +250,7 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
 TEST_F(CorrectionItem, AnEditedPriceCorrectionItemHoldsOffTheLotOnlyWhatTheLotHolds) {
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
-    keys().key(K_ENTER).key(K_ENTER).type("10").key(K_ENTER).type("9").key(K_ENTER).type("6").key(
-        K_ENTER);
+    lot_correction_keys("6");
     ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
     db::WorkArea& t = area("tymczas");
     const uint32_t lot_at_10 = records("0 ", "C", 1).front().recno;
