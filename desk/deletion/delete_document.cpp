@@ -176,9 +176,10 @@ std::vector<Item> read_items(db::WorkArea& p, const std::string& key, bool rozn_
     return items;
 }
 
-// The quantity an item moves in stock.
-double quantity(const Item& it, bool inw) {
-    return !stock::price_history() && !inw ? it.ilosc : it.il_analit;
+// The quantity an item moves in stock; a purchase price correction moved only the part of its
+// quantity that was on hand (il_analit), whatever the register's mode.
+double quantity(const Item& it, bool inw, bool korfo = false) {
+    return !stock::price_history() && !inw && !korfo ? it.ilosc : it.il_analit;
 }
 
 // The sign with which the deletion moves one item's stock. An internal receipt gives its lines
@@ -229,7 +230,8 @@ std::vector<uint32_t> share_lots(const std::vector<Item>& items, const SharesOf&
 // stock control, holds what is taken (several items of one record counted together). Services
 // and recipe goods realised at sale are left out of the stock change. Reads only.
 bool ok_zwracac(std::vector<Item>& items, const std::vector<uint32_t>& lots, const Header& h,
-                int zn, bool pw, bool wew, bool inw, bool komy, std::string& opisbledu) {
+                int zn, bool pw, bool wew, bool inw, bool korfo, bool komy,
+                std::string& opisbledu) {
     if (zn == 0) return true;
     db::WorkArea& m = stock::stan_mag();
     db::KeepArea keep(&m, db::KeepArea::kOrderRecord);
@@ -277,7 +279,7 @@ bool ok_zwracac(std::vector<Item>& items, const std::vector<uint32_t>& lots, con
                  "albo po uzupel`nieniu stano`w magazynowych !"},
                 5);
         double& sum = taken[m.recno()];
-        sum += quantity(it, inw);
+        sum += quantity(it, inw, korfo);
         if (sum > stock::il_mat_dost() + 1e-9)
             return refuse(
                 it,
@@ -785,8 +787,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
             if (z < 0 && kc.czy_zwrot) return stock::LineShares::kReturned;
             return std::nullopt;
         });
-    if (czy_z_akt &&
-        !ok_zwracac(items, lots, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, o.czy_komy, opisbledu))
+    if (czy_z_akt && !ok_zwracac(items, lots, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, czy_korfo,
+                                 o.czy_komy, opisbledu))
         return false;
     // Items gathered into a collective delivery document: their items there lose the link once
     // this document is gone; a collective document or item that is missing refuses the deletion.
@@ -974,7 +976,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         }
         if (ok && czy_z_akt && it.akt && mnoznik != 0) {
             const int z = item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it);
-            const double q = quantity(it, kc.czy_inw);
+            const double q = quantity(it, kc.czy_inw, czy_korfo);
             if (czy_korfo)
                 ok = move_item(it, q, it.old_cw) && move_item(it, -q, it.cena);
             else

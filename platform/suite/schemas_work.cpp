@@ -9,7 +9,8 @@ namespace platform::suite::detail {
 namespace {
 
 void add_document_edit_tables(Tables& t) {
-    // Lines of the document under edit (PRZEP_TYMCZAS), 59 fields in this order.
+    // Lines of the document under edit (PRZEP_TYMCZAS), 59 fields in this order, and the part of
+    // a price correction's quantity that its lots move (IL_ANALIT, as the stored item keeps it).
     TableSchema tym = table(
         "TYMCZAS", TableKind::work, "document editors (PRZEP_TYMCZAS)",
         "MAGAZYN N3, MAG_NEW N3, MATERIAL C13, JM C6, ILOSC N13.5, OLD_ILOSC N13.5, CENA N13.2, "
@@ -22,7 +23,7 @@ void add_document_edit_tables(Tables& t) {
         "LP_DODAT N6, KOL_KS N2, POWTYP C1, POWGLOW C5, POWWSP C5, POPRZ_NET N13.2, "
         "POPRZ_VAT N13.2, DATA_DOST D, ODN_DOST C6, POZ_DOST C5, TZAM_MAT C13, TZAM_MAG N3, "
         "TZAM_CENA N13.2, WCENA N13.2, WBONIFIK_P N13.2, PAPIEROSY L, ID_ST_OSS N3, "
-        "OLD_ST_OSS N3, DOK_KAUC L",
+        "OLD_ST_OSS N3, DOK_KAUC L, IL_ANALIT N13.5",
         {tag("jeden", "str( RECNO (), 7 )", "! DELETED ()"),
          tag("dwa",
              "_pl ( tymczas->material ) +  STR ( tymczas->magazyn, 3 ) +  STR ( tymczas->cena, "

@@ -146,7 +146,10 @@ CopyMove copy_move(std::string_view kind, const AktStTowArgs& a) {
             }
         } else if (base == "TYMCZAS") {
             const double old = line.num(line_field("old_ilosc"));
-            const double now = line.num(line_field("ilosc"));
+            // A price correction's lots move the part of its quantity still on hand when it
+            // was entered (il_analit); its value covers the whole quantity corrected.
+            const double now =
+                a.lZmCeny ? line.num(line_field("il_analit")) : line.num(line_field("ilosc"));
             // What the editing held off for the row is its change beyond the stored quantity
             // (old_ilosc), also on the old price's lot of a price correction; the new price's
             // lot of a correction had nothing held off.

@@ -111,8 +111,9 @@ bool anuluj_stany(std::string_view _typ, bool _czy_porownac, std::string_view _o
         const bool recipe = t.log("czy_recep");
         if (typ == "nic_zk") {
             if (operacja != "5a" && operacja != "5b") continue;
+            // A price correction held off only the part of its quantity its lots move.
             ZdjZapiszArgs a = zapisz("rozchod_wew", 2, mat, mag, t.num("old_cena"), old_il, old_il,
-                                     il, false, !lSemafor);
+                                     t.num("il_analit"), false, !lSemafor);
             a.lCzyZmCeny = true;
             note(book(a));
         } else if (issue_kind) {

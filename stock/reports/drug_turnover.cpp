@@ -342,7 +342,9 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         double s = te == 0 ? 1 : te;
         if (db::field_value(h, "czy_nic").as_log()) s = 0;
         const bool E = alltrim(db::field_text(*p, "odl_vat")).empty();
-        const double ilosc = db::field_num(*p, "ilosc"), il_analit = db::field_num(*p, "il_analit");
+        const double il_analit = db::field_num(*p, "il_analit");
+        // A purchase price correction moved only the part of its quantity on hand.
+        const double ilosc = type == 7 && sp_ceny ? il_analit : db::field_num(*p, "ilosc");
         const double cena = db::field_num(*p, "cena"), old_cw = db::field_num(*p, "old_cw");
         double q = 0, v = 0;
         if (sp_ceny) {

@@ -481,7 +481,9 @@ void daj_dane_0(const KindTable& kinds) {
             if (db::field_value(h, "czy_nic").as_log(false)) znak = 0;
             const bool sub = nr_poz == kSubLine;
             const double cena = db::field_num(*p, "cena"), old_cw = db::field_num(*p, "old_cw");
-            const double il = db::field_num(*p, "ilosc"), il_an = db::field_num(*p, "il_analit");
+            const double il_an = db::field_num(*p, "il_analit");
+            // A purchase price correction moved only the part of its quantity on hand.
+            const double il = kor_pz && sp_ceny ? il_an : db::field_num(*p, "ilosc");
             const bool no_vat_mark = alltrim(db::field_text(*p, "odl_vat")).empty();
             if (sp_ceny) {
                 if (inw && cena == card_cena && val(nr_poz) == 0) {  // S1

@@ -379,11 +379,14 @@ void count_item(const ItemFacts& it, const ItemWalk& a, const KindTable& kinds, 
         if (cena == nCena) {
             if (inw) {
                 if (sub) nStan += it.il_analit * sign;
-            } else if (!kor_pz || cena != old_cw) {
+            } else if (!kor_pz) {
                 nStan += it.ilosc * sign;
+            } else if (cena != old_cw) {
+                // A purchase price correction moved the part of its quantity on hand.
+                nStan += it.il_analit * sign;
             }
         } else if (kor_pz && old_cw == nCena) {
-            nStan -= it.ilosc;
+            nStan -= it.il_analit;
         }
         return;
     }

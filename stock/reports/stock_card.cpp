@@ -234,8 +234,9 @@ std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn
                     if (!usluga) stan += il_analit;
                 }
             } else if (znak == 0 && zn_mag[n] == "5") {
+                // A price correction moved the part of its quantity on hand (il_analit).
                 if (old_cw != cena) {
-                    przychod = bez_historii ? ilosc : il_analit;
+                    przychod = il_analit;
                     if (!usluga) stan += przychod - rozchod;
                 } else {
                     counts = false;
@@ -274,7 +275,7 @@ std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn
     } else if (old_cw == cena_zak && i >= 0 && kinds.te_znaki[static_cast<size_t>(i)] == 0 &&
                zn_mag[static_cast<size_t>(i)] == "5") {
         set("znak", 0);
-        rozchod = bez_historii ? ilosc : il_analit;
+        rozchod = il_analit;
         if (!usluga) stan += przychod - rozchod;
     } else {
         counts = false;

@@ -296,6 +296,10 @@ void item_to_card(db::WorkArea& p, double s, int type, bool czy_wart_obr, bool i
         set("ilosc_obr", mem("ilosc_obr") + q);
         if (czy_wart_obr) set("wart_obr", mem("wart_obr") + v);
     };
+    // A warehouse price correction keeps no quantity before it (old_iloscp): it moved between
+    // its two cards the part of its quantity on hand (il_analit).
+    const bool moved_part = kor_pz && db::field_num(p, "old_iloscp") == 0;
+    const double ilosc = moved_part ? db::field_num(p, "il_analit") : db::field_num(p, "ilosc");
     if (cena == card_cena) {
         if (inw && inw_roznice) {
             if (nr == 0)
@@ -307,11 +311,11 @@ void item_to_card(db::WorkArea& p, double s, int type, bool czy_wart_obr, bool i
                     czy_wart_obr ? wart_obr_poz(true, s, false, false) : 0);
         } else if (!(kor_pz && cena == db::field_num(p, "old_cw"))) {
             const bool sale = alltrim(db::field_text(p, "odl_vat")).empty() && !internal;
-            add((db::field_num(p, "ilosc") - db::field_num(p, "old_iloscp")) * s,
+            add((ilosc - db::field_num(p, "old_iloscp")) * s,
                 czy_wart_obr ? wart_obr_poz(sale, s, true) : 0);
         }
     } else if (kor_pz && db::field_num(p, "old_cw") == card_cena) {
-        add(-db::field_num(p, "ilosc"), czy_wart_obr ? wart_obr_poz(false, -1, true) : 0);
+        add(-ilosc, czy_wart_obr ? wart_obr_poz(false, -1, true) : 0);
     }
 }
 

@@ -615,6 +615,33 @@ def line_totals(kind, main, fields=('wartosc_p', 'kw_podatku', 'old_cw', 'old_kw
     return round(net, 2), round(tax, 2)
 
 
+def price_correction_problems(heads, lines, kinds):
+    """A purchase price correction (a purchase kind of stock code "5") values the whole
+    quantity it corrects, sold or not, and moves in stock only what was on hand: its header's
+    net is the sum of its lines' quantity at the new price less at the price before, and no
+    line moves more than it values (il_analit within ilosc). A set of (rule, where, message)."""
+    out = set()
+    for k, h in heads.items():
+        kind = kinds.get((k[0], k[1], text(h['dokument'])))
+        if not kind or text(kind['oper_kier']) != 'z' or text(kind['magazyn']) != '5':
+            continue
+        main = [r for r in lines.get(k, []) if text(r['nr_poz']) != SUB_LINE]
+        if not main or not all(num(r.get('old_cw')) for r in main):
+            continue
+        name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+        net = round(sum(round(num(r['ilosc']) * num(r['cena']), 2) -
+                        round(num(r['ilosc']) * num(r['old_cw']), 2) for r in main), 2)
+        if abs(net - round(num(h['wartosc']), 2)) > 0.001:
+            out.add(('lines', name, 'a price correction of net %.2f, its quantities at the '
+                     'change of price %.2f' % (num(h['wartosc']), net)))
+        for r in main:
+            if abs(num(r.get('il_analit'))) > abs(num(r['ilosc'])) + 1e-9:
+                out.add(('lines', name, 'line %s moves %s in stock of the %s it corrects' %
+                         (text(r['nr_poz']).strip(), _q(num(r.get('il_analit'))),
+                          _q(num(r['ilosc'])))))
+    return out
+
+
 class Check:
     def __init__(self, before, after, scope, skip, resaved=()):
         self.b, self.a = Folder(before), Folder(after)
@@ -811,6 +838,7 @@ class Check:
                          (len(refs), year, ', '.join(sorted(refs)))))
         out |= self.posting_problems(folder, ent, heads, kinds)
         out |= self.settlement_problems(folder, ent, heads, kinds)
+        out |= price_correction_problems(heads, lines, kinds)
         return out
 
     def settlement_problems(self, folder, ent, heads, kinds):

@@ -127,6 +127,25 @@ def total_a_grosz_off(after):
     t.close()
 
 
+def price_correction_moving_more(after):
+    """A purchase price correction made of the first document and its first line: 1.00 off the
+    price of the line's quantity, its header worth that, its line moving one more than it
+    values."""
+    n = table(after, 'P0001/NAGLOWEK.dbf')
+    h = first(n, lambda r: r.odnosnik.strip() == '1')
+    odn = h.odnosnik
+    n.close()
+    p = table(after, 'P0001/POZYCJE.dbf')
+    line = first(p, lambda r: r.odnosnik == odn and r.nr_poz.strip() == '1')
+    q, cena = line.ilosc, line.cena
+    p.close()
+    append_copy(after, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik == odn, odnosnik='   998',
+                dokument='Ko ', wartosc=round(-q, 2))
+    append_copy(after, 'P0001/POZYCJE.dbf',
+                lambda r: r.odnosnik == odn and r.nr_poz.strip() == '1', odnosnik='   998',
+                old_cw=cena + 1, il_analit=q + 1)
+
+
 def line_without_header(after):
     append_copy(after, 'P0001/POZYCJE.dbf', lambda r: r.odnosnik.strip() == '1',
                 odnosnik='   999')
@@ -252,6 +271,8 @@ CASES = [
      lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index', 'identity']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
+    ('a price correction moving more than it values', None, price_correction_moving_more,
+     'lines', ['index', 'totals', 'postings']),
     ('a branch-2 record changed', branch2_card, branch2_changed, 'scope', ['index']),
     ('a stale tag', None, stale_tag, 'index', []),
     ('a stale tag of an index left out by its place', None, stale_tag, None,

@@ -78,9 +78,10 @@ class Rollback : public StockTest {
     }
     // The usual items: goods, a service and a recipe product.
     void items() {
-        item("A", 5.004, 10, 8, {{"old_cena", Value(4.5)}});
+        // A price correction's row holds off its lot the part it moves (il_analit).
+        item("A", 5.004, 10, 8, {{"old_cena", Value(4.5)}, {"il_analit", Value(8)}});
         item("U", 1, 1, 2, {{"grupa", Value("u")}});
-        item("R", 2, 1, 3, {{"czy_recep", Value(true)}});
+        item("R", 2, 1, 3, {{"czy_recep", Value(true)}, {"il_analit", Value(3)}});
     }
     std::vector<std::string> calls;
     std::string fail;

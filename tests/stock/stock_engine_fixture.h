@@ -143,6 +143,8 @@ class EngineTest : public StockTest {
         put(t, "material", Value(l.material));
         put(t, "magazyn", Value(l.magazyn));
         put(t, "ilosc", Value(l.ilosc));
+        // What a price correction's row moves between its prices: all of it here.
+        put(t, "il_analit", Value(l.ilosc));
         put(t, "old_ilosc", Value(l.old_ilosc));
         put(t, "cena", Value(l.cena));
         put(t, "old_cena", Value(l.cena));

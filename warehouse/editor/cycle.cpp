@@ -183,8 +183,11 @@ bool load_stored_items(const std::string& code) {
         }
         db::put_field(t, "material", Value(material));
         const double il_analit = db::field_num(*p, "il_analit");
-        db::put_field(t, "ilosc", zamow ? fieldv(*p, "ilosc") : Value(il_analit));
+        // A price correction keeps the quantity it values and, apart, the part its lots moved.
+        const bool correction = code == "5a" || code == "5b";
+        db::put_field(t, "ilosc", zamow || correction ? fieldv(*p, "ilosc") : Value(il_analit));
         db::put_field(t, "old_ilosc", Value(il_analit));
+        if (correction) db::put_field(t, "il_analit", Value(il_analit));
         const double cena = db::field_num(*p, "cena");
         db::put_field(t, "cena", Value(cena));
         db::put_field(t, "old_cena",

@@ -94,7 +94,8 @@ bool _del_poz() {
     const std::string code = operation();
     const std::string material = db::field_text(t, "material");
     const int magazyn = static_cast<int>(db::field_num(t, "magazyn"));
-    const double il = db::field_num(t, "ilosc");
+    // A price correction holds off its lot only the part of its quantity the lot moves.
+    const double il = db::field_num(t, code == "5a" || code == "5b" ? "il_analit" : "ilosc");
     const double old_il = db::field_num(t, "old_ilosc");
     const double cena = stock::stanmag_cena(db::field_num(t, "cena"));
     const bool recep = db::field_value(t, "czy_recep").as_log();

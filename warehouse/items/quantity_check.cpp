@@ -7,6 +7,7 @@
 //
 // Every exit restores STAN_MAG where the check left it and ends every section of the stock
 // semaphore the check opened (a guard object, so an exception gives it back as well).
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -82,6 +83,14 @@ struct Place {
 };
 
 // ZDJ_ILE_DOD with direction 1 over the row's start, the old and the new quantity.
+// The part of a price correction's quantity that its lots move: a correction values the whole
+// quantity corrected (all delivered, sold or not), while only what is still on hand goes from
+// the lot of the price before the correction to the lot of the new price. now is the part the
+// row holds (its il_analit), next the part the new quantity takes.
+struct StockPart {
+    double now = 0, next = 0;
+};
+
 double change(std::string_view kind, double start, double old_il, double nowa) {
     return stock::zdj_ile_dod(kind, Value(1), start, old_il, nowa);
 }
@@ -321,7 +330,8 @@ bool book_recipe_receipt(const ZOkIloscArgs& a, double start, std::function<bool
 
 // The booking step: the change taken off stock for the item (the card STAN_MAG stands on).
 // take_back receives what gives the booking back, should a later step refuse the quantity.
-bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back) {
+bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back,
+          const StockPart& part) {
     db::WorkArea& s = area("stan_mag");
     const std::string op = T("operacja");
     const std::string material = db::field_text(s, "material");
@@ -367,8 +377,8 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
             z.nMag = magazyn;
             z.nCena = rise ? N("_cena_bez") : N("_cena");
             z.nilPocz = start;
-            z.nilStara = a.old_il;
-            z.nilNowa = il;
+            z.nilStara = rise ? part.now : a.old_il;
+            z.nilNowa = rise ? part.next : il;
             z.lLock = true;
             z.lCzyZmCeny = rise;
             z.lZmCSp = T("_typ") == "przychod";
@@ -378,12 +388,17 @@ bool book(const ZOkIloscArgs& a, double start, std::function<bool()>& take_back)
                 refuse_text(a.cTextError, "blad rezerwacji ilosci zdjetych");
                 return false;
             }
+            // The row keeps the part of a correction its lots now hold for it.
+            db::WorkArea& tym = area("tymczas");
+            if (rise) db::put_field(tym, "il_analit", Value(part.next));
             // Given back without asking again or touching the remarks.
-            take_back = [z]() mutable {
+            take_back = [z, rise, part, &tym]() mutable {
                 z.nOperKier = 2;
                 z.lZmCSp = false;
                 z.lUsuwacUwagi = false;
-                return stock::zdj_zapisz(z);
+                if (!stock::zdj_zapisz(z)) return false;
+                if (rise) db::put_field(tym, "il_analit", Value(part.now));
+                return true;
             };
             return true;
         }
@@ -630,6 +645,8 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
         }
     }
     // Step 12: the free stock.
+    const bool correction = op == "5a" || op == "5b";
+    StockPart part;
     if ((code_in(op, "15a5b5c8") && !receipt_op) || (receipt_op && existing && !L("lZamow"))) {
         double mag_ilosc = 0;
         if (!L("sp_ceny") && (!receipt_op || existing)) {
@@ -672,6 +689,14 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
         }
         ile_zdj =
             service ? 0 : change(receipt_op ? "przychod" : "rozchod_wew", start, a.old_il, il);
+        if (correction) {
+            // The lot gives the correction at most what it holds: its free stock, what the row
+            // holds off it beyond its stored part, and the stored part the saved document moved.
+            part.now = db::field_num(tym, "il_analit");
+            const double lot = start + std::max(part.now - start, 0.0) + mag_ilosc;
+            part.next = service ? il : std::min(il, std::max(lot, 0.0));
+            ile_zdj = service ? 0 : change("rozchod_wew", start, part.now, part.next);
+        }
         if (kontrol && !L("sp_uj_stan") && op != "5c") {
             auto offer = [&](double proposed, double field_value, const char* question,
                              const Value& lines) {
@@ -692,7 +717,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                                     "ponix`ej zera !"));
                     return leave(unattended ? "brak na magazynie" : nullptr);
                 }
-            } else if (code_in(op, "15a5b8") && !receipt_op) {
+            } else if (code_in(op, "15a5b8") && !receipt_op && !correction) {
                 if (-ile_zdj > mag_ilosc) {
                     if (!unattended) {
                         if (mag_ilosc == 0 && a.old_il == 0)
@@ -827,7 +852,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
     // Step 15: the booking, on the item's card; the returnable packaging linked to the goods
     // follows the changed quantity.
     std::function<bool()> take_back;
-    bool zwrot = book(a, start, take_back);
+    bool zwrot = book(a, start, take_back, part);
     if (zwrot && L("czy_opak") && L("ok_pow_op")) {
         zwrot = packaging::op_zdj_zw(a.old_il, N("_ilosc"), true, true, Value(), true,
                                      db::field_value(s, "material"), db::field_value(s, "magazyn"),

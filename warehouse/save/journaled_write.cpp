@@ -261,12 +261,12 @@ bool stored_items(bool czy_opak, bool lZamow, bool lkntopak, double& total, Valu
                         ok = stock::akt_st_tow(op == "1" ? stock::kPrzychod : stock::kRozchodWew,
                                                movement(false, "POZYCJE", 4, false, true));
                     } else if (rise) {
-                        // A price correction moved the item's quantity from the lot of its old
-                        // price (old_cw) to the lot of its new one (cena): undone, the quantity
-                        // goes back onto the old price's lot and leaves the new price's lot, and
+                        // A price correction moved the item's part on hand (il_analit) from the
+                        // lot of its old price (old_cw) to the lot of its new one (cena): undone,
+                        // it goes back onto the old price's lot and leaves the new price's lot, and
                         // nothing was held off either of them for it while the document was
                         // edited.
-                        const double q = db::field_num(poz, "ilosc");
+                        const double q = db::field_num(poz, "il_analit");
                         stock::AktStTowArgs back = movement(true, "POZYCJE", 4);
                         back.aIlosci = std::array<double, 3>{0, 0, q};
                         stock::AktStTowArgs off = movement(false, "POZYCJE", 4);
@@ -354,7 +354,8 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     put(jp, "magazyn", Value(magazyn));
     put(jp, "material", Value(material));
     put(jp, "ilosc", Value(ilosc));
-    if (!lZamow) put(jp, "il_analit", Value(ilosc));
+    // The quantity the row moved in stock: a price correction's part still on hand, else all.
+    if (!lZamow) put(jp, "il_analit", rise ? db::field_value(tym, "il_analit") : Value(ilosc));
     put(jp, "cena", Value(cena));
     put(jp, "bonifik_p", db::field_value(tym, "bonifik_p"));
     put(jp, "nr_poz_gl", Value(nr));
@@ -378,7 +379,11 @@ bool write_row(int ile_, bool lZamow, bool lkntopak, RowTotals& totals) {
     {
         db::KeepArea keep(&stan, db::KeepArea::kOrder | db::KeepArea::kSelection);
         stan.set_order(2);
-        if (!stan.seek(Value(card_seek_key(material, cena, magazyn)))) {
+        // Without price history a price correction's card of the new price may be the one its
+        // movement has just made in the journal: the card of the price before stands for it.
+        if (!stan.seek(Value(card_seek_key(material, cena, magazyn))) &&
+            !(rise &&
+              stan.seek(Value(card_seek_key(material, db::field_num(tym, "old_cena"), magazyn))))) {
             missing_card(material, cena, magazyn);
             return false;
         }

@@ -17,75 +17,12 @@ source "$(dirname "$0")/warehouse_e2e_lib.sh"
 # beside lines that keep their values at the new price.
 E2E_LEDGER_SKIP="totals: a warehouse price correction's header holds its lines' difference (r_netto)"
 
-saved_purchase "FZ 82/2026" A000005 10.00 10
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_internal_issue
-internal_item A000005 10.00 4
-keys C-w
-finish_save
-close_and_leave
+purchase_partly_issued "FZ 82/2026"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_document_register
-type_text Pz
-wait_for "Wzorzec: Pz"
-keys IC
-wait_for "Czy dodać nowy dokument ?"
-keys T
-wait_for "Korekta zak. - rabat/skonto"
-keys Z # "Zakup", two lines above the price correction
-sleep 0.3
-keys Down Down
-sleep 0.3
-keys Enter
-wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
-keys F3
-wait_for "Kontrahenci stali"
-keys Enter # the first supplier, the PZ's
-wait_gone "Kontrahenci stali"
-# Everything as proposed up to the corrected document: the supplier's number left empty.
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-  on_screen "Dokument korygowany:" && break
-  keys Enter
-  sleep 0.8
-done
-corrected_document_picked Fo "PZ 1/${E2E_NOW_MY}" "FZ 82/2026"
-sleep 0.5
-keys IC
-wait_for "Czy dodać nową pozycję ?"
-keys T
-wait_for "Towar:"
-type_text A000005
-keys Enter
-wait_for "Stawka VAT:"
-keys Enter
-wait_for "Odliczenie VAT"
-keys Enter # deducted in full
-wait_gone "Odliczenie VAT"
-wait_for "Cena zakupu:"
-settled
-# The lot's price typed (F2 lists the lots), the new price, the 10 delivered.
-keys C-y
-type_text 10.00
-keys Enter
-settled
-type_text 9.00
-keys Enter
-settled
-type_text 6
-sleep 0.4 # a digit typed waits for a scanner burst
-keys Enter
-to_item_browse
-keys C-w
+price_correction "PZ 1/${E2E_NOW_MY}" "FZ 82/2026" A000005 10.00 9.00 6
 # The supplier's number left empty in the header: the save asks for it.
-wait_for "Brak numeru dokumentu obcego (Ko)."
-wait_for "Nr dok. obcego:"
-sleep 0.3
-type_text "KF 6/2026"
-keys Enter
-wait_gone "Brak numeru dokumentu obcego (Ko)."
-finish_save
-close_and_leave
+correction_saved_as "KF 6/2026"
 
 "$PY" - "$data" <<'PY' || e2e_fail "the correction is not stored with the supplier's number"
 import glob, os, sys

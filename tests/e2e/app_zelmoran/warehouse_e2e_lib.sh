@@ -330,3 +330,86 @@ corrected_document_picked() {
   keys Enter
   wait_for "Ins-Dodaj,Enter-Edycja pozycji"
 }
+
+# From the main menu, the register's new "Korekta zak. - rabat/skonto" of the first supplier
+# (the PZ's), correcting his purchase listed as $1 (picked with F2, the supplier's number $2):
+# goods $3, its lot's price $4 typed, the new price $5, the quantity $6; left on the item browse.
+price_correction() {
+  open_document_register
+  type_text Pz
+  wait_for "Wzorzec: Pz"
+  keys IC
+  wait_for "Czy dodać nowy dokument ?"
+  keys T
+  wait_for "Korekta zak. - rabat/skonto"
+  keys Z # "Zakup", two lines above the price correction
+  sleep 0.3
+  keys Down Down
+  sleep 0.3
+  keys Enter
+  wait_for "F2-Dokum.,F2/F3/F4-Kontrahent"
+  keys F3
+  wait_for "Kontrahenci stali"
+  keys Enter # the first supplier, the PZ's
+  wait_gone "Kontrahenci stali"
+  # Everything as proposed up to the corrected document: the supplier's number left empty.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    on_screen "Dokument korygowany:" && break
+    keys Enter
+    sleep 0.8
+  done
+  corrected_document_picked Fo "$1" "$2"
+  sleep 0.5
+  keys IC
+  wait_for "Czy dodać nową pozycję ?"
+  keys T
+  wait_for "Towar:"
+  type_text "$3"
+  keys Enter
+  wait_for "Stawka VAT:"
+  keys Enter
+  wait_for "Odliczenie VAT"
+  keys Enter # deducted in full
+  wait_gone "Odliczenie VAT"
+  wait_for "Cena zakupu:"
+  settled
+  # The lot's price typed (F2 lists the lots), the new price, the quantity.
+  keys C-y
+  type_text "$4"
+  keys Enter
+  settled
+  type_text "$5"
+  keys Enter
+  settled
+  type_text "$6"
+  sleep 0.4 # a digit typed waits for a scanner burst
+  keys Enter
+  to_item_browse
+}
+
+# The correction on its item browse saved (Ctrl+W), the supplier's number $1 typed where its
+# save asks for it (left empty in the header); the register and the program left.
+correction_saved_as() {
+  keys C-w
+  wait_for "Brak numeru dokumentu obcego (Ko)."
+  wait_for "Nr dok. obcego:"
+  sleep 0.3
+  type_text "$1"
+  keys Enter
+  wait_gone "Brak numeru dokumentu obcego (Ko)."
+  finish_save
+  close_and_leave
+}
+
+# Two program runs: the purchase of 10 A000005 at 10.00 (supplier's invoice $1) saved, then an
+# internal issue of 4 of them; 6 are left on the lot at 10.00.
+purchase_partly_issued() {
+  saved_purchase "$1" A000005 10.00 10
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  new_internal_issue
+  internal_item A000005 10.00 4
+  keys C-w
+  finish_save
+  close_and_leave
+}
+

@@ -225,7 +225,7 @@ TEST(SchemaRegistry, LayoutsHaveTheirStatedFieldAndTagCounts) {
         size_t tags;
     };
     const Case cases[] = {
-        {"TYMCZAS", "", 59, 6},      {"FAFAKTUR", "", 59, 1},  {"SET_NAGL", "", 17, 4},
+        {"TYMCZAS", "", 60, 6},      {"FAFAKTUR", "", 59, 1},  {"SET_NAGL", "", 17, 4},
         {"SET_POZ", "", 8, 1},       {"SET_KONT", "", 13, 3},  {"KLIENCI", "", 18, 1},
         {"NAGLOWKI", "", 17, 2},     {"POZY", "", 30, 1},      {"obroty", "", 30, 11},
         {"RRFAKTUR", "", 19, 1},     {"RRWIERSZ", "", 9, 1},   {"PSI_NAGL", "", 22, 5},

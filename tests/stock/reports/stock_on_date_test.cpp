@@ -155,7 +155,7 @@ TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
                         {"il_analit", Value(il_analit)},
                         {"grupa", Value("t")}});
     };
-    item("    1", 0);  // without price history the main item carries the quantity
+    item("    1", 5);  // the item carries the quantity it moved (il_analit), as the save writes it
     stock::KindTable kinds;
     ASSERT_TRUE(stock::build_kind_table(kinds));
     const int k = kinds.find("Kv ");
@@ -166,15 +166,9 @@ TEST_F(StockReports, PurchasePriceCorrectionMovesTheQuantityBetweenPrices) {
         bool bez_historii, lots;
         double cena, want;
     };
-    bool shared = false;
     for (const Case& c :
          {Case{true, false, 12.0, 5}, Case{true, false, 10.0, -5}, Case{true, false, 11.0, 0},
           Case{false, true, 12.0, 5}, Case{false, true, 10.0, -5}, Case{false, false, 0, 0}}) {
-        // With price history its lot share carries it.
-        if (!c.bez_historii && !shared) {
-            item("    0", 5);
-            shared = true;
-        }
         set("sp_ceny", Value(c.bez_historii));
         stock::ItemWalk w;
         w.cMat = "A";

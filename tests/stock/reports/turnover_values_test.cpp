@@ -293,6 +293,27 @@ TEST_F(FullStatementValues, APriceCorrectionMovesTheQuantityBetweenTheCards) {
     EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1)), 0);
 }
 
+// Without price history: a warehouse price correction of 10 pieces from 4.00 to 5.00 of which
+// 6 were still on hand (il_analit; it keeps no quantity before it) moves those 6: the card at
+// 4.00 loses 6, the card at 5.00 gains 6.
+TEST_F(FullStatementValues, AWarehousePriceCorrectionMovesThePartItHadOnHand) {
+    set("sp_ceny", Value(true));
+    const uint32_t old_card = card("B", 1, 4.0, 10);
+    const uint32_t new_card = card("B", 1, 5.0, 6);
+    item_of_b("     6", "Kz ", make_date(2024, 3, 12),
+              {{"nr_poz", Value("    1")},
+               {"ilosc", Value(10.0)},
+               {"il_analit", Value(6.0)},
+               {"cena", Value(5.0)},
+               {"old_cw", Value(4.0)}});
+    stock::KindTable kinds;
+    kinds.doki = {"Kz "};
+    kinds.te_znaki = {0};
+    kinds.typy_doki = {7};
+    EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1)), -6);
+    EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1)), 6);
+}
+
 // Without price history: a purchase correction that moves the price from 4.00 to 5.00 and the
 // quantity from 2 to 3 pieces (sale price 6.00) counts with the sign 1 in place of its kind's 0:
 // the card at 4.00 loses the item's 3 pieces and their 3 x 6.00 = 18.00, the card at 5.00

@@ -1,6 +1,9 @@
 // A purchase-correction item entered in the item form as the browse's Ins key opens it: goods C
 // (23 %) with a lot of 4 at 10.00 in warehouse 1; the form values the correction and writes its
 // value and VAT differences into the work table.
+#include <map>
+
+#include "desk/deletion/deletion.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -48,21 +51,35 @@ class CorrectionItem : public WarehouseSave {
         db::areas().select_area(area("tymczas").number());
         return warehouse::ins_poz(material, 1, 0);
     }
+    // The keys of a correction of C's lot at 10.00 to 9.00 for the quantity qty, the card's VAT
+    // rate deducted in full.
+    void lot_correction_keys(const char* qty) {
+        keys()
+            .key(K_ENTER)  // the card's VAT rate
+            .key(K_ENTER)  // deducted in full
+            .type("10")
+            .key(K_ENTER)  // the price of the lot
+            .type("9")
+            .key(K_ENTER)  // the new price
+            .type(qty)
+            .key(K_ENTER);  // quantity
+    }
+    // The lots (with price history) or the cards (without) of the goods in warehouse 1 as
+    // {price: quantity}.
+    std::map<double, double> stock_of(const char* mat) {
+        std::map<double, double> out;
+        const bool cards = mv::log("sp_ceny");
+        for (const Row_& r : records(cards ? "11" : "0 ", mat, 1))
+            out[platform::e_round(field("stan_mag", r.recno, "cena").as_num(), 2)] += r.ilosc;
+        return out;
+    }
 };
 
 // A discount correction "5a" from 10.00 to 9.00 on 4 units at 23 %: the value before is
 // 4 x 10.00 = 40.00, after 4 x 9.00 = 36.00, so r_netto -4.00; the VAT after 36.00 x 23 % =
 // 8.28 less the VAT before 40.00 x 23 % = 9.20 gives old_kw_pod -0.92.
 TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
-    keys()
-        .key(K_ENTER)  // the card's VAT rate
-        .key(K_ENTER)  // deducted in full
-        .type("10")
-        .key(K_ENTER)  // the price of the lot
-        .type("9")
-        .key(K_ENTER)  // the new price
-        .type("4")
-        .key(K_ENTER);  // quantity
+    lot_correction_keys("4");
     ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
     db::WorkArea& t = area("tymczas");
     EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 4);
@@ -133,6 +150,129 @@ TEST_F(CorrectionItem, WithoutPriceHistoryTheDocumentsPercentProposesTheNewPrice
         db::WorkArea& t = area("tymczas");
         EXPECT_DOUBLE_EQ(db::field_num(t, "cena"), c.nowa);
         EXPECT_DOUBLE_EQ(db::field_num(t, "old_cena"), 100);
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A discount correction of a delivery partly sold, in the register with price history (lots)
+// and without it (cards by price): 6 delivered at 10.00, 2 of them sold, 4 left at 10.00. The
+// supplier's note corrects the 6 delivered to 9.00: the value 6 x 9.00 - 6 x 10.00 = -6.00, the
+// VAT 54.00 x 23 % = 12.42 less 60.00 x 23 % = 13.80, -1.38; only the 4 on hand move from the
+// price 10.00 to 9.00, the 2 sold move nothing. Saved, the item keeps the 6 it values and the 4
+// it moved, the header -6.00 / -1.38; deleted with its stock, the 4 go back to 10.00.
+TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWhatIsOnHand) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Ko ")},
+                     {"nazwa_dok", Value("Ko ")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    for (const bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "without price history" : "with price history");
+        area("tymczas").table().zap();
+        set("sp_ceny", Value(cards));
+        const char* mat = cards ? "F" : "C";
+        if (cards) card("F", 1, 10.0, 4, {{"vat_symbol", Value("S")}});
+        ASSERT_EQ(stock_of(mat), (std::map<double, double>{{10.0, 4}}));
+        if (cards)
+            keys()
+                .type("F")
+                .key(K_ENTER)  // the goods
+                .key(K_ENTER)  // the card's VAT rate
+                .key(K_ENTER)  // deducted in full
+                .key(K_ENTER)  // the new price the document's 10 % proposes
+                .type("6")
+                .key(K_ENTER);  // the quantity delivered
+        else
+            lot_correction_keys("6");  // the quantity delivered
+        bool added = false;
+        try {
+            added = new_item("5a", cards ? "" : "C", cards ? 10 : 0);
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        ASSERT_TRUE(added) << platform::term::screen_text();
+        db::WorkArea& t = area("tymczas");
+        EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 6);
+        EXPECT_DOUBLE_EQ(db::field_num(t, "il_analit"), 4);
+        EXPECT_NEAR(db::field_num(t, "r_netto"), -6.00, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "old_kw_pod"), -1.38, 1e-9);
+
+        mv::assign("_typ", Value("nic_zk"));
+        mv::assign("_dokument", Value("Ko "));
+        warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
+                                               platform::make_date(2024, 3, 15));
+        ASSERT_TRUE(save_wh()) << platform::term::screen_text();
+        const std::string odn = mv::text("_odnosnik");
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("Ko "));
+        EXPECT_NEAR(db::field_num(n, "wartosc"), -6.00, 1e-9);
+        EXPECT_NEAR(db::field_num(n, "kw_podatku"), -1.38, 1e-9);
+        db::WorkArea& p = area("pozycje");
+        int items = 0;
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            ++items;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "ilosc"), 6);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "il_analit"), 4);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 9);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "old_cw"), 10);
+        }
+        EXPECT_EQ(items, 1);
+        EXPECT_EQ(stock_of(mat), (std::map<double, double>{{9.0, 4}, {10.0, 0}}));
+        for (const Row_& r : records(cards ? "11" : "0 ", mat, 1))
+            EXPECT_EQ(field("stan_mag", r.recno, "zdjety").as_num(), 0);
+
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        EXPECT_EQ(header_of("Ko "), 0u);
+        std::map<double, double> after = stock_of(mat);
+        after.erase(9.0);
+        EXPECT_EQ(after, (std::map<double, double>{{10.0, 4}}));
+        EXPECT_EQ(stock_of(mat).count(9.0) ? stock_of(mat).at(9.0) : 0.0, 0.0);
+    }
+}
+
+// The same correction's item edited before the save (lot at 10.00 holding 4, register with price
+// history): the 6 delivered hold the lot's 4 off; lowered to 3 the lot gives 3 (r_netto -3.00),
+// raised again to 5 it gives its 4 (r_netto -5.00), never more than it holds.
+TEST_F(CorrectionItem, AnEditedPriceCorrectionItemHoldsOffTheLotOnlyWhatTheLotHolds) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    lot_correction_keys("6");
+    ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    const uint32_t lot_at_10 = records("0 ", "C", 1).front().recno;
+    EXPECT_DOUBLE_EQ(field("stan_mag", lot_at_10, "zdjety").as_num(), 4);
+    struct Case {
+        const char* typed;
+        double part, r_netto;
+    };
+    for (const Case& c : {Case{"3", 3, -3.00}, Case{"5", 4, -5.00}}) {
+        SCOPED_TRACE(c.typed);
+        keys().key(K_ENTER).key(K_ENTER).key(25).type(c.typed).key(K_ENTER);  // Ctrl+Y clears
+        db::areas().select_area(t.number());
+        bool edited = false;
+        try {
+            edited = warehouse::edyc_poz();
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+        }
+        ASSERT_TRUE(edited) << platform::term::screen_text();
+        EXPECT_DOUBLE_EQ(db::field_num(t, "il_analit"), c.part);
+        EXPECT_NEAR(db::field_num(t, "r_netto"), c.r_netto, 1e-9);
+        EXPECT_DOUBLE_EQ(field("stan_mag", lot_at_10, "zdjety").as_num(), c.part);
         EXPECT_EQ(keys().pending(), 0u);
     }
 }

@@ -33,7 +33,8 @@ class WarehouseCorrectionSave : public WarehouseSave {
     }
     // One correction row: qty of the goods in warehouse 1 repriced from old_price to price,
     // with its stored quantity (old_ilosc) when the document is edited; a new row's quantity is
-    // taken off the lot of the old price as the item's quantity check takes it.
+    // taken off the lot of the old price as the item's quantity check takes it, the lot holding
+    // it all (il_analit).
     void correction_row(const char* mat, double qty, double old_price, double price,
                         double old_qty = 0) {
         if (qty != old_qty) {
@@ -52,6 +53,7 @@ class WarehouseCorrectionSave : public WarehouseSave {
         add("tymczas", {{"material", Value(mat)},
                         {"magazyn", Value(1)},
                         {"ilosc", Value(qty)},
+                        {"il_analit", Value(qty)},
                         {"old_ilosc", Value(old_qty)},
                         {"cena", Value(price)},
                         {"old_cena", Value(old_price)},
