@@ -36,9 +36,9 @@ namespace {
 
 using cdx_test::Entry;
 using cdx_test::OutsideReader;
-using testing::EventLog;
-using testing::events;
 using testing::slurp;
+using testing::events;
+using testing::EventLog;
 using testing::spit;
 using testing::TempFolder;
 
@@ -119,8 +119,8 @@ void change_page(std::string& bytes, uint32_t off, const std::function<void(CdxN
     n.klen = kKeyLen;
     n.pad = ' ';
     std::string error;
-    ASSERT_TRUE(
-        cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + off, n, &error))
+    ASSERT_TRUE(cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + off, n,
+                                &error))
         << error;
     change(n);
     unsigned char buf[cdx::kPage];
@@ -151,8 +151,9 @@ std::string apart_of(WorkArea& w) {
 // killed after a child's last entry and before its parent's leaves it.
 void break_parent(std::string& bytes, const Tree& t, size_t leaf) {
     const Entry before = entry_of(bytes, t.leaves[leaf], -2);
-    change_page(bytes, t.parent_of[leaf].first,
-                [&](CdxNode& n) { n.set(t.parent_of[leaf].second, before.first, before.second); });
+    change_page(bytes, t.parent_of[leaf].first, [&](CdxNode& n) {
+        n.set(t.parent_of[leaf].second, before.first, before.second);
+    });
 }
 
 class CdxBroken : public ::testing::Test {
@@ -209,7 +210,8 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
          }},
         {"a leaf link back to an earlier leaf (a loop)",
          [](std::string& b, const Tree& t) {
-             change_page(b, t.leaves[2 * kLeaf], [&](CdxNode& n) { n.right = t.leaves[kLeaf]; });
+             change_page(b, t.leaves[2 * kLeaf],
+                         [&](CdxNode& n) { n.right = t.leaves[kLeaf]; });
          },
          [](const std::string& b, const Tree&) {
              OutsideReader r(b);
@@ -229,13 +231,15 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
              EXPECT_EQ(got, want);
          }},
         {"a parent key unlike its child's last (a seek of that last key)",
-         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); }, leaf_last_hidden,
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
+         leaf_last_hidden,
          [&](WorkArea& w, const std::vector<std::string>&, const Tree& t, const std::string& b) {
              const Entry e = entry_of(b, t.leaves[kLeaf], -1);
              seek_finds(w, e.first, e.second);
          }},
         {"a parent key unlike its child's last (a record appended into that child)",
-         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); }, leaf_last_hidden,
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
+         leaf_last_hidden,
          [&](WorkArea& w, const std::vector<std::string>& keys, const Tree& t,
              const std::string& b) {
              // A key between the leaf's first two: its way down passes the broken entry.
@@ -288,7 +292,8 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
         EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
                   std::string::npos)
             << events();
-        EXPECT_NE(tk::last_message_text().find(text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
+        EXPECT_NE(tk::last_message_text().find(
+                      text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
                   std::string::npos)
             << tk::last_message_text();
         // The outside record is found again, and the tags agree with the table.

@@ -953,10 +953,10 @@ TEST(CdxTagBuild, KeysOfEveryLengthReadBackAsWritten) {
         size_t len;
         size_t alike;  // the bytes every key begins with
     };
-    for (const Case c :
-         {Case{1, 0}, Case{2, 0}, Case{63, 0}, Case{64, 0}, Case{65, 0}, Case{240, 0}, Case{12, 3},
-          Case{40, 31}, Case{40, 20}, Case{70, 50}, Case{16, 0}, Case{17, 0}, Case{32, 0},
-          Case{33, 0}, Case{17, 12}, Case{16, 15}, Case{32, 31}, Case{48, 40}}) {
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{63, 0}, Case{64, 0}, Case{65, 0},
+                         Case{240, 0}, Case{12, 3}, Case{40, 31}, Case{40, 20}, Case{70, 50},
+                         Case{16, 0}, Case{17, 0}, Case{32, 0}, Case{33, 0}, Case{17, 12},
+                         Case{16, 15}, Case{32, 31}, Case{48, 40}}) {
         SCOPED_TRACE(std::to_string(c.len) + " " + std::to_string(c.alike));
         const size_t len = c.len;
         TempDir dir;
@@ -986,17 +986,16 @@ TEST(CdxTagBuild, KeysOfEveryLengthReadBackAsWritten) {
 }
 
 // Keys made of few pieces (a customer code, letters of two kinds spread over a blank stretch),
-// so that many keys share their beginning and long blank stretches and many repeat, given in
-// shuffled record order: the built tag walks them by every byte of the key and then by record
-// number, and a unique one keeps the lowest record of each key.
+// so that many keys share their beginning and long blank stretches and many repeat, given in shuffled record
+// order: the built tag walks them by every byte of the key and then by record number, and a
+// unique one keeps the lowest record of each key.
 TEST(CdxTagBuild, KeysAlikeInLongStretchesSortByEveryByteThenRecord) {
     for (const size_t len : {size_t{5}, size_t{9}, size_t{16}, size_t{43}, size_t{134}}) {
         SCOPED_TRACE(len);
         std::mt19937 rng(static_cast<unsigned>(len));
         std::vector<Entry> entries;
         for (uint32_t r = 1; r <= 5000; ++r) {
-            std::string k =
-                std::string(1, "12"[rng() % 2]) + "0" + std::string(1, "789"[rng() % 3]);
+            std::string k = std::string(1, "12"[rng() % 2]) + "0" + std::string(1, "789"[rng() % 3]);
             k.resize(len, ' ');
             // Six bytes spread over the rest, each one of two letters; blanks between them.
             for (size_t j = 0; j < 6 && len > 3; ++j) k[3 + j * (len - 3) / 6] = "AB"[rng() % 2];
@@ -1176,8 +1175,8 @@ TEST(CdxDamage, LeafPagesDecodeToTheirEntriesOrSayWhatIsWrong) {
         }
         return n;
     };
-    for (size_t klen :
-         {size_t{5}, size_t{16}, size_t{17}, size_t{32}, size_t{40}, size_t{64}, size_t{100}}) {
+    for (size_t klen : {size_t{5}, size_t{16}, size_t{17}, size_t{32}, size_t{40}, size_t{64},
+                        size_t{100}}) {
         SCOPED_TRACE(klen);
         // Keys that share their first bytes, one alone, ones with blanks inside and two alike.
         std::vector<std::string> keys;
