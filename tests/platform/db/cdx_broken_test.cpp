@@ -459,6 +459,49 @@ TEST_F(CdxBroken, AnotherStationWritesIntoTheTreeBuiltAgain) {
     EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
 }
 
+// A station whose check found the tag broken, and built nothing (another station worked on the
+// table), writes into the tag after another station built it again: the tree is whole, and
+// nothing is built a second time.
+TEST_F(CdxBroken, ATagFoundBrokenAndBuiltByAnotherStationIsWrittenInto) {
+    constexpr size_t kLeaf = 10;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    make_goods(path);
+    std::string bytes = slurp(cdx);
+    const Tree tree = tree_of(bytes);
+    const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
+    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+    break_parent(bytes, tree, kLeaf);
+    spit(cdx, bytes);
+    EventLog log;
+    const int n = areas().open(path, "g", {}, 0, false);
+    WorkArea& w = *areas().area(n);
+    EXPECT_NE(apart_of(w).find("parent key differs"), std::string::npos);
+    {
+        zel_test::StationHolding other([&] {
+            areas().close_all();
+            const int m = areas().open(path, "o", {}, 0, true);
+            WorkArea& o = *areas().area(m);
+            o.set_order("KOD");
+            const bool found = o.seek(Value(hidden.first));
+            areas().close_all();
+            return found;
+        });
+        ASSERT_TRUE(other.held());
+    }
+    w.set_order("KOD");
+    const std::string key = first.first.substr(0, 24) + "ZZ";
+    ASSERT_TRUE(w.append_blank());
+    w.put(0, Value(key));
+    w.table().flush_record();
+    EXPECT_TRUE(w.seek(Value(key)));
+    EXPECT_EQ(w.recno(), kRecords + 1);
+    EXPECT_EQ(apart_of(w), "");
+    EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+    areas().close(n);
+}
+
 // A sound tree is never taken for a broken one: records appended, their keys changed to land
 // before, inside and after other leaves (pages split and emptied), in write runs and alone,
 // each followed by seeks of keys around it, in shared and in exclusive use, build nothing.
