@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/toolkit/messages.h"
 #include "tests/platform/db/cdx_data/outside_reader.h"
 #include "tests/platform/db/db_testing.h"
+#include "tests/support/other_station.h"
 
 namespace platform::db {
 namespace {
@@ -311,6 +313,274 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
             EXPECT_TRUE(r.finds("KOD", {keys[rec], rec}, error)) << rec;
         EXPECT_TRUE(r.finds("KOD", {padded(outside_key), kRecords + 1}, error));
     }
+}
+
+// The broken parent met in other settings of the table: appends held in a write run (as a
+// journal's replay writes them) in shared and in exclusive use, a walk within a scope, and a
+// table opened read-only (nothing built: the read fails with the break named).
+TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
+    constexpr size_t kLeaf = 10;
+    struct Case {
+        const char* what;
+        OpenOptions open;
+        // Whether the run appends (else a walk within a scope reads).
+        bool appends;
+    };
+    const Case cases[] = {
+        {"appends in a write run, shared", {}, true},
+        {"appends in a write run, exclusive", {.exclusive = true}, true},
+        {"a walk within a scope, shared", {}, false},
+        {"a walk within a scope, exclusive", {.exclusive = true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
+        const Entry second = entry_of(bytes, tree.leaves[kLeaf], 1);
+        const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+        break_parent(bytes, tree, kLeaf);
+        spit(cdx, bytes);
+        EventLog log;
+        const int n = areas().open(path, "g", c.open, 0, false);
+        WorkArea& w = *areas().area(n);
+        w.set_order("KOD");
+        if (!c.open.exclusive) ASSERT_TRUE(w.table().lock_file());
+        std::vector<std::pair<std::string, uint32_t>> added;
+        try {
+            if (c.appends) {
+                Table::WriteBatch run(w.table(), true);
+                for (const char* tail : {"ZA", "ZB", "ZC"}) {
+                    const std::string key = first.first.substr(0, 24) + tail;
+                    ASSERT_LT(padded(key), second.first);
+                    ASSERT_TRUE(w.append_blank());
+                    w.put(0, Value(key));
+                    w.table().flush_record();
+                    added.emplace_back(padded(key), w.recno());
+                }
+                run.end();
+            } else {
+                // A scope from the leaf's first key to its last: the walk holds the leaf whole.
+                std::vector<Entry> want;
+                for (uint32_t r = 1; r < keys.size(); ++r)
+                    if (keys[r] >= first.first && keys[r] <= hidden.first)
+                        want.emplace_back(keys[r], r);
+                std::sort(want.begin(), want.end());
+                cmx_set_scope(w, 0, Value(first.first));
+                cmx_set_scope(w, 1, Value(hidden.first));
+                std::vector<Entry> got;
+                for (w.go_bottom(); !w.bof() && got.size() <= want.size(); w.skip(-1))
+                    got.emplace_back(padded(w.get(0).as_str()), w.recno());
+                std::reverse(got.begin(), got.end());
+                EXPECT_EQ(got, want);
+                EXPECT_EQ(cmx_key_count(w), want.size());
+                cmx_set_scope(w, 0, Value());
+                cmx_set_scope(w, 1, Value());
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
+                  std::string::npos)
+            << events();
+        for (const auto& [key, rec] : added) {
+            EXPECT_TRUE(w.seek(Value(key))) << key;
+            EXPECT_EQ(w.recno(), rec) << key;
+        }
+        EXPECT_TRUE(w.seek(Value(hidden.first)));
+        EXPECT_EQ(w.recno(), hidden.second);
+        EXPECT_EQ(apart_of(w), "");
+        w.table().unlock_all();
+        areas().close(n);
+        OutsideReader r(slurp(cdx));
+        std::string error;
+        for (const auto& e : added) EXPECT_TRUE(r.finds("KOD", e, error)) << e.first << error;
+        EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
+    }
+}
+
+// Another station that had the table open and read the tag before this one built it again
+// writes a key into the rebuilt tree afterwards (not into the pages of the broken one), and
+// both stations' keys are found, by this station and by the outside reader.
+TEST_F(CdxBroken, AnotherStationWritesIntoTheTreeBuiltAgain) {
+    constexpr size_t kLeaf = 10;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    const std::vector<std::string> keys = make_goods(path);
+    std::string bytes = slurp(cdx);
+    const Tree tree = tree_of(bytes);
+    const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
+    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+    break_parent(bytes, tree, kLeaf);
+    spit(cdx, bytes);
+    const std::string theirs = first.first.substr(0, 24) + "ZQ";
+    int at = 0;  // the other station's area (in its own process)
+    zel_test::StationHolding other(
+        [&] {
+            areas().close_all();
+            const int n = at = areas().open(path, "o", {}, 0, true);
+            WorkArea& w = *areas().area(n);
+            w.set_order("KOD");
+            return w.seek(Value(keys[1].substr(0, 24)));  // the tag read, away from the break
+        },
+        [&] {
+            WorkArea& w = *areas().area(at);
+            if (!w.append_blank()) _exit(2);
+            w.put(0, Value(theirs));
+            w.table().flush_record();
+            areas().close_all();
+        });
+    ASSERT_TRUE(other.held());
+    EventLog log;
+    const int n = areas().open(path, "g", {}, 0, false);
+    WorkArea& w = *areas().area(n);
+    w.set_order("KOD");
+    try {
+        EXPECT_TRUE(w.seek(Value(hidden.first)));
+        EXPECT_EQ(w.recno(), hidden.second);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "), std::string::npos);
+    other.release();
+    EXPECT_TRUE(w.seek(Value(theirs)));
+    EXPECT_EQ(w.recno(), kRecords + 1);
+    EXPECT_EQ(apart_of(w), "");
+    areas().close(n);
+    OutsideReader r(slurp(cdx));
+    std::string error;
+    EXPECT_TRUE(r.walk("KOD", error)) << error;
+    EXPECT_TRUE(r.finds("KOD", {padded(theirs), kRecords + 1}, error)) << error;
+    EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
+}
+
+// A station whose check found the tag broken, and built nothing (another station worked on the
+// table), writes into the tag after another station built it again: the tree is whole, and
+// nothing is built a second time.
+TEST_F(CdxBroken, ATagFoundBrokenAndBuiltByAnotherStationIsWrittenInto) {
+    constexpr size_t kLeaf = 10;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    make_goods(path);
+    std::string bytes = slurp(cdx);
+    const Tree tree = tree_of(bytes);
+    const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
+    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+    break_parent(bytes, tree, kLeaf);
+    spit(cdx, bytes);
+    EventLog log;
+    const int n = areas().open(path, "g", {}, 0, false);
+    WorkArea& w = *areas().area(n);
+    EXPECT_NE(apart_of(w).find("parent key differs"), std::string::npos);
+    {
+        zel_test::StationHolding other([&] {
+            areas().close_all();
+            const int m = areas().open(path, "o", {}, 0, true);
+            WorkArea& o = *areas().area(m);
+            o.set_order("KOD");
+            const bool found = o.seek(Value(hidden.first));
+            areas().close_all();
+            return found;
+        });
+        ASSERT_TRUE(other.held());
+    }
+    w.set_order("KOD");
+    const std::string key = first.first.substr(0, 24) + "ZZ";
+    ASSERT_TRUE(w.append_blank());
+    w.put(0, Value(key));
+    w.table().flush_record();
+    EXPECT_TRUE(w.seek(Value(key)));
+    EXPECT_EQ(w.recno(), kRecords + 1);
+    EXPECT_EQ(apart_of(w), "");
+    EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+    areas().close(n);
+}
+
+// A sound tree is never taken for a broken one: records appended, their keys changed to land
+// before, inside and after other leaves (pages split and emptied), in write runs and alone,
+// each followed by seeks of keys around it, in shared and in exclusive use, build nothing.
+TEST_F(CdxBroken, ASoundTreeChangedAndSoughtIsNeverBuiltAgain) {
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        std::vector<std::string> keys = make_goods(path);
+        EventLog log;
+        const int n = areas().open(path, "g", {.exclusive = exclusive}, 0, false);
+        WorkArea& w = *areas().area(n);
+        w.set_order("KOD");
+        if (!exclusive) ASSERT_TRUE(w.table().lock_file());
+        std::mt19937 rng(5);
+        const auto some_key = [&] {
+            std::string k;
+            const int len = 1 + static_cast<int>(rng() % 24);
+            for (int i = 0; i < len; ++i) k += static_cast<char>('A' + rng() % 4);
+            return k;
+        };
+        for (int round = 0; round < 40; ++round) {
+            std::optional<Table::WriteBatch> run;
+            if (round % 2) run.emplace(w.table(), round % 4 == 1);
+            for (int i = 0; i < 60; ++i) {
+                const std::string k = some_key();
+                if (rng() % 3 == 0) {
+                    ASSERT_TRUE(w.append_blank());
+                    keys.push_back(padded(k));
+                } else {
+                    w.go_to(1 + static_cast<uint32_t>(rng() % (keys.size() - 1)));
+                    keys[w.recno()] = padded(k);
+                }
+                w.put(0, Value(k));
+                w.table().flush_record();
+                const uint32_t rec = w.recno();
+                w.seek(Value(some_key()), true);
+                w.seek(Value(k));
+                EXPECT_FALSE(w.eof()) << k;
+                w.go_to(rec);
+            }
+            if (run) run->end();
+        }
+        w.go_top();
+        uint32_t walked = 0;
+        for (; !w.eof() && walked < keys.size(); w.skip(1)) ++walked;
+        EXPECT_EQ(walked, keys.size() - 1);
+        EXPECT_EQ(apart_of(w), "");
+        EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+        w.table().unlock_all();
+        areas().close(n);
+    }
+}
+
+// A table opened read-only builds nothing: the read that meets the break fails, the tag named,
+// and the files stay as they were.
+TEST_F(CdxBroken, ABrokenTagReadOnlyIsRefusedNamed) {
+    constexpr size_t kLeaf = 10;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    make_goods(path);
+    std::string bytes = slurp(cdx);
+    const Tree tree = tree_of(bytes);
+    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
+    break_parent(bytes, tree, kLeaf);
+    spit(cdx, bytes);
+    const int n = areas().open(path, "g", {.read_only = true}, 0, false);
+    WorkArea& w = *areas().area(n);
+    w.set_order("KOD");
+    std::string said;
+    try {
+        w.seek(Value(hidden.first));
+    } catch (const std::exception& e) {
+        said = e.what();
+    }
+    EXPECT_NE(said.find("tag KOD"), std::string::npos) << said;
+    areas().close(n);
+    EXPECT_EQ(slurp(cdx), bytes);
 }
 
 // The start's mend of a table's tags (after its station died in a save) finds a tree whose

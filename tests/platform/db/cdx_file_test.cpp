@@ -174,6 +174,32 @@ TEST_P(FixtureWalk, LeavesOfTheOtherRuntimeEncodeToTheirOwnBytes) {
     EXPECT_GT(leaves, 7u);
 }
 
+// The other runtime's trees are sound as this program's reads look at them: every entry of
+// every tag is sought (the descent compares each parent's entry with its child's last, and with
+// the neighbour's where the answer is a child's first) and found, and no read says the tree
+// is broken.
+TEST_P(FixtureWalk, EveryEntryOfTheOtherRuntimesTagsIsSoughtWithoutABreakSeen) {
+    std::string dir = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + GetParam();
+    auto f = CdxFile::open(dir + "/goods.cdx", true);
+    size_t interior = 0;
+    for (size_t i = 0; i < f->tag_count(); ++i) {
+        CdxTag& t = f->tag(i);
+        SCOPED_TRACE(t.name());
+        t.set_key_type(fixture_type(t.name()));
+        const auto all = walk(t);
+        for (const auto& [k, r] : all) {
+            CdxPos p = t.lower_bound(k, r);
+            ASSERT_TRUE(p.valid()) << r;
+            EXPECT_EQ(t.recno_at(p), r);
+            EXPECT_TRUE(t.lower_bound_prefix(k).valid());
+        }
+        EXPECT_TRUE(t.last().valid());
+        EXPECT_FALSE(t.damaged());
+        interior += t.first().leaf->size() < all.size();
+    }
+    EXPECT_GT(interior, 0u);  // some trees have more than one leaf
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureWalk, ::testing::Values("fpt300", "dbt500"));
 
 TEST(CdxKey, NumbersSortAsBytesInNumericOrder) {
