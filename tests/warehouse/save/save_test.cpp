@@ -425,13 +425,19 @@ TEST_F(WarehouseSave, AMovePrintsItsIssuingHalf) {
     EXPECT_EQ(printed.find("Pw nr "), std::string::npos) << printed;
 }
 
-// A stored purchase saved again just after another station died inside its own purchase's
-// save: the save first settles the dead station's journal (replayed, or discarded when nothing
-// of it reached the masters), and the document keeps its number, asking nothing; the dead
-// station's purchase keeps its own.
+// A stored purchase saved again just after another station died inside its own save (of a
+// purchase, or of a sales invoice): the save first settles the dead station's journal
+// (replayed, or discarded when nothing of it reached the masters), and the document keeps its
+// number, asking nothing; the dead station's document keeps its own.
 TEST_F(WarehouseSave, APurchaseSavedAgainOverADeadStationsSaveKeepsItsNumber) {
-    for (const char* killed_at : {"replay", "stage 30", "items", "header"}) {
-        SCOPED_TRACE(killed_at);
+    struct Case {
+        bool invoice;  // the dead station's save: a sales invoice's, else a purchase's
+        const char* killed_at;
+    };
+    for (const Case c : {Case{false, "replay"}, Case{false, "stage 30"}, Case{false, "items"},
+                         Case{false, "header"}, Case{true, "replay"}, Case{true, "stage 30"}}) {
+        const char* killed_at = c.killed_at;
+        SCOPED_TRACE(std::string(c.invoice ? "invoice " : "purchase ") + killed_at);
         TearDown();
         SetUp();
         begin_wh("4");
@@ -446,11 +452,32 @@ TEST_F(WarehouseSave, APurchaseSavedAgainOverADeadStationsSaveKeepsItsNumber) {
         const std::string numer = db::field_text(n, "numer");
         ASSERT_EQ(platform::alltrim(numer), "1");
 
-        // The other station saves a purchase of B and dies where the case says.
-        save_killed_at_another_station("4", {{"B", 3, 5.0}}, [&](std::string_view p) {
+        // The other station saves a purchase of B, or an invoice of B, and dies where the case
+        // says.
+        const auto kill = [&](std::string_view p) {
             if (p == killed_at) raise(SIGKILL);
             return true;
-        });
+        };
+        if (!c.invoice) {
+            save_killed_at_another_station("4", {{"B", 3, 5.0}}, kill);
+        } else {
+            const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
+            db::areas().close_all();
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setenv("ZEL_STATION", other.c_str(), 1);
+                restart();
+                begin();
+                lines({{"B", 1}});
+                sales::set_save_point_hook(kill);
+                save();
+                _exit(3);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        }
         if (HasFatalFailure()) return;
         restart();
         ASSERT_TRUE(journal_left());
@@ -502,7 +529,14 @@ TEST_F(WarehouseSave, APurchaseSavedAgainOverADeadStationsSaveKeepsItsNumber) {
             }
         }
         EXPECT_EQ(own, 1);
-        expect_consistent();
+        // (The invoice's line was put in its work table without the item check's taking it
+        // off stock, so its replay leaves the card's taken-off quantity apart.)
+        if (!c.invoice) {
+            expect_consistent();
+        } else {
+            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
+                journal_testing::expect_tags_agree(area(t), t);
+        }
     }
 }
 
