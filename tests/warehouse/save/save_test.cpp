@@ -461,22 +461,12 @@ TEST_F(WarehouseSave, APurchaseSavedAgainOverADeadStationsSaveKeepsItsNumber) {
         if (!c.invoice) {
             save_killed_at_another_station("4", {{"B", 3, 5.0}}, kill);
         } else {
-            const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
-            db::areas().close_all();
-            std::fflush(nullptr);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                setenv("ZEL_STATION", other.c_str(), 1);
-                restart();
+            killed_at_another_station([&] {
                 begin();
                 lines({{"B", 1}});
                 sales::set_save_point_hook(kill);
                 save();
-                _exit(3);
-            }
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            });
         }
         if (HasFatalFailure()) return;
         restart();
