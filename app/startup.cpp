@@ -242,6 +242,9 @@ void main(const Value& _pathini) {
     suite::tell_left_unposted();
     // So is a posting run or a stocktaking's update of stock this station left part-way.
     suite::tell_left_run();
+    // So is a deletion this station left part-way, once its journal is settled (by this start
+    // or by another station meanwhile).
+    if (!stock::journal_files_left()) suite::tell_left_deletion();
     install_drawer_key();
     suite::akt_sta_dz();
     sales::zad2wyk();

@@ -38,6 +38,7 @@
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
 #include "platform/suite/docdata/docdata.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
@@ -917,6 +918,10 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     double done = 0;
 
     // The journal: the header (unless only difference lines go), the items and their stock.
+    // The station's note of its deletion comes first and goes on every exit: a station dying
+    // meanwhile is named by it to the start that clears its journal, and hears at its own.
+    platform::suite::begin_deletion(odn_dok, {alltrim(h.dokument), alltrim(h.nr_dowodu), ""});
+    const platform::suite::DeletionEnd deletion_end;
     if (!stock::zaloz_trans(Value(packaging_journal))) {
         opisbledu = "niesk. - blad blokady bazy";
         return false;

@@ -170,7 +170,8 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
         czy_new = true;
         memvar::assign("czy_new", Value(true));
     }
-    sales::spr_n(memvar::log("czy_edycja") || !czy_new);
+    sales::spr_n(memvar::log("czy_edycja") || !czy_new, Value(),
+                 czy_new ? Value() : V("_odnosnik"));
     if (N("kol_") == 0) memvar::assign("kol_", Value(19));
     const std::string odn = T("_odnosnik");
     if (!zaloz_trans()) return false;

@@ -482,7 +482,9 @@ bool reference_and_number(bool lkntopak) {
             return false;
     }
     if (L("czy_fakt") || L("czy_parag") || L("czy_kasa"))
-        spr_n(L("czy_edycja"), L("czy_parag") || L("czy_kasa"), Value(), L("sp_bloknrd"));
+        // The edited document is known by its reference: the settling of a dead station's
+        // journal before it moved NAGLOWEK.
+        spr_n(L("czy_edycja"), L("czy_parag") || L("czy_kasa"), V("_odnosnik"), L("sp_bloknrd"));
     select(area("naglowek"));
     return true;
 }

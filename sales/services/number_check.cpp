@@ -74,7 +74,7 @@ void spr_n(bool czy_edycja, const Value& czy_fiskal, const Value& cOdnPw, const 
         const Value d = db::field_value(n, "data_dok");
         if (!d.is_date() || d.date().empty() || d.date().jd < oldest.jd) return false;
         if (!czy_edycja) return true;
-        if (cOdnPw.is_char()) return db::field_text(n, "odnosnik") != cOdnPw.str();
+        if (cOdnPw.is_char()) return rtrim(db::field_text(n, "odnosnik")) != rtrim(cOdnPw.str());
         return entry_eof || n.recno() != entry;
     };
 

@@ -72,7 +72,8 @@ bool prz_ed_sp(const std::string& cOdn);
 // the branch carries the number (_nr_dowodu, text_dowodu) the number moves to the next free one
 // (lAutomat) or the operator accepts or types one in a window; zero and negative numbers are
 // refused. Headers dated before 5 July 1993 and, when editing, the edited document (cOdnPw, or
-// the record NAGLOWEK stood on) do not count. NAGLOWEK is left on its entry record, order 1.
+// the record NAGLOWEK stood on) do not count: a save passes its reference, since settling a
+// dead station's journal first moves NAGLOWEK. NAGLOWEK is left on its entry record, order 1.
 void spr_n(bool czy_edycja, const platform::Value& czy_fiskal = {},
            const platform::Value& cOdnPw = {}, const platform::Value& lAutomat = {});
 

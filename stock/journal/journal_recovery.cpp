@@ -26,6 +26,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/fs/identity.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/posting/pending.h"
 #include "platform/toolkit/lock_dialog.h"
@@ -158,14 +159,21 @@ void tell_settled_now() {
      true);
 
 // The documents a settled journal was saving, each with the station that left it where a dead
-// station's postings note tells: those of the journal's header copies (none reach its file
-// before the commit), or else, for a journal that changed nothing, the documents of dead
-// stations' notes that never stood.
-std::string named_documents(const std::vector<std::string>& in_journal, bool untouched) {
+// station's postings note tells (its deletion note, for a deletion's journal): those of the
+// journal's header copies (none reach its file before the commit), or else, for a journal that
+// changed nothing and names nothing, the documents of dead stations' notes: saves that never
+// stood, deletions whose documents still stand. `own`: one of them is this station's own
+// deletion, left by its dead process.
+std::string named_documents(const std::vector<std::string>& in_journal, bool untouched,
+                            bool deletion, bool& own) {
     const std::vector<platform::suite::DeadStationsDocument> notes =
-        platform::suite::dead_stations_documents();
+        deletion ? platform::suite::dead_stations_deletions()
+                 : platform::suite::dead_stations_documents();
+    const std::string station = std::to_string(platform::fs::station_nr());
+    own = false;
     std::vector<std::string> names;
-    auto with_station = [](const platform::suite::DeadStationsDocument& d) {
+    auto with_station = [&](const platform::suite::DeadStationsDocument& d) {
+        own = own || (deletion && d.station == station);
         return d.dokument + " " + d.nr_dowodu + " (stanowisko " + d.station + ")";
     };
     for (const std::string& name : in_journal) {
@@ -176,18 +184,35 @@ std::string named_documents(const std::vector<std::string>& in_journal, bool unt
     }
     if (in_journal.empty() && untouched)
         for (const auto& d : notes)
-            if (!d.stands) names.push_back(with_station(d));
+            if (d.stands == deletion) names.push_back(with_station(d));
     std::string named;
     for (const std::string& d : names) named += (named.empty() ? "" : ", ") + d;
     return named;
 }
 
+// Whether a journal that changed nothing and names nothing (its header copies never reached
+// its file) was a deletion's: dead stations' notes tell of deletions whose documents still
+// stand and of no save that never stood.
+bool unnamed_deletion() {
+    const auto saves = platform::suite::dead_stations_documents();
+    if (std::any_of(saves.begin(), saves.end(), [](const auto& d) { return !d.stands; }))
+        return false;
+    const auto deletions = platform::suite::dead_stations_deletions();
+    return std::any_of(deletions.begin(), deletions.end(), [](const auto& d) { return d.stands; });
+}
+
 // What a settled journal left of its document (named as far as it can be): nothing of it
 // reached the masters (it is to be saved again), or all of it did. A deletion's is told as a
 // deletion: not made (the document stands, to be deleted again), or made whole.
-void tell_settled(bool untouched, const JournalDocuments& documents = {}) {
+void tell_settled(bool untouched, const JournalDocuments& in_journal = {}) {
+    JournalDocuments documents = in_journal;
+    if (untouched && documents.names.empty() && !documents.deletion)
+        documents.deletion = unnamed_deletion();
     Value lines = Value::array();
-    const std::string named = named_documents(documents.names, untouched && !documents.deletion);
+    bool own = false;
+    const std::string named = named_documents(documents.names, untouched, documents.deletion, own);
+    // This station's own deletion is told here: its note, read, is not told again at its start.
+    if (own) platform::suite::left_deletion();
     const std::string what = std::string("Usunie`to pozostal`os`ci przerwanego ") +
                              (documents.deletion ? "usuwania" : "zapisu") + " dokumentu";
     if (untouched) {

@@ -559,8 +559,10 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
             set("czy_new", Value(true));
         }
         const bool czy_new = L("czy_new");
-        // Step 5.
-        sales::spr_n(L("czy_edycja") || !czy_new);
+        // Step 5: a stored document written over is known by its reference, not by the record
+        // NAGLOWEK stands on (settling a dead station's journal in step 2 moves it).
+        sales::spr_n(L("czy_edycja") || !czy_new, Value(false),
+                     czy_new ? Value() : V("_odnosnik"));
         // Step 6.
         default_book_column();
         // Step 7.

@@ -158,11 +158,27 @@ struct LeftPostings {
     std::string station;  // read off the note's name
 };
 
-// The notes of stations that are gone, each removed once read unless only looked at.
-std::vector<LeftPostings> left_postings(bool remove = true) {
+// A note's fields as its lines give them; whole when its last line was written.
+LeftPostings read_note(const std::string& path, bool& whole) {
+    LeftPostings left;
+    whole = false;
+    for (const std::string& line : fs::file2array(path)) {
+        if (line.rfind("odnosnik=", 0) == 0) left.odnosnik = line.substr(9);
+        if (line.rfind("opis=", 0) == 0) left.opis = line.substr(5);
+        if (line.rfind("dokument=", 0) == 0) left.dokument = line.substr(9);
+        if (line.rfind("nr_dowodu=", 0) == 0) left.nr_dowodu = line.substr(10);
+        if (line.rfind("czas=", 0) == 0) left.czas = line.substr(5);
+        if (line == "koniec") whole = true;
+        if (line == "zaksiegowano") left.posted = true;
+    }
+    return left;
+}
+
+// The whole notes of stations that are gone under the prefix, each removed once read unless
+// only looked at.
+std::vector<LeftPostings> left_notes(const std::string& pre, bool remove) {
     std::vector<LeftPostings> out;
     std::error_code ec;
-    const std::string pre = prefix();
     for (const auto& e : std::filesystem::directory_iterator(folder(), ec)) {
         const std::string name = e.path().filename().string();
         if (name.rfind(pre, 0) != 0 || !name.ends_with(".INF")) continue;
@@ -173,25 +189,21 @@ std::vector<LeftPostings> left_postings(bool remove = true) {
             ::close(fd);  // a living station is posting
             continue;
         }
-        LeftPostings left;
         bool whole = false;
-        for (const std::string& line : fs::file2array(path)) {
-            if (line.rfind("odnosnik=", 0) == 0) left.odnosnik = line.substr(9);
-            if (line.rfind("opis=", 0) == 0) left.opis = line.substr(5);
-            if (line.rfind("dokument=", 0) == 0) left.dokument = line.substr(9);
-            if (line.rfind("nr_dowodu=", 0) == 0) left.nr_dowodu = line.substr(10);
-            if (line.rfind("czas=", 0) == 0) left.czas = line.substr(5);
-            if (line == "koniec") whole = true;
-            if (line == "zaksiegowano") left.posted = true;
-        }
+        LeftPostings left = read_note(path, whole);
         left.station = name.substr(pre.size(), name.size() - pre.size() - 4);
-        // A note cut short by the kill was written before the first posting: its document may
-        // not stand yet either, and nothing of it was posted.
+        // A note cut short by the kill was written before what it tells of began (the first
+        // posting, the deletion's journal): nothing of that was done.
         if (whole) out.push_back(std::move(left));
         if (remove) fileio::remove_file(path);
         ::close(fd);
     }
     return out;
+}
+
+// The postings notes of stations that are gone, each removed once read unless only looked at.
+std::vector<LeftPostings> left_postings(bool remove = true) {
+    return left_notes(prefix(), remove);
 }
 
 // What stands in NAGLOWEK under the note's reference: nothing (none), the noted document
@@ -219,6 +231,100 @@ std::vector<DeadStationsDocument> dead_stations_documents() {
         out.push_back({l.station, alltrim(l.dokument.value_or("")), alltrim(l.nr_dowodu.value_or("")),
                        stands_as_noted(l).value_or(false)});
     return out;
+}
+
+namespace {
+
+Note& deletion_note() {
+    static Note n;
+    return n;
+}
+
+std::string deletion_prefix() {
+    return "ZELUSUN" + branch_key() + "_";
+}
+
+std::string deletion_path() {
+    return folder() + "/" + deletion_prefix() + std::to_string(fs::station_nr()) + ".INF";
+}
+
+// A deletion's note as its station is named and its document stands.
+DeadStationsDocument noted_deletion(const LeftPostings& l) {
+    return {l.station, alltrim(l.dokument.value_or("")), alltrim(l.nr_dowodu.value_or("")),
+            stands_as_noted(l).value_or(false)};
+}
+
+// This station's deletion note its dead process left, read and removed (none when it left no
+// whole one, or a living process of this station deletes).
+std::optional<LeftPostings> take_own_deletion_note() {
+    const std::string path = deletion_path();
+    const int fd = open_left_note(path);
+    if (fd < 0) return std::nullopt;
+    bool whole = false;
+    LeftPostings l = read_note(path, whole);
+    l.station = std::to_string(fs::station_nr());
+    fileio::remove_file(path);
+    ::close(fd);
+    // A note cut short by the kill was written before the deletion's journal: nothing was done.
+    if (!whole) return std::nullopt;
+    return l;
+}
+
+// The note of this station's dead process that a deletion of this process took off the note's
+// path to write its own there: kept here until told.
+std::optional<LeftPostings>& carried_deletion() {
+    static std::optional<LeftPostings> carried;
+    return carried;
+}
+
+}  // namespace
+
+void begin_deletion(const std::string& odnosnik, const NotedHeader& header) {
+    end_deletion();
+    if (!carried_deletion()) carried_deletion() = take_own_deletion_note();
+    // The document is told by what the note has of it: a time not given is not noted.
+    write_note(deletion_note(), deletion_path(),
+               "odnosnik=" + odnosnik + "\ndokument=" + header.dokument +
+                   "\nnr_dowodu=" + header.nr_dowodu +
+                   (header.czas.empty() ? std::string() : "\nczas=" + header.czas) + "\nkoniec\n");
+    // Its name reaches the disk with the journal's first forcing, before anything of the
+    // deletion reaches the masters.
+    deletion_note().named = true;
+}
+
+void end_deletion() {
+    drop_note(deletion_note());
+}
+
+std::vector<DeadStationsDocument> dead_stations_deletions() {
+    std::vector<DeadStationsDocument> out;
+    if (carried_deletion()) out.push_back(noted_deletion(*carried_deletion()));
+    for (const LeftPostings& l : left_notes(deletion_prefix(), false))
+        out.push_back(noted_deletion(l));
+    return out;
+}
+
+std::optional<DeadStationsDocument> left_deletion() {
+    std::optional<LeftPostings> l;
+    l.swap(carried_deletion());
+    // The note on the path is this process's own while its deletion goes on.
+    if (!l && deletion_note().fd < 0) l = take_own_deletion_note();
+    if (!l) return std::nullopt;
+    return noted_deletion(*l);
+}
+
+void tell_left_deletion() {
+    const std::optional<DeadStationsDocument> d = left_deletion();
+    if (!d) return;
+    const std::string name = d->dokument + " " + d->nr_dowodu;
+    fs::raport(kUnpostedLog, "Przerwane usuwanie dokumentu: " + name +
+                                 (d->stands ? " (bez zmian)" : " (dokonczone)"));
+    tk::kom3(Value::array({Value("Usuwanie dokumentu " + name),
+                           Value("zostal`o przerwane przy poprzednim uruchomieniu programu."),
+                           Value(d->stands
+                                     ? "Dokument nie zostal` usunie`ty: trzeba go usuna`c` ponownie."
+                                     : "Dokument zostal` usunie`ty z baz systemu w cal`os`ci.")}),
+             0, 0, 0);
 }
 
 std::vector<std::string> left_unposted() {

@@ -63,6 +63,33 @@ std::vector<DeadStationsDocument> dead_stations_documents();
 // said not to have been saved.
 void tell_left_unposted();
 
+// A deletion of a document noted in the station's own file of the enterprise's folder
+// (ZELUSUN<enterprise><branch>_<station>.INF, locked while its station lives) from before its
+// journal is made until the deletion is over. A station that dies meanwhile leaves a journal
+// another station may clear: the note names the dead station to it, and tells the station's
+// own next start what became of its deletion. Written and forced (nothing when the folder
+// refuses it); the header's kind and number and the reference name the document.
+void begin_deletion(const std::string& odnosnik, const NotedHeader& header);
+// The deletion is over (or given up by a living station, which said why): the note goes.
+void end_deletion();
+// end_deletion on every exit of the deletion that began it.
+struct DeletionEnd {
+    DeletionEnd() = default;
+    DeletionEnd(const DeletionEnd&) = delete;
+    DeletionEnd& operator=(const DeletionEnd&) = delete;
+    ~DeletionEnd() { end_deletion(); }
+};
+// The deletions the notes of stations that are gone name, each with its station (the notes
+// stay, for those stations' next starts; `stands`: the document still stands in NAGLOWEK).
+std::vector<DeadStationsDocument> dead_stations_deletions();
+// The deletion this station's dead process left, its note read and removed; none when this
+// station left none (the notes of other stations are theirs to tell).
+std::optional<DeadStationsDocument> left_deletion();
+// The same, told to the operator (the message waits for his key) and written into the event
+// log: the document, and whether it was deleted whole or still stands, to be deleted again.
+// For the start once no journal is left (a journal still there decides nothing yet).
+void tell_left_deletion();
+
 // A run of many documents (a statement's posting run to one module, a stocktaking's update of
 // stock) noted in the station's own file of the enterprise's folder
 // (ZELRUN<enterprise><branch>_<station>.INF, locked while its station lives) from its start to

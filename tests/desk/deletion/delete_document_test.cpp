@@ -20,6 +20,7 @@
 #include "platform/expr/expr.h"
 #include "platform/fs/files.h"
 #include "platform/suite/docdata/docdata.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/text/codepage.h"
 #include "platform/toolkit/print_dev.h"
 #include "sales/driver/driver.h"
@@ -92,6 +93,16 @@ class Deletion : public driver_testing::DriverSave {
         lines({{"A", 5}, {"B", 2}});
         EXPECT_TRUE(save());
         return mv::text("_odnosnik");
+    }
+    // The invoice of the reference by its kind and number, as messages name it ("" none).
+    std::string invoice_number(const std::string& odn) {
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "odnosnik") == odn)
+                return "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+        }
+        return "";
     }
     // Its settlement entry and one payment.
     void settle(const std::string& odn) {
@@ -1297,15 +1308,7 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
 // deleted again, or made whole.
 TEST_F(Deletion, KilledAtEveryPointItsLeftoversAreToldAsTheDeletionOfTheInvoice) {
     const std::string odn = invoice();
-    std::string number;
-    {
-        db::WorkArea& n = area("naglowek");
-        for (uint32_t r : live("naglowek")) {
-            n.go_to(r);
-            if (db::field_text(n, "odnosnik") == odn)
-                number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
-        }
-    }
+    const std::string number = invoice_number(odn);
     ASSERT_FALSE(number.empty());
     int told_runs = 0, told_not_made = 0, told_made = 0;
     zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
@@ -1337,6 +1340,81 @@ TEST_F(Deletion, KilledAtEveryPointItsLeftoversAreToldAsTheDeletionOfTheInvoice)
     EXPECT_GE(zel_test::kill_at_every_point(loop), 5);
     EXPECT_GE(told_made, 1);
     EXPECT_GE(told_runs, told_not_made + told_made);
+}
+
+// A deletion killed at another station, before its journal's commit or after its replay: the
+// start here that clears its leftovers names that station beside the invoice, and the killed
+// station's own next start tells it, once, what became of its deletion (not made, the invoice
+// to be deleted again, or made whole); this station's start tells nothing of it as its own.
+TEST_F(Deletion, AKilledDeletionIsNamedWithItsStationAndToldAtThatStationsOwnStart) {
+    struct Case {
+        const char* point;
+        bool made;
+    };
+    const char* env = std::getenv("ZEL_STATION");
+    const std::string own_station = env ? env : "";
+    for (const Case c : {Case{"record", false}, Case{"replayed", true}}) {
+        SCOPED_TRACE(c.point);
+        TearDown();
+        SetUp();
+        const std::string odn = invoice();
+        const std::string number = invoice_number(odn);
+        ASSERT_FALSE(number.empty());
+        const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
+        db::areas().close_all();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            again();
+            documents::set_deletion_point_hook([&](std::string_view p) {
+                if (p == c.point) raise(SIGKILL);
+            });
+            std::string why;
+            del(odn, why);
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+        // This station's start clears the leftovers.
+        again();
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        documents::complete_left_deletions();
+        while (keys().pending() > 0) keys().read_key(1);
+        EXPECT_EQ(live("naglowek").empty(), c.made);
+        if (!c.made) {
+            EXPECT_NE(told.find("przerwanego usuwania dokumentu:"), std::string::npos) << told;
+            EXPECT_NE(told.find(number + " (stanowisko " + dead + ")"), std::string::npos)
+                << number << told;
+        }
+        // Not this station's deletion: its start has nothing to tell of it (a message would
+        // ask for a key the script has not).
+        EXPECT_NO_THROW(platform::suite::tell_left_deletion());
+
+        // The killed station starts again.
+        setenv("ZEL_STATION", dead.c_str(), 1);
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        platform::suite::tell_left_deletion();
+        EXPECT_EQ(keys().pending(), 0u);
+        while (keys().pending() > 0) keys().read_key(1);
+        EXPECT_NE(said.find("Usuwanie dokumentu " + number), std::string::npos) << said;
+        EXPECT_NE(said.find("przerwane przy poprzednim uruchomieniu programu."), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(c.made ? "Dokument został usunięty z baz systemu w całości."
+                                   : "Dokument nie został usunięty: trzeba go usunąć ponownie."),
+                  std::string::npos)
+            << said;
+        // Told once.
+        EXPECT_NO_THROW(platform::suite::tell_left_deletion());
+        if (own_station.empty())
+            unsetenv("ZEL_STATION");
+        else
+            setenv("ZEL_STATION", own_station.c_str(), 1);
+    }
 }
 
 // Cut short by a loss of power at each change it makes to a file: after the next start's

@@ -135,6 +135,16 @@ class WarehouseSave : public driver_testing::DriverSave {
     void save_killed_at_another_station(const std::string& operacja, const std::vector<WhRow>& rs,
                                         const warehouse::WarehouseSavePointHook& kill,
                                         const std::function<void()>& start = {}) {
+        killed_at_another_station([&] {
+            if (start) start();
+            begin_wh(operacja);
+            rows(rs);
+            warehouse::set_save_point_hook(kill);
+            save_wh();
+        });
+    }
+    // The work done at another station (as above, after its start) that must die in it.
+    void killed_at_another_station(const std::function<void()>& work) {
         const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
         db::areas().close_all();
         std::fflush(nullptr);
@@ -142,11 +152,7 @@ class WarehouseSave : public driver_testing::DriverSave {
         if (pid == 0) {
             setenv("ZEL_STATION", other.c_str(), 1);
             restart();
-            if (start) start();
-            begin_wh(operacja);
-            rows(rs);
-            warehouse::set_save_point_hook(kill);
-            save_wh();
+            work();
             _exit(3);
         }
         int status = 0;

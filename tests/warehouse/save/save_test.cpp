@@ -462,6 +462,111 @@ TEST_F(WarehouseSave, AMovePrintsItsIssuingHalf) {
     EXPECT_EQ(printed.find("Pw nr "), std::string::npos) << printed;
 }
 
+// A stored purchase saved again just after another station died inside its own save (of a
+// purchase, or of a sales invoice): the save first settles the dead station's journal
+// (replayed, or discarded when nothing of it reached the masters), and the document keeps its
+// number, asking nothing; the dead station's document keeps its own.
+TEST_F(WarehouseSave, APurchaseSavedAgainOverADeadStationsSaveKeepsItsNumber) {
+    struct Case {
+        bool invoice;  // the dead station's save: a sales invoice's, else a purchase's
+        const char* killed_at;
+    };
+    for (const Case c : {Case{false, "replay"}, Case{false, "stage 30"}, Case{false, "items"},
+                         Case{false, "header"}, Case{true, "replay"}, Case{true, "stage 30"}}) {
+        const char* killed_at = c.killed_at;
+        SCOPED_TRACE(std::string(c.invoice ? "invoice " : "purchase ") + killed_at);
+        TearDown();
+        SetUp();
+        begin_wh("4");
+        rows({{"A", 2, 2.0}});
+        ASSERT_TRUE(save_wh());
+        const uint32_t head = header_of("Pz ");
+        ASSERT_NE(head, 0u);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string text = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const std::string numer = db::field_text(n, "numer");
+        ASSERT_EQ(platform::alltrim(numer), "1");
+
+        // The other station saves a purchase of B, or an invoice of B, and dies where the case
+        // says.
+        const auto kill = [&](std::string_view p) {
+            if (p == killed_at) raise(SIGKILL);
+            return true;
+        };
+        if (!c.invoice) {
+            save_killed_at_another_station("4", {{"B", 3, 5.0}}, kill);
+        } else {
+            killed_at_another_station([&] {
+                begin();
+                lines({{"B", 1}});
+                sales::set_save_point_hook(kill);
+                save();
+            });
+        }
+        if (HasFatalFailure()) return;
+        restart();
+        ASSERT_TRUE(journal_left());
+
+        // PZ 1 opened again as the editor opens it (NAGLOWEK on its header) and saved unchanged.
+        begin_wh("4");
+        area("tymczas").table().zap();
+        db::WorkArea& h = area("naglowek");
+        h.go_to(head);
+        mv::assign("czy_edycja", Value(true));
+        mv::assign("czy_new", Value(false));
+        mv::assign("_odnosnik", Value(odn));
+        mv::assign("_nr_dowodu", Value(1.0, 6, 0));
+        mv::assign("text_dowodu", Value(text));
+        mv::assign("_data_zpl", db::field_value(h, "data_zapl"));
+        rows({{"A", 2, 2.0}});
+        {
+            db::WorkArea& t = area("tymczas");
+            t.go_to(1);
+            db::put_field(t, "old_ilosc", Value(2));
+        }
+        h.go_to(head);
+        // The message naming the settled save waits for a key; a question over the number
+        // would take one as well.
+        keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+        bool saved = false;
+        try {
+            saved = warehouse::zapis_dan(true, false, "");
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << "\n" << platform::term::screen_text();
+        }
+        ASSERT_TRUE(saved);
+        while (keys().pending() > 0) keys().read_key(1);
+        EXPECT_FALSE(journal_left());
+
+        // PZ 1 stands under its reference with its number; no other purchase took it, and
+        // every purchase's number is its own.
+        std::set<std::string> numbers;
+        int own = 0;
+        for (uint32_t r : live("naglowek")) {
+            h.go_to(r);
+            if (db::field_text(h, "dokument") != "Pz ") continue;
+            const std::string nr = platform::alltrim(db::field_text(h, "nr_dowodu"));
+            EXPECT_TRUE(numbers.insert(nr).second) << nr;
+            if (db::field_text(h, "odnosnik") == odn) {
+                ++own;
+                EXPECT_EQ(nr, text);
+                EXPECT_EQ(db::field_text(h, "numer"), numer);
+            }
+        }
+        EXPECT_EQ(own, 1);
+        // (The invoice's line was put in its work table without the item check's taking it
+        // off stock, so its replay leaves the card's taken-off quantity apart.)
+        if (!c.invoice) {
+            expect_consistent();
+        } else {
+            for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG"})
+                journal_testing::expect_tags_agree(area(t), t);
+        }
+    }
+}
+
 // Each step made to fail: the save is false, nothing reached the masters, no lock or journal
 // is left, and the stock taken off for the edit stays taken off (the editor still holds it).
 TEST_F(WarehouseSave, AFailureAtEveryStepBeforeTheReplayLeavesNothing) {
