@@ -74,7 +74,7 @@ TEST_F(ServicesWorkTable, TagsFollowTheFlags) {
         if (!c.trzy_key.empty()) {
             EXPECT_EQ(db::index_key(t, 3), c.trzy_key);
         }
-        EXPECT_EQ(t.table().field_count(), 59);
+        EXPECT_EQ(t.table().field_count(), 60);
     }
 }
 
