@@ -383,8 +383,8 @@ bool posting_pieces_only(std::string_view image, std::string_view before, std::s
                          uint64_t offset) {
     if (image.size() != after.size() || image.size() != before.size()) return false;
     for (size_t at = 0; at < image.size();) {
-        const size_t len = std::min<uint64_t>(image.size() - at,
-                                              kDiskSector - (offset + at) % kDiskSector);
+        const size_t len =
+            std::min<uint64_t>(image.size() - at, kDiskSector - (offset + at) % kDiskSector);
         const std::string_view piece = image.substr(at, len);
         if (piece != after.substr(at, len) && piece != before.substr(at, len)) return false;
         at += len;

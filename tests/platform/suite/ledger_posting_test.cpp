@@ -1332,7 +1332,8 @@ TEST_F(Ledgers, APaymentWhoseHeaderReachedTheDiskInPartIsUndoneWithItsMarks) {
         }
         ASSERT_GE(bytes.size(), rec + found.size());
         ASSERT_NE(bytes.substr(rec, found.size()), found);  // the posting wrote the marks
-        const uint64_t from = c.posting_first ? cut : rec, to = c.posting_first ? rec + found.size() : cut;
+        const uint64_t from = c.posting_first ? cut : rec,
+                       to = c.posting_first ? rec + found.size() : cut;
         bytes.replace(from, to - from, found.substr(from - rec, to - from));
         if (c.other) {
             const uint64_t at = date_at - 1;  // the field before the date
