@@ -83,6 +83,34 @@ class Ledgers : public docs_testing::DocsTest {
         e.nr_ksef = Value("5260001246-20240305-0A1B2C3D4E5F-01");
         return e;
     }
+    // The settlement entry of the sales invoice FV 1/03/2024 (reference 42) of 123 with 23 VAT.
+    static Settlement invoice_entry(const std::string& forma) {
+        Settlement s;
+        s.oper_kier = "s";
+        s.dokument = "Fa ";
+        s.nr_dowodu = "FV 1/03/2024";
+        s.kontrahent = "000001";
+        s.wartosc = 123;
+        s.data_dok = kDay;
+        s.forma_plat = forma;
+        s.odnosnik = "42";
+        s.kw_vat = 23;
+        return s;
+    }
+    // A payment in cash of that invoice, passed to the cash module.
+    static Payment invoice_payment(double kwota, double kw_vat) {
+        Payment p;
+        p.sp_kasa = 1;
+        p.kontrahent = "000001";
+        p.data_zapl = kDay;
+        p.forma_zapl = "goto`wka";
+        p.kwota = kwota;
+        p.dokument = "Fa ";
+        p.nr_dowodu = "FV 1/03/2024";
+        p.oper_kier = "s";
+        p.kw_vat = kw_vat;
+        return p;
+    }
     // Keeps the OK of messages away.
     void answer_messages(int n) {
         for (int i = 0; i < n; ++i) keys().key(term::K_ENTER);
@@ -322,16 +350,7 @@ TEST_F(Ledgers, LumpSumSumsAreTheLinesNetValuesAfterDiscountLessTheCorrectedValu
 }
 
 TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
-    Settlement s;
-    s.oper_kier = "s";
-    s.dokument = "Fa ";
-    s.nr_dowodu = "FV 1/03/2024";
-    s.kontrahent = "000001";
-    s.wartosc = 123;
-    s.data_dok = kDay;
-    s.forma_plat = "przelew";
-    s.odnosnik = "42";
-    s.kw_vat = 23;
+    Settlement s = invoice_entry("przelew");
     int sposob = -1;
     ASSERT_TRUE(zapis_rozr(s, &sposob));
     EXPECT_EQ(sposob, 0);
@@ -357,16 +376,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 100);
     EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 20);
 
-    Payment p;
-    p.sp_kasa = 1;
-    p.kontrahent = "000001";
-    p.data_zapl = kDay;
-    p.forma_zapl = "goto`wka";
-    p.kwota = 60;
-    p.dokument = "Fa ";
-    p.nr_dowodu = "FV 1/03/2024";
-    p.oper_kier = "s";
-    p.kw_vat = 6;
+    Payment p = invoice_payment(60, 6);
     bool kasa = false;
     ASSERT_TRUE(zaplac(p, &kasa));
     EXPECT_TRUE(kasa);
@@ -1246,17 +1256,7 @@ TEST_F(Ledgers, UndoAtTheNextStartLeavesLaterChangesOfOthers) {
 // that holds neither (another station's change) leaves the record as it stands.
 TEST_F(Ledgers, APaymentWhoseHeaderReachedTheDiskInPartIsUndoneWithItsMarks) {
     const std::string folder = db::przeds_path();
-    Settlement s;
-    s.oper_kier = "s";
-    s.dokument = "Fa ";
-    s.nr_dowodu = "FV 1/03/2024";
-    s.kontrahent = "000001";
-    s.wartosc = 123;
-    s.data_dok = kDay;
-    s.forma_plat = "goto`wka";
-    s.odnosnik = "42";
-    s.kw_vat = 23;
-    ASSERT_TRUE(zapis_rozr(s));
+    ASSERT_TRUE(zapis_rozr(invoice_entry("goto`wka")));
     db::WorkArea& n = area("naglowek");
     {
         db::AreaGuard g(n.number());
@@ -1278,7 +1278,7 @@ TEST_F(Ledgers, APaymentWhoseHeaderReachedTheDiskInPartIsUndoneWithItsMarks) {
     struct Case {
         const char* what;
         bool posting_first;  // the pieces before the cut the posting's, the rest as found
-        bool other;          // another station wrote the remarks since, in the piece of the date
+        bool other;          // another station wrote the field before the date since
         bool undone;
     };
     for (const Case& c : {Case{"the first pieces on the disk", true, false, true},
@@ -1293,17 +1293,8 @@ TEST_F(Ledgers, APaymentWhoseHeaderReachedTheDiskInPartIsUndoneWithItsMarks) {
                 if (p == "undo:after-images") ::kill(::getpid(), SIGKILL);
             });
             keys().type("T");
-            Payment p;
-            p.sp_kasa = 1;
+            Payment p = invoice_payment(123, 23);
             p.zapytaj = true;
-            p.kontrahent = "000001";
-            p.data_zapl = kDay;
-            p.forma_zapl = "goto`wka";
-            p.kwota = 123;
-            p.dokument = "Fa ";
-            p.nr_dowodu = "FV 1/03/2024";
-            p.oper_kier = "s";
-            p.kw_vat = 23;
             p.marks = [](PostingUndo& undo, bool cash) {
                 db::WorkArea& w = *db::areas().find("naglowek");
                 db::AreaGuard g(w.number());
