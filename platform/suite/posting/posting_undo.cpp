@@ -372,6 +372,27 @@ bool as_appended(std::string_view image, std::string_view noted) {
            (!noted.empty() && image == noted);
 }
 
+// The smallest piece of a file a disk writes whole: a loss of power while a table is forced may
+// leave some of a record's pieces on the disk and not the others.
+constexpr uint64_t kDiskSector = 512;
+
+// Whether the record at `offset` of its file holds, piece by piece of the disk, either what the
+// posting found there (`before`) or what it left (`after`): a record the posting's forcing put on
+// the disk in part (a loss of power between the pieces of a record that spans them), not one
+// another station has written since.
+bool posting_pieces_only(std::string_view image, std::string_view before, std::string_view after,
+                         uint64_t offset) {
+    if (image.size() != after.size() || image.size() != before.size()) return false;
+    for (size_t at = 0; at < image.size();) {
+        const size_t len =
+            std::min<uint64_t>(image.size() - at, kDiskSector - (offset + at) % kDiskSector);
+        const std::string_view piece = image.substr(at, len);
+        if (piece != after.substr(at, len) && piece != before.substr(at, len)) return false;
+        at += len;
+    }
+    return true;
+}
+
 // How a replay of one undo file ended.
 enum class Replayed {
     Done,     // every note undone where it had to be: the file goes
@@ -412,13 +433,19 @@ Replayed replay(const std::string& folder, std::vector<Note> notes, std::string&
     };
     // Puts image on the record unless it holds it already or another station has changed it
     // since the posting's last flush (an own record: one only this posting can have written).
+    // A record holding, piece by piece of the disk, only the image put back and the posting's
+    // own is the posting's: its forcing reached the disk in part.
     auto restore = [&](db::WorkArea& w, const std::string& key, uint32_t recno,
                        const std::string& image, bool own = false) {
         db::Table& t = w.table();
         if (recno == 0 || recno > t.record_count()) return;
         t.go_to(recno);
         auto a = after.find({key, recno});
-        if (!own && a != after.end() && t.image() != a->second) return;
+        const uint64_t offset =
+            t.header().header_length + uint64_t(recno - 1) * t.header().record_length;
+        if (!own && a != after.end() && t.image() != a->second &&
+            !posting_pieces_only(t.image(), image, a->second, offset))
+            return;
         if (t.image() == image) return;
         if (!t.lock_record(recno)) {
             complete = false;

@@ -83,6 +83,34 @@ class Ledgers : public docs_testing::DocsTest {
         e.nr_ksef = Value("5260001246-20240305-0A1B2C3D4E5F-01");
         return e;
     }
+    // The settlement entry of the sales invoice FV 1/03/2024 (reference 42) of 123 with 23 VAT.
+    static Settlement invoice_entry(const std::string& forma) {
+        Settlement s;
+        s.oper_kier = "s";
+        s.dokument = "Fa ";
+        s.nr_dowodu = "FV 1/03/2024";
+        s.kontrahent = "000001";
+        s.wartosc = 123;
+        s.data_dok = kDay;
+        s.forma_plat = forma;
+        s.odnosnik = "42";
+        s.kw_vat = 23;
+        return s;
+    }
+    // A payment in cash of that invoice, passed to the cash module.
+    static Payment invoice_payment(double kwota, double kw_vat) {
+        Payment p;
+        p.sp_kasa = 1;
+        p.kontrahent = "000001";
+        p.data_zapl = kDay;
+        p.forma_zapl = "goto`wka";
+        p.kwota = kwota;
+        p.dokument = "Fa ";
+        p.nr_dowodu = "FV 1/03/2024";
+        p.oper_kier = "s";
+        p.kw_vat = kw_vat;
+        return p;
+    }
     // Keeps the OK of messages away.
     void answer_messages(int n) {
         for (int i = 0; i < n; ++i) keys().key(term::K_ENTER);
@@ -322,16 +350,7 @@ TEST_F(Ledgers, LumpSumSumsAreTheLinesNetValuesAfterDiscountLessTheCorrectedValu
 }
 
 TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
-    Settlement s;
-    s.oper_kier = "s";
-    s.dokument = "Fa ";
-    s.nr_dowodu = "FV 1/03/2024";
-    s.kontrahent = "000001";
-    s.wartosc = 123;
-    s.data_dok = kDay;
-    s.forma_plat = "przelew";
-    s.odnosnik = "42";
-    s.kw_vat = 23;
+    Settlement s = invoice_entry("przelew");
     int sposob = -1;
     ASSERT_TRUE(zapis_rozr(s, &sposob));
     EXPECT_EQ(sposob, 0);
@@ -357,16 +376,7 @@ TEST_F(Ledgers, SettlementJoinsItsDocumentAndPaymentsLowerWhatIsDue) {
     EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 100);
     EXPECT_DOUBLE_EQ(get("rozrach", "kw_pod_doz").num(), 20);
 
-    Payment p;
-    p.sp_kasa = 1;
-    p.kontrahent = "000001";
-    p.data_zapl = kDay;
-    p.forma_zapl = "goto`wka";
-    p.kwota = 60;
-    p.dokument = "Fa ";
-    p.nr_dowodu = "FV 1/03/2024";
-    p.oper_kier = "s";
-    p.kw_vat = 6;
+    Payment p = invoice_payment(60, 6);
     bool kasa = false;
     ASSERT_TRUE(zaplac(p, &kasa));
     EXPECT_TRUE(kasa);
@@ -1237,6 +1247,111 @@ TEST_F(Ledgers, UndoAtTheNextStartLeavesLaterChangesOfOthers) {
     EXPECT_EQ(live("ksiega"), 1);
     area("ksiega").go_to(1);
     EXPECT_EQ(rtrim(get("ksiega", "uwagi").str()), "poprawione");
+}
+
+// A payment whose header's marks (its payment date and its cash mark, which lie in different
+// pieces of the disk) reached the disk in part with a loss of power while the header was forced,
+// the payment's own records forced before it: the next start takes the payment back with the
+// header's marks, the record's pieces holding what the posting found or what it left. A piece
+// that holds neither (another station's change) leaves the record as it stands.
+TEST_F(Ledgers, APaymentWhoseHeaderReachedTheDiskInPartIsUndoneWithItsMarks) {
+    const std::string folder = db::przeds_path();
+    ASSERT_TRUE(zapis_rozr(invoice_entry("goto`wka")));
+    db::WorkArea& n = area("naglowek");
+    {
+        db::AreaGuard g(n.number());
+        ASSERT_TRUE(n.append_blank(false));
+        n.put(n.field_index("nr_dowodu"), Value("FV 1/03/2024"));
+        n.table().flush(true);
+        db::_db_unlock(0);
+    }
+    const std::string found(n.table().image());
+    const uint64_t rec = n.table().header().header_length;  // the header's record, the first
+    const auto field_at = [&](const char* name) {
+        return rec + n.table().fields().at(static_cast<size_t>(n.field_index(name))).offset;
+    };
+    const uint64_t date_at = field_at("data_zapl");
+    // The first piece of the disk past the payment date that does not reach past the cash mark.
+    const uint64_t cut = (date_at + 8 + 511) / 512 * 512;
+    ASSERT_LE(cut, field_at("do_kasy")) << "both marks in one piece of the disk";
+    db::areas().close_all();
+    struct Case {
+        const char* what;
+        bool posting_first;  // the pieces before the cut the posting's, the rest as found
+        bool other;          // another station wrote the field before the date since
+        bool undone;
+    };
+    for (const Case& c : {Case{"the first pieces on the disk", true, false, true},
+                          Case{"the last pieces on the disk", false, false, true},
+                          Case{"another station's change beside them", true, true, false}}) {
+        SCOPED_TRACE(c.what);
+        open("NAGLOWEK | ROZRACH | PLATNOSC | KASA_OBR");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            set_posting_fault([](std::string_view p) {
+                if (p == "undo:after-images") ::kill(::getpid(), SIGKILL);
+            });
+            keys().type("T");
+            Payment p = invoice_payment(123, 23);
+            p.zapytaj = true;
+            p.marks = [](PostingUndo& undo, bool cash) {
+                db::WorkArea& w = *db::areas().find("naglowek");
+                db::AreaGuard g(w.number());
+                w.go_to(1);
+                if (!db::_rec_lock()) throw std::runtime_error("header locked");
+                undo.before_change(w);
+                w.put(w.field_index("data_zapl"), Value(kDay));
+                if (cash) w.put(w.field_index("do_kasy"), Value(1));
+                w.table().flush_record();
+                db::_db_unlock(0);
+            };
+            zaplac(p);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        db::areas().close_all();
+        // The header's record as the loss leaves it: the pieces on one side of the cut as the
+        // posting found them.
+        const std::string file = db::find_file_nocase(folder, "NAGLOWEK.dbf");
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GE(bytes.size(), rec + found.size());
+        ASSERT_NE(bytes.substr(rec, found.size()), found);  // the posting wrote the marks
+        const uint64_t from = c.posting_first ? cut : rec,
+                       to = c.posting_first ? rec + found.size() : cut;
+        bytes.replace(from, to - from, found.substr(from - rec, to - from));
+        if (c.other) {
+            const uint64_t at = date_at - 1;  // the field before the date
+            ASSERT_NE(bytes[at], 'X');
+            bytes[at] = 'X';
+        }
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
+        EXPECT_EQ(recover_postings(folder), 1);
+        open("NAGLOWEK | PLATNOSC | KASA_OBR | ROZRACH");
+        area("naglowek").go_to(1);
+        EXPECT_EQ(get("naglowek", "data_zapl").date().empty(), c.undone);
+        if (c.undone) EXPECT_EQ(get("naglowek", "do_kasy").num(), 0);
+        EXPECT_EQ(live("platnosc"), 0);
+        EXPECT_EQ(live("kasa_obr"), 0);
+        EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 123);
+        // The next case starts from the record as found.
+        db::WorkArea& w = area("naglowek");
+        {
+            db::AreaGuard g(w.number());
+            w.go_to(1);
+            ASSERT_TRUE(db::_rec_lock());
+            w.table().put_image(found);
+            w.table().flush(true);
+            db::_db_unlock(0);
+        }
+        db::areas().close_all();
+    }
 }
 
 // A process killed after making its undo file and before the first note leaves an empty file:
