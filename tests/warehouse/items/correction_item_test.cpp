@@ -278,3 +278,65 @@ TEST_F(CorrectionItem, AnEditedPriceCorrectionItemHoldsOffTheLotOnlyWhatTheLotHo
 }
 
 }  // namespace
+
+namespace {
+
+// A discount correction of a delivery of 6 F at 10.00 wholly sold (the card at 10.00 holds 0),
+// register without price history: the correction values 6 x 9.00 - 6 x 10.00 = -6.00 and moves
+// nothing. Saved, then deleted with its stock, the card at 10.00 still holds 0 and nothing is
+// left at 9.00.
+TEST_F(CorrectionItem, APriceCorrectionOfADeliveryWhollySoldIsSavedAndDeletedMovingNothing) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Ko ")},
+                     {"nazwa_dok", Value("Ko ")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("5")},
+                     {"rodz_ewid", Value("ZV")},
+                     {"vat", Value("1")}});
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_ceny", Value(true));
+    card("F", 1, 10.0, 0, {{"vat_symbol", Value("S")}});
+    keys()
+        .type("F")
+        .key(K_ENTER)  // the goods
+        .key(K_ENTER)  // the card's VAT rate
+        .key(K_ENTER)  // deducted in full
+        .key(K_ENTER)  // the new price the document's 10 % proposes
+        .type("6")
+        .key(K_ENTER);  // the quantity delivered
+    bool added = false;
+    try {
+        added = new_item("5a", "", 10);
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    ASSERT_TRUE(added) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 6);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "il_analit"), 0);
+    EXPECT_NEAR(db::field_num(t, "r_netto"), -6.00, 1e-9);
+    mv::assign("_typ", Value("nic_zk"));
+    mv::assign("_dokument", Value("Ko "));
+    warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
+                                           platform::make_date(2024, 3, 15));
+    ASSERT_TRUE(save_wh()) << platform::term::screen_text();
+    const std::string odn = mv::text("_odnosnik");
+    std::map<double, double> after = stock_of("F");
+    EXPECT_EQ(after[10.0], 0);
+    EXPECT_EQ(after[9.0], 0);
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    int all = 5;
+    o.nDelRozrach = &all;
+    o.nDelPlatnosc = &all;
+    std::string why;
+    ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    after = stock_of("F");
+    EXPECT_EQ(after[10.0], 0);
+    EXPECT_EQ(after[9.0], 0);
+}
+
+}  // namespace
