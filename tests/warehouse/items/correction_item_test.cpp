@@ -6,6 +6,7 @@
 #include "desk/deletion/deletion.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "stock/reports/reports.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -63,6 +64,24 @@ class CorrectionItem : public WarehouseSave {
             .key(K_ENTER)  // the new price
             .type(qty)
             .key(K_ENTER);  // quantity
+    }
+    // The net purchase value the full turnover statement gives the first item of the document
+    // odn, NAGLOWEK and POZYCJE standing on them as the statement's run has them.
+    double statement_value(const std::string& odn) {
+        mv::PrivateScope scope;
+        for (const char* n : {"inw_roznice", "czy_pelu", "r_ilsyntsp", "r_wzak_wt"})
+            scope.declare(n, Value(false));
+        scope.declare("r_gr_towar", Value(""));
+        scope.declare("r_czakpier", Value(0));
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("Ko "));
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn) break;
+        }
+        stock::daj_dzieci(true);
+        return mv::num("_wart_z_n");
     }
     // The lots (with price history) or the cards (without) of the goods in warehouse 1 as
     // {price: quantity}.
@@ -225,6 +244,8 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         }
         EXPECT_EQ(items, 1);
         EXPECT_EQ(stock_of(mat), (std::map<double, double>{{9.0, 4}, {10.0, 0}}));
+        // The full turnover statement's row of the item values the 6 corrected, -6.00.
+        EXPECT_NEAR(statement_value(odn), -6.00, 1e-9);
         for (const Row_& r : records(cards ? "11" : "0 ", mat, 1))
             EXPECT_EQ(field("stan_mag", r.recno, "zdjety").as_num(), 0);
 
