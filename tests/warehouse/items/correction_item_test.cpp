@@ -65,6 +65,36 @@ class CorrectionItem : public WarehouseSave {
             .type(qty)
             .key(K_ENTER);  // quantity
     }
+    // The keys of a correction of the card of F (register without price history) to the price
+    // the document's 10 % proposes, for the quantity qty.
+    void card_correction_keys(const char* qty) {
+        keys()
+            .type("F")
+            .key(K_ENTER)  // the goods
+            .key(K_ENTER)  // the card's VAT rate
+            .key(K_ENTER)  // deducted in full
+            .key(K_ENTER)  // the new price the document's 10 % proposes
+            .type(qty)
+            .key(K_ENTER);  // quantity
+    }
+    // The correction entered saved as a "Ko " of 15.03.2024.
+    bool save_correction() {
+        mv::assign("_typ", Value("nic_zk"));
+        mv::assign("_dokument", Value("Ko "));
+        warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
+                                               platform::make_date(2024, 3, 15));
+        return save_wh();
+    }
+    // The document odn deleted with its stock restored, its settlements and payments with it.
+    bool delete_with_stock(const std::string& odn, std::string& why) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all;
+        return documents::del_dok(odn, true, o, why);
+    }
     // The net purchase value the full turnover statement gives the first item of the document
     // odn, NAGLOWEK and POZYCJE standing on them as the statement's run has them.
     double statement_value(const std::string& odn) {
@@ -180,14 +210,7 @@ TEST_F(CorrectionItem, WithoutPriceHistoryTheDocumentsPercentProposesTheNewPrice
 // price 10.00 to 9.00, the 2 sold move nothing. Saved, the item keeps the 6 it values and the 4
 // it moved, the header -6.00 / -1.38; deleted with its stock, the 4 go back to 10.00.
 TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWhatIsOnHand) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Ko ")},
-                     {"nazwa_dok", Value("Ko ")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    purchase_correction_kind();
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
     for (const bool cards : {false, true}) {
@@ -198,14 +221,7 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         if (cards) card("F", 1, 10.0, 4, {{"vat_symbol", Value("S")}});
         ASSERT_EQ(stock_of(mat), (std::map<double, double>{{10.0, 4}}));
         if (cards)
-            keys()
-                .type("F")
-                .key(K_ENTER)  // the goods
-                .key(K_ENTER)  // the card's VAT rate
-                .key(K_ENTER)  // deducted in full
-                .key(K_ENTER)  // the new price the document's 10 % proposes
-                .type("6")
-                .key(K_ENTER);  // the quantity delivered
+            card_correction_keys("6");  // the quantity delivered
         else
             lot_correction_keys("6");  // the quantity delivered
         bool added = false;
@@ -221,11 +237,7 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         EXPECT_NEAR(db::field_num(t, "r_netto"), -6.00, 1e-9);
         EXPECT_NEAR(db::field_num(t, "old_kw_pod"), -1.38, 1e-9);
 
-        mv::assign("_typ", Value("nic_zk"));
-        mv::assign("_dokument", Value("Ko "));
-        warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
-                                               platform::make_date(2024, 3, 15));
-        ASSERT_TRUE(save_wh()) << platform::term::screen_text();
+        ASSERT_TRUE(save_correction()) << platform::term::screen_text();
         const std::string odn = mv::text("_odnosnik");
         db::WorkArea& n = area("naglowek");
         n.go_to(header_of("Ko "));
@@ -249,14 +261,8 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         for (const Row_& r : records(cards ? "11" : "0 ", mat, 1))
             EXPECT_EQ(field("stan_mag", r.recno, "zdjety").as_num(), 0);
 
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all;
         std::string why;
-        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        ASSERT_TRUE(delete_with_stock(odn, why)) << why;
         EXPECT_EQ(header_of("Ko "), 0u);
         std::map<double, double> after = stock_of(mat);
         after.erase(9.0);
@@ -298,35 +304,18 @@ TEST_F(CorrectionItem, AnEditedPriceCorrectionItemHoldsOffTheLotOnlyWhatTheLotHo
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A discount correction of a delivery of 6 F at 10.00 wholly sold (the card at 10.00 holds 0),
 // register without price history: the correction values 6 x 9.00 - 6 x 10.00 = -6.00 and moves
 // nothing. Saved, then deleted with its stock, the card at 10.00 still holds 0 and nothing is
 // left at 9.00.
 TEST_F(CorrectionItem, APriceCorrectionOfADeliveryWhollySoldIsSavedAndDeletedMovingNothing) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Ko ")},
-                     {"nazwa_dok", Value("Ko ")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    purchase_correction_kind();
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
     set("sp_ceny", Value(true));
     card("F", 1, 10.0, 0, {{"vat_symbol", Value("S")}});
-    keys()
-        .type("F")
-        .key(K_ENTER)  // the goods
-        .key(K_ENTER)  // the card's VAT rate
-        .key(K_ENTER)  // deducted in full
-        .key(K_ENTER)  // the new price the document's 10 % proposes
-        .type("6")
-        .key(K_ENTER);  // the quantity delivered
+    card_correction_keys("6");  // the quantity delivered
     bool added = false;
     try {
         added = new_item("5a", "", 10);
@@ -338,23 +327,13 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryWhollySoldIsSavedAndDeletedMov
     EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 6);
     EXPECT_DOUBLE_EQ(db::field_num(t, "il_analit"), 0);
     EXPECT_NEAR(db::field_num(t, "r_netto"), -6.00, 1e-9);
-    mv::assign("_typ", Value("nic_zk"));
-    mv::assign("_dokument", Value("Ko "));
-    warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
-                                           platform::make_date(2024, 3, 15));
-    ASSERT_TRUE(save_wh()) << platform::term::screen_text();
+    ASSERT_TRUE(save_correction()) << platform::term::screen_text();
     const std::string odn = mv::text("_odnosnik");
     std::map<double, double> after = stock_of("F");
     EXPECT_EQ(after[10.0], 0);
     EXPECT_EQ(after[9.0], 0);
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
-    int all = 5;
-    o.nDelRozrach = &all;
-    o.nDelPlatnosc = &all;
     std::string why;
-    ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    ASSERT_TRUE(delete_with_stock(odn, why)) << why;
     after = stock_of("F");
     EXPECT_EQ(after[10.0], 0);
     EXPECT_EQ(after[9.0], 0);

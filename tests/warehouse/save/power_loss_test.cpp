@@ -106,14 +106,7 @@ TEST_F(WarehousePowerLoss, AMoveKilledByAPowerLossAtEveryChange) {
 // 2.00 still holds 4 (the other 2 sold): the correction values the 6, its lots move the 4. Lost
 // at each change of its save, the next start leaves it whole or absent, with nothing held off.
 TEST_F(WarehousePowerLoss, APriceCorrectionOfALotPartlySoldKilledByAPowerLossAtEveryChange) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Ko ")},
-                     {"nazwa_dok", Value("Ko ")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    purchase_correction_kind();
     db::areas().close_all();
     zel_test::PowerLossLoop loop = loop_of("5a", {});
     loop.open = [this] {
