@@ -601,7 +601,10 @@ Value daj_dzieci(bool czy_od_mamy) {
         cn = documents::csp_obl(base, Value("n"), Value(sub), gross);
         cb = documents::csp_obl(base, Value("b"), Value(sub), gross);
         cnp = cn, cbp = cb;
-        wzn = poz_il * (poz_cen - num("pozycje", "old_cw"));
+        // A warehouse price correction (it keeps no quantity before it) values the whole
+        // quantity it corrects, sold or not; its lots moved only the part on hand (il_analit).
+        const bool whole = k.czy_kor_pz && !sub && num("pozycje", "old_iloscp") == 0;
+        wzn = (whole ? ilosc : poz_il) * (poz_cen - num("pozycje", "old_cw"));
         wbr = wzn + num("pozycje", "kw_podatku");
         if (!k.czy_kor_pz) {
             if (wzn < 0) wzn = -wzn;

@@ -6,6 +6,7 @@
 #include "desk/deletion/deletion.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "stock/reports/reports.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -63,6 +64,54 @@ class CorrectionItem : public WarehouseSave {
             .key(K_ENTER)  // the new price
             .type(qty)
             .key(K_ENTER);  // quantity
+    }
+    // The keys of a correction of the card of F (register without price history) to the price
+    // the document's 10 % proposes, for the quantity qty.
+    void card_correction_keys(const char* qty) {
+        keys()
+            .type("F")
+            .key(K_ENTER)  // the goods
+            .key(K_ENTER)  // the card's VAT rate
+            .key(K_ENTER)  // deducted in full
+            .key(K_ENTER)  // the new price the document's 10 % proposes
+            .type(qty)
+            .key(K_ENTER);  // quantity
+    }
+    // The correction entered saved as a "Ko " of 15.03.2024.
+    bool save_correction() {
+        mv::assign("_typ", Value("nic_zk"));
+        mv::assign("_dokument", Value("Ko "));
+        warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
+                                               platform::make_date(2024, 3, 15));
+        return save_wh();
+    }
+    // The document odn deleted with its stock restored, its settlements and payments with it.
+    bool delete_with_stock(const std::string& odn, std::string& why) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all;
+        return documents::del_dok(odn, true, o, why);
+    }
+    // The net purchase value the full turnover statement gives the first item of the document
+    // odn, NAGLOWEK and POZYCJE standing on them as the statement's run has them.
+    double statement_value(const std::string& odn) {
+        mv::PrivateScope scope;
+        for (const char* n : {"inw_roznice", "czy_pelu", "r_ilsyntsp", "r_wzak_wt"})
+            scope.declare(n, Value(false));
+        scope.declare("r_gr_towar", Value(""));
+        scope.declare("r_czakpier", Value(0));
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of("Ko "));
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == odn) break;
+        }
+        stock::daj_dzieci(true);
+        return mv::num("_wart_z_n");
     }
     // The lots (with price history) or the cards (without) of the goods in warehouse 1 as
     // {price: quantity}.
@@ -161,14 +210,7 @@ TEST_F(CorrectionItem, WithoutPriceHistoryTheDocumentsPercentProposesTheNewPrice
 // price 10.00 to 9.00, the 2 sold move nothing. Saved, the item keeps the 6 it values and the 4
 // it moved, the header -6.00 / -1.38; deleted with its stock, the 4 go back to 10.00.
 TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWhatIsOnHand) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Ko ")},
-                     {"nazwa_dok", Value("Ko ")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("5")},
-                     {"rodz_ewid", Value("ZV")},
-                     {"vat", Value("1")}});
+    purchase_correction_kind();
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));
     for (const bool cards : {false, true}) {
@@ -179,14 +221,7 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         if (cards) card("F", 1, 10.0, 4, {{"vat_symbol", Value("S")}});
         ASSERT_EQ(stock_of(mat), (std::map<double, double>{{10.0, 4}}));
         if (cards)
-            keys()
-                .type("F")
-                .key(K_ENTER)  // the goods
-                .key(K_ENTER)  // the card's VAT rate
-                .key(K_ENTER)  // deducted in full
-                .key(K_ENTER)  // the new price the document's 10 % proposes
-                .type("6")
-                .key(K_ENTER);  // the quantity delivered
+            card_correction_keys("6");  // the quantity delivered
         else
             lot_correction_keys("6");  // the quantity delivered
         bool added = false;
@@ -202,11 +237,7 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         EXPECT_NEAR(db::field_num(t, "r_netto"), -6.00, 1e-9);
         EXPECT_NEAR(db::field_num(t, "old_kw_pod"), -1.38, 1e-9);
 
-        mv::assign("_typ", Value("nic_zk"));
-        mv::assign("_dokument", Value("Ko "));
-        warehouse_save_testing::propose_number("Ko ", "_nr_dowodu", "text_dowodu",
-                                               platform::make_date(2024, 3, 15));
-        ASSERT_TRUE(save_wh()) << platform::term::screen_text();
+        ASSERT_TRUE(save_correction()) << platform::term::screen_text();
         const std::string odn = mv::text("_odnosnik");
         db::WorkArea& n = area("naglowek");
         n.go_to(header_of("Ko "));
@@ -225,17 +256,13 @@ TEST_F(CorrectionItem, APriceCorrectionOfADeliveryPartlySoldValuesAllAndMovesWha
         }
         EXPECT_EQ(items, 1);
         EXPECT_EQ(stock_of(mat), (std::map<double, double>{{9.0, 4}, {10.0, 0}}));
+        // The full turnover statement's row of the item values the 6 corrected, -6.00.
+        EXPECT_NEAR(statement_value(odn), -6.00, 1e-9);
         for (const Row_& r : records(cards ? "11" : "0 ", mat, 1))
             EXPECT_EQ(field("stan_mag", r.recno, "zdjety").as_num(), 0);
 
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all;
         std::string why;
-        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        ASSERT_TRUE(delete_with_stock(odn, why)) << why;
         EXPECT_EQ(header_of("Ko "), 0u);
         std::map<double, double> after = stock_of(mat);
         after.erase(9.0);
@@ -275,6 +302,41 @@ TEST_F(CorrectionItem, AnEditedPriceCorrectionItemHoldsOffTheLotOnlyWhatTheLotHo
         EXPECT_DOUBLE_EQ(field("stan_mag", lot_at_10, "zdjety").as_num(), c.part);
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+
+// A discount correction of a delivery of 6 F at 10.00 wholly sold (the card at 10.00 holds 0),
+// register without price history: the correction values 6 x 9.00 - 6 x 10.00 = -6.00 and moves
+// nothing. Saved, then deleted with its stock, the card at 10.00 still holds 0 and nothing is
+// left at 9.00.
+TEST_F(CorrectionItem, APriceCorrectionOfADeliveryWhollySoldIsSavedAndDeletedMovingNothing) {
+    purchase_correction_kind();
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_ceny", Value(true));
+    card("F", 1, 10.0, 0, {{"vat_symbol", Value("S")}});
+    card_correction_keys("6");  // the quantity delivered
+    bool added = false;
+    try {
+        added = new_item("5a", "", 10);
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << platform::term::screen_text();
+    }
+    ASSERT_TRUE(added) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "ilosc"), 6);
+    EXPECT_DOUBLE_EQ(db::field_num(t, "il_analit"), 0);
+    EXPECT_NEAR(db::field_num(t, "r_netto"), -6.00, 1e-9);
+    ASSERT_TRUE(save_correction()) << platform::term::screen_text();
+    const std::string odn = mv::text("_odnosnik");
+    std::map<double, double> after = stock_of("F");
+    EXPECT_EQ(after[10.0], 0);
+    EXPECT_EQ(after[9.0], 0);
+    std::string why;
+    ASSERT_TRUE(delete_with_stock(odn, why)) << why;
+    after = stock_of("F");
+    EXPECT_EQ(after[10.0], 0);
+    EXPECT_EQ(after[9.0], 0);
 }
 
 }  // namespace

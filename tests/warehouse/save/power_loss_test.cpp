@@ -102,6 +102,46 @@ TEST_F(WarehousePowerLoss, AMoveKilledByAPowerLossAtEveryChange) {
     zel_test::expect_no_power_loss_faults(r);
 }
 
+// A discount correction of a delivery of 6 A, repriced from 2.00 to 1.50, of which the lot at
+// 2.00 still holds 4 (the other 2 sold): the correction values the 6, its lots move the 4. Lost
+// at each change of its save, the next start leaves it whole or absent, with nothing held off.
+TEST_F(WarehousePowerLoss, APriceCorrectionOfALotPartlySoldKilledByAPowerLossAtEveryChange) {
+    purchase_correction_kind();
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop = loop_of("5a", {});
+    loop.open = [this] {
+        start_of_run();
+        open_run_tables();
+        begin_wh("5a");
+        mv::assign("_typ", Value("nic_zk"));
+        mv::assign("_dokument", Value("Ko "));
+        propose("Ko ", "_nr_dowodu", "text_dowodu");
+        stock::ZdjZapiszArgs z;
+        z.cOperacja = "rozchod_wew";
+        z.nOperKier = 1;
+        z.cMater = "A";
+        z.nMag = 1;
+        z.nCena = 2.0;
+        z.nilNowa = 4;
+        z.lCzyZmCeny = true;
+        ASSERT_TRUE(stock::zdj_zapisz(z));
+        add("tymczas", {{"material", Value("A")},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(6)},
+                        {"il_analit", Value(4)},
+                        {"cena", Value(1.5)},
+                        {"old_cena", Value(2.0)},
+                        {"wartosc_p", Value(9.0)},
+                        {"r_netto", Value(-3.0)},
+                        {"vat_symbol", Value("A")},
+                        {"grupa", Value("t")}});
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 20);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
 // One kind of loss each, where the kind of fault named was met: skipped while the kind is known
 // and not yet mended (see loss_fault_fails), a failure once it is switched on and still met.
 class WarehousePowerLossAt : public WarehousePowerLoss {

@@ -105,6 +105,18 @@ class WarehouseSave : public driver_testing::DriverSave {
         wh_state_ = std::make_unique<mv::PrivateScope>();
         declare_new_warehouse_document(*wh_state_, operacja, platform::make_date(2024, 3, 15));
     }
+    // The purchase price correction kind "Ko " (a purchase of stock effect "5" in the purchase
+    // VAT register).
+    void purchase_correction_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Ko ")},
+                         {"nazwa_dok", Value("Ko ")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("5")},
+                         {"rodz_ewid", Value("ZV")},
+                         {"vat", Value("1")}});
+    }
     void propose(const char* kind, const char* nr, const char* text) {
         warehouse_save_testing::propose_number(kind, nr, text, platform::make_date(2024, 3, 15));
     }
