@@ -1368,39 +1368,8 @@ TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
 TEST_F(GoodsTurnover, ADepositDocumentsCopiesOfAnInvoicesCratesAreNoTurnover) {
     set("sp_ceny", Value(false));
     opening_snapshot();
-    for (const char* kind : {"Kp ", "Fs "})
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value(kind)},
-                         {"nazwa_dok", Value("Sprzedaz")},
-                         {"oper_kier", Value("s")},
-                         {"magazyn", Value("3")}});
-    const Date day = make_date(2024, 3, 7);
-    const struct {
-        const char *odn, *kind, *linked, *nr_poz;
-    } docs[] = {{"900021", "Fs ", "900022", "    0"}, {"900022", "Kp ", "900021", "    1"}};
-    for (const auto& d : docs) {
-        add("naglowek", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"odnosnik", Value(d.odn)},
-                         {"dokument", Value(d.kind)},
-                         {"odn_kauc", Value(d.linked)},
-                         {"data_dok", Value(day)},
-                         {"aktualny", Value(true)}});
-        add("pozycje", {{"przeds", Value("0001")},
-                        {"zaklad", Value("1")},
-                        {"odnosnik", Value(d.odn)},
-                        {"material", Value("A")},
-                        {"magazyn", Value(1)},
-                        {"data_dok", Value(day)},
-                        {"nr_poz", Value(d.nr_poz)},
-                        {"nr_poz_gl", Value(d.nr_poz)},
-                        {"cena", Value(2.0)},
-                        {"ilosc", Value(2.0)},
-                        {"il_analit", Value(2.0)},
-                        {"grupa", Value("o")},
-                        {"dok_kauc", Value(true)}});
-    }
+    deposit_kind();
+    invoice_with_deposit_document("Kp ");
     double total = 0;
     for (const LotRow& r : rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1))
         total += r.obrot;
