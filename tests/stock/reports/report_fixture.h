@@ -65,8 +65,8 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
     // An invoice of 7 March 2024 of kind "Fs " (a sale of stock effect "3") whose packaging item
     // issued 2 deposit crates of A (warehouse 1, at 2.00), marked for the deposit document, and
     // the deposit document of kind DEPOSIT made from it, its main item a copy of them: the two
-    // headers name each other.
-    void invoice_with_deposit_document(const char* deposit) {
+    // headers name each other, and the customer, where given.
+    void invoice_with_deposit_document(const char* deposit, const char* kontrahent = "") {
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Fs ")},
@@ -83,6 +83,7 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
                              {"odnosnik", Value(d.odn)},
                              {"dokument", Value(d.kind)},
                              {"odn_kauc", Value(d.linked)},
+                             {"kontrahent", Value(kontrahent)},
                              {"data_dok", Value(day)},
                              {"aktualny", Value(true)}});
             add("pozycje", {{"przeds", Value("0001")},
