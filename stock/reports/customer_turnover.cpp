@@ -778,8 +778,7 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     const int nr_vs_0 = nr_poz.compare("    0");
     if (nr_vs_0 < 0) return out;
     // A deposit document's copy of its document's deposit packaging: that document sold it.
-    if (deposit && nr_vs_0 > 0 && pf.dok_kauc >= 0 && p.get(pf.dok_kauc).as_log(false))
-        return out;
+    if (deposit && nr_vs_0 > 0 && pf.dok_kauc >= 0 && p.get(pf.dok_kauc).as_log(false)) return out;
     const std::string_view mat = p.text(pf.material, room_mat);
     const double mag_no = p.num(pf.magazyn);
     // The card is sought once a run for each goods item and warehouse its items name.
@@ -873,8 +872,7 @@ bool deposit_link(db::WorkArea& h) {
 bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
                     const ItemFields& pf) {
     if (p.eof()) return true;
-    const ItemCount c =
-        count_item(k, AreaItem{{p}}, sm, pf, gross_prices(h), deposit_link(h));
+    const ItemCount c = count_item(k, AreaItem{{p}}, sm, pf, gross_prices(h), deposit_link(h));
     if (c.what == ItemCount::no_card) {
         const std::string& key = pf.card_key;  // the goods code, then str( magazyn, 3 )
         return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
@@ -1526,8 +1524,8 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                 } else {
                     p.go_to(e.recno);
                     if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
-                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf,
-                                   u.gross, u.deposit, true);
+                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf, u.gross,
+                                   u.deposit, true);
                 }
                 int64_t q = 0, net = 0, gross = 0;
                 if (n.what == ItemCount::nothing) continue;
