@@ -429,6 +429,7 @@ std::string_view text_at(db::WorkArea& w, int i, std::string& room) {
 struct ItemFields {
     int przeds, zaklad, odnosnik, nr_poz, material, magazyn, grupa, ilosc, il_analit, odl_vat,
         old_cw, old_kw_pod, old_iloscp;
+    int dok_kauc;  // -1 in a table without the field
     explicit ItemFields(const db::WorkArea& p)
         : przeds(db::field_at(p, "przeds")),
           zaklad(db::field_at(p, "zaklad")),
@@ -443,6 +444,7 @@ struct ItemFields {
           old_cw(db::field_at(p, "old_cw")),
           old_kw_pod(db::field_at(p, "old_kw_pod")),
           old_iloscp(db::field_at(p, "old_iloscp")),
+          dok_kauc(p.field_index("dok_kauc")),
           values(p) {}
     ItemValueFields values;
     // Room for an item's goods code and warehouse as one text, kept from item to item.
@@ -757,7 +759,8 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
            wart_obr_poz_image_fits(t.fields(), pf.values);
 }
 
-// The count of an item (Item: AreaItem or ImageItem): gross the header's od_brutta; the item's
+// The count of an item (Item: AreaItem or ImageItem): gross the header's od_brutta, deposit
+// whether the header is a deposit document made from a document (odn_kauc); the item's
 // own VAT-deduction mark odl_vat, blank on a sale, tells its sale flag. A card not found is told
 // (no_card) before the item's rules are looked at, as the walk asks about it. slot_asked: the
 // caller has asked memory for the card's slot already. may_seek false: a card the run does not
@@ -766,7 +769,7 @@ bool image_fits(const db::Table& t, const ItemFields& pf) {
 // pf).
 template <class Item>
 ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
-                     const ItemFields& pf, bool gross, bool slot_asked = false,
+                     const ItemFields& pf, bool gross, bool deposit, bool slot_asked = false,
                      bool may_seek = true) {
     ItemCount out;
     // The item's texts are read in place: nothing moves POZYCJE until the item is done.
@@ -774,6 +777,8 @@ ItemCount count_item(const CustomerItemKind& k, const Item& p, db::WorkArea& sm,
     const std::string_view nr_poz = p.text(pf.nr_poz, room_nr);
     const int nr_vs_0 = nr_poz.compare("    0");
     if (nr_vs_0 < 0) return out;
+    // A deposit document's copy of its document's deposit packaging: that document sold it.
+    if (deposit && nr_vs_0 > 0 && pf.dok_kauc >= 0 && p.get(pf.dok_kauc).as_log(false)) return out;
     const std::string_view mat = p.text(pf.material, room_mat);
     const double mag_no = p.num(pf.magazyn);
     // The card is sought once a run for each goods item and warehouse its items name.
@@ -856,12 +861,18 @@ bool gross_prices(db::WorkArea& h) {
     return !h.eof() && db::field_value(&h, "od_brutta").as_log(false);
 }
 
+// Whether the header is a deposit document made from a document, or a document that has one:
+// the header names its deposit link.
+bool deposit_link(db::WorkArea& h) {
+    return !h.eof() && db::has_field(h, "odn_kauc") &&
+           !alltrim(db::field_text(h, "odn_kauc")).empty();
+}
+
 // ZAPISZ_OBROTY of the item POZYCJE stands on (its header current in h), the fields given.
 bool item_into_sums(const CustomerItemKind& k, db::WorkArea& p, db::WorkArea& h, db::WorkArea& sm,
                     const ItemFields& pf) {
     if (p.eof()) return true;
-    const ItemCount c =
-        count_item(k, AreaItem{{p}}, sm, pf, gross_prices(h));
+    const ItemCount c = count_item(k, AreaItem{{p}}, sm, pf, gross_prices(h), deposit_link(h));
     if (c.what == ItemCount::no_card) {
         const std::string& key = pf.card_key;  // the goods code, then str( magazyn, 3 )
         return tk::decyzja(false, Value("Kontynuowac` dzial`anie generatora?"), 0, 0,
@@ -1036,12 +1047,14 @@ struct HeaderRead {
     int16_t kind = -1;
     HeaderStep step = HeaderStep::hidden;
     bool gross = false;
+    bool deposit = false;  // as deposit_link reads it
 };
 // A header whose items are counted.
 struct HeaderUse {
     uint32_t customer, place;  // place: the entry's place in NAGLOWEK's order
     int16_t kind;
     bool gross;
+    bool deposit;
 };
 // A counted header's reference as a number that orders as its bytes do (a reference of at most
 // eight bytes, all of one width), and the header's use.
@@ -1109,8 +1122,10 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         db::KeepArea keep(&h, db::KeepArea::kOrderRecord);
         const HeaderFields hf(h);
         const int od_brutta = db::field_at(h, "od_brutta");
-        const std::vector<int> planned = {hf.data_dok, hf.status,   hf.dokument, hf.czy_nic,
-                                          hf.aktualny, hf.odnosnik, od_brutta};
+        const int odn_kauc = h.field_index("odn_kauc");  // -1 in a table without the field
+        std::vector<int> planned = {hf.data_dok, hf.status,   hf.dokument, hf.czy_nic,
+                                    hf.aktualny, hf.odnosnik, od_brutta};
+        if (odn_kauc >= 0) planned.push_back(odn_kauc);
         const db::ReadPlanScope plan(h.table(), planned);
         // What the walk reads of a header (f: its AreaFields or ImageFields; room and kind_room
         // the reader's own).
@@ -1133,6 +1148,11 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             r.step = HeaderStep::count;
             r.kind = static_cast<int16_t>(kinds.find(kind));
             r.gross = f.get(od_brutta).as_log(false);     // as gross_prices reads it
+            if (odn_kauc >= 0) {
+                std::string kauc_room;
+                const std::string_view kauc = f.text(odn_kauc, kauc_room);
+                r.deposit = kauc.find_first_not_of(' ') != std::string_view::npos;
+            }
         };
         // The headers are read a block at a time, as the items are (see below), and in
         // threads as they are when there are many: each reads into the reads of its own
@@ -1218,7 +1238,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
             if (r.step != HeaderStep::count) continue;
             by_ref.push_back({ref_number(std::string_view(r.ref, wo)),
                               static_cast<uint32_t>(uses.size())});
-            uses.push_back({e.customer, i, r.kind, r.gross});
+            uses.push_back({e.customer, i, r.kind, r.gross, r.deposit});
         }
     }
     // By reference, as POZYCJE's order gives them (the uses of one reference the last first).
@@ -1291,6 +1311,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
         std::vector<int> planned = {pf.nr_poz,  pf.material, pf.magazyn, pf.grupa,     pf.ilosc,
                                     pf.il_analit, pf.odl_vat,  pf.old_cw,  pf.old_kw_pod,
                                     pf.old_iloscp};
+        if (pf.dok_kauc >= 0) planned.push_back(pf.dok_kauc);
         planned.insert(planned.end(), std::begin(pf.values.at), std::end(pf.values.at));
         const db::ReadPlanScope plan(p.table(), planned);
         RowsByOwner rows_of(pass.customers.size());  // by customer and goods row
@@ -1412,7 +1433,7 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                         if (hide_deleted && image[0] == db::kDeletedMark) continue;
                         const ItemCount n =
                             count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, own,
-                                       u.gross, true, false);
+                                       u.gross, u.deposit, true, false);
                         if (n.what == ItemCount::not_kept) {
                             s.left.push_back(e);
                             continue;
@@ -1499,12 +1520,12 @@ void read_turnover_pass(CustomerTurnoverPass& pass, const KindTable& kinds, db::
                     const char* image = block.data() + j * rl;
                     if (hide_deleted && image[0] == db::kDeletedMark) continue;
                     n = count_item(item_kind(kinds, u.kind), ImageItem{{image, pt}}, sm, pf,
-                                   u.gross, true);
+                                   u.gross, u.deposit, true);
                 } else {
                     p.go_to(e.recno);
                     if (!p.visible() || !in_chosen_groups(p, pf, w.groups)) continue;
-                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf,
-                                   u.gross, true);
+                    n = count_item(item_kind(kinds, u.kind), AreaItem{{p}}, sm, pf, u.gross,
+                                   u.deposit, true);
                 }
                 int64_t q = 0, net = 0, gross = 0;
                 if (n.what == ItemCount::nothing) continue;

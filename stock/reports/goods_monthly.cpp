@@ -109,8 +109,10 @@ void walk_month(const std::string& cdata, Fn&& fn) {
     {
         db::ScopeOn scope(*p, Value(text::_pl(goods + cdata)));
         p->go_top();
+        db::WorkArea* h = area("naglowek");
         for (; !p->eof(); p->skip(1)) {
             if (!document_chosen()) continue;
+            if (h && deposit_copy(*h, *p)) continue;  // its document moved the crates
             d->seek(Value(suite::przeds() + suite::zaklad() + txt("naglowek", "dokument")));
             fn(*d);
         }

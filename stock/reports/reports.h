@@ -15,6 +15,11 @@
 
 namespace stock {
 
+// Whether the line P of the header H is a deposit document's copy of its document's deposit
+// packaging: a main item marked for the deposit document on a header that names its deposit
+// link (odn_kauc). The document moved those crates; the copies move nothing.
+bool deposit_copy(platform::db::WorkArea& h, platform::db::WorkArea& p);
+
 // WYDR_NDB([porzadek]): writes the shortage printout to the open print device, walking the
 // goods cards of the branch in STAN_MAG's order porzadek (4 when not a number). True.
 bool wydr_ndb(const platform::Value& porzadek);

@@ -465,6 +465,7 @@ void daj_dane_0(const KindTable& kinds) {
             if (nr_poz < kSubLine) continue;
             if (h->eof() || !db::field_value(h, "aktualny").as_log(false)) continue;
             if (!line_chosen(*h)) continue;
+            if (deposit_copy(*h, *p)) continue;  // its document moved the crates
             const int k = kinds.find(db::field_text(*h, "dokument"));
             if (k < 0) continue;  // a kind outside the run's list
             const double sign = kinds.te_znaki[static_cast<size_t>(k)];

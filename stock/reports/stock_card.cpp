@@ -208,11 +208,7 @@ std::string dzialanie(const KindTable& kinds, const std::vector<std::string>& zn
     bool counts = true;
     // A deposit document made from a document holds copies of that document's deposit
     // packaging as its main items: the document moved them, the copies move nothing.
-    const bool deposit_copy = nr_poz != kSubLine && db::has_field(*p, "dok_kauc") &&
-                              db::field_value(p, "dok_kauc").as_log(false) &&
-                              db::has_field(*h, "odn_kauc") &&
-                              !alltrim(db::field_text(*h, "odn_kauc")).empty();
-    if (deposit_copy) {
+    if (deposit_copy(*h, *p)) {
         counts = false;
     } else if (db::field_num(c, "cena") == cena) {
         const double wtorny = db::field_num(*h, "wtorny");
@@ -655,5 +651,11 @@ const expr::Registrar reg_dajkodpaskowy("DAJKODPASKOWY",
 const expr::Registrar reg_st_naz_mat("ST_NAZ_MAT", [](expr::Args&) { return Value(st_naz_mat()); });
 
 }  // namespace
+
+bool deposit_copy(db::WorkArea& h, db::WorkArea& p) {
+    return db::field_text(p, "nr_poz") != kSubLine && db::has_field(p, "dok_kauc") &&
+           db::field_value(p, "dok_kauc").as_log(false) && db::has_field(h, "odn_kauc") &&
+           !alltrim(db::field_text(h, "odn_kauc")).empty();
+}
 
 }  // namespace stock

@@ -442,6 +442,7 @@ void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape
             if (db::field_text(*p, "nr_poz") < kSubLine) continue;
             if (h->eof() || !db::field_value(h, "aktualny").as_log(false)) continue;
             if (!document_chosen(*h)) continue;
+            if (deposit_copy(*h, *p)) continue;  // its document moved the crates
             const int k = kinds.find(db::field_text(*h, "dokument"));
             if (k < 0) continue;  // a kind left out of the run, or removed meanwhile
             const int type = kinds.typy_doki[static_cast<size_t>(k)];

@@ -9,6 +9,8 @@
 #include "platform/db/holds.h"
 #include "sales/driver/driver.h"
 #include "sales/header/header.h"
+#include "sales/rules/rules.h"
+#include "sales/sales.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/stations.h"
@@ -112,10 +114,11 @@ TEST_F(Pack3SalesSave, AnEditToAnotherCustomerMovesThePackagingToIt) {
         ASSERT_TRUE(sales::load_stored_items());
         mv::assign("_kontrahent", Value("     2"));
         ledger_resaved(mv::text("_odnosnik"));
-        // Left out of the ledger check until mended: the edit that takes all 3 crates off
-        // leaves the header's net 13.00 and VAT 2.99 over lines of 10.00 and 2.30.
-        if (c.now == 0) ledger_skip_.push_back("totals");
+        // The quantity changed as the item editor changes it: the line's value and the
+        // document's totals worked out again.
         db::put_field(work_line("OP"), "ilosc", Value(c.now));
+        sales::_oblicz(Value(6));
+        sales::daj_wart_vat(sales::totals_kind());
         ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
         state_.reset();
         std::vector<std::string> general;

@@ -605,9 +605,6 @@ TEST_F(Driver2EditTakesBackTheSettlement, ASettlementWriteThatFailsLeavesTheStor
 
     open_for_edit(rec);
     ledger_resaved(db::field_text(n, "odnosnik"));
-    // An undone posting's appended entry is blanked without its keys leaving the index: the
-    // ledger check finds them stale (left out here until the undo takes them out).
-    ledger_skip_.push_back("index:P0001/ROZRACH.CDX");
     mv::assign("text_dowodu", Value("FV 99/2024"));
     int settlement_records = 0;
     platform::suite::set_posting_fault([&](std::string_view point) {

@@ -767,6 +767,15 @@ TEST_F(CustomerTurnoverManyCustomers, ARunOverManyCustomersWritesWhatEachCustome
     runs_write_what_each_customers_own_walk();
 }
 
+// An invoice of the first customer with its deposit document: the shared walk, too, counts the
+// invoice's crates and not the deposit document's copy of them, as the customer's own walk does.
+TEST_F(CustomerTurnoverManyCustomers, ADepositDocumentsCopiesAreNoTurnoverInTheSharedWalk) {
+    deposit_kind();
+    invoice_with_deposit_document("Kp ", "     1");
+    mark_kind("Fs ", {{"vat", "0"}});
+    runs_write_what_each_customers_own_walk();
+}
+
 // The same with the walks over the headers and the items shared out among threads down to a
 // record each: with the stretches' rows added together, the deleted records passed over and the
 // item whose card the run does not keep (the goods with no card) left to the walk after them,
@@ -1173,6 +1182,17 @@ TEST_F(CustomerTurnover, AQuantityCorrectionOfASaleCountsWhatItChanged) {
         EXPECT_NEAR(after.netto, 18.00, 0.005);
         EXPECT_NEAR(after.brutto, 22.14, 0.005);
     }
+}
+
+// An invoice's 2 deposit crates of A sold to the customer and the deposit document made from
+// it, whose main item copies them: A's row grows by the invoice's 2 crates, the copy is no
+// turnover.
+TEST_F(CustomerTurnover, ADepositDocumentsCopiesOfAnInvoicesCratesAreNoTurnover) {
+    const double before = row_of("A").ilosc;
+    deposit_kind();
+    invoice_with_deposit_document("Kp ", "     1");
+    mark_kind("Fs ", {{"vat", "0"}});
+    EXPECT_DOUBLE_EQ(row_of("A").ilosc - before, 2);
 }
 
 // A document of the customer that moves no stock (saved without stock effect, as an invoice

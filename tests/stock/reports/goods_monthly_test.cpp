@@ -147,6 +147,24 @@ TEST_F(GoodsMonthly, ReceiptsAndIssuesOfEachMonthAgreeWithTheDocuments) {
     }
 }
 
+// An invoice's 2 deposit crates of A and the deposit document made from it, whose main item
+// copies them: March's issues of A are the invoice's 2 crates, the copy moves nothing.
+TEST_F(GoodsMonthly, ADepositDocumentsCopiesOfAnInvoicesCratesAreNoIssue) {
+    standard_kinds();
+    deposit_kind();
+    invoice_with_deposit_document("Kp ");
+    mark_kind("Fs ", {{"vat", "0"}});
+    columns(".som", 16, {{1, 1}, {4, 2}, {6, 3}});
+    keys().key(term::K_ENTER).key(term::K_ENTER);  // March to March
+    to_file("mies.txt");
+    platform::expr::call("G_MIESIAC", {Value(false)});
+    EXPECT_EQ(keys().pending(), 0u);
+    auto printed = rows("mies.txt");
+    ASSERT_EQ(printed["A"].size(), 1u);
+    ASSERT_EQ(printed["A"][0].size(), 3u);
+    EXPECT_DOUBLE_EQ(n(printed["A"][0][2]), 2);
+}
+
 // The monthly turnover: March's row of each goods item is its receipts less its issues, over
 // the documents whose customer is in the register.
 TEST_F(GoodsMonthly, TurnoverOfAMonthIsReceiptsLessIssues) {

@@ -52,6 +52,55 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         // (the process's own is given back when the test ends).
         platform::tk::set_report_folder(dir);
     }
+    // The deposit kind "Kp ": a sale of stock effect "3" and fiscal code "3".
+    void deposit_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Kp ")},
+                         {"nazwa_dok", Value("Dokument kaucyjny")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")},
+                         {"fiskalny", Value("3")}});
+    }
+    // An invoice of 7 March 2024 of kind "Fs " (a sale of stock effect "3") whose packaging item
+    // issued 2 deposit crates of A (warehouse 1, at 2.00), marked for the deposit document, and
+    // the deposit document of kind DEPOSIT made from it, its main item a copy of them: the two
+    // headers name each other, and the customer, where given.
+    void invoice_with_deposit_document(const char* deposit, const char* kontrahent = "") {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fs ")},
+                         {"nazwa_dok", Value("Faktura")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")}});
+        const Date day = make_date(2024, 3, 7);
+        const struct {
+            const char *odn, *kind, *linked, *nr_poz;
+        } docs[] = {{"900021", "Fs ", "900022", "    0"}, {"900022", deposit, "900021", "    1"}};
+        for (const auto& d : docs) {
+            add("naglowek", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"odnosnik", Value(d.odn)},
+                             {"dokument", Value(d.kind)},
+                             {"odn_kauc", Value(d.linked)},
+                             {"kontrahent", Value(kontrahent)},
+                             {"data_dok", Value(day)},
+                             {"aktualny", Value(true)}});
+            add("pozycje", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"odnosnik", Value(d.odn)},
+                            {"material", Value("A")},
+                            {"magazyn", Value(1)},
+                            {"data_dok", Value(day)},
+                            {"nr_poz", Value(d.nr_poz)},
+                            {"nr_poz_gl", Value(d.nr_poz)},
+                            {"cena", Value(2.0)},
+                            {"ilosc", Value(2.0)},
+                            {"il_analit", Value(2.0)},
+                            {"grupa", Value("o")},
+                            {"dok_kauc", Value(true)}});
+        }
+    }
     // The goods' additional-data settings file of the branch: a count of 2.7 and three
     // definitions, the texts "Kolor" (10) and "Rozmiar" (6) and the number "Waga" (8.2).
     void write_goods_definitions() {

@@ -143,6 +143,53 @@ TEST_F(StagnantLines, SaleLineWithPriceHistory) {
     EXPECT_NEAR(mv::num("_w_obr_z"), -16, 1e-9);
 }
 
+// The deposit document made from an invoice: its main item copies the invoice's 2 deposit
+// crates (marked for the deposit document) and the two headers name each other. The invoice's
+// own packaging item issued the crates: with the copy the card's figures stay the invoice's,
+// an issue of 2 of the 10 in stock.
+TEST_F(StagnantLines, ADepositDocumentsCopiesOfAnInvoicesCratesMoveNothing) {
+    set("sp_ceny", Value(false));
+    kind("Q6 ", "s", "3", "", "0");
+    const uint32_t c = card("QA", 1, 0, 10);
+    const struct {
+        const char *odn, *kind, *linked, *nr_poz;
+        bool copy;
+    } docs[] = {{"900101", "Q1 ", "900102", "    0", false},
+                {"900102", "Q6 ", "900101", "    1", true}};
+    Figures alone{};
+    for (const auto& d : docs) {
+        if (d.copy) {
+            alone = gather(c);
+            EXPECT_NEAR(alone.rozch_il, 2, 1e-9);
+        }
+        add("naglowek", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"odnosnik", Value(d.odn)},
+                         {"dokument", Value(d.kind)},
+                         {"aktualny", Value(true)},
+                         {"kontrahent", Value("     7")},
+                         {"odn_kauc", Value(d.linked)},
+                         {"od_brutta", Value(false)}});
+        add("pozycje", {{"przeds", Value("0001")},
+                        {"zaklad", Value("1")},
+                        {"odnosnik", Value(d.odn)},
+                        {"nr_poz", Value(d.nr_poz)},
+                        {"nr_poz_gl", Value(d.nr_poz)},
+                        {"material", Value("QA")},
+                        {"magazyn", Value(1)},
+                        {"data_dok", Value(make_date(2024, 3, 10))},
+                        {"ilosc", Value(2.0)},
+                        {"il_analit", Value(2.0)},
+                        {"cena", Value(8.0)},
+                        {"cena_sp", Value(15.0)},
+                        {"cena_pobon", Value(15.0)},
+                        {"grupa", Value("o")},
+                        {"dok_kauc", Value(true)},
+                        {"vat_symbol", Value("2")}});
+    }
+    expect(gather(c), alone, "with the deposit document");
+}
+
 // With price history, lines as this system's saves leave them: the lot's purchase price in
 // `cena`, and `old_cw` 0 on a plain sale, or the line's net value on one copied from delivery
 // notes. A sale of 2 from the lot at 68.24 (119.72 each after discount) is an issue of 2,

@@ -25,16 +25,6 @@ namespace tk = platform::tk;
 
 class StockCard : public StockReports {
   protected:
-    // The deposit kind "Kp ": a sale of stock effect "3" and fiscal code "3".
-    void deposit_kind() {
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Kp ")},
-                         {"nazwa_dok", Value("Dokument kaucyjny")},
-                         {"oper_kier", Value("s")},
-                         {"magazyn", Value("3")},
-                         {"fiskalny", Value("3")}});
-    }
     // The price-change kind "Zc ": stock effect "5", a purchase correction's register.
     void price_change_kind() {
         add("dokument", {{"przeds", Value("0001")},
@@ -252,38 +242,7 @@ TEST_F(StockCard, DepositItemsAreIssuesAndReturnsByTheirOwnSign) {
 TEST_F(StockCard, ADepositDocumentsCopiesOfAnInvoicesCratesMoveNothing) {
     opening_snapshot();
     deposit_kind();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Fs ")},
-                     {"nazwa_dok", Value("Faktura")},
-                     {"oper_kier", Value("s")},
-                     {"magazyn", Value("3")}});
-    const Date day = make_date(2024, 3, 7);
-    const struct {
-        const char *odn, *kind, *linked, *nr_poz;
-    } docs[] = {{"900021", "Fs ", "900022", "    0"}, {"900022", "Kp ", "900021", "    1"}};
-    for (const auto& d : docs) {
-        add("naglowek", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"odnosnik", Value(d.odn)},
-                         {"dokument", Value(d.kind)},
-                         {"odn_kauc", Value(d.linked)},
-                         {"data_dok", Value(day)},
-                         {"aktualny", Value(true)}});
-        add("pozycje", {{"przeds", Value("0001")},
-                        {"zaklad", Value("1")},
-                        {"odnosnik", Value(d.odn)},
-                        {"material", Value("A")},
-                        {"magazyn", Value(1)},
-                        {"data_dok", Value(day)},
-                        {"nr_poz", Value(d.nr_poz)},
-                        {"nr_poz_gl", Value(d.nr_poz)},
-                        {"cena", Value(2.0)},
-                        {"ilosc", Value(2.0)},
-                        {"il_analit", Value(2.0)},
-                        {"grupa", Value("o")},
-                        {"dok_kauc", Value(true)}});
-    }
+    invoice_with_deposit_document("Kp ");
     const auto rows = card_rows("A", 1, 2.0, make_date(2024, 3, 1), make_date(2024, 3, 31), false);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].kind, "Fs ");

@@ -1360,3 +1360,18 @@ TEST_F(StockReports, StagnantRowDeletesThroughTheGoodsDeletion) {
 }
 
 }  // namespace
+
+// The deposit document made from an invoice: its main item copies the invoice's 2 deposit
+// crates of A (marked for the deposit document) and the two headers name each other. The
+// invoice's own packaging item issued the crates; the copy moves nothing: A's turnover over
+// March is the 2 issued, not 4.
+TEST_F(GoodsTurnover, ADepositDocumentsCopiesOfAnInvoicesCratesAreNoTurnover) {
+    set("sp_ceny", Value(false));
+    opening_snapshot();
+    deposit_kind();
+    invoice_with_deposit_document("Kp ");
+    double total = 0;
+    for (const LotRow& r : rows_of(run(make_date(2024, 3, 1), make_date(2024, 3, 31)), "A", 1))
+        total += r.obrot;
+    EXPECT_NEAR(total, -2, 1e-9);
+}
