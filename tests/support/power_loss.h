@@ -216,6 +216,8 @@ struct PowerLossResult {
     int points = 0;        // the losses checked (points times states, the same folder once)
     int folders = 0;       // different folders a loss left, each recovered and checked
     int saved_points = 0;  // losses after which the document stood
+    int reused = 0;        // ledger checks and next saves answered from an earlier recovery
+                           // that left the same folder
     int told_at = 0;       // the first point after the work told its end (0: never told)
     // Files the work changed past the file layer (so that their changes are taken as never
     // forced): a process's own files (a log, its settings, its work table) and any other.
@@ -995,6 +997,10 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         platform::db::areas().close_all();
     };
     d::LedgerReader ledger_reader;
+    // By the folder a recovery left: the ledger's rules it breaks (before the fixture's own are
+    // left out), and the problems of the next save on it.
+    std::map<uint64_t, std::vector<std::string>> ledger_seen;
+    std::map<uint64_t, std::vector<std::pair<LossFault, std::string>>> again_seen;
     const auto check_image = [&](const d::Image& image, bool with_ledger) {
         Outcome o;
         auto t = std::chrono::steady_clock::now();
@@ -1022,19 +1028,37 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
             platform::db::areas().close_all();
         }
         took.checks += since(t);
+        // The ledger and the next save read nothing but the folder: a recovery that left the
+        // folder byte for byte as an earlier one did (its tables closed) gets that one's answers.
+        const uint64_t left = d::image_hash(d::read_folder(root));
         t = std::chrono::steady_clock::now();
-        if (loop.ledger && with_ledger)
-            for (const std::string& v :
-                 d::ledger_violations(before_copy, root, loop.ledger_skip, &ledger_reader))
+        if (loop.ledger && with_ledger) {
+            auto v = ledger_seen.find(left);
+            if (v == ledger_seen.end())
+                v = ledger_seen
+                        .emplace(left, d::ledger_violations(before_copy, root, loop.ledger_skip,
+                                                            &ledger_reader))
+                        .first;
+            else
+                ++result.reused;
+            for (const std::string& v : v->second)
                 if (!baseline.count(v))
                     o.faults.push_back({v.find("/TRANNOW") != std::string::npos
                                             ? LossFault::WorkFilesLeft
                                         : v.rfind("index:", 0) == 0 ? LossFault::TagsApart
                                                                     : LossFault::Other,
                                         v});
+        }
         took.ledger += since(t);
         t = std::chrono::steady_clock::now();
         if (loop.again) {
+            if (const auto a = again_seen.find(left); a != again_seen.end()) {
+                o.faults.insert(o.faults.end(), a->second.begin(), a->second.end());
+                ++result.reused;
+                took.again += since(t);
+                return o;
+            }
+            const size_t own = o.faults.size();
             bool saved = false;
             try {
                 saved = loop.again();
@@ -1052,6 +1076,9 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                 }
             }
             platform::db::areas().close_all();
+            again_seen.emplace(left, std::vector<std::pair<LossFault, std::string>>(
+                                         o.faults.begin() + static_cast<std::ptrdiff_t>(own),
+                                         o.faults.end()));
         }
         took.again += since(t);
         return o;
@@ -1270,14 +1297,16 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     std::fprintf(stderr,
                  "power loss: %d changes, %d points (told saved at %d), %d losses checked on %d "
                  "folders (%s), the document standing after %d; %.1f s (recoveries %.1f, "
-                 "checks %.1f, ledger %.1f, next saves %.1f)\n",
+                 "checks %.1f, ledger %.1f, next saves %.1f; %d answered from a folder met "
+                 "before)\n",
                  result.changes, result.moments, result.told_at, result.points, result.folders,
                  full ? "every point"
                       : ("sampled: every " + std::to_string(std::max(1, loop.stride)) +
                          (loop.stride == 2 ? "nd" : loop.stride == 3 ? "rd" : "th") + " point, kept in part at every " +
                          std::to_string(step) + "th")
                             .c_str(),
-                 result.saved_points, secs, took.recover, took.checks, took.ledger, took.again);
+                 result.saved_points, secs, took.recover, took.checks, took.ledger, took.again,
+                 result.reused);
     return result;
 }
 
