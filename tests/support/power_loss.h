@@ -1033,15 +1033,15 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
         const uint64_t left = d::image_hash(d::read_folder(root));
         t = std::chrono::steady_clock::now();
         if (loop.ledger && with_ledger) {
-            auto v = ledger_seen.find(left);
-            if (v == ledger_seen.end())
-                v = ledger_seen
-                        .emplace(left, d::ledger_violations(before_copy, root, loop.ledger_skip,
-                                                            &ledger_reader))
-                        .first;
+            auto broken = ledger_seen.find(left);
+            if (broken == ledger_seen.end())
+                broken = ledger_seen
+                             .emplace(left, d::ledger_violations(before_copy, root,
+                                                                 loop.ledger_skip, &ledger_reader))
+                             .first;
             else
                 ++result.reused;
-            for (const std::string& v : v->second)
+            for (const std::string& v : broken->second)
                 if (!baseline.count(v))
                     o.faults.push_back({v.find("/TRANNOW") != std::string::npos
                                             ? LossFault::WorkFilesLeft
