@@ -14,9 +14,7 @@ e2e_setup "$@"
 data="$cfg/P0001"
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_order_for_agro15
-to_items
+start_agro15_order
 typed_line A000005 3.5 "" 5
 wait_for "BRUTTO:          790.14"
 save_approved_first_order

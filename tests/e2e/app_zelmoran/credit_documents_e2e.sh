@@ -11,15 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
-[ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
-fixture="${ZEL_E2E_FIXTURE:-}"
-[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
-file="$(param_file 0001 1)"
-"$fixture" "$cfg" 0001 1 param "$file" sp_dlug 2 || e2e_fail "sp_dlug not set"
-"$fixture" "$cfg" 0001 1 param "$file" sp_plat .T. || e2e_fail "sp_plat not set"
-agro15_credit_limit 1000
+credit_limit_setting sp_dlug 2 sp_plat .T.
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_document_register

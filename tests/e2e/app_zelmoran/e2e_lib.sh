@@ -1622,6 +1622,14 @@ open_customer_orders_menu() {
 
 # From the main menu: the order register of AGRO15, empty, offers a new order at once: up to its
 # header.
+# The program started on the demo folder (operator 1, enterprise 0001, plant 1) and a new
+# customer order for AGRO15 opened on its item list.
+start_agro15_order() {
+  e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
+  new_order_for_agro15
+  to_items
+}
+
 new_order_for_agro15() {
   open_customer_orders_menu
   keys Home
@@ -1686,13 +1694,35 @@ save_approved_first_order() {
   SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter"
     "${SAVE_ANSWERS[@]}")
   answer_until "Rezerwacja towarów"
+  keep_proposed_reservation
+  first_order_approved_to_the_end
+}
+
+# The reservation window of an order's save ("Rezerwacja towarów" shown): the reservation saved
+# as the save proposes it.
+keep_proposed_reservation() {
   keys C-w
   wait_for "Czy zapisać rezerwację ?"
   keys T
+}
+
+# The first order of the month ("ZM 1/...") past its reservation: its save finished, the order
+# approved for realisation in the register (approve_listed_order) and the program left.
+first_order_approved_to_the_end() {
   answer_until "ZM 1/${E2E_NOW_MY}"
   if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
   wait_gone "Przekroczony limit należności."
   wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
+  approve_listed_order
+  keys Escape
+  settled
+  escape_to_the_end
+  e2e_expect_end 0
+}
+
+# The order under the cursor of the orders register approved for realisation (F2), unless its
+# save approved it already, and the register left for "Zamówienia odbiorców wg dokumentów".
+approve_listed_order() {
   keys F2
   wait_for "Chcesz zmienić status dokumentu ?"
   if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
@@ -1702,7 +1732,49 @@ save_approved_first_order() {
   settled
   if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
   wait_for "Zamówienia odbiorców wg dokumentów"
+}
+
+# An invoice's first line, copied from an order, lowered to the quantity $1: the goods code
+# kept, the quantity typed; the caller then answers what the quantity raises.
+lower_copied_line() {
+  settled
+  keys Enter
+  settled
+  keys Enter
+  settled
+  type_text "$1"
+  sleep 0.4 # a digit typed in the item list waits for a scanner burst
+  keys Enter
+}
+
+# The lowered line's price and discount as they stand, the invoice showing $1 (its "BRUTTO:"
+# line), then saved with the order's additional data up to "Utworzyć zamówienie ?".
+save_lowered_invoice() {
+  wait_for "% bon."
+  keys Enter
+  settled
+  keys Enter
+  wait_for "$1"
+  settled
+  SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!"
+    "Dane dodatkowe z zamówienia zostały skopiowane|Enter|!")
+  to_save_choice
+  keys Enter
+  finish_save "Utworzyć zamówienie ?"
+}
+
+# The order for the rest being edited: saved with its reservation as proposed (the answers $@
+# added for what follows the reservation), the orders register left and the program left.
+save_rest_order_to_the_end() {
+  to_save_choice
+  keys Enter
+  answer_until "Rezerwacja towarów"
+  keep_proposed_reservation
+  SAVE_ANSWERS+=("$@")
+  answer_until "Ins-Dodanie dokumentu"
   keys Escape
+  settled
+  if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
   settled
   escape_to_the_end
   e2e_expect_end 0
@@ -1770,6 +1842,23 @@ new_advance_chain_header() {
 
 # The credit limit of AGRO15 set to $1 in the customer table of the enterprise 0001 (an outside
 # writer, python3-dbf).
+# The credit limit's setting of the demo folder: $data (the enterprise 0001's data folder), $PY,
+# $fixture (ZEL_E2E_FIXTURE) and $file (the parameters of plant 1) set for the script, the
+# parameters given as name and value pairs set through the fixture helper, AGRO15's limit 1000.
+credit_limit_setting() {
+  data="$cfg/P0001"
+  PY=/usr/bin/python3
+  [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
+  fixture="${ZEL_E2E_FIXTURE:-}"
+  [ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
+  file="$(param_file 0001 1)"
+  while [ "$#" -ge 2 ]; do
+    "$fixture" "$cfg" 0001 1 param "$file" "$1" "$2" || e2e_fail "$1 not set"
+    shift 2
+  done
+  agro15_credit_limit 1000
+}
+
 agro15_credit_limit() {
   /usr/bin/python3 - "$cfg/P0001" "$1" <<'PY' || e2e_fail "the limit of AGRO15 could not be set"
 import sys

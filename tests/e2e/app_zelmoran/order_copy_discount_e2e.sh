@@ -14,9 +14,7 @@ e2e_setup "$@"
 data="$cfg/P0001"
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_order_for_agro15
-to_items
+start_agro15_order
 # The line: 3 of A000005 at its price, 10 % off.
 typed_line A000005 3 "" 10
 save_approved_first_order
@@ -24,45 +22,15 @@ save_approved_first_order
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 # 3 x 173.88 = 521.64 net, 641.62 gross
 invoice_from_order "ZM 1/${E2E_NOW_MY}" "BRUTTO:          641.62"
-settled
-keys Enter
-settled
-keys Enter
-settled
-type_text 1
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-wait_for "% bon."
-keys Enter
-settled
-keys Enter
+lower_copied_line 1
 # 173.88 net, 213.87 gross
-wait_for "BRUTTO:          213.87"
-settled
-SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!"
-  "Dane dodatkowe z zamówienia zostały skopiowane|Enter|!")
-to_save_choice
-keys Enter
-finish_save "Utworzyć zamówienie ?"
+save_lowered_invoice "BRUTTO:          213.87"
 keys T
 wait_gone "Utworzyć zamówienie ?"
 wait_for "Wystawianie zamówienia"
 to_items
 settled
-to_save_choice
-keys Enter
-answer_until "Rezerwacja towarów"
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
-SAVE_ANSWERS+=("Zamówienie nie dopuszczone do realizacji !|Enter|!")
-answer_until "Ins-Dodanie dokumentu"
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-settled
-escape_to_the_end
-e2e_expect_end 0
+save_rest_order_to_the_end "Zamówienie nie dopuszczone do realizacji !|Enter|!"
 
 outside_reader "$data" <<'PY' || e2e_fail "a header's discount amount is not its lines' discount"
 import os

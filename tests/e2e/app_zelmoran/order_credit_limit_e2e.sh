@@ -11,15 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-data="$cfg/P0001"
-PY=/usr/bin/python3
-[ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
-fixture="${ZEL_E2E_FIXTURE:-}"
-[ -x "$fixture" ] || e2e_fail "no fixture helper (ZEL_E2E_FIXTURE)"
-file="$(param_file 0001 1)"
-"$fixture" "$cfg" 0001 1 param "$file" sp_dlug 3 || e2e_fail "sp_dlug not set"
-"$fixture" "$cfg" 0001 1 param "$file" sp_dlug_za .T. || e2e_fail "sp_dlug_za not set"
-agro15_credit_limit 1000
+credit_limit_setting sp_dlug 3 sp_dlug_za .T.
 "$PY" - "$data" <<'PY' || e2e_fail "the demo has settlements"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -31,33 +23,15 @@ PY
 
 refused() { e2e_fail "the invoice was refused by the credit limit"; }
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_order_for_agro15
-to_items
+start_agro15_order
 add_line A000005 3
 to_save_choice
 keys Enter
 SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter" "${SAVE_ANSWERS[@]}")
 answer_until "Rezerwacja towarów"
 reserve_order_line 3.000
-answer_until "ZM 1/${E2E_NOW_MY}"
-if on_screen "Zamówienie nie dopuszczone do realizacji !"; then keys Enter; fi
-wait_gone "Przekroczony limit należności."
-wait_for "│Zm        │ ZM 1/${E2E_NOW_MY}"
 # Approved for realisation (F2), unless the save approved it already under the limit.
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
-keys Escape
-settled
-escape_to_the_end
-e2e_expect_end 0
+first_order_approved_to_the_end
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 invoice_from_order "ZM 1/${E2E_NOW_MY}" "BRUTTO:          712.91"

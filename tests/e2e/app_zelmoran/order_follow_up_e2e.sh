@@ -16,9 +16,7 @@ e2e_setup "$@"
 data="$cfg/P0001"
 [ -d "$data" ] || e2e_fail "no data folder of the enterprise 0001"
 
-e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-new_order_for_agro15
-to_items
+start_agro15_order
 add_line A000005 3
 keys Down
 add_line A000007 2
@@ -30,25 +28,8 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 invoice_from_order "ZM 1/${E2E_NOW_MY}" "BRUTTO:        1 072.24"
 # The first line (3 of A000005) lowered to 1: its goods code kept, the quantity typed, the
 # price and discount as they stand.
-settled
-keys Enter
-settled
-keys Enter
-settled
-type_text 1
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
-wait_for "% bon."
-keys Enter
-settled
-keys Enter
-wait_for "BRUTTO:          596.97"
-settled
-SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!"
-  "Dane dodatkowe z zamówienia zostały skopiowane|Enter|!")
-to_save_choice
-keys Enter
-finish_save "Utworzyć zamówienie ?"
+lower_copied_line 1
+save_lowered_invoice "BRUTTO:          596.97"
 keys T
 wait_gone "Utworzyć zamówienie ?"
 # The follow-up order's header left with Esc ("Czy anulować dane ?" "Tak"): the program asks
@@ -71,21 +52,8 @@ settled
 # its own below them: the first Esc goes to the end menu.
 screen_line "  1│ A000005" | grep -q "2.000" || e2e_fail "the order's line is not drawn: $(screen)"
 ! on_screen "  2│" || e2e_fail "the order opened an empty line: $(screen)"
-to_save_choice
-keys Enter
-answer_until "Rezerwacja towarów"
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
 # The follow-up order is weighed against the customer's credit limit on its save.
-SAVE_ANSWERS+=("Zamówienie nie dopuszczone do realizacji !|Enter|!")
-answer_until "Ins-Dodanie dokumentu"
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-settled
-escape_to_the_end
-e2e_expect_end 0
+save_rest_order_to_the_end "Zamówienie nie dopuszczone do realizacji !|Enter|!"
 
 outside_reader "$data" <<'PY' || e2e_fail "the follow-up order is not as the invoice left it"
 import os

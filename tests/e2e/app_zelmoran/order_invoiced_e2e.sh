@@ -71,15 +71,7 @@ settled
   "$card0" "$card1" "$held0" "$held1" || e2e_fail "the order reserves no 3 of A000005: card $card0 -> $card1, records $held0 -> $held1"
 # Approved for realisation (F2), unless the save approved it already under the customer's
 # credit limit.
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
+approve_listed_order
 # The ordered-goods statement of the order kind Zm ("Towary zamówione przez odbiorców", the
 # entry before the last): every order of the kind, then the goods printout to a file, which
 # holds the 3 of A000005 ordered; its work table is gone afterwards.

@@ -26,19 +26,9 @@ keys Enter
 SAVE_ANSWERS=("═Pierwszy format dokumentu═|Enter" "═Drugi format dokumentu═|Enter"
   "Zamówienie nie dopuszczone do realizacji !|Enter|!" "${SAVE_ANSWERS[@]}")
 answer_until "Rezerwacja towarów"
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
+keep_proposed_reservation
 answer_until "│Zm        │ ZM 1/${E2E_NOW_MY}"
-keys F2
-wait_for "Chcesz zmienić status dokumentu ?"
-if on_screen "Status: niedopuszczony do realizacji"; then keys T; else keys N; fi
-wait_gone "Chcesz zmienić status dokumentu ?"
-settled
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "Zamówienia odbiorców wg dokumentów"
+approve_listed_order
 keys Escape
 settled
 escape_to_the_end
@@ -59,28 +49,11 @@ PY
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 invoice_from_order "ZM 1/${E2E_NOW_MY}" "BRUTTO:       12 980.74"
 # The line lowered to 24: the crate the other 24 bottles took goes back to the shelf.
-settled
-keys Enter
-settled
-keys Enter
-settled
-type_text 24
-sleep 0.4 # a digit typed in the item list waits for a scanner burst
-keys Enter
+lower_copied_line 24
 wait_for "w ostatniej operacji: 1.00000"
 keys Enter
 wait_gone "w ostatniej operacji"
-wait_for "% bon."
-keys Enter
-settled
-keys Enter
-wait_for "BRUTTO:        6 490.37"
-settled
-SAVE_ANSWERS+=("Chcesz przepisać dodatkowe dane z zamówienia?|Enter|!"
-  "Dane dodatkowe z zamówienia zostały skopiowane|Enter|!")
-to_save_choice
-keys Enter
-finish_save "Utworzyć zamówienie ?"
+save_lowered_invoice "BRUTTO:        6 490.37"
 # The question's lines, the third as the system's own text spells it.
 for line in "Wystąpiły różnice pomiędzy ilościami zamówionymi" \
   "zrealizowanymi i występującymi na zamówieniach !" \
@@ -93,19 +66,7 @@ wait_for "Wystawianie zamówienia"
 to_items
 wait_for "BRUTTO:        6 490.37"
 settled
-to_save_choice
-keys Enter
-answer_until "Rezerwacja towarów"
-keys C-w
-wait_for "Czy zapisać rezerwację ?"
-keys T
-answer_until "Ins-Dodanie dokumentu"
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-settled
-escape_to_the_end
-e2e_expect_end 0
+save_rest_order_to_the_end
 
 outside_reader "$data" "$crate" "$crate_before" <<'PY' || e2e_fail "the order for the rest moved packaging"
 import os
