@@ -151,10 +151,32 @@ std::string apart_of(WorkArea& w) {
 // killed after a child's last entry and before its parent's leaves it.
 void break_parent(std::string& bytes, const Tree& t, size_t leaf) {
     const Entry before = entry_of(bytes, t.leaves[leaf], -2);
-    change_page(bytes, t.parent_of[leaf].first, [&](CdxNode& n) {
-        n.set(t.parent_of[leaf].second, before.first, before.second);
-    });
+    change_page(bytes, t.parent_of[leaf].first,
+                [&](CdxNode& n) { n.set(t.parent_of[leaf].second, before.first, before.second); });
 }
+
+// The table TOWARY made in `dir` and its tag KOD broken at the parent of the leaf at place
+// `leaf` (the index written back so): the files, the goods' keys, the index's bytes as broken,
+// and the leaf's first, second and last entry (the last is the one the broken parent hides).
+struct BrokenGoods {
+    BrokenGoods(const TempFolder& dir, size_t leaf)
+        : path(dir.file("towary.dbf")),
+          cdx(dir.file("towary.cdx")),
+          keys(make_goods(path)),
+          bytes(slurp(cdx)) {
+        const Tree tree = tree_of(bytes);
+        first = entry_of(bytes, tree.leaves[leaf], 0);
+        second = entry_of(bytes, tree.leaves[leaf], 1);
+        hidden = entry_of(bytes, tree.leaves[leaf], -1);
+        break_parent(bytes, tree, leaf);
+        spit(cdx, bytes);
+    }
+    const std::string path;
+    const std::string cdx;
+    const std::vector<std::string> keys;
+    std::string bytes;
+    Entry first, second, hidden;
+};
 
 class CdxBroken : public ::testing::Test {
   protected:
@@ -335,18 +357,9 @@ TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
-        const std::string path = dir.file("towary.dbf");
-        const std::string cdx = dir.file("towary.cdx");
-        std::vector<std::string> keys = make_goods(path);
-        std::string bytes = slurp(cdx);
-        const Tree tree = tree_of(bytes);
-        const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
-        const Entry second = entry_of(bytes, tree.leaves[kLeaf], 1);
-        const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
-        break_parent(bytes, tree, kLeaf);
-        spit(cdx, bytes);
+        BrokenGoods broken(dir, kLeaf);
         EventLog log;
-        const int n = areas().open(path, "g", c.open, 0, false);
+        const int n = areas().open(broken.path, "g", c.open, 0, false);
         WorkArea& w = *areas().area(n);
         w.set_order("KOD");
         if (!c.open.exclusive) ASSERT_TRUE(w.table().lock_file());
@@ -355,8 +368,8 @@ TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
             if (c.appends) {
                 Table::WriteBatch run(w.table(), true);
                 for (const char* tail : {"ZA", "ZB", "ZC"}) {
-                    const std::string key = first.first.substr(0, 24) + tail;
-                    ASSERT_LT(padded(key), second.first);
+                    const std::string key = broken.first.first.substr(0, 24) + tail;
+                    ASSERT_LT(padded(key), broken.second.first);
                     ASSERT_TRUE(w.append_blank());
                     w.put(0, Value(key));
                     w.table().flush_record();
@@ -366,12 +379,13 @@ TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
             } else {
                 // A scope from the leaf's first key to its last: the walk holds the leaf whole.
                 std::vector<Entry> want;
-                for (uint32_t r = 1; r < keys.size(); ++r)
-                    if (keys[r] >= first.first && keys[r] <= hidden.first)
-                        want.emplace_back(keys[r], r);
+                for (uint32_t r = 1; r < broken.keys.size(); ++r)
+                    if (broken.keys[r] >= broken.first.first &&
+                        broken.keys[r] <= broken.hidden.first)
+                        want.emplace_back(broken.keys[r], r);
                 std::sort(want.begin(), want.end());
-                cmx_set_scope(w, 0, Value(first.first));
-                cmx_set_scope(w, 1, Value(hidden.first));
+                cmx_set_scope(w, 0, Value(broken.first.first));
+                cmx_set_scope(w, 1, Value(broken.hidden.first));
                 std::vector<Entry> got;
                 for (w.go_bottom(); !w.bof() && got.size() <= want.size(); w.skip(-1))
                     got.emplace_back(padded(w.get(0).as_str()), w.recno());
@@ -391,15 +405,15 @@ TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
             EXPECT_TRUE(w.seek(Value(key))) << key;
             EXPECT_EQ(w.recno(), rec) << key;
         }
-        EXPECT_TRUE(w.seek(Value(hidden.first)));
-        EXPECT_EQ(w.recno(), hidden.second);
+        EXPECT_TRUE(w.seek(Value(broken.hidden.first)));
+        EXPECT_EQ(w.recno(), broken.hidden.second);
         EXPECT_EQ(apart_of(w), "");
         w.table().unlock_all();
         areas().close(n);
-        OutsideReader r(slurp(cdx));
+        OutsideReader r(slurp(broken.cdx));
         std::string error;
         for (const auto& e : added) EXPECT_TRUE(r.finds("KOD", e, error)) << e.first << error;
-        EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
+        EXPECT_TRUE(r.finds("KOD", broken.hidden, error)) << error;
     }
 }
 
@@ -409,24 +423,17 @@ TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
 TEST_F(CdxBroken, AnotherStationWritesIntoTheTreeBuiltAgain) {
     constexpr size_t kLeaf = 10;
     TempFolder dir;
-    const std::string path = dir.file("towary.dbf");
-    const std::string cdx = dir.file("towary.cdx");
-    const std::vector<std::string> keys = make_goods(path);
-    std::string bytes = slurp(cdx);
-    const Tree tree = tree_of(bytes);
-    const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
-    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
-    break_parent(bytes, tree, kLeaf);
-    spit(cdx, bytes);
-    const std::string theirs = first.first.substr(0, 24) + "ZQ";
+    BrokenGoods broken(dir, kLeaf);
+    const std::string theirs = broken.first.first.substr(0, 24) + "ZQ";
     int at = 0;  // the other station's area (in its own process)
     zel_test::StationHolding other(
         [&] {
             areas().close_all();
-            const int n = at = areas().open(path, "o", {}, 0, true);
+            const int n = at = areas().open(broken.path, "o", {}, 0, true);
             WorkArea& w = *areas().area(n);
             w.set_order("KOD");
-            return w.seek(Value(keys[1].substr(0, 24)));  // the tag read, away from the break
+            // The tag read, away from the break.
+            return w.seek(Value(broken.keys[1].substr(0, 24)));
         },
         [&] {
             WorkArea& w = *areas().area(at);
@@ -437,12 +444,12 @@ TEST_F(CdxBroken, AnotherStationWritesIntoTheTreeBuiltAgain) {
         });
     ASSERT_TRUE(other.held());
     EventLog log;
-    const int n = areas().open(path, "g", {}, 0, false);
+    const int n = areas().open(broken.path, "g", {}, 0, false);
     WorkArea& w = *areas().area(n);
     w.set_order("KOD");
     try {
-        EXPECT_TRUE(w.seek(Value(hidden.first)));
-        EXPECT_EQ(w.recno(), hidden.second);
+        EXPECT_TRUE(w.seek(Value(broken.hidden.first)));
+        EXPECT_EQ(w.recno(), broken.hidden.second);
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }
@@ -452,11 +459,11 @@ TEST_F(CdxBroken, AnotherStationWritesIntoTheTreeBuiltAgain) {
     EXPECT_EQ(w.recno(), kRecords + 1);
     EXPECT_EQ(apart_of(w), "");
     areas().close(n);
-    OutsideReader r(slurp(cdx));
+    OutsideReader r(slurp(broken.cdx));
     std::string error;
     EXPECT_TRUE(r.walk("KOD", error)) << error;
     EXPECT_TRUE(r.finds("KOD", {padded(theirs), kRecords + 1}, error)) << error;
-    EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
+    EXPECT_TRUE(r.finds("KOD", broken.hidden, error)) << error;
 }
 
 // A station whose check found the tag broken, and built nothing (another station worked on the
@@ -465,33 +472,25 @@ TEST_F(CdxBroken, AnotherStationWritesIntoTheTreeBuiltAgain) {
 TEST_F(CdxBroken, ATagFoundBrokenAndBuiltByAnotherStationIsWrittenInto) {
     constexpr size_t kLeaf = 10;
     TempFolder dir;
-    const std::string path = dir.file("towary.dbf");
-    const std::string cdx = dir.file("towary.cdx");
-    make_goods(path);
-    std::string bytes = slurp(cdx);
-    const Tree tree = tree_of(bytes);
-    const Entry first = entry_of(bytes, tree.leaves[kLeaf], 0);
-    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
-    break_parent(bytes, tree, kLeaf);
-    spit(cdx, bytes);
+    BrokenGoods broken(dir, kLeaf);
     EventLog log;
-    const int n = areas().open(path, "g", {}, 0, false);
+    const int n = areas().open(broken.path, "g", {}, 0, false);
     WorkArea& w = *areas().area(n);
     EXPECT_NE(apart_of(w).find("parent key differs"), std::string::npos);
     {
         zel_test::StationHolding other([&] {
             areas().close_all();
-            const int m = areas().open(path, "o", {}, 0, true);
+            const int m = areas().open(broken.path, "o", {}, 0, true);
             WorkArea& o = *areas().area(m);
             o.set_order("KOD");
-            const bool found = o.seek(Value(hidden.first));
+            const bool found = o.seek(Value(broken.hidden.first));
             areas().close_all();
             return found;
         });
         ASSERT_TRUE(other.held());
     }
     w.set_order("KOD");
-    const std::string key = first.first.substr(0, 24) + "ZZ";
+    const std::string key = broken.first.first.substr(0, 24) + "ZZ";
     ASSERT_TRUE(w.append_blank());
     w.put(0, Value(key));
     w.table().flush_record();
@@ -561,26 +560,19 @@ TEST_F(CdxBroken, ASoundTreeChangedAndSoughtIsNeverBuiltAgain) {
 TEST_F(CdxBroken, ABrokenTagReadOnlyIsRefusedNamed) {
     constexpr size_t kLeaf = 10;
     TempFolder dir;
-    const std::string path = dir.file("towary.dbf");
-    const std::string cdx = dir.file("towary.cdx");
-    make_goods(path);
-    std::string bytes = slurp(cdx);
-    const Tree tree = tree_of(bytes);
-    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
-    break_parent(bytes, tree, kLeaf);
-    spit(cdx, bytes);
-    const int n = areas().open(path, "g", {.read_only = true}, 0, false);
+    BrokenGoods broken(dir, kLeaf);
+    const int n = areas().open(broken.path, "g", {.read_only = true}, 0, false);
     WorkArea& w = *areas().area(n);
     w.set_order("KOD");
     std::string said;
     try {
-        w.seek(Value(hidden.first));
+        w.seek(Value(broken.hidden.first));
     } catch (const std::exception& e) {
         said = e.what();
     }
     EXPECT_NE(said.find("tag KOD"), std::string::npos) << said;
     areas().close(n);
-    EXPECT_EQ(slurp(cdx), bytes);
+    EXPECT_EQ(slurp(broken.cdx), broken.bytes);
 }
 
 // The start's mend of a table's tags (after its station died in a save) finds a tree whose
@@ -589,34 +581,27 @@ TEST_F(CdxBroken, ABrokenTagReadOnlyIsRefusedNamed) {
 TEST_F(CdxBroken, TheStartsMendFindsAParentKeyUnlikeItsChildsLast) {
     constexpr size_t kLeaf = 10;
     TempFolder dir;
-    const std::string path = dir.file("towary.dbf");
-    const std::string cdx = dir.file("towary.cdx");
-    make_goods(path);
-    std::string bytes = slurp(cdx);
-    const Tree tree = tree_of(bytes);
-    const Entry hidden = entry_of(bytes, tree.leaves[kLeaf], -1);
-    break_parent(bytes, tree, kLeaf);
-    spit(cdx, bytes);
+    BrokenGoods broken(dir, kLeaf);
     {
-        OutsideReader r(bytes);
+        OutsideReader r(broken.bytes);
         std::string error;
-        EXPECT_FALSE(r.finds("KOD", hidden, error)) << error;
+        EXPECT_FALSE(r.finds("KOD", broken.hidden, error)) << error;
     }
     // The event log of the run in the test's folder, given back after it.
     struct LogIn {
         explicit LogIn(const std::string& folder) { fs::set_event_log_folder(folder); }
         ~LogIn() { fs::set_event_log_folder(""); }
     } log_in(dir.path());
-    const int n = areas().open(path, "g", {}, 0, false);
+    const int n = areas().open(broken.path, "g", {}, 0, false);
     EXPECT_NE(apart_of(*areas().area(n)).find("parent key differs"), std::string::npos);
     EXPECT_TRUE(suite::mend_tags(*areas().area(n), "TOWARY"));
     EXPECT_EQ(apart_of(*areas().area(n)), "");
     areas().close(n);
     EXPECT_NE(slurp(dir.file("ZELMORAN.LOG")).find("Odbudowane indeksy TOWARY: G KOD: "),
               std::string::npos);
-    OutsideReader r(slurp(cdx));
+    OutsideReader r(slurp(broken.cdx));
     std::string error;
-    EXPECT_TRUE(r.finds("KOD", hidden, error)) << error;
+    EXPECT_TRUE(r.finds("KOD", broken.hidden, error)) << error;
 }
 
 }  // namespace

@@ -161,6 +161,20 @@ class FullStatementValues : public stock_testing::EngineTest {
         fields.push_back({"data_dok", Value(d)});
         document(odn, kind, 0, {fields}, {{"data_dok", Value(d)}});
     }
+    // The kinds of a turnover that counts the one document kind `doc`, with its sign and type.
+    static stock::KindTable one_kind(const char* doc, double sign, int type) {
+        stock::KindTable kinds;
+        kinds.doki = {doc};
+        kinds.te_znaki = {sign};
+        kinds.typy_doki = {type};
+        return kinds;
+    }
+    // A purchase correction of goods B dated 2024-03-12 with the item's fields, and the kinds
+    // that count it (sign 0, type 7).
+    stock::KindTable price_correction(std::vector<std::pair<std::string, Value>> fields) {
+        item_of_b("     6", "Kz ", make_date(2024, 3, 12), std::move(fields));
+        return one_kind("Kz ", 0, 7);
+    }
     // The run's variables go before the fixture clears the variables of the test.
     void TearDown() override {
         run.reset();
@@ -263,10 +277,7 @@ TEST_F(FullStatementValues, AComponentOfAProductionCountsAgainstTheReceiptsSign)
                {"ilosc", Value(2.0)},
                {"il_analit", Value(2.0)},
                {"cena", Value(5.0)}});
-    stock::KindTable kinds;
-    kinds.doki = {"Pw "};
-    kinds.te_znaki = {1};
-    kinds.typy_doki = {1};
+    const stock::KindTable kinds = one_kind("Pw ", 1, 1);
     EXPECT_DOUBLE_EQ(goods_turnover(b_card, kinds, make_date(2024, 3, 1)), -2);
     EXPECT_DOUBLE_EQ(goods_turnover(b_card, kinds, d, true), -2);
     EXPECT_DOUBLE_EQ(goods_turnover(b_card, kinds, d, false), 0);
@@ -279,16 +290,11 @@ TEST_F(FullStatementValues, APriceCorrectionMovesTheQuantityBetweenTheCards) {
     set("sp_ceny", Value(true));
     const uint32_t old_card = card("B", 1, 4.0, 10);
     const uint32_t new_card = card("B", 1, 5.0, 3);
-    item_of_b("     6", "Kz ", make_date(2024, 3, 12),
-              {{"nr_poz", Value("    1")},
-               {"ilosc", Value(3.0)},
-               {"old_iloscp", Value(3.0)},
-               {"cena", Value(5.0)},
-               {"old_cw", Value(4.0)}});
-    stock::KindTable kinds;
-    kinds.doki = {"Kz "};
-    kinds.te_znaki = {0};
-    kinds.typy_doki = {7};
+    const stock::KindTable kinds = price_correction({{"nr_poz", Value("    1")},
+                                                     {"ilosc", Value(3.0)},
+                                                     {"old_iloscp", Value(3.0)},
+                                                     {"cena", Value(5.0)},
+                                                     {"old_cw", Value(4.0)}});
     EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1)), -3);
     EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1)), 0);
 }
@@ -300,16 +306,11 @@ TEST_F(FullStatementValues, AWarehousePriceCorrectionMovesThePartItHadOnHand) {
     set("sp_ceny", Value(true));
     const uint32_t old_card = card("B", 1, 4.0, 10);
     const uint32_t new_card = card("B", 1, 5.0, 6);
-    item_of_b("     6", "Kz ", make_date(2024, 3, 12),
-              {{"nr_poz", Value("    1")},
-               {"ilosc", Value(10.0)},
-               {"il_analit", Value(6.0)},
-               {"cena", Value(5.0)},
-               {"old_cw", Value(4.0)}});
-    stock::KindTable kinds;
-    kinds.doki = {"Kz "};
-    kinds.te_znaki = {0};
-    kinds.typy_doki = {7};
+    const stock::KindTable kinds = price_correction({{"nr_poz", Value("    1")},
+                                                     {"ilosc", Value(10.0)},
+                                                     {"il_analit", Value(6.0)},
+                                                     {"cena", Value(5.0)},
+                                                     {"old_cw", Value(4.0)}});
     EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1)), -6);
     EXPECT_DOUBLE_EQ(goods_turnover(new_card, kinds, make_date(2024, 3, 1)), 6);
 }
@@ -322,18 +323,13 @@ TEST_F(FullStatementValues, APriceAndQuantityCorrectionCountsWithSignOne) {
     set("sp_ceny", Value(true));
     const uint32_t old_card = card("B", 1, 4.0, 10);
     const uint32_t new_card = card("B", 1, 5.0, 3);
-    item_of_b("     6", "Kz ", make_date(2024, 3, 12),
-              {{"nr_poz", Value("    1")},
-               {"ilosc", Value(3.0)},
-               {"old_iloscp", Value(2.0)},
-               {"cena", Value(5.0)},
-               {"old_cw", Value(4.0)},
-               {"cena_sp", Value(6.0)},
-               {"cena_pobon", Value(6.0)}});
-    stock::KindTable kinds;
-    kinds.doki = {"Kz "};
-    kinds.te_znaki = {0};
-    kinds.typy_doki = {7};
+    const stock::KindTable kinds = price_correction({{"nr_poz", Value("    1")},
+                                                     {"ilosc", Value(3.0)},
+                                                     {"old_iloscp", Value(2.0)},
+                                                     {"cena", Value(5.0)},
+                                                     {"old_cw", Value(4.0)},
+                                                     {"cena_sp", Value(6.0)},
+                                                     {"cena_pobon", Value(6.0)}});
     double value = 0;
     EXPECT_DOUBLE_EQ(goods_turnover(old_card, kinds, make_date(2024, 3, 1), true, &value), -3);
     EXPECT_DOUBLE_EQ(value, -18.0);

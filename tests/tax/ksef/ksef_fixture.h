@@ -196,6 +196,18 @@ class KsefTest : public ::testing::Test {
                             {"vat_symbol", Value(i.symbol)},
                             {"grupa", Value("t")}});
     }
+    // The euro's rate record `id` of the average rate `sred` (WALUTY opened when not yet).
+    void euro_rate(const char* id, double sred) {
+        open_extra("WALUTY");
+        add("waluty",
+            {{"id_kurs", Value(id)}, {"waluta", Value("EUR")}, {"kurs_sred", Value(sred, 12, 6)}});
+    }
+    // A stored document in euro at the rate record `id_kurs`, its average rate.
+    void euro_document(const std::string& ref, const char* kind, const std::string& nr,
+                       const std::vector<Item>& items, const char* id_kurs) {
+        document(ref, kind, nr, items,
+                 {{"waluta", Value("EUR")}, {"id_kurs", Value(id_kurs)}, {"kurs_walut", Value(3)}});
+    }
     // The e-invoice file of the stored document as KSEF_RAP_FA writes it, checked against the
     // official schema with libxml2 (a failure is reported) and parsed back; nothing (and a
     // failure) when no file was made.

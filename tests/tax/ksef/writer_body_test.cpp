@@ -493,9 +493,7 @@ namespace {
 // 125.86 EUR. Without a rate record the rate is the document's złoty gross against its euro
 // gross (528.90 / 123.00); a document with neither a rate record nor złoty amounts gets no file.
 TEST_F(KsefTest, PackagingOfACurrencyInvoiceIsSettledInItsCurrency) {
-    open_extra("WALUTY");
-    add("waluty",
-        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    euro_rate("EUR043", 4.3);
     platform::memvar::assign("sp_ks_opak", Value(0));
     const std::string name = tax::ksef::konwstd2utf(
         platform::alltrim(platform::db::field_text(area("stan_mag"), "nazwa_mat")));
@@ -518,9 +516,7 @@ TEST_F(KsefTest, PackagingOfACurrencyInvoiceIsSettledInItsCurrency) {
         i.wcena = 100;
         i.wnet = 100;
         i.wvat = 23;
-        document(
-            c.ref, "Fa ", std::string("FV ") + c.ref, {i},
-            {{"waluta", Value("EUR")}, {"id_kurs", Value(c.id_kurs)}, {"kurs_walut", Value(3)}});
+        euro_document(c.ref, "Fa ", std::string("FV ") + c.ref, {i}, c.id_kurs);
         add("pozycje", {{"przeds", Value("0001")},
                         {"zaklad", Value("1")},
                         {"odnosnik", Value(c.ref)},
@@ -554,19 +550,10 @@ TEST_F(KsefTest, PackagingOfACurrencyInvoiceIsSettledInItsCurrency) {
 // crates of 1.23 zł at 4.30 are 0.29 EUR each, 0.87 EUR together (0.86 if the sum were rounded
 // once), to pay 123.87 EUR.
 TEST_F(KsefTest, EachPackagingAmountOfACurrencyInvoiceIsRoundedToTheGrosz) {
-    open_extra("WALUTY");
-    add("waluty",
-        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    euro_rate("EUR043", 4.3);
     platform::memvar::assign("sp_ks_opak", Value(0));
-    Item i;
-    i.cena_sp = 430;
-    i.net = 430;
-    i.vat = 98.9;
-    i.wcena = 100;
-    i.wnet = 100;
-    i.wvat = 23;
-    document("   905", "Fa ", "FV    905", {i},
-             {{"waluta", Value("EUR")}, {"id_kurs", Value("EUR043")}, {"kurs_walut", Value(3)}});
+    const Item i{.cena_sp = 430, .net = 430, .vat = 98.9, .wnet = 100, .wvat = 23, .wcena = 100};
+    euro_document("   905", "Fa ", "FV    905", {i}, "EUR043");
     for (int k = 0; k < 3; ++k)
         add("pozycje", {{"przeds", Value("0001")},
                         {"zaklad", Value("1")},
@@ -597,9 +584,7 @@ TEST_F(KsefTest, EachPackagingAmountOfACurrencyInvoiceIsRoundedToTheGrosz) {
 // order when the order is in euro; an order in złoty behind a euro invoice, or a euro invoice
 // with neither a rate record nor złoty amounts, gets no file.
 TEST_F(KsefTest, AEuroInvoicesAmountsAreInEuroAndItsVatAlsoInZloty) {
-    open_extra("WALUTY");
-    add("waluty",
-        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    euro_rate("EUR043", 4.3);
     auto euro = [](double pln_net, double pln_vat) {
         Item i;
         i.ilosc = 2;
@@ -677,9 +662,7 @@ TEST_F(KsefTest, AEuroInvoicesEightAndSevenPercentAddUpAlsoInZloty) {
     auto rates = platform::suite::standard_vat_rates();
     rates.push_back({1, "", 20, "D", 7, "D", true});
     platform::suite::load_vat_rates(rates, 1, "");
-    open_extra("WALUTY");
-    add("waluty",
-        {{"id_kurs", Value("EUR043")}, {"waluta", Value("EUR")}, {"kurs_sred", Value(4.3, 12, 6)}});
+    euro_rate("EUR043", 4.3);
     auto euro = [](const char* symbol, double wvat, double vat) {
         Item i;
         i.symbol = symbol;
@@ -691,8 +674,7 @@ TEST_F(KsefTest, AEuroInvoicesEightAndSevenPercentAddUpAlsoInZloty) {
         i.wvat = wvat;
         return i;
     };
-    document("   900", "Fa ", "FV 900", {euro("T", 8, 34.4), euro("D", 7, 30.1)},
-             {{"waluta", Value("EUR")}, {"id_kurs", Value("EUR043")}, {"kurs_walut", Value(3)}});
+    euro_document("   900", "Fa ", "FV 900", {euro("T", 8, 34.4), euro("D", 7, 30.1)}, "EUR043");
     auto doc = written("   900");
     ASSERT_TRUE(doc);
     xml::Node fa = doc->root().child("Fa");

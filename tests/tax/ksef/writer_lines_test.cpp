@@ -110,20 +110,10 @@ TEST_F(KsefTest, ALineCarriesTheAmountsOfItsPriceBasis) {
 
 // The lines of a document in euro carry its amounts in euro, not their złoty counterparts.
 TEST_F(KsefTest, ALineOfACurrencyDocumentCarriesItsCurrencyAmounts) {
-    open_extra("WALUTY");
-    add("waluty", {{"id_kurs", Value("EUR001")},
-                   {"waluta", Value("EUR")},
-                   {"kurs_sred", Value(4.2, 12, 6)}});
-    Item i;
-    i.ilosc = 2;
-    i.cena_sp = 210;
-    i.net = 420;
-    i.vat = 96.6;
-    i.wcena = 50;
-    i.wnet = 100;
-    i.wvat = 23;
-    document("   900", "Fa ", "FV 1/EUR", {i},
-             {{"waluta", Value("EUR")}, {"id_kurs", Value("EUR001")}, {"kurs_walut", Value(3)}});
+    euro_rate("EUR001", 4.2);
+    const Item i{
+        .ilosc = 2, .cena_sp = 210, .net = 420, .vat = 96.6, .wnet = 100, .wvat = 23, .wcena = 50};
+    euro_document("   900", "Fa ", "FV 1/EUR", {i}, "EUR001");
     auto doc = written("   900");
     ASSERT_TRUE(doc);
     auto lines = doc->root().child("Fa").children("FaWiersz");

@@ -196,9 +196,9 @@ class PurchaseEditor : public EditorTest {
             .key(K_ENTER)  // quantity 3 kept
             .key('N');     // the sale prices of the lot kept
     }
-    // The save of the document through its questions: no print formats, the JPK marks, one
-    // copy to no device, the posting's message, no payment now and no further document.
-    void save_keys() {
+    // The save of the document through its questions up to the one of a further document: no
+    // print formats, the JPK marks, one copy to no device, the posting's message, no payment now.
+    void save_keys_to_further_document() {
         keys()
             .key(K_CTRL_W)  // save
             .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
@@ -207,8 +207,12 @@ class PurchaseEditor : public EditorTest {
             .key(K_ESC)     // no device: not printed
             .key(K_ENTER)   // the posting's message
             .key(K_CTRL_W)  // the settlement's data
-            .key('N')       // no payment now
-            .key('N');      // no further document
+            .key('N');      // no payment now
+    }
+    // The save of the document through its questions, and no further document.
+    void save_keys() {
+        save_keys_to_further_document();
+        keys().key('N');  // no further document
     }
     // TOWAR2, a goods card without stock, the substitute of TOWAR1 for a purchase (Ctrl+Y).
     void substitute_of_towar1() {
@@ -411,7 +415,7 @@ TEST_F(PurchaseEditor, ADiscountedPurchaseItemStoresItsDiscountVatAndGross) {
         .key(K_ENTER)  // discount percent
         .key(K_ENTER)  // supplier's kind "Fo "
         .type("FV 12/2024")
-        .key(K_ENTER)   // supplier's number
+        .key(K_ENTER)  // supplier's number
         .key(K_ENTER);  // KSeF number
     std::map<std::string, double> got;
     std::string odl_vat, vat_symbol;
@@ -670,15 +674,8 @@ TEST_F(PurchaseEditor, APurchaseAbandonedAfterAFailedSaveLeavesNoLotOfItsItem) {
 TEST_F(PurchaseEditor, ALotASavedPurchaseReceivedStaysWhenTheNextDocumentIsAbandoned) {
     header_keys();
     item_keys();
+    save_keys_to_further_document();
     keys()
-        .key(K_CTRL_W)  // save
-        .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
-        .key(K_CTRL_W)  // the document's JPK marks accepted
-        .key(K_ENTER)   // one copy
-        .key(K_ESC)     // no device: not printed
-        .key(K_ENTER)   // the posting's message
-        .key(K_CTRL_W)  // the settlement's data
-        .key('N')       // no payment now
         .action([&] {
             // Another station sells the 3 received at 10.00.
             db::WorkArea& s = area("stan_mag");
