@@ -31,9 +31,20 @@ compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(comma
 # Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
 # The benchmarks, which the run does not run, are left out of the build (ZEL_BENCH_IN_ALL=OFF):
 # `cmake --build build-test --target bench_<name>` still builds one.
+# Most of the tests' processor time went to code compiled without optimisation: the inline code
+# of the standard and platform headers (strings, the value's variant), compiled once per build
+# folder, and the platform's lowest layers (values, texts, files, expressions, tables), which
+# every test runs through. Those are compiled with -O1, the rest as before; the sanitizers'
+# checks are the same at -O1 (the level their makers advise). On two processors the test
+# binaries' cases took 303 s instead of 516 s, for about 20 s more of compiling.
+build_options=("${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_WERROR=ON
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF -DZEL_PCH_CODE_OPT=-O1
+  "-DZEL_OPTIMIZED_LIBRARIES=platform_core;platform_text;platform_fs;platform_expr;platform_db")
+# First the programs (the program, the demo folder's maker, the end-to-end scripts' fixtures):
+# the scripts start on them while the test binaries are compiled.
 build_status=0
-"$root/scripts/build.sh" "$root/build-test" "${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON \
-  -DZEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF || build_status=$?
+ZEL_TARGETS=zel_programs "$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" ||
+  build_status=$?
 checks_status=0
 wait "$checks" || checks_status=$?
 cat "$checks_log"
@@ -56,45 +67,79 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The quarantine of freed memory (in which a use after the free is caught) is 32 MB instead of
+# 256 MB, and the stacks kept of each allocation and release 8 calls deep instead of 30: every
+# check is made as before. The kill tests fork a process for each point, and the time of a fork
+# and of the copies of memory pages it makes grows with the memory the parent holds (the
+# quarantine was most of it); the stacks were kept at every allocation.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:malloc_context_size=8
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A text cut on its way into a field (a table's character field, a form's field) fails the test
 # binary's test that cut it and, through the program's error output, the end-to-end script; the
 # program a user runs cuts as it always has.
 export ZEL_STRICT_FIELDS=1
-# The tests in two rounds. First those that keep a processor busy (the test binaries' cases,
-# the kill tests among them): two more at once than there are processors. Then the end-to-end
-# scripts, which spend most of their time waiting for the program's screen: ten more at once
-# than there are processors, or on a small machine the processors would idle meanwhile (on two
-# processors, eight at once kept them busy little more than a third of the round; twelve at once
-# take the round from about 210 to about 156 seconds for the same processor time).
+# CTest starts the longest tests first when it knows their times: a fresh build folder gets the
+# times of an earlier run (tests/ctest_costs.txt), or the longest cases, started last, would
+# run on alone at the end of the round.
+mkdir -p Testing/Temporary
+if [ ! -s Testing/Temporary/CTestCostData.txt ] && [ -f "$root/tests/ctest_costs.txt" ]; then
+  cp "$root/tests/ctest_costs.txt" Testing/Temporary/CTestCostData.txt
+fi
+# The tests in two rounds side by side. The end-to-end scripts spend most of their time waiting
+# for the program's screen (their keys are typed at a person's pace): ten more at once than there
+# are processors, started as soon as the programs are built. Meanwhile the test binaries are
+# compiled and their cases run (those keep a processor busy: two more at once than there are
+# processors) at the lowest priority, so that a script's program gets a processor as soon as it
+# wakes and the rest takes what the scripts leave. One round after the other left the processors
+# idle through most of the scripts' round. The scripts' output is shown once the cases are done.
 cpus="$(nproc)"
-if ! ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))"; then
+e2e_log="$(mktemp)"
+ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
+e2e=$!
+units_status=0
+nice -n 19 cmake --build "$root/build-test" || units_status=$?
+# The benchmarks are compiled beside the cases, at the same priority: none runs here, but one
+# that no longer builds fails the run.
+bench_log="$(mktemp)"
+bench=
+if [ "$units_status" -eq 0 ]; then
+  bench_targets=
+  if ninja -C "$root/build-test" -t targets all >"$bench_log" && grep -q '^bench/all:' "$bench_log"; then
+    bench_targets=bench/all
+  fi
+  nice -n 19 ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
+  bench=$!
+  nice -n 19 ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))" || units_status=$?
+fi
+e2e_status=0
+wait "$e2e" || e2e_status=$?
+cat "$e2e_log"
+bench_status=0
+if [ -n "$bench" ]; then
+  wait "$bench" || bench_status=$?
+fi
+if [ "$units_status" -ne 0 ]; then
+  rm -f "$e2e_log" "$bench_log"
   exit 1
 fi
-# The benchmarks are compiled meanwhile at the lowest priority, in the time the scripts leave the
-# processors idle: none runs here, but one that no longer builds fails the run.
-bench_log="$(mktemp)"
-bench_targets=
-if ninja -C "$root/build-test" -t targets all >"$bench_log" && grep -q '^bench/all:' "$bench_log"; then
-  bench_targets=bench/all
-fi
-nice -n 19 ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
-bench=$!
-if ! ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))"; then
+if [ "$e2e_status" -ne 0 ]; then
   # The end-to-end scripts drive the program through tmux, whose server now and then dies
   # under the load of the parallel run ("server exited unexpectedly"). When only such scripts
-  # failed, they run once more, one at a time; any other failure fails the run.
-  failed="Testing/Temporary/LastTestsFailed.log"
-  if [ -s "$failed" ] && ! grep -qv ':e2e_' "$failed"; then
-    echo "End-to-end scripts run again alone: $(cut -d: -f2 "$failed" | tr '\n' ' ')"
-    ctest --output-on-failure --rerun-failed
+  # failed, they run once more, one at a time; any other failure fails the run. (Both rounds
+  # write the build folder's list of failed tests: the scripts' own are read from their output.)
+  failed="$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) .*/\1/p' "$e2e_log")"
+  if [ -n "$failed" ] && ! printf '%s\n' $failed | grep -qv '^e2e_'; then
+    echo "End-to-end scripts run again alone: $(echo $failed)"
+    if ! ctest --output-on-failure -R "^($(printf '%s\n' $failed | paste -sd'|'))\$"; then
+      rm -f "$e2e_log" "$bench_log"
+      exit 1
+    fi
   else
+    rm -f "$e2e_log" "$bench_log"
     exit 1
   fi
 fi
-bench_status=0
-wait "$bench" || bench_status=$?
+rm -f "$e2e_log"
 if [ "$bench_status" -ne 0 ]; then
   echo "The benchmarks do not build:"
   cat "$bench_log"

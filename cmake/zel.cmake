@@ -169,6 +169,14 @@ option(ZEL_PCH_CODEGEN "Compile the inline code of the precompiled headers once 
 if(ZEL_PCH AND ZEL_PCH_CODEGEN)
   list(APPEND CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -fpch-codegen -fpch-debuginfo)
 endif()
+# The optimisation of that inline code's object (-O1, say): the units call it, so in an
+# unoptimised build it is where most of the processor time goes (the strings' and the value's
+# members). The test run (test.sh) sets it; empty: compiled as the units are.
+set(ZEL_PCH_CODE_OPT "" CACHE STRING "Optimisation flags of the precompiled headers' inline code")
+# Libraries (by their zel_library() name) compiled with -O1 in an unoptimised build, without the
+# precompiled header (an optimised unit cannot take a header precompiled unoptimised). The test
+# run (test.sh) names the platform's lowest layers, which every test runs through.
+set(ZEL_OPTIMIZED_LIBRARIES "" CACHE STRING "Libraries compiled with -O1 in an unoptimised build")
 
 # zel_pch_object(<target> <position-independence flag> <out-var>): the archive of the inline code
 # of <target>'s precompiled header (built with ZEL_PCH_CODEGEN), compiled from the header itself
@@ -186,7 +194,7 @@ function(zel_pch_object target pic out)
   separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
   add_custom_command(OUTPUT ${obj}
     COMMAND ${CMAKE_CXX_COMPILER} ${flags} "$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>"
-            ${pic} -std=c++${CMAKE_CXX_STANDARD} -c ${pch} -o ${obj}
+            ${pic} -std=c++${CMAKE_CXX_STANDARD} ${ZEL_PCH_CODE_OPT} -c ${pch} -o ${obj}
     DEPENDS ${pch}
     COMMAND_EXPAND_LISTS VERBATIM
     COMMENT "Compiling the inline code of the precompiled header of ${target}")
@@ -227,6 +235,9 @@ function(zel_library_pch name)
       endif()
     endif()
   endforeach()
+  if(name IN_LIST ZEL_OPTIMIZED_LIBRARIES AND NOT CMAKE_BUILD_TYPE MATCHES "Rel")
+    return()
+  endif()
   get_property(owner GLOBAL PROPERTY ZEL_PCH_OWNER_${kind})
   if(owner)
     target_precompile_headers(${name}_a REUSE_FROM ${owner})
@@ -269,6 +280,9 @@ function(zel_library name)
     # reached only through the registry) are never dropped by the linker.
     add_library(${name}_a STATIC ${srcs})
     zel_unity(${name}_a ALONE ${alone})
+    if(name IN_LIST ZEL_OPTIMIZED_LIBRARIES AND NOT CMAKE_BUILD_TYPE MATCHES "Rel")
+      target_compile_options(${name}_a PRIVATE -O1)
+    endif()
     target_include_directories(${name}_a PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name}_a PUBLIC ${ARG_DEPS})
     zel_library_pch(${name} ${ARG_DEPS})
