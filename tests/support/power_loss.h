@@ -744,13 +744,25 @@ inline bool read_bytes(const std::string& path, std::string& out) {
     return true;
 }
 
+// The name of a file met walking the folder `root`, from that folder. The walk makes each path
+// by putting the entry's name after the folder's as given, so the name is what follows it; the
+// standard library's relative() would resolve both through the disk (a system call for each
+// part of each path) for the same answer in these folders, which hold no links.
+inline std::string name_under(const std::string& root, const std::filesystem::path& p) {
+    const std::string s = p.string();
+    const size_t skip = root.size() + (!root.empty() && root.back() == '/' ? 0 : 1);
+    if (s.size() <= skip || s.compare(0, root.size(), root) != 0)
+        return std::filesystem::relative(p, root).string();
+    return s.substr(skip);
+}
+
 inline Image read_folder(const std::string& root,
                          std::map<std::string, uint64_t>* inos = nullptr) {
     namespace fs = std::filesystem;
     Image out;
     for (const auto& e : fs::recursive_directory_iterator(root))
         if (e.is_regular_file()) {
-            const std::string rel = fs::relative(e.path(), root).string();
+            const std::string rel = name_under(root, e.path());
             read_bytes(e.path().string(), out[rel]);
             if (inos) (*inos)[rel] = ino_of_path(e.path().string());
         }
@@ -763,7 +775,7 @@ inline void put_image(const std::string& root, const Image& image) {
     platform::db::areas().close_all();
     std::vector<fs::path> gone;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file() && !image.count(fs::relative(e.path(), root).string()))
+        if (e.is_regular_file() && !image.count(name_under(root, e.path())))
             gone.push_back(e.path());
     for (const fs::path& p : gone) fs::remove(p);
     std::string now;
