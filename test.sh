@@ -37,9 +37,13 @@ compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(comma
 # every test runs through. Those are compiled with -O1, the rest as before; the sanitizers'
 # checks are the same at -O1 (the level their makers advise). On two processors the test
 # binaries' cases took 303 s instead of 516 s, for about 20 s more of compiling.
+# The test binaries' own code is compiled without debug information (-g0): their compile took
+# an eighth less processor time; a sanitizer report still names every function of its stack,
+# and the file and line of those of the program's libraries.
 build_options=("${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_WERROR=ON
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF -DZEL_PCH_CODE_OPT=-O1
-  "-DZEL_OPTIMIZED_LIBRARIES=platform_core;platform_text;platform_fs;platform_expr;platform_db")
+  "-DZEL_OPTIMIZED_LIBRARIES=platform_core;platform_text;platform_fs;platform_expr;platform_db"
+  -DZEL_TEST_COMPILE_OPTIONS=-g0)
 # First the programs (the program, the demo folder's maker, the end-to-end scripts' fixtures):
 # the scripts start on them while the test binaries are compiled.
 build_status=0

@@ -365,6 +365,10 @@ foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term} ${ZEL_TEST_PCH_CHECKED} platform/suit
   list(APPEND ZEL_TEST_PCH_HEADERS <${h}>)
 endforeach()
 
+# Options added to the test binaries' own compile (after the build type's): the test run
+# (test.sh) compiles them without debug information.
+set(ZEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Options added to the test binaries' compile")
+
 # The test binaries' compile options, set alike on every test binary and on zel_test_pch.
 function(zel_test_options target)
   if(NOT TARGET zel_test_main)
@@ -373,6 +377,9 @@ function(zel_test_options target)
     target_link_libraries(zel_test_main PUBLIC GTest::gtest zel_program)
   endif()
   target_link_libraries(${target} PRIVATE zel_program GTest::gtest zel_test_main Threads::Threads)
+  if(ZEL_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${ZEL_TEST_COMPILE_OPTIONS})
+  endif()
   target_compile_definitions(${target} PRIVATE
     ZEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZEL_SHARED_DIR="${ZEL_SHARED_DIR}"
