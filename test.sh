@@ -101,7 +101,9 @@ e2e_log="$(mktemp)"
 ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
 e2e=$!
 units_status=0
-nice -n 19 cmake --build "$root/build-test" || units_status=$?
+# Through build.sh, as the programs were: its ccache settings (without them no unit compiled with
+# the precompiled header is cached) and its ZEL_JOBS cap hold for the test binaries too.
+nice -n 19 "$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" || units_status=$?
 # The benchmarks are compiled beside the cases, at the same priority: none runs here, but one
 # that no longer builds fails the run.
 bench_log="$(mktemp)"
@@ -123,6 +125,8 @@ if [ -n "$bench" ]; then
   wait "$bench" || bench_status=$?
 fi
 if [ "$units_status" -ne 0 ]; then
+  # The scripts' output, shown last, may well say they all passed.
+  echo "The test binaries do not build or some of their cases failed (above the scripts' output)."
   rm -f "$e2e_log" "$bench_log"
   exit 1
 fi
