@@ -9,11 +9,15 @@ endif()
 # GCC 12 warns, in an optimised build, of overlapping or overflowing copies inside the standard
 # library's own string joins (" " + text): GCC bug 105329 (-Wrestrict, and -Wstringop-overflow
 # and -Warray-bounds, "pointer overflow between offset ... and size [-..., -1]" in
-# char_traits' memcpy, on the same inlined copies). The code is right; the three warnings are off
-# for that compiler only.
+# char_traits' memcpy, on the same inlined copies). It also warns of a read past a string's
+# 16-byte local buffer when a string longer than that buffer is moved (into a vector, a pair, by
+# an assignment): "reading 41 bytes from a region of size 16 [-Wstringop-overread]", the move
+# constructor's copy of the local buffer taken on the path where the text lives on the heap
+# (GCC's -Wstringop-overread false positives, meta-bug 97048). The code is right; the four
+# warnings are off for that compiler only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds -Wno-stringop-overread)
 endif()
 if(ZEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

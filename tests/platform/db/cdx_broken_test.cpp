@@ -362,7 +362,9 @@ TEST_F(CdxBroken, ABrokenTagMetInAWriteRunAScopeOrExclusiveUse) {
         const int n = areas().open(broken.path, "g", c.open, 0, false);
         WorkArea& w = *areas().area(n);
         w.set_order("KOD");
-        if (!c.open.exclusive) ASSERT_TRUE(w.table().lock_file());
+        if (!c.open.exclusive) {
+            ASSERT_TRUE(w.table().lock_file());
+        }
         std::vector<std::pair<std::string, uint32_t>> added;
         try {
             if (c.appends) {
@@ -514,7 +516,9 @@ TEST_F(CdxBroken, ASoundTreeChangedAndSoughtIsNeverBuiltAgain) {
         const int n = areas().open(path, "g", {.exclusive = exclusive}, 0, false);
         WorkArea& w = *areas().area(n);
         w.set_order("KOD");
-        if (!exclusive) ASSERT_TRUE(w.table().lock_file());
+        if (!exclusive) {
+            ASSERT_TRUE(w.table().lock_file());
+        }
         std::mt19937 rng(5);
         const auto some_key = [&] {
             std::string k;

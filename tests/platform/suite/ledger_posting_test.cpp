@@ -1336,7 +1336,9 @@ TEST_F(Ledgers, APaymentWhoseHeaderReachedTheDiskInPartIsUndoneWithItsMarks) {
         open("NAGLOWEK | PLATNOSC | KASA_OBR | ROZRACH");
         area("naglowek").go_to(1);
         EXPECT_EQ(get("naglowek", "data_zapl").date().empty(), c.undone);
-        if (c.undone) EXPECT_EQ(get("naglowek", "do_kasy").num(), 0);
+        if (c.undone) {
+            EXPECT_EQ(get("naglowek", "do_kasy").num(), 0);
+        }
         EXPECT_EQ(live("platnosc"), 0);
         EXPECT_EQ(live("kasa_obr"), 0);
         EXPECT_DOUBLE_EQ(get("rozrach", "do_zaplaty").num(), 123);
