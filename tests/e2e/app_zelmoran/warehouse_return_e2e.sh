@@ -5,7 +5,8 @@
 # the supplier's documents, and 1 A000005 given back at the price it was bought at. An outside
 # reader (python3-dbf) then finds the card and the lot at 10.00 one lower than after the PZ,
 # the return's header stored once naming the corrected invoice, its item, the journal tables
-# empty, and the purchase VAT register entry of the return with the negated sums.
+# empty, the purchase VAT register entry of the return with the negated sums, and its
+# settlement entry naming the corrected invoice, the one the purchase is owed under.
 # Usage: warehouse_return_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -83,5 +84,14 @@ assert_journal_empty(data)
 # The VAT register: the return's entry, its sums those of the item, negated.
 have = vat_entry_sums(data, h.odnosnik)
 assert have == [(-10.0, -2.3)], have
+
+# The settlements: the return owes the supplier 1 x 10.00 + 23 % less, under its own document,
+# naming the invoice it corrects, which is where the purchase stands (4 x 12.30 = 49.20).
+ret = [r for r in table('ROZRACH') if r.dokument.strip() == 'Ko' and r.nr_dowodu.strip() == 'KF 5/2026']
+assert len(ret) == 1 and round(ret[0].wartosc, 2) == -12.3, [(r.wartosc,) for r in ret]
+assert (ret[0].dok_zewn.strip(), ret[0].nr_zewn.strip()) == ('Fo', 'FZ 81/2026'), \
+    (ret[0].dok_zewn, ret[0].nr_zewn)
+bought = [r for r in table('ROZRACH') if r.dokument.strip() == 'Fo' and r.nr_dowodu.strip() == 'FZ 81/2026']
+assert len(bought) == 1 and round(bought[0].wartosc, 2) == 49.2, [(r.wartosc,) for r in bought]
 PY
 echo "ok"
