@@ -7,6 +7,7 @@
 # header is marked emitted; after the cancellation that stock is 132 again, the difference
 # record is gone, the counted item stays and the header is not emitted; the journal is empty.
 # Esc on the sheet answered No keeps it, and the event log says it was saved, not given up.
+# The count sheet's price kind starts on the purchase price.
 # The count sheet printed to a file lists the counted item with its value and its title. The
 # document is saved with its kind's own print format; the statement shows the goods' barcode and
 # PLU from their card.
@@ -106,8 +107,14 @@ keys Enter
 wait_for "Wybierz numer dokumentu"
 keys Enter
 wait_for "Rodzaj ceny"
-keys Home Enter # the purchase price
-answer_until "Urządzenie wyjściowe" "Rodzaj ceny|Enter"
+# A new branch's price kind is the purchase price: Enter takes it, no sale price's modes follow.
+keys Enter
+for _ in $(seq 30); do
+  on_screen "Urządzenie wyjściowe" && break
+  on_screen "NETTO bez narzutu" && e2e_fail "the price kind proposed is a sale price"
+  sleep 0.1
+done
+wait_for "Urządzenie wyjściowe"
 choose_file_device SPIS.TXT
 sheet=""
 for _ in $(seq 100); do
