@@ -238,9 +238,11 @@ std::string help_line() {
     return s + ",Ctrl_W/Esc-Koniec";
 }
 
+// The event log tells of a sheet given up only once the operator has confirmed it.
 bool abandon() {
+    if (N("p_query") > 1 && !tk::decyzja(true, Value("Czy anulowac` dane ?"))) return false;
     sales::rap_anul();
-    return N("p_query") <= 1 || tk::decyzja(true, Value("Czy anulowac` dane ?"));
+    return true;
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ std::vector<ParamDef> build() {
         N("sp_szer_ko", 20, 0, 99),
         N("sp_szer_nr", 20, 0, 99),
         O("sp_rodz_ce", 1, 1, 3),
-        C("sp_zn_ceny", "1"),
+        C("sp_zn_ceny", "0"),
     };
 }
 

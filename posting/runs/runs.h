@@ -90,15 +90,18 @@ bool m_do_efki(const FkUnit& u, double& ile_ok, double& ile_bad);
 void daj_obcy(std::string& dokobcy, std::string& nrobcy);
 // M_DO_ROZRACH(...): the unit in settlements: refused without a payment date, and for a sales
 // correction without the corrected document; the account of the counterparty or the payer
-// (sp_kontr); a purchase kept under the supplier's document; the operator confirms remarks,
-// payment date and form; ZAPIS_ROZR; on success the headers marked (rozrach) and ile_ok
-// counted, else ile_bad (nothing when the operator declined the payer question).
+// (sp_kontr); a purchase kept under the supplier's document, a correction of one naming the
+// document it corrects; the operator confirms remarks, payment date and form; ZAPIS_ROZR; on
+// success the headers marked (rozrach) and ile_ok counted, else ile_bad (nothing when the
+// operator declined the payer question).
 struct SettleUnit {
     std::string zn;  // the kind's side, "s" or "z"
     platform::Date dokdata, platdata, cdata_wpl;
     double wartosc = 0, podatek = 0;
     std::string dokument, text_dowodu, waluta, kontrahent, platnik, dokobcy, nrobcy;
     std::string all_odnosnik, cdokinfroz, odnosnik, f_plat;
+    // A purchase correction's corrected document, as its header names it (kzp_dokum, kzp_numer).
+    std::string kzp_dokum, kzp_numer;
 };
 bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad);
 

@@ -81,8 +81,10 @@ bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad) {
         tdow = nrobcy;
         if (magazyn == "4" ||
             (dk && db::field_text(*dk, "rodz_ewid") == "KZ" && db::field_text(*dk, "vat") == "1")) {
-            dokobcy = "Fo";
-            nrobcy = std::string(15, ' ');
+            // Settled against the supplier's document the correction's header names as
+            // corrected, so that it stands with what that document owes.
+            dokobcy = alltrim(u.kzp_dokum).empty() ? std::string("Fo") : u.kzp_dokum;
+            nrobcy = alltrim(u.kzp_numer).empty() ? std::string(15, ' ') : u.kzp_numer;
         } else {
             dokobcy.clear();
             nrobcy.clear();

@@ -559,6 +559,8 @@ void settle_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& i
     u.cdokinfroz = db::field_text(h, "dokument");
     u.odnosnik = u.all_odnosnik;
     u.f_plat = db::field_text(h, "forma_plat");
+    if (db::has_field(h, "kzp_dokum")) u.kzp_dokum = db::field_text(h, "kzp_dokum");
+    if (db::has_field(h, "kzp_numer")) u.kzp_numer = db::field_text(h, "kzp_numer");
     const bool ok = m_do_rozrach(u, ile_ok, ile_bad);
     posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }

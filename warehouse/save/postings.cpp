@@ -543,8 +543,15 @@ void settlement(Posting& p) {
     do_rozr = rounded(do_rozr);
     do_r_podat = rounded(do_r_podat);
     if (korekta && !L("czy_edycja") && header("rozrach").as_log(false)) return;
-    // The settlement data the header lacks.
+    // The settlement data the header lacks. A return or correction settles against the
+    // supplier's document its header names as corrected; the window may still change it.
     Value dk_roz, nr_roz;
+    if (korekta) {
+        const std::string kzp_dokum = T("_kzp_dokum");
+        dk_roz = Value(platform::alltrim(kzp_dokum).empty() ? std::string("Fo ")
+                                                            : platform::padr(kzp_dokum, 3));
+        nr_roz = Value(platform::padr(T("_kzp_numer"), 50));
+    }
     Value data_plat = V("_data_plat"), forma_plat = V("_forma_plat");
     Value uwagi(r_uwagi);
     if (!data_plat.is_date() || data_plat.date().empty() ||
@@ -552,8 +559,6 @@ void settlement(Posting& p) {
         documents::SettleData s;
         s.no_empty = Value(true);
         if (korekta) {
-            dk_roz = Value("Fo ");
-            nr_roz = Value(std::string(50, ' '));
             s.dk_roz = &dk_roz;
             s.nr_roz = &nr_roz;
         }

@@ -6,6 +6,8 @@
 # the lot hold 130, the document has its counted item and one difference record of -2 and its
 # header is marked emitted; after the cancellation that stock is 132 again, the difference
 # record is gone, the counted item stays and the header is not emitted; the journal is empty.
+# Esc on the sheet answered No keeps it, and the event log says it was saved, not given up.
+# The count sheet's price kind starts on the purchase price.
 # The count sheet printed to a file lists the counted item with its value and its title. The
 # document is saved with its kind's own print format; the statement shows the goods' barcode and
 # PLU from their card.
@@ -76,6 +78,14 @@ type_text 130
 sleep 0.4 # a digit typed waits for a scanner burst
 keys Enter
 wait_for "RAZEM WARTOŚĆ:          14 567.80"
+# Esc with the sheet kept: the event log tells of no abandonment, then or after the save.
+event_log() { find "$work" -iname 'ZELMORAN.LOG' -exec cat {} + 2>/dev/null || true; }
+keys Escape
+wait_for "Czy anulować dane ?"
+keys N
+wait_gone "Czy anulować dane ?"
+settled
+[[ "$(event_log)" != *" 6008 In "* ]] || e2e_fail "the kept sheet is logged as given up: $(event_log)"
 keys C-w
 answer_until "$MAIN_MENU" \
   "Czy zapisać dane ?|T" \
@@ -88,6 +98,7 @@ answer_until "$MAIN_MENU" \
   "Czy zaksięgować|N" \
   "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
+[[ "$(event_log)" != *" 6008 "* ]] || e2e_fail "the saved sheet is logged as given up: $(event_log)"
 
 # The printed count sheet: the kind, the document, the purchase price, a file.
 stocktaking_entry 4
@@ -96,8 +107,14 @@ keys Enter
 wait_for "Wybierz numer dokumentu"
 keys Enter
 wait_for "Rodzaj ceny"
-keys Home Enter # the purchase price
-answer_until "Urządzenie wyjściowe" "Rodzaj ceny|Enter"
+# A new branch's price kind is the purchase price: Enter takes it, no sale price's modes follow.
+keys Enter
+for _ in $(seq 30); do
+  on_screen "Urządzenie wyjściowe" && break
+  on_screen "NETTO bez narzutu" && e2e_fail "the price kind proposed is a sale price"
+  sleep 0.1
+done
+wait_for "Urządzenie wyjściowe"
 choose_file_device SPIS.TXT
 sheet=""
 for _ in $(seq 100); do

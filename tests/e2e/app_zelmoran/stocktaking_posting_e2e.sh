@@ -6,10 +6,11 @@
 # (python3-dbf) checks that the book holds one entry of the stocktaking (its reference, kind
 # and number, column 19, the counted value 14 567.80) whose number the header keeps in lp, and
 # that a second posting run adds no second entry.
-# A run that enters nothing into the book says so: first, on the demo's own kind (not entered
-# in the book), the posting says the stocktaking was not posted, its kind being one not posted;
-# the second run after the book entry says it was posted already, under its entry number. The
-# run that makes the entry says it by the book's own note alone.
+# The demo's stocktaking kind is one entered in the book, as a firm keeping the book has it. A
+# run that enters nothing into the book says so: first, on the kind set for a while as one not
+# entered in the book, the posting says the stocktaking was not posted, its kind being one not
+# posted; the second run after the book entry says it was posted already, under its entry
+# number. The run that makes the entry says it by the book's own note alone.
 # Usage: stocktaking_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -59,6 +60,29 @@ answer_until() {
   e2e_fail "not on the screen: $until"
 }
 
+# The demo's stocktaking kind is entered in the book; for the first part it is made one that is
+# not.
+set_stocktaking_book() {
+  "$PY" - "$data" "$1" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
+d.open(dbf.READ_WRITE)
+for r in d:
+    if r.dokument == 'In ' and r.przeds == '0001':
+        with r:
+            r.ksiega = sys.argv[2]
+PY
+}
+"$PY" - "$data" <<'PY' || e2e_fail "the demo's stocktaking kind is not entered in the book"
+import sys
+import warehouse_checks as checks
+kinds = [r.ksiega for r in checks.table(sys.argv[1], 'DOKUMENT') if r.dokument == 'In ']
+assert kinds and all(k == '1' for k in kinds), kinds
+PY
+set_stocktaking_book 0
+
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
 # The count sheet: kind, date, number and the opening-balance flag as proposed.
@@ -92,7 +116,7 @@ answer_until "$MAIN_MENU" \
   "Zaksięgowano dokument|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
 
-# The posting on the demo's kind: nothing is posted, and the run says so.
+# The posting on a kind not entered in the book: nothing is posted, and the run says so.
 stocktaking_entry 5
 wait_for "Inwentaryzacja" # the kind
 keys Enter
@@ -110,18 +134,8 @@ done
 leave_program
 e2e_expect_end 0
 
-# The demo's stocktaking kind is not entered in the book: it is, for the rest of this script.
-"$PY" - "$data" <<'PY'
-import sys
-sys.path.insert(0, '/usr/lib/python3/dist-packages')
-import dbf
-d = dbf.Table(sys.argv[1] + '/DOKUMENT.dbf', codepage='cp852')
-d.open(dbf.READ_WRITE)
-for r in d:
-    if r.dokument == 'In ':
-        with r:
-            r.ksiega = '1'
-PY
+# The kind entered in the book again, as the demo has it, for the rest of this script.
+set_stocktaking_book 1
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
