@@ -66,7 +66,7 @@ std::string settings_state() {
         memvar::for_each_public(mask, [&s](const std::string& name, Value& v) {
             s += name + '\x01';
             if (v.is_num())
-                s += 'N' + std::to_string(v.num());
+                s += 'N' + printf_number(v.num(), 'g', 17);
             else if (v.is_log())
                 s += v.as_log(false) ? "LT" : "LF";
             else
