@@ -639,18 +639,19 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
 }
 
 // A rewrite killed at any point, the reservation table's copy and renames among them, leaves
-// the order line's reservation on the card that holds it once the next start's recovery has
-// run: 3 of A reserved on its card at 3.00, the order line naming that price; with price
-// history both are at price 0, without it both as they were.
+// the order line's reservation and a customer's price-list entry on the card that holds them
+// once the next start's recovery has run: 3 of A reserved on its card at 3.00, the order line
+// and the entry naming that price; with price history all are at price 0, without it all as
+// they were.
 TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
     struct Point {
         const char* name;
         long n;
         bool new_expected;
     } points[] = {
-        {"copied", 0, false},  {"record", 1, false},  {"flushed", 0, false},
-        {"marker", 0, true},   {"renamed", 1, true},  {"renamed", 3, true},
-        {"renamed", 4, true},  {"renamed", 5, true},  {"parameter", 0, true},
+        {"copied", 0, false}, {"record", 1, false}, {"flushed", 0, false}, {"marker", 0, true},
+        {"renamed", 1, true}, {"renamed", 3, true}, {"renamed", 4, true},  {"renamed", 5, true},
+        {"renamed", 6, true}, {"renamed", 7, true}, {"renamed", 12, true}, {"parameter", 0, true},
     };
     for (const Point& p : points) {
         SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.n));
@@ -658,6 +659,17 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         SetUp();
         set_taken_and_reserved("A", 3.00, 0, 3);
         order_line_reserving("1", 3.00);
+        // A customer's price-list entry of A's card at 3.00, switched with the register.
+        suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "cennik", Value("     1"));
+            suite::put(w, "czy_grupa", Value(" "));
+            suite::put(w, "material", Value("A"));
+            suite::put(w, "magazyn", Value(1));
+            suite::put(w, "cena", Value(3.00, 13, 2));
+            suite::put(w, "cena_sp", Value(8.00, 13, 2));
+        });
         killed_switch_at(p.name, p.n);
         if (HasFatalFailure()) return;
         const double at = p.new_expected ? 0 : 3;
@@ -679,6 +691,12 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         z.go_to(1);
         EXPECT_EQ(z.get(z.field_index("cena")).num(), at);
         db::_close_set("ZAMOW");
+        ASSERT_TRUE(db::_open_set("CEN_TOW", "S"));
+        db::WorkArea& c = *db::areas().find("cen_tow");
+        ASSERT_EQ(c.table().record_count(), 1u);
+        c.go_to(1);
+        EXPECT_EQ(c.get(c.field_index("cena")).num(), at);
+        db::_close_set("CEN_TOW");
         for (const auto& e : stdfs::directory_iterator(data_folder()))
             EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     }
