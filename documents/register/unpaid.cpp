@@ -128,10 +128,11 @@ void Unpaid::build(int top, int bottom) {
 void Unpaid::items_below() {
     db::WorkArea& n = reg::table("naglowek");
     db::WorkArea* d = db::areas().find("dokument");
-    // The document of the settlement's own branch.
-    const std::string base = suite::przeds() + branch_of_record();
+    // The items window shows the documents of the station's branch: a settlement of another
+    // branch shows none (its reference would name a document of this branch).
+    const std::string base = suite::przeds() + suite::zaklad();
     std::string odn = space(6);
-    {
+    if (branch_of_record() == suite::zaklad()) {
         db::AreaGuard g(n.number());
         if (n.seek(Value(base + text_of(r(), "dokument") + text_of(r(), "nr_dowodu")))) {
             odn = db::field_text(n, "odnosnik");

@@ -136,12 +136,18 @@ TEST_F(RegisterUnpaid, TheListShowsTheDocumentsOfEveryBranchTheDebtSums) {
     double debt = 0;
     ASSERT_TRUE(suite::customers::obl_zadluzenie("     5", debt));
     EXPECT_DOUBLE_EQ(debt, 732.91);
+    // Branch 1 has a document of the same number, with its item: the items window of branch
+    // 2's settlement never shows it.
+    doc({.odn = 1, .nr = "FV 7/2024"});
+    item(1, 1, "TOWAR-X", 1, 1);
     memvar::declare_public("sp_plat") = Value(false);
-    ScreenShot shown;
-    keys().action(shown.take()).key(term::K_ESC);
+    ScreenShot shown, second;
+    keys().action(shown.take()).key(term::K_DOWN);
+    keys().action(second.take()).key(term::K_ESC);
     EXPECT_TRUE(documents::doki_zadl("     5"));
     EXPECT_EQ(shown.text.find("Kontrahent nie ma niezapłaconych dokumentów !"), std::string::npos)
         << shown.text;
+    EXPECT_EQ(second.text.find("TOWAR-X"), std::string::npos) << second.text;
     EXPECT_NE(shown.text.find("FV 7/2024"), std::string::npos) << shown.text;
     EXPECT_NE(shown.text.find("FV 5/2024"), std::string::npos) << shown.text;
     EXPECT_EQ(shown.text.find("FZ 8/2024"), std::string::npos) << shown.text;
