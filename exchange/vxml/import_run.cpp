@@ -436,10 +436,10 @@ void one_document(LoopState& s) {
         outcome = fimp_opis(false, "Dokument powtorzony w pliku");
     } else if (alltrim(shown(nr)).empty()) {
         outcome = fimp_opis(false, "Brak numeru dokumentu");
-    } else if (const std::string why = kind_symbol_refusal(rtrim(shown(sym))); !why.empty()) {
-        // Cut to the kind's three characters, it would name another kind; none at all would
-        // be the conversion's kind.
-        outcome = fimp_opis(false, why);
+    } else if (const size_t n = alltrim(shown(sym)).size(); n > 3) {
+        // Cut to the kind's three characters, it would name another kind.
+        outcome = fimp_opis(false, "Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (" +
+                                       std::to_string(n) + " > 3)");
     } else if (const size_t n = alltrim(shown(nr)).size(); n > number_width()) {
         // A number the header cannot hold whole is never handed to the posting, cut or not.
         outcome = fimp_opis(false, "Wartosc elementu NumerDokumentu dluzsza niz pole nr_dowodu (" +

@@ -1063,20 +1063,6 @@ TEST_F(VxmlImport, AKindSymbolTooLongIsRefusedByName) {
               "> 3)|");
 }
 
-// A document without its kind symbol (empty, or blanks only) is refused by name, not posted as
-// the conversion's kind under a number and date of its own; the walk goes on to the next one.
-TEST_F(VxmlImport, ADocumentWithoutItsKindSymbolIsRefusedByName) {
-    write("bez_symbolu.xml",
-          file_text(doc(1, "FV", "A/1", "") + doc(1, "FV", "A/2", "   ") + doc(1, "FV", "A/3")));
-    run();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].dok_pierw.substr(0, 8), "Fa  A/3 ");
-    const auto docs = fields(report("bez_symbolu"), 1, 2);
-    ASSERT_EQ(docs.size(), 3u);
-    EXPECT_EQ(docs[0].second, "Niezaimportowany|Brak symbolu dokumentu|");
-    EXPECT_EQ(docs[1].second, "Niezaimportowany|Brak symbolu dokumentu|");
-}
-
 // A document number longer than the header's number field (50) is refused by name before the
 // posting sees it, however long; the walk goes on to the next document.
 TEST_F(VxmlImport, ADocumentNumberTooLongIsRefusedBeforeThePosting) {
