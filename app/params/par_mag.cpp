@@ -797,8 +797,8 @@ bool par_mag(std::string_view kierunek) {
     for (const PriceKeyedTable& t : followers) {
         if (t.path.empty()) continue;
         const std::string alias = lower_ascii(stem_upper(t.file));
-        if (db::WorkArea* a = areas.find(alias)) {
-            areas.close(a->number());
+        if (areas.find(alias)) {
+            db::_close_only(alias);
             reopen.push_back(stem_upper(t.file));
         }
     }

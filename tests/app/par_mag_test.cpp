@@ -450,6 +450,32 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
     EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 2.00 B 0.00"}));
 }
 
+// A table keyed by a card's price that the station itself has open (the links, a start-up
+// table) does not keep the switch from running: it is open again afterwards, on the switched
+// table, its link at the card's new price.
+TEST_F(ParMag, ALinksTableTheStationHasOpenIsSwitchedAndOpenAgain) {
+    suite::append_to_table(data_folder(), "OPAKOW", [&](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "zaklad", Value("1"));
+        suite::put(w, "material", Value("A"));
+        suite::put(w, "mag_mat", Value(1));
+        suite::put(w, "cen_mat", Value(2.00, 13, 2));
+        suite::put(w, "typ", Value(" "));
+        suite::put(w, "opakowanie", Value("C"));
+        suite::put(w, "mag_opak", Value(12));
+        suite::put(w, "cen_opak", Value(0.0, 13, 2));
+        suite::put(w, "nr_pow", Value("  1"));
+    });
+    ASSERT_TRUE(db::_open_set("OPAKOW", "S"));
+    ASSERT_TRUE(run("s"));
+    db::WorkArea* o = db::areas().find("opakow");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->table().record_count(), 1u);
+    o->go_to(1);
+    EXPECT_EQ(o->get(o->field_index("cen_mat")).num(), 0);
+    db::_close_set("OPAKOW");
+}
+
 // A switch of the register's mode never changes what a goods item holds in a warehouse: on
 // hand, taken off by documents being edited, reserved. Price-0 stock has no lot of its own,
 // so it stays on the card and comes back as a card at price 0.
