@@ -215,6 +215,16 @@ double znak_ilosc(const std::string& dok, const ZnakIlosc& in = {}, KindClass* o
 // header) times mnoznik, rounded to 0.01; w_pod receives its VAT part.
 double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_kvat = false,
                     double* w_pod = nullptr);
+// What the current POZYCJE line of a sale's correction takes back of the line it corrects: the
+// line holds the quantity and price after the correction, and the corrected line's quantity in
+// old_iloscp and net value in old_cw. Both are positive where the correction lowers the sale: 5
+// corrected to 3 takes back 2 pieces and the value of 2; a value correction to 9.00 of 5 at
+// 10.00 takes back no piece and 5.00. The value is the one WART_OBR_POZ gives the line (the
+// sale's value, czy_sprzedaz, or the purchase's) against the one it had.
+struct TakenBack {
+    double quantity = 0, value = 0;
+};
+TakenBack sale_correction_taken_back(bool czy_sprzedaz);
 // The same of the item `pozycje` stands on, its fields found once (those of
 // ItemValueFields(pozycje)) and its header's od_brutta given (gross).
 struct ItemValueFields {

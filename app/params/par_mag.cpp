@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/services.h"
@@ -362,8 +363,13 @@ MadeCards lots_to_cards(db::WorkArea& w, const std::string& lot_key, const std::
 // goods code as stored and str3(magazyn).
 using ReservedAt = std::map<std::string, std::vector<std::pair<double, double>>>;
 
+// Without price history, the price of the card that took over the role of the card at price 0
+// of each goods item and warehouse (the one that keeps what its lots did not cover, or the
+// first card made), by the goods code as stored and str3(magazyn).
+using KeeperAt = std::map<std::string, long long>;
+
 void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long ile_rek,
-                   ReservedAt& reserved_at) {
+                   ReservedAt& reserved_at, KeeperAt& keeper_at) {
     Fields f{w};
     std::string lots = branch + "0 ";
     std::vector<Value> tab;
@@ -397,6 +403,7 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
             rest.put(f);
             mark_rewritten(f, Value(1));
             w.table().flush_record();
+            keeper_at[material + mag] = price_key(f);
             std::vector<uint32_t> cards = made.all;
             if (keeper == card) cards.insert(cards.begin(), card);
             auto& held = reserved_at[material + mag];
@@ -409,7 +416,11 @@ void to_no_history(db::WorkArea& w, const std::string& branch, long& lpp, long i
         } else {
             // Lots whose card is missing keep the stock they hold as cards of their prices.
             Quantities taken;
-            lots_to_cards(w, lot_key, nullptr, lpp, ile_rek, taken);
+            const MadeCards made = lots_to_cards(w, lot_key, nullptr, lpp, ile_rek, taken);
+            if (made.first) {
+                w.go_to(made.first);
+                keeper_at[material + mag] = price_key(f);
+            }
         }
     }
 }
@@ -443,6 +454,268 @@ void follow_reservations(db::WorkArea& z, bool to_hist, ReservedAt& reserved_at)
         z.put(ci, Value(want, 13, 2));
         z.table().flush_record();
     }
+}
+
+// The cards of the branch after the rewrite, each goods item and warehouse (the goods code
+// trimmed + str3(magazyn)) with the prices of its cards, and where an entry of the tables keyed
+// by a card's price goes when its card is gone: with price history to the card at price 0,
+// without it to the card that took over the card at price 0 (the price lists onto every card of
+// the goods, so that each finds the customer's price).
+struct SwitchedCards {
+    bool to_hist = false;
+    std::map<std::string, std::set<long long>> prices;
+    std::map<std::string, long long> keeper;
+
+    static std::string goods(const Value& material, const Value& magazyn) {
+        return rtrim(material.as_str()) + "|" + str3(magazyn);
+    }
+    // The prices an entry of goods at price p goes to; just p when its card stands or when the
+    // goods have no card in the branch at all.
+    std::vector<long long> follow(const std::string& g, long long p, bool every_card) const {
+        const auto it = prices.find(g);
+        if (it == prices.end() || it->second.count(p)) return {p};
+        if (to_hist) return {0};
+        const auto k = keeper.find(g);
+        const long long first =
+            k != keeper.end() && it->second.count(k->second) ? k->second : *it->second.begin();
+        std::vector<long long> out{first};
+        if (every_card)
+            for (const long long q : it->second)
+                if (q != first) out.push_back(q);
+        return out;
+    }
+    long long one(const std::string& g, long long p) const { return follow(g, p, false)[0]; }
+};
+
+SwitchedCards switched_cards(db::WorkArea& w, const std::string& branch, bool to_hist,
+                             const std::map<std::string, long long>& keeper_at) {
+    SwitchedCards out;
+    out.to_hist = to_hist;
+    Fields f{w};
+    const std::string cards = branch + "11";
+    for (w.seek(Value(text::_pl(cards)), true);
+         !w.eof() &&
+         f.get("przeds").as_str() + f.get("zaklad").as_str() + f.get("filt").as_str() == cards;
+         w.skip(1))
+        out.prices[SwitchedCards::goods(f.get("material"), f.get("magazyn"))].insert(price_key(f));
+    for (const auto& [key, price] : keeper_at)
+        out.keeper[rtrim(key.substr(0, key.size() - 3)) + "|" + key.substr(key.size() - 3)] = price;
+    return out;
+}
+
+Value card_price_value(long long key) {
+    return Value(static_cast<double>(key) / 100.0, 13, 2);
+}
+
+long long card_price_key(const Value& v) {
+    return std::llround(e_round(v.as_num(), 2) * 100);
+}
+
+// One table keyed by a card's price, followed record by record: the records of the station's
+// branch whose card is gone are moved to the price their card went to; a record that would then
+// repeat another's key is merged into it (`merge`, which deletes it) instead.
+struct PriceKeyedRows {
+    db::WorkArea& t;
+    int idx(std::string_view name) const {
+        const int i = t.field_index(name);
+        if (i < 0)
+            throw RuntimeError("PAR_MAG", t.table().path() + " has no field " + std::string(name));
+        return i;
+    }
+    Value get(std::string_view n) const { return t.get(idx(n)); }
+    void put(std::string_view n, const Value& v) const { t.put(idx(n), v); }
+    bool ours(uint32_t r) const {
+        t.go_to(r);
+        return !t.table().deleted() && get("zaklad").as_str() == suite::zaklad();
+    }
+};
+
+std::string keyed_row_key(const PriceKeyedRows& f, std::initializer_list<const char*> fields,
+                          std::initializer_list<std::pair<const char*, long long>> prices) {
+    std::string k;
+    for (const char* n : fields) k += rtrim(f.get(n).as_str()) + "|";
+    for (const auto& [n, p] : prices) k += std::string(n) + "=" + std::to_string(p) + "|";
+    return k;
+}
+
+// CEN_TOW: a customer's price-list entry of goods (czy_grupa blank) goes with its card; without
+// price history onto every card of the goods.
+void follow_price_lists(db::WorkArea& w, const SwitchedCards& after) {
+    PriceKeyedRows f{w};
+    const uint32_t n = w.table().record_count();
+    std::map<std::string, uint32_t> have;
+    auto key = [&](long long p) {
+        return keyed_row_key(f, {"cennik", "czy_grupa", "material", "magazyn"}, {{"cena", p}});
+    };
+    for (uint32_t r = 1; r <= n; ++r)
+        if (f.ours(r)) have[key(card_price_key(f.get("cena")))] = r;
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (!f.ours(r) || f.get("czy_grupa").as_str() != " ") continue;
+        const long long now = card_price_key(f.get("cena"));
+        const std::vector<long long> to =
+            after.follow(SwitchedCards::goods(f.get("material"), f.get("magazyn")), now, true);
+        if (to.size() == 1 && to[0] == now) continue;
+        std::vector<Value> rec;
+        for (int i = 0; i < w.table().field_count(); ++i) rec.push_back(w.get(i));
+        have.erase(key(now));
+        bool kept = false;
+        for (const long long p : to) {
+            if (have.count(key(p))) continue;  // the card has its entry of this list already
+            if (!kept) {
+                w.go_to(r);
+                f.put("cena", card_price_value(p));
+                kept = true;
+            } else {
+                if (!w.append_blank())
+                    throw RuntimeError("PAR_MAG", "cannot append a price-list entry");
+                for (size_t i = 0; i < rec.size(); ++i) w.put(static_cast<int>(i), rec[i]);
+                f.put("cena", card_price_value(p));
+            }
+            w.table().flush_record();
+            have[key(p)] = w.recno();
+        }
+        if (!kept) {
+            w.go_to(r);
+            w.delete_record();
+            w.table().flush_record();
+        }
+    }
+}
+
+// KNT_OPAK: a packaging balance row (not a journal row) goes with the packaging card; a row that
+// meets the balance of the same counterparty, document and prices adds its quantity to it.
+void follow_packaging_balances(db::WorkArea& w, const SwitchedCards& after) {
+    PriceKeyedRows f{w};
+    const uint32_t n = w.table().record_count();
+    std::map<std::string, uint32_t> have;
+    auto key = [&](long long p) {
+        return keyed_row_key(f, {"kontrahent", "odnosnik", "opakowanie", "magazyn"},
+                             {{"cena", p}, {"cena_sp", card_price_key(f.get("cena_sp"))}});
+    };
+    auto balance = [&](uint32_t r) {
+        return f.ours(r) && rtrim(f.get("transakcja").as_str()).empty();
+    };
+    for (uint32_t r = 1; r <= n; ++r)
+        if (balance(r)) have[key(card_price_key(f.get("cena")))] = r;
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (!balance(r)) continue;
+        const long long now = card_price_key(f.get("cena"));
+        const long long to =
+            after.one(SwitchedCards::goods(f.get("opakowanie"), f.get("magazyn")), now);
+        if (to == now) continue;
+        have.erase(key(now));
+        const auto it = have.find(key(to));
+        if (it != have.end()) {
+            const double q = f.get("ilosc").as_num();
+            w.delete_record();
+            w.table().flush_record();
+            w.go_to(it->second);
+            f.put("ilosc", Value(e_round(f.get("ilosc").as_num() + q, 5), 13, 5));
+        } else {
+            f.put("cena", card_price_value(to));
+            have[key(to)] = r;
+        }
+        w.table().flush_record();
+    }
+}
+
+// OPAKOW: a link goes with the card of each of its sides; a link the goods card holds already
+// goes, and a link number the goods card uses already is given the next free one.
+void follow_packaging_links(db::WorkArea& w, const SwitchedCards& after) {
+    PriceKeyedRows f{w};
+    const uint32_t n = w.table().record_count();
+    std::map<std::string, uint32_t> have;
+    std::map<std::string, std::set<int>> numbers;
+    auto key = [&](long long pm, long long po) {
+        return keyed_row_key(f, {"material", "mag_mat", "typ", "opakowanie", "mag_opak"},
+                             {{"cen_mat", pm}, {"cen_opak", po}});
+    };
+    auto side = [&](long long pm) {
+        return keyed_row_key(f, {"material", "mag_mat"}, {{"cen_mat", pm}});
+    };
+    for (uint32_t r = 1; r <= n; ++r)
+        if (f.ours(r)) {
+            const long long pm = card_price_key(f.get("cen_mat")),
+                            po = card_price_key(f.get("cen_opak"));
+            have[key(pm, po)] = r;
+            numbers[side(pm)].insert(static_cast<int>(val(f.get("nr_pow").as_str())));
+        }
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (!f.ours(r)) continue;
+        const long long pm = card_price_key(f.get("cen_mat")),
+                        po = card_price_key(f.get("cen_opak"));
+        const long long tm =
+            after.one(SwitchedCards::goods(f.get("material"), f.get("mag_mat")), pm);
+        const long long to =
+            after.one(SwitchedCards::goods(f.get("opakowanie"), f.get("mag_opak")), po);
+        if (tm == pm && to == po) continue;
+        have.erase(key(pm, po));
+        const int nr = static_cast<int>(val(f.get("nr_pow").as_str()));
+        numbers[side(pm)].erase(nr);
+        if (have.count(key(tm, to))) {
+            w.delete_record();
+        } else {
+            std::set<int>& used = numbers[side(tm)];
+            int mine = nr;
+            if (used.count(mine)) mine = used.empty() ? 1 : *used.rbegin() + 1;
+            used.insert(mine);
+            f.put("cen_mat", card_price_value(tm));
+            f.put("cen_opak", card_price_value(to));
+            if (mine != nr) f.put("nr_pow", Value(padl(std::to_string(mine), 3)));
+            have[key(tm, to)] = r;
+        }
+        w.table().flush_record();
+    }
+}
+
+// ZAMIEN: a substitute record goes with the card of each of its sides; one that repeats
+// another's goes.
+void follow_substitutes(db::WorkArea& w, const SwitchedCards& after) {
+    PriceKeyedRows f{w};
+    const uint32_t n = w.table().record_count();
+    std::map<std::string, uint32_t> have;
+    auto key = [&](long long pg, long long ps) {
+        return keyed_row_key(f, {"material", "magazyn", "zamiennik", "mag_zam"},
+                             {{"cena", pg}, {"cen_zam", ps}});
+    };
+    for (uint32_t r = 1; r <= n; ++r)
+        if (f.ours(r))
+            have[key(card_price_key(f.get("cena")), card_price_key(f.get("cen_zam")))] = r;
+    for (uint32_t r = 1; r <= n; ++r) {
+        if (!f.ours(r)) continue;
+        const long long pg = card_price_key(f.get("cena")), ps = card_price_key(f.get("cen_zam"));
+        const long long tg =
+            after.one(SwitchedCards::goods(f.get("material"), f.get("magazyn")), pg);
+        const long long ts =
+            after.one(SwitchedCards::goods(f.get("zamiennik"), f.get("mag_zam")), ps);
+        if (tg == pg && ts == ps) continue;
+        have.erase(key(pg, ps));
+        if (have.count(key(tg, ts))) {
+            w.delete_record();
+        } else {
+            f.put("cena", card_price_value(tg));
+            f.put("cen_zam", card_price_value(ts));
+            have[key(tg, ts)] = r;
+        }
+        w.table().flush_record();
+    }
+}
+
+// The tables keyed by a card's price that follow the cards, besides the reservations.
+struct PriceKeyedTable {
+    const char* file;
+    void (*follow)(db::WorkArea&, const SwitchedCards&);
+    std::string path;
+    int area = 0, copy = 0;
+};
+
+std::vector<PriceKeyedTable> price_keyed_tables(const std::string& folder) {
+    std::vector<PriceKeyedTable> out = {{"CEN_TOW.dbf", follow_price_lists, "", 0, 0},
+                                        {"KNT_OPAK.dbf", follow_packaging_balances, "", 0, 0},
+                                        {"OPAKOW.dbf", follow_packaging_links, "", 0, 0},
+                                        {"ZAMIEN.dbf", follow_substitutes, "", 0, 0}};
+    for (PriceKeyedTable& t : out) t.path = fs::find_in_folder(folder, t.file);
+    return out;
 }
 
 // The files of a table as its copy is made of them: the table, its memo and its index bags.
@@ -484,6 +757,8 @@ bool recover_table_switch(const std::string& dbf_path) {
     if (::access(marker.c_str(), F_OK) == 0) return complete_switch(marker);
     remove_copies(dbf_path);
     remove_copies(folder_of(dbf_path) + "/ZAMOW.dbf");
+    for (const PriceKeyedTable& t : price_keyed_tables(folder_of(dbf_path)))
+        if (!t.path.empty()) remove_copies(t.path);
     return true;
 }
 
@@ -515,6 +790,18 @@ bool par_mag(std::string_view kierunek) {
     const std::string dbf = orig.path();
     const std::string folder = folder_of(dbf);
     const std::string zamow = reservations_file(folder);
+    std::vector<PriceKeyedTable> followers = price_keyed_tables(folder);
+    // A follower this station has open goes for the run (its handle would stand on the old file
+    // after the switch) and opens again after it.
+    std::vector<std::string> reopen;
+    for (const PriceKeyedTable& t : followers) {
+        if (t.path.empty()) continue;
+        const std::string alias = lower_ascii(stem_upper(t.file));
+        if (areas.find(alias)) {
+            db::_close_only(alias);
+            reopen.push_back(stem_upper(t.file));
+        }
+    }
     bool ok = false;
     std::string problem;
     int copy_area = 0, zamow_area = 0, zamow_copy = 0;
@@ -533,11 +820,24 @@ bool par_mag(std::string_view kierunek) {
             remove_copies(zamow);
             zamow_area = areas.open(zamow, "zamow_zmiana", ex, 0, true);
         }
+        // The tables keyed by a card's price are held alone as the reservations are, and
+        // switched with the register.
+        for (PriceKeyedTable& t : followers) {
+            if (t.path.empty()) continue;
+            remove_copies(t.path);
+            t.area = areas.open(t.path, lower_ascii(stem_upper(t.file)) + "_zmiana", ex, 0, true);
+        }
         copy_files(files, folder, marker_text);
         if (zamow_area) {
             db::Table& z = areas.area(zamow_area)->table();
             z.flush(true);
             copy_files(table_files(z), folder, marker_text);
+        }
+        for (PriceKeyedTable& t : followers) {
+            if (!t.area) continue;
+            db::Table& tt = areas.area(t.area)->table();
+            tt.flush(true);
+            copy_files(table_files(tt), folder, marker_text);
         }
         at_point("copied", 0);
         copy_area = areas.open(folder + "/~" + name_of(dbf), "stan_mag_nowy", ex, 0, true);
@@ -546,10 +846,21 @@ bool par_mag(std::string_view kierunek) {
         long lpp = 0;
         long ile_rek = count_scope(w, text::_pl(branch + (to_hist ? "11" : "0 ")));
         ReservedAt reserved_at;
+        KeeperAt keeper_at;
         if (to_hist)
             to_history(w, branch, lpp, ile_rek);
         else
-            to_no_history(w, branch, lpp, ile_rek, reserved_at);
+            to_no_history(w, branch, lpp, ile_rek, reserved_at, keeper_at);
+        const SwitchedCards after = switched_cards(w, branch, to_hist, keeper_at);
+        for (PriceKeyedTable& t : followers) {
+            if (!t.area) continue;
+            t.copy = areas.open(folder + "/~" + name_of(t.path),
+                                lower_ascii(stem_upper(t.file)) + "_nowy", ex, 0, true);
+            db::WorkArea& c = *areas.area(t.copy);
+            c.set_order(0);
+            t.follow(c, after);
+            c.table().flush(true);
+        }
         if (zamow_area) {
             zamow_copy = areas.open(folder + "/~" + name_of(zamow), "zamow_nowy", ex, 0, true);
             db::WorkArea& z = *areas.area(zamow_copy);
@@ -574,6 +885,10 @@ bool par_mag(std::string_view kierunek) {
     if (copy_area) areas.close(copy_area);
     if (zamow_copy) areas.close(zamow_copy);
     if (zamow_area) areas.close(zamow_area);
+    for (const PriceKeyedTable& t : followers) {
+        if (t.copy) areas.close(t.copy);
+        if (t.area) areas.close(t.area);
+    }
     if (!ok) recover_table_switch(dbf);
     try {
         db::OpenOptions ex;
@@ -583,6 +898,7 @@ bool par_mag(std::string_view kierunek) {
     } catch (const RuntimeError&) {
         // Reopened by the caller's shared reopen of the set.
     }
+    for (const std::string& name : reopen) db::_open_set(name, "S");
     kk.close();
     okno.close();
     tk::statline(-1);

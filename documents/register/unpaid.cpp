@@ -54,7 +54,12 @@ class Unpaid {
 
   private:
     db::WorkArea& r() { return reg::table("rozrach"); }
-    std::string scope() const { return suite::przeds() + suite::zaklad() + kontrahent_ + "s"; }
+    // Both orders are confined to the enterprise; the filter keeps the customer's sale-side
+    // records with something left to pay in every branch (those the customer's debt sums) and
+    // the selection's.
+    std::string scope() const { return suite::przeds(); }
+    std::string filter() const;
+    std::string branch_of_record() { return r().eof() ? suite::zaklad() : text_of(r(), "zaklad"); }
     void build(int top, int bottom);
     void items_below();
     void selection();
@@ -77,7 +82,7 @@ void Unpaid::build(int top, int bottom) {
                       term::k_set_kolor(0, Value(35), 3) + "," + term::k_bold(Value(0), Value(35)) +
                       "," + term::k_set_kolor(0, Value(35), 13) + "," +
                       term::k_set_kolor(0, Value(35), 15);
-    auto prefix = [this] { return scope() + roz_war_; };
+    auto prefix = [this] { return scope(); };
     b_->go_top_block = reg::block([area, prefix](std::span<Value>) {
         db::AreaGuard g(area);
         tk::na_gore(prefix());
@@ -123,9 +128,11 @@ void Unpaid::build(int top, int bottom) {
 void Unpaid::items_below() {
     db::WorkArea& n = reg::table("naglowek");
     db::WorkArea* d = db::areas().find("dokument");
+    // The items window shows the documents of the station's branch: a settlement of another
+    // branch shows none (its reference would name a document of this branch).
     const std::string base = suite::przeds() + suite::zaklad();
     std::string odn = space(6);
-    {
+    if (branch_of_record() == suite::zaklad()) {
         db::AreaGuard g(n.number());
         if (n.seek(Value(base + text_of(r(), "dokument") + text_of(r(), "nr_dowodu")))) {
             odn = db::field_text(n, "odnosnik");
@@ -155,11 +162,17 @@ void Unpaid::selection() {
     if (term::lastkey() == term::K_ESC) return;
     const uint32_t rec = r().recno();
     const std::string text = alltrim(input.as_str());
-    if (r().seek(Value(scope() + text), true) && tk::key_has_prefix(scope() + text)) {
-        roz_war_ = wwar_ = text;
+    const std::string before = roz_war_;
+    roz_war_ = text;
+    r().set_filter(filter());
+    tk::na_gore(scope());
+    if (!r().eof()) {
+        wwar_ = text;
         b_->go_top();
         b_->refresh_all();
     } else {
+        roz_war_ = before;
+        r().set_filter(filter());
         tk::kom3(Value("Brak danych spel`niaja`cych podany warunek selekcji !"), 0, 0, 3);
         db::areas().select_area(r().number());
         r().go_to(rec);
@@ -178,7 +191,8 @@ void Unpaid::search(int k) {
     }
     tk::dbstabilize(*b_);
     db::areas().select_area(r().number());
-    r().seek(Value(suite::przeds() + suite::zaklad() + numer_ + "s" + wwar_), false);
+    // Within the branch of the highlighted document.
+    r().seek(Value(suite::przeds() + branch_of_record() + numer_ + "s" + wwar_), false);
     b_->refresh_all();
 }
 
@@ -208,7 +222,29 @@ void Unpaid::column_search() {
         auto fn = c.value;
         blocks.arr().push_back(reg::block([fn](std::span<Value>) { return Value(fn()); }));
     }
-    if (tk::szuk_lin(blocks, headings, scope() + roz_war_)) b_->refresh_all();
+    if (tk::szuk_lin(blocks, headings, scope())) b_->refresh_all();
+}
+
+// A text as a literal of the expression language.
+std::string literal(const std::string& t) {
+    if (t.find('"') == std::string::npos) return "\"" + t + "\"";
+    if (t.find('\'') == std::string::npos) return "'" + t + "'";
+    return "[" + t + "]";
+}
+
+std::string Unpaid::filter() const {
+    std::string f = "rozrach->do_zaplaty > 0 .and. rozrach->kontrahent == " + literal(kontrahent_) +
+                    " .and. lower(rozrach->oper_kier) == \"s\"";
+    // The selection: the beginning of the date (order 5) or of the kind and number (order 2).
+    if (!roz_war_.empty()) {
+        const std::string n = std::to_string(roz_war_.size());
+        const std::string of =
+            db::areas().find("rozrach") && db::areas().find("rozrach")->order_number() == 2
+                ? "rozrach->dokument + rozrach->nr_dowodu"
+                : "dtos(rozrach->data_dok)";
+        f += " .and. left(" + of + ", " + n + ") == " + literal(roz_war_);
+    }
+    return f;
 }
 
 bool Unpaid::run() {
@@ -254,7 +290,7 @@ bool Unpaid::run() {
     tk::daj_wzorzec(Value(wwar_), Value("Data wpl`ywu (RRRRMMDD)"));
     // Every document with something left to pay: the debt the question weighs counts each of
     // them, past its payment date or not (the overdue ones stand out in colour).
-    r().set_filter("rozrach->do_zaplaty > 0");
+    r().set_filter(filter());
     tk::na_gore(scope());
 
     for (;;) {

@@ -2,6 +2,7 @@
 // showing the highlighted file; the name handed back is one of the listing, never a path.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exchange/brewery/file_picker.h"
@@ -14,6 +15,7 @@
 #include "platform/fs/paths.h"
 #include "platform/suite/operators.h"
 #include "platform/term/colour.h"
+#include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/messages.h"
@@ -41,26 +43,39 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
     int current = 1;
     const std::string bar = std::string(" ") + static_cast<char>(0xB3) + " ";
     for (;;) {
-        std::vector<std::string> rows;
+        // Each row with the whole name of its file: the row may show the name cut.
+        std::vector<std::pair<std::string, std::string>> listed;
         {
             tk::WindowGuard note(tk::kom4(Value("czytanie pliko`w ...")));
             const Value dir = fs::directory(sciezka + "*." + ext);
-            for (const Value& e : dir.arr())
-                width = std::max(width, std::min<size_t>(40, e.arr()[0].str().size()));
+            std::vector<std::string> tails;
+            size_t tail = 0;
             for (const Value& e : dir.arr()) {
                 const Array& r = e.arr();
-                rows.push_back(" " + padr(r[0].str(), static_cast<int>(width)) + bar +
-                               transform(r[1], "999 999 999") + bar + dtoc(r[2].date()) + bar +
-                               r[3].str() + " ");
+                width = std::max(width, std::min<size_t>(40, r[0].str().size()));
+                tails.push_back(bar + transform(r[1], "999 999 999") + bar + dtoc(r[2].date()) +
+                                bar + r[3].str() + " ");
+                tail = std::max(tail, tails.back().size());
+            }
+            // The row, the list's margins and its frame fit the screen: the name's column gives
+            // way, never the time.
+            const size_t screen = static_cast<size_t>(term::maxcol()) + 1;
+            if (screen > tail + 5 + 12) width = std::min(width, screen - tail - 5);
+            for (size_t i = 0; i < tails.size(); ++i) {
+                const std::string name = dir.arr()[i].arr()[0].str();
+                listed.emplace_back(
+                    " " + padr(name.substr(0, width), static_cast<int>(width)) + tails[i], name);
             }
         }
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> rows;
+        for (const auto& l : listed) rows.push_back(l.first);
         if (rows.empty()) {
             tk::kom3(Value::array({Value("W katalogu: " + shown_folder),
                                    Value("brak pliko`w z importem danych !")}),
                      0, 0, 3);
             return false;
         }
-        std::sort(rows.begin(), rows.end());
         Value window;
         tk::MenuOptions o;
         o.current = std::min<int>(current, static_cast<int>(rows.size()));
@@ -74,7 +89,7 @@ bool daj_plikim(const std::string& sciezka, std::string& cnazwa, const Value& cE
         }
         const int key = term::lastkey();
         auto name_of = [&](int row) {
-            return alltrim(rows[static_cast<size_t>(row - 1)].substr(1, width));
+            return alltrim(listed[static_cast<size_t>(row - 1)].second);
         };
         if (key == term::K_ESC || key == term::K_ENTER || chosen == 0) {
             const bool confirmed =

@@ -136,10 +136,16 @@ bool fi_ed_nagl(bool& okdok, std::string& opisbledu) {
             return true;
         }
     }
-    // A kind longer than the header's kind field is kept whole for the check, which takes it for
-    // none of the enterprise's: cut, it would be the kind it begins with.
+    // A kind the header's kind field cannot keep (longer than it, or none at all) is refused:
+    // cut, it would be the kind it begins with, and taken for the conversion's kind the document
+    // would lose the file's number and date.
     const std::string symbol = platform::rtrim(text_of(get(b, "SymbolDokumentu")));
-    std::string kind = symbol.size() > 3 ? symbol : platform::padr(symbol, 3);
+    if (const std::string why = kind_symbol_refusal(symbol); !why.empty()) {
+        refuse(okdok, opisbledu, why);
+        host_error_log(1018, why);
+        return true;
+    }
+    std::string kind = platform::padr(symbol, 3);
     bool default_kind = false;
     std::string szablon, rodzaj_fa;
     if (!fi_ok_dok(kind, default_kind, opisbledu, false, szablon, rodzaj_fa)) {

@@ -223,6 +223,14 @@ platform::Date date_of(const Value& v) {
     return {};
 }
 
+std::string kind_symbol_refusal(const std::string& symbol) {
+    if (platform::alltrim(symbol).empty()) return "Brak symbolu dokumentu";
+    if (symbol.size() > 3)
+        return "Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (" +
+               std::to_string(symbol.size()) + " > 3)";
+    return {};
+}
+
 std::string text_of(const Value& v) {
     if (v.is_char()) return v.str();
     if (v.is_num()) return platform::alltrim(platform::str(v.num(), 20, 5));

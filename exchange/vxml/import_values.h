@@ -71,6 +71,11 @@ platform::Value kept_cut(std::string_view alias, std::string_view field, const s
 platform::Value source_remarks();
 platform::Date date_of(const platform::Value& v);
 std::string text_of(const platform::Value& v);
+
+// Why a document's kind symbol as the file gives it (the blanks after it dropped) cannot be the
+// kind of a header: there is none, or it is longer than a kind's three characters. Empty when
+// it can be.
+std::string kind_symbol_refusal(const std::string& symbol);
 bool log_of(const platform::Value& v);
 
 // The walk of the lines of "Tabela-pozycje". first_line: the first element of the level made

@@ -281,8 +281,7 @@ bool post_document(std::string_view operacja_, const Value& codndok2, const Valu
         double wartosc = 0;
         for (tym.go_top(); !tym.eof(); tym.skip())
             if (!platform::alltrim(db::field_text(tym, "material")).empty())
-                wartosc +=
-                    platform::e_round(db::field_num(tym, "cena") * db::field_num(tym, "ilosc"), 2);
+                wartosc += platform::e_round(db::field_num(tym, "wartosc_p"), 2);
         const double vat = mv::log("p_vat") ? N("_kw_podatku") + N("dodaj_p") : 0.0;
         const char* over = !fits_field("naglowek", "wartosc", wartosc)  ? "wartosc"
                            : !fits_field("naglowek", "kw_podatku", vat) ? "kw_podatku"

@@ -65,13 +65,14 @@ double round2(double x) {
 }
 
 // Whether a line's quantity, price and value fit the row's fields: a number too large for its
-// field is refused by name, never cut or left to fail half-way.
+// field is refused by name, never cut or left to fail half-way. The price is the file's: the row
+// keeps it to the grosz, the value is the quantity at the price as the file gives it.
 // value false: the value is left to the stock check of an issue line, which refuses a value
 // past the field's range by its own text.
 bool line_numbers_fit(double ilosc, double cena, const char* price_element, std::string& opisbledu,
                       bool value = true) {
     return value_fits("tymczas", "ilosc", "Ilosc", Value(ilosc), opisbledu) &&
-           value_fits("tymczas", "cena", price_element, Value(cena), opisbledu) &&
+           value_fits("tymczas", "cena", price_element, Value(round2(cena)), opisbledu) &&
            (!value ||
             value_fits("tymczas", "wartosc_p", "Ilosc", Value(round2(ilosc * cena)), opisbledu));
 }
@@ -269,8 +270,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     po_bonif =
                         round2(po_bonif) +
                         round2(round2(po_bonif) * platform::suite::getprocptu(Value(symbol)) / 100);
-                if (!line_numbers_fit(ilosc, round2(po_bonif), "CenaSprzedazy", opisbledu))
-                    okdok = false;
+                if (!line_numbers_fit(ilosc, po_bonif, "CenaSprzedazy", opisbledu)) okdok = false;
             }
             if (reads && okdok) {
                 select(tym);
@@ -278,8 +278,10 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     okdok = false;
                     opisbledu = "Nie dopisano pozycji do bazy tymczasowej";
                 } else {
+                    // The line keeps the price to the grosz its field holds, and the value the
+                    // file's document has: its quantity at the price it gives.
                     cena = round2(po_bonif);
-                    const double wartosc = round2(ilosc * cena);
+                    const double wartosc = round2(ilosc * po_bonif);
                     put(tym, "material", Value(code));
                     put(tym, "magazyn", Value(magazyn, 3, 0));
                     put(tym, "vat_symbol", Value(symbol));
@@ -300,8 +302,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
             // An issue line whose value the stock check refuses is refused there, with its text.
             const bool stock_checks_value = issue && round2(ilosc * cena) > kValueLimit;
             if (reads && okdok &&
-                !line_numbers_fit(ilosc, round2(cena), "CenaZakupu", opisbledu,
-                                  !stock_checks_value))
+                !line_numbers_fit(ilosc, cena, "CenaZakupu", opisbledu, !stock_checks_value))
                 okdok = false;
             if (reads && okdok && issue) {
                 // The row the check books for is the one about to be appended: its booked
@@ -321,7 +322,7 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                     put(tym, "magazyn", Value(magazyn, 3, 0));
                     put(tym, "ilosc", Value(ilosc));
                     put(tym, "cena", Value(round2(cena)));
-                    put(tym, "wartosc_p", Value(round2(ilosc * round2(cena))));
+                    put(tym, "wartosc_p", Value(round2(ilosc * cena)));
                 }
             }
         }

@@ -112,7 +112,9 @@ std::string write_line(int ile_) {
     put(jp, "cena", Value(cena));
     put(jp, "bonifik_p", db::field_value(tym, "bonifik_p"));
     put(jp, "nr_poz_gl", Value(nr));
-    set("_global_wart", Value(N("_global_wart") + R2(cena * ilosc)));
+    // The document's value is its lines' values, each the file's (not the price kept to the
+    // grosz times the quantity).
+    set("_global_wart", Value(N("_global_wart") + R2(db::field_num(tym, "wartosc_p"))));
     double cena_sp = 0;
     std::string vat_wew;
     {

@@ -5,6 +5,7 @@
 //
 // Every comparison and every step of 0.01 is made in hundredths, so a bound plus 0.01 is the
 // next bound exactly.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -113,6 +114,23 @@ bool range_fields(int row, int c1, int c2, int c3, Value& od, Value& do_, Value&
 double chosen_step(const Value& krok) {
     const int p = static_cast<int>(krok.as_num(1));
     return p >= 1 && p <= 9 ? kSteps[static_cast<size_t>(p - 1)] : 0.01;
+}
+
+// A deletion reaches the settings at once, but only itself: the range goes from the stored
+// table (the default range when it was the last one), while the other changes of the editor
+// wait for the save. A range that is not stored (added or changed since the editor opened)
+// leaves the settings as they are.
+void forget_stored_range(const std::string& gone, const std::string& deflt) {
+    std::vector<std::string> stored = rounding_ranges();
+    const Range g = read(gone);
+    const auto it = std::find_if(stored.begin(), stored.end(), [&](const std::string& l) {
+        const Range r = read(l);
+        return r.od == g.od && r.do_ == g.do_ && cents(r.step) == cents(g.step);
+    });
+    if (it == stored.end()) return;
+    stored.erase(it);
+    if (stored.empty()) stored = {deflt};
+    keep_rounding_ranges(stored);
 }
 
 }  // namespace
@@ -383,7 +401,9 @@ bool zaokraglenia() {
         } else if (k == term::K_DEL) {
             if (poz > 0 &&
                 (query() == 1 || tk::decyzja(true, Value("Usuna`c` biex`a`cy przedzial` cenowy ?")))) {
+                const std::string gone = lista[static_cast<size_t>(poz - 1)];
                 lista.erase(lista.begin() + (poz - 1));
+                forget_stored_range(gone, deflt);
                 if (lista.empty()) {
                     lista = {deflt};
                     if (query() > 1)
@@ -393,7 +413,6 @@ bool zaokraglenia() {
                 } else if (query() > 1) {
                     tk::kom3(Value("Przedzial` cenowy zostal` usunie`ty"), 0, 0, 3);
                 }
-                keep_rounding_ranges(lista);
             }
             if (poz > static_cast<int>(lista.size())) poz = static_cast<int>(lista.size());
             if (poz == 0) poz = remembered;

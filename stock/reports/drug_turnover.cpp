@@ -336,8 +336,9 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         const bool sale =
             (te < 0 && type != 7 && type != 9) || (te == 1 && type == 9) || (te == 0 && type == 10);
         // A correction of a sale (sign 0, class 10) keeps the corrected quantity on its line and
-        // the quantity before it in old_iloscp: without price history the goods it moves are
-        // what it changed of the sale, none for a correction of value; with price history none.
+        // the quantity and value before it in old_iloscp and old_cw: without price history it
+        // counts what it takes back of the sale, in quantity and value (no goods for a correction
+        // of value); with price history none.
         const bool value_corr = te == 0 && type == 10;
         double s = te == 0 ? 1 : te;
         if (db::field_value(h, "czy_nic").as_log()) s = 0;
@@ -350,8 +351,17 @@ bool obl_mies(int nMiesiac, Date mies_od, Date mies_do, const KindArrays& k) {
         if (sp_ceny) {
             if (cena == card_cena) {
                 if (!(type == 7 && cena == old_cw)) {
-                    q = value_corr ? (db::field_num(*p, "old_iloscp") - ilosc) * s : ilosc * s;
-                    v = s == 0 ? 0 : sale ? wart_obr_poz(E, s, true) : e_round(s * ilosc * cena, 2);
+                    if (value_corr) {
+                        // What the correction takes back of the sale, in quantity and value.
+                        const TakenBack back = sale_correction_taken_back(E);
+                        q = back.quantity * s;
+                        v = e_round(back.value * s, 2);
+                    } else {
+                        q = ilosc * s;
+                        v = s == 0 ? 0
+                            : sale ? wart_obr_poz(E, s, true)
+                                   : e_round(s * ilosc * cena, 2);
+                    }
                 }
             } else if (type == 7 && old_cw == card_cena) {
                 q = -ilosc;

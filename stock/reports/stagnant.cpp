@@ -474,9 +474,9 @@ void daj_dane_0(const KindTable& kinds) {
                                 (sign == 1 && type == 9) || (sign == 0 && type == 10);
             const bool wew = type == 1, kor_pz = type == 7, inw = type == 8;
             // A correction of a sale (its kind's sign 0, class 10) keeps the corrected quantity
-            // on its line and the quantity before it in old_iloscp: without price history the
-            // goods it moves are what it changed of the sale (taken back when lowered), none for
-            // a correction of value, price or discount; with price history none.
+            // on its line and the quantity and value before it in old_iloscp and old_cw: without
+            // price history it counts what it takes back of the sale, in quantity and value
+            // (no goods for a correction of value, price or discount); with price history none.
             const bool value_corr = sign == 0 && type == 10;
             double znak = sign == 0 ? 1 : sign;
             if (db::field_value(h, "czy_nic").as_log(false)) znak = 0;
@@ -497,13 +497,16 @@ void daj_dane_0(const KindTable& kinds) {
                         by_own_sign("r", z);
                     }
                 } else if (!inw && cena == card_cena && !(kor_pz && cena == old_cw)) {  // S2
-                    const double q =
-                        value_corr ? (db::field_num(*p, "old_iloscp") - il) * znak : il * znak;
-                    const double s = wart_obr_poz(no_vat_mark && !wew, znak, true);
+                    // A sale's correction receives what it takes back, in quantity and value.
+                    const TakenBack back =
+                        value_corr ? sale_correction_taken_back(no_vat_mark && !wew) : TakenBack{};
+                    const double q = value_corr ? back.quantity * znak : il * znak;
+                    const double s = value_corr ? e_round(back.value * znak, 2)
+                                                : wart_obr_poz(no_vat_mark && !wew, znak, true);
                     by_own_sign("il", q);
                     by_own_sign("s", s);
                     if (znak != 0) {
-                        const double z = e_round(znak * il * cena, 2);
+                        const double z = e_round((value_corr ? q : znak * il) * cena, 2);
                         by_own_sign("z", z);
                         by_own_sign("r", cen_sp ? s : z);
                     }

@@ -287,7 +287,8 @@ void item_to_lots(db::WorkArea& p, db::WorkArea& l, double s, int type, bool int
 
 // One item of the walk, without price history: the card is one goods item, warehouse and
 // purchase price.
-void item_to_card(db::WorkArea& p, double s, int type, bool czy_wart_obr, bool inw_roznice) {
+void item_to_card(db::WorkArea& p, double s, int type, bool sale_correction, bool czy_wart_obr,
+                  bool inw_roznice) {
     const bool internal = type == 1, kor_pz = type == 7, inw = type == 8;
     const double cena = db::field_num(p, "cena");
     const double card_cena = db::field_num(card(), "cena");
@@ -311,8 +312,14 @@ void item_to_card(db::WorkArea& p, double s, int type, bool czy_wart_obr, bool i
                     czy_wart_obr ? wart_obr_poz(true, s, false, false) : 0);
         } else if (!(kor_pz && cena == db::field_num(p, "old_cw"))) {
             const bool sale = alltrim(db::field_text(p, "odl_vat")).empty() && !internal;
-            add((ilosc - db::field_num(p, "old_iloscp")) * s,
-                czy_wart_obr ? wart_obr_poz(sale, s, true) : 0);
+            if (sale_correction) {
+                // What the correction takes back of the sale, in quantity and value.
+                const TakenBack back = sale_correction_taken_back(sale);
+                add(-back.quantity * s, czy_wart_obr ? e_round(-back.value * s, 2) : 0);
+            } else {
+                add((ilosc - db::field_num(p, "old_iloscp")) * s,
+                    czy_wart_obr ? wart_obr_poz(sale, s, true) : 0);
+            }
         }
     } else if (kor_pz && db::field_num(p, "old_cw") == card_cena) {
         add(-ilosc, czy_wart_obr ? wart_obr_poz(false, -1, true) : 0);
@@ -457,7 +464,10 @@ void daj_dane_obroty(const KindTable& kinds, const reports::TurnoverShape& shape
                     item_to_lots(*p, *l, s, type, internal_receipt, kinds.value_correction(k), wart,
                                  inw_roznice);
             } else {
-                item_to_card(*p, s, type, wart, inw_roznice);
+                item_to_card(*p, s, type,
+                             static_cast<size_t>(k) < kinds.kor_sp.size() &&
+                                 kinds.kor_sp[static_cast<size_t>(k)] != 0,
+                             wart, inw_roznice);
             }
         }
     }

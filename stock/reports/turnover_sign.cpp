@@ -125,6 +125,16 @@ double wart_obr_poz(bool czy_sprzedaz, double mnoznik, bool czy_synt, bool licz_
                       czy_sprzedaz, mnoznik, czy_synt, licz_kvat, w_pod);
 }
 
+TakenBack sale_correction_taken_back(bool czy_sprzedaz) {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof()) return {};
+    TakenBack t;
+    t.quantity = db::field_num(*p, "old_iloscp") - db::field_num(*p, "ilosc");
+    t.value =
+        e_round(e_round(db::field_num(*p, "old_cw"), 2) - wart_obr_poz(czy_sprzedaz, 1, true), 2);
+    return t;
+}
+
 ItemValueFields::ItemValueFields(const db::WorkArea& p) {
     for (size_t i = 0; i < std::size(at); ++i) at[i] = db::field_at(p, kItemValueNames[i]);
 }

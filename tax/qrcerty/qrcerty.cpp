@@ -410,22 +410,32 @@ bool daj_plikcrt(const std::string& folder, std::string& name, const std::string
                      0, 0, 3);
             return false;
         }
-        size_t width = 12;
-        for (const FileRow& f : files) width = std::max(width, f.name.size());
-        width = std::min<size_t>(width, 40);
         const std::string sep = " \xB3 ";
-        std::vector<std::pair<std::string, std::string>> listed;
+        // Each row's size, date and time, after the name's column.
+        std::vector<std::string> tails;
+        size_t tail = 0;
         for (const FileRow& f : files) {
             std::tm tm{};
             localtime_r(&f.time, &tm);
             char hms[16];
             std::strftime(hms, sizeof hms, "%H:%M:%S", &tm);
-            listed.push_back({" " + padr(f.name.substr(0, width), static_cast<int>(width)) + sep +
-                                  transform(Value(static_cast<double>(f.size)), "999 999 999") +
-                                  sep +
-                                  dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) +
-                                  sep + hms + " ",
-                              f.name});
+            tails.push_back(sep + transform(Value(static_cast<double>(f.size)), "999 999 999") +
+                            sep + dtoc(make_date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) +
+                            sep + hms + " ");
+            tail = std::max(tail, tails.back().size());
+        }
+        size_t width = 12;
+        for (const FileRow& f : files) width = std::max(width, f.name.size());
+        width = std::min<size_t>(width, 40);
+        // The row, the list's margins and its frame fit the screen: the name's column gives way,
+        // never the time (the name copied is the file's whole name whatever the row shows).
+        const size_t screen = static_cast<size_t>(term::maxcol()) + 1;
+        if (screen > tail + 5 + 12) width = std::min(width, screen - tail - 5);
+        std::vector<std::pair<std::string, std::string>> listed;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const FileRow& f = files[i];
+            listed.push_back(
+                {" " + padr(f.name.substr(0, width), static_cast<int>(width)) + tails[i], f.name});
         }
         const PickRows picked = sorted_rows(std::move(listed));
         const std::vector<std::string>& rows = picked.rows;

@@ -5,10 +5,12 @@
 #include <array>
 #include <map>
 #include <ostream>
+#include <set>
 #include <tuple>
 
 #include "app/params/par_mag.h"
 #include "app_fixture.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
@@ -303,6 +305,177 @@ TEST_F(ParMag, TheOrderLinesReservationsFollowTheReservedQuantity) {
     EXPECT_EQ(reservations(), (std::vector<std::pair<std::string, double>>{{"1", at}, {"2", 1}}));
 }
 
+// The tables keyed by a card's price follow their cards through the switch, each entry of the
+// branch naming a card of the branch at its price afterwards: the customers' price lists, the
+// packaging balances, the goods-packaging links and the substitutes. With price history A's
+// cards at 2.00 and 3.00 are one card at 0: list 1's two entries of A become one (the first
+// one's price, 9.00), the balance of B's crates at 5.00 (-2) joins the one at 0 (-3), A's two
+// links with the same number keep both (the second renumbered) and the substitute pair A-B
+// names both cards at 0. Back without price history A's entry of a list is on each of A's cards,
+// the links and the substitute go to the first of A's cards (2.00); B keeps its card at 0, so
+// what is at 0 of B stays there. Branch 2 is not touched.
+TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
+    auto append = [&](const char* table, std::vector<std::pair<const char*, Value>> fields) {
+        suite::append_to_table(data_folder(), table, [&](db::WorkArea& w) {
+            suite::append(w);
+            for (const auto& [n, v] : fields) suite::put(w, n, v);
+        });
+    };
+    auto price = [](double p) { return Value(p, 13, 2); };
+    for (auto [zaklad, list, cena, cena_sp] :
+         {std::tuple<const char*, const char*, double, double>{"1", "     1", 2.00, 9.00},
+          {"1", "     1", 3.00, 8.00},
+          {"1", "     2", 3.00, 7.00},
+          {"2", "     1", 1.00, 6.00}})
+        append("CEN_TOW", {{"zaklad", Value(zaklad)},
+                           {"cennik", Value(list)},
+                           {"czy_grupa", Value(" ")},
+                           {"material", Value("A")},
+                           {"magazyn", Value(1)},
+                           {"cena", price(cena)},
+                           {"cena_sp", price(cena_sp)}});
+    for (auto [cena, ilosc] : {std::pair<double, double>{5.00, -2}, {0, -3}})
+        append("KNT_OPAK", {{"zaklad", Value("1")},
+                            {"kontrahent", Value("     7")},
+                            {"opakowanie", Value("B")},
+                            {"magazyn", Value(1)},
+                            {"cena", price(cena)},
+                            {"cena_sp", price(1.00)},
+                            {"ilosc", Value(ilosc, 13, 5)}});
+    append("OPAKOW", {{"zaklad", Value("1")},
+                      {"material", Value("A")},
+                      {"mag_mat", Value(1)},
+                      {"cen_mat", price(2.00)},
+                      {"typ", Value(" ")},
+                      {"opakowanie", Value("B")},
+                      {"mag_opak", Value(1)},
+                      {"cen_opak", price(5.00)},
+                      {"ilosc", Value(10.0, 13, 5)},
+                      {"nr_pow", Value("  1")}});
+    append("OPAKOW", {{"zaklad", Value("1")},
+                      {"material", Value("A")},
+                      {"mag_mat", Value(1)},
+                      {"cen_mat", price(3.00)},
+                      {"typ", Value(" ")},
+                      {"opakowanie", Value("C")},
+                      {"mag_opak", Value(12)},
+                      {"cen_opak", price(0)},
+                      {"ilosc", Value(6.0, 13, 5)},
+                      {"nr_pow", Value("  1")}});
+    append("ZAMIEN", {{"zaklad", Value("1")},
+                      {"material", Value("A")},
+                      {"cena", price(2.00)},
+                      {"magazyn", Value(1)},
+                      {"zamiennik", Value("B")},
+                      {"cen_zam", price(5.00)},
+                      {"mag_zam", Value(1)},
+                      {"typ_zam", Value(0)}});
+
+    // The live rows of a table as text: the fields given, numbers to two places.
+    auto rows = [&](const char* table, std::vector<const char*> fields) {
+        EXPECT_TRUE(db::_open_set(table, "S"));
+        db::WorkArea& w = *db::areas().find(lower_ascii(table));
+        std::vector<std::string> out;
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            if (w.table().deleted()) continue;
+            std::string row;
+            for (const char* n : fields) {
+                const Value v = w.get(w.field_index(n));
+                row += (v.is_num() ? str(v.num(), 0, 2) : alltrim(v.as_str())) + " ";
+            }
+            out.push_back(rtrim(row));
+        }
+        db::_close_set(table);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Every entry of branch 1 names a card of branch 1 at its price.
+    auto on_cards = [&] {
+        std::set<std::string> cards;
+        for (const Card& c : snapshot())
+            if (c.zaklad == "1" && c.filt == "11")
+                cards.insert(c.material + " " + std::to_string(c.magazyn) + " " +
+                             str(c.cena, 0, 2));
+        auto card = [&](const std::string& m, double g, double p) {
+            return cards.count(m + " " + std::to_string(static_cast<int>(g)) + " " + str(p, 0, 2));
+        };
+        for (const auto& [table, sides] :
+             std::vector<std::pair<const char*, std::vector<std::array<const char*, 3>>>>{
+                 {"CEN_TOW", {{"material", "magazyn", "cena"}}},
+                 {"KNT_OPAK", {{"opakowanie", "magazyn", "cena"}}},
+                 {"OPAKOW",
+                  {{"material", "mag_mat", "cen_mat"}, {"opakowanie", "mag_opak", "cen_opak"}}},
+                 {"ZAMIEN",
+                  {{"material", "magazyn", "cena"}, {"zamiennik", "mag_zam", "cen_zam"}}}}) {
+            ASSERT_TRUE(db::_open_set(table, "S"));
+            db::WorkArea& w = *db::areas().find(lower_ascii(table));
+            for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+                w.go_to(r);
+                if (w.table().deleted() || w.get(w.field_index("zaklad")).str() != "1") continue;
+                for (const auto& s : sides) {
+                    const std::string m = rtrim(w.get(w.field_index(s[0])).str());
+                    EXPECT_TRUE(
+                        card(m, w.get(w.field_index(s[1])).num(), w.get(w.field_index(s[2])).num()))
+                        << table << " " << r << ": " << m << " at "
+                        << w.get(w.field_index(s[2])).num();
+                }
+            }
+            db::_close_set(table);
+        }
+    };
+    const std::vector<const char*> list = {"zaklad", "cennik", "material", "cena", "cena_sp"};
+    const std::vector<const char*> balance = {"zaklad", "opakowanie", "cena", "ilosc"};
+    const std::vector<const char*> link = {"material", "cen_mat", "opakowanie", "cen_opak",
+                                           "nr_pow"};
+    const std::vector<const char*> substitute = {"material", "cena", "zamiennik", "cen_zam"};
+
+    ASSERT_TRUE(run("s"));
+    on_cards();
+    EXPECT_EQ(rows("CEN_TOW", list),
+              (std::vector<std::string>{"1 1 A 0.00 9.00", "1 2 A 0.00 7.00", "2 1 A 1.00 6.00"}));
+    EXPECT_EQ(rows("KNT_OPAK", balance), (std::vector<std::string>{"1 B 0.00 -5.00"}));
+    EXPECT_EQ(rows("OPAKOW", link),
+              (std::vector<std::string>{"A 0.00 B 0.00 1", "A 0.00 C 0.00 2"}));
+    EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 0.00 B 0.00"}));
+
+    ASSERT_TRUE(run("c"));
+    on_cards();
+    EXPECT_EQ(rows("CEN_TOW", list),
+              (std::vector<std::string>{"1 1 A 2.00 9.00", "1 1 A 3.00 9.00", "1 2 A 2.00 7.00",
+                                        "1 2 A 3.00 7.00", "2 1 A 1.00 6.00"}));
+    EXPECT_EQ(rows("KNT_OPAK", balance), (std::vector<std::string>{"1 B 0.00 -5.00"}));
+    EXPECT_EQ(rows("OPAKOW", link),
+              (std::vector<std::string>{"A 2.00 B 0.00 1", "A 2.00 C 0.00 2"}));
+    EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 2.00 B 0.00"}));
+}
+
+// A table keyed by a card's price that the station itself has open (the links, a start-up
+// table) does not keep the switch from running: it is open again afterwards, on the switched
+// table, its link at the card's new price.
+TEST_F(ParMag, ALinksTableTheStationHasOpenIsSwitchedAndOpenAgain) {
+    suite::append_to_table(data_folder(), "OPAKOW", [&](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "zaklad", Value("1"));
+        suite::put(w, "material", Value("A"));
+        suite::put(w, "mag_mat", Value(1));
+        suite::put(w, "cen_mat", Value(2.00, 13, 2));
+        suite::put(w, "typ", Value(" "));
+        suite::put(w, "opakowanie", Value("C"));
+        suite::put(w, "mag_opak", Value(12));
+        suite::put(w, "cen_opak", Value(0.0, 13, 2));
+        suite::put(w, "nr_pow", Value("  1"));
+    });
+    ASSERT_TRUE(db::_open_set("OPAKOW", "S"));
+    ASSERT_TRUE(run("s"));
+    db::WorkArea* o = db::areas().find("opakow");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->table().record_count(), 1u);
+    o->go_to(1);
+    EXPECT_EQ(o->get(o->field_index("cen_mat")).num(), 0);
+    db::_close_set("OPAKOW");
+}
+
 // A switch of the register's mode never changes what a goods item holds in a warehouse: on
 // hand, taken off by documents being edited, reserved. Price-0 stock has no lot of its own,
 // so it stays on the card and comes back as a card at price 0.
@@ -492,18 +665,19 @@ TEST_F(ParMag, KilledRewriteLeavesOldOrNewTable) {
 }
 
 // A rewrite killed at any point, the reservation table's copy and renames among them, leaves
-// the order line's reservation on the card that holds it once the next start's recovery has
-// run: 3 of A reserved on its card at 3.00, the order line naming that price; with price
-// history both are at price 0, without it both as they were.
+// the order line's reservation and a customer's price-list entry on the card that holds them
+// once the next start's recovery has run: 3 of A reserved on its card at 3.00, the order line
+// and the entry naming that price; with price history all are at price 0, without it all as
+// they were.
 TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
     struct Point {
         const char* name;
         long n;
         bool new_expected;
     } points[] = {
-        {"copied", 0, false},  {"record", 1, false},  {"flushed", 0, false},
-        {"marker", 0, true},   {"renamed", 1, true},  {"renamed", 3, true},
-        {"renamed", 4, true},  {"renamed", 5, true},  {"parameter", 0, true},
+        {"copied", 0, false}, {"record", 1, false}, {"flushed", 0, false}, {"marker", 0, true},
+        {"renamed", 1, true}, {"renamed", 3, true}, {"renamed", 4, true},  {"renamed", 5, true},
+        {"renamed", 6, true}, {"renamed", 7, true}, {"renamed", 12, true}, {"parameter", 0, true},
     };
     for (const Point& p : points) {
         SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.n));
@@ -511,6 +685,17 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         SetUp();
         set_taken_and_reserved("A", 3.00, 0, 3);
         order_line_reserving("1", 3.00);
+        // A customer's price-list entry of A's card at 3.00, switched with the register.
+        suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "cennik", Value("     1"));
+            suite::put(w, "czy_grupa", Value(" "));
+            suite::put(w, "material", Value("A"));
+            suite::put(w, "magazyn", Value(1));
+            suite::put(w, "cena", Value(3.00, 13, 2));
+            suite::put(w, "cena_sp", Value(8.00, 13, 2));
+        });
         killed_switch_at(p.name, p.n);
         if (HasFatalFailure()) return;
         const double at = p.new_expected ? 0 : 3;
@@ -532,6 +717,12 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         z.go_to(1);
         EXPECT_EQ(z.get(z.field_index("cena")).num(), at);
         db::_close_set("ZAMOW");
+        ASSERT_TRUE(db::_open_set("CEN_TOW", "S"));
+        db::WorkArea& c = *db::areas().find("cen_tow");
+        ASSERT_EQ(c.table().record_count(), 1u);
+        c.go_to(1);
+        EXPECT_EQ(c.get(c.field_index("cena")).num(), at);
+        db::_close_set("CEN_TOW");
         for (const auto& e : stdfs::directory_iterator(data_folder()))
             EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     }

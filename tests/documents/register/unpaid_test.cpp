@@ -3,6 +3,7 @@
 // document below, and the refusals when the settlements or the customer are missing.
 #include <gtest/gtest.h>
 
+#include "platform/suite/customers/customers.h"
 #include "tests/documents/register/register_fixture.h"
 
 using namespace platform;
@@ -21,9 +22,9 @@ class RegisterUnpaid : public RegisterTest {
                          {"skrot", Value("KOWAL")}});
     }
     uint32_t settlement(const char* side, const char* nr, double left, Date plat,
-                        Date dok = make_date(2024, 3, 1)) {
+                        Date dok = make_date(2024, 3, 1), const char* zaklad = "1") {
         return add("rozrach", {{"przeds", Value("0001")},
-                               {"zaklad", Value("1")},
+                               {"zaklad", Value(zaklad)},
                                {"oper_kier", Value(side)},
                                {"kontrahent", Value("     5")},
                                {"dokument", Value("Fa ")},
@@ -120,6 +121,38 @@ TEST_F(RegisterUnpaid, NothingUnpaidIsToldAndTheListCloses) {
     EXPECT_TRUE(documents::doki_zadl("     5"));
     EXPECT_NE(told.text.find("Kontrahent nie ma niezapłaconych dokumentów !"), std::string::npos)
         << told.text;
+}
+
+// The list shows what the customer's debt sums, in every branch of the enterprise: a customer
+// owing 712.91 in branch 2 (and 20.00 in branch 1) is shown both documents at branch 1, the
+// debt the credit question weighs being 732.91; the purchase side and what is paid stay out.
+TEST_F(RegisterUnpaid, TheListShowsTheDocumentsOfEveryBranchTheDebtSums) {
+    open("ROZRACH");
+    const Date past{today().jd - 10};
+    settlement("s", "FV 7/2024", 712.91, past, make_date(2024, 3, 2), "2");
+    settlement("z", "FZ 8/2024", 70, past, make_date(2024, 3, 2), "2");
+    settlement("s", "FV 9/2024", 0, past, make_date(2024, 3, 2), "2");
+    settlement("s", "FV 5/2024", 20, past);
+    double debt = 0;
+    ASSERT_TRUE(suite::customers::obl_zadluzenie("     5", debt));
+    EXPECT_DOUBLE_EQ(debt, 732.91);
+    // Branch 1 has a document of the same number, with its item: the items window of branch
+    // 2's settlement never shows it.
+    doc({.odn = 1, .nr = "FV 7/2024"});
+    item(1, 1, "TOWAR-X", 1, 1);
+    memvar::declare_public("sp_plat") = Value(false);
+    ScreenShot shown, second;
+    keys().action(shown.take()).key(term::K_DOWN);
+    keys().action(second.take()).key(term::K_ESC);
+    EXPECT_TRUE(documents::doki_zadl("     5"));
+    EXPECT_EQ(shown.text.find("Kontrahent nie ma niezapłaconych dokumentów !"), std::string::npos)
+        << shown.text;
+    EXPECT_EQ(second.text.find("TOWAR-X"), std::string::npos) << second.text;
+    EXPECT_NE(shown.text.find("FV 7/2024"), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("FV 5/2024"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("FZ 8/2024"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.text.find("FV 9/2024"), std::string::npos) << shown.text;
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(RegisterUnpaid, OverdueDocumentsAreColoured) {

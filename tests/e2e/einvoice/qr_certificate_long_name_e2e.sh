@@ -2,7 +2,8 @@
 # A downloaded QR certificate whose name fills the register's 40-character name, on a fresh demo
 # folder in tmux: its file name with ".crt" is wider than the pick list's column, and beside it
 # in the download folder stands a certificate whose name is the cut row without its last four
-# characters. F3 in the editor of a new entry, the long one chosen: it is the one copied into the
+# characters. F3 in the editor of a new entry: the list's rows fit the screen with each file's
+# time whole (the name's column gives way). The long one chosen: it is the one copied into the
 # environment's certificate folder, its whole name comes into the field and is saved. An outside
 # reader (python3-dbf) finds the entry under the whole name, and only its files copied.
 # Usage: qr_certificate_long_name_e2e.sh <zelmoran> <brelstan> <app_memcheck|none>
@@ -24,7 +25,10 @@ printf 'INNY\n' >"$downloads/$other.crt"
 printf 'KLUCZ-INNY\n' >"$downloads/$other.key"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-downloaded_certificates_listed "$downloads" "$other.crt"
+downloaded_certificates_listed "$downloads" "Wybór certyfikatu do skopiowania"
+wait_for "${other:0:30}"
+rows="$(screen | grep -c -E "${other:0:30}[^│]*│ +[0-9]+ │ [0-9.]{10} │ [0-9]{2}:[0-9]{2}:[0-9]{2} +║" || true)"
+[[ "$rows" == 2 ]] || e2e_fail "the rows' times are not shown whole: $(screen)"
 keys Down    # the long one: its row, cut to the column, sorts after the other's
 copy_certificate_and_save "$long"
 back_to_main_menu

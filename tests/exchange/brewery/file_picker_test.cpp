@@ -1,6 +1,8 @@
 // The brewery exchange's file picker and the FTP password check on the virtual console.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "exchange/brewery/file_picker.h"
@@ -38,6 +40,36 @@ TEST_F(Brewery3Picker, FilesAreListedByNameAndTheChosenOneHandedBack) {
     keys().key(term::K_ESC);
     EXPECT_FALSE(exchange::brewery::daj_plikim(folder.string() + "/", name, Value("TXT")));
     EXPECT_EQ(name, "");
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A file whose name takes the whole column of 40: the row fits the screen with its time whole
+// (the name's column gives way), and the file handed back is named whole.
+TEST_F(Brewery3Picker, ALongNameLeavesTheTimeWholeAndIsHandedBackWhole) {
+    const sfs::path folder = sfs::path(dir) / "import-dlugie";
+    sfs::create_directories(folder);
+    const std::string name = "dostawa-hurtowni-piwa-2026-03-14-nr00.TXT";  // 41
+    ASSERT_GE(name.size(), 40u);
+    std::ofstream(folder / name) << "x";
+    set("p_query", Value(1));
+    std::string shown, got;
+    keys().action([&] { shown = term::screen_text(); }).key(term::K_ENTER);
+    ASSERT_TRUE(exchange::brewery::daj_plikim(folder.string() + "/", got, Value("TXT")));
+    EXPECT_EQ(got, name);
+    std::string row;
+    std::istringstream lines(shown);
+    for (std::string l; std::getline(lines, l);)
+        if (l.find("dostawa-hurtowni") != std::string::npos) row = l;
+    // The time ends "hh:mm:ss " inside the frame.
+    const size_t bar = row.rfind("│ ");
+    ASSERT_NE(bar, std::string::npos) << shown;
+    const std::string time = row.substr(bar + std::string("│ ").size(), 8);
+    EXPECT_EQ(time.size(), 8u) << row;
+    EXPECT_EQ(time[2], ':') << row;
+    EXPECT_EQ(time[5], ':') << row;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(time[6])) &&
+                std::isdigit(static_cast<unsigned char>(time[7])))
+        << row;
     EXPECT_EQ(keys().pending(), 0u);
 }
 

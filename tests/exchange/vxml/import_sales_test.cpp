@@ -588,10 +588,15 @@ TEST_F(ImportSales, HeaderRefusals) {
          "Niezaimportowany|Brak dokumentu: \"Xx \"|"},
         {"FV FV Zm ", x_block("SymbolDokumentu", "Zm") + x_field("DataDokumentu", "14.03.2024"),
          "Niezaimportowany|Dokument:\"Zm \" nie jest typu \"FV\"|"},
-        // A kind longer than a kind can be is none of the enterprise's, not the kind it
-        // begins with: the conversion's kind is taken.
-        {"FV FV Xx ", x_block("SymbolDokumentu", "Fv X") + x_field("DataDokumentu", "14.03.2024"),
-         "Niezaimportowany|Brak dokumentu: \"Xx \"|"},
+        // A kind the header cannot keep, longer than a kind can be or none at all, is refused
+        // by name: neither the kind it begins with nor the conversion's kind, which would lose
+        // the file's number and date.
+        {kInvoice, x_block("SymbolDokumentu", "Fv X") + x_field("DataDokumentu", "14.03.2024"),
+         "Niezaimportowany|Wartosc elementu SymbolDokumentu dluzsza niz pole dokument (4 > 3)|"},
+        {kInvoice, x_block("SymbolDokumentu", "") + x_field("DataDokumentu", "14.03.2024"),
+         "Niezaimportowany|Brak symbolu dokumentu|"},
+        {kInvoice, x_field("DataDokumentu", "14.03.2024"),
+         "Niezaimportowany|Brak symbolu dokumentu|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -681,7 +681,8 @@ TEST_F(ImportWarehouse, InternalReceiptOfAnUnknownGoodsAddsItsCard) {
     db::WorkArea& p = area("pozycje");
     p.go_to(live("pozycje")[0]);
     EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 1.26);
-    EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 3.78);
+    // The line's value is the file's, 3 x 1.255 = 3.765, to the grosz; its price the grosz.
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 3.77);
     EXPECT_EQ(db::field_text(p, "vat_symbol"), "B");
 }
 
@@ -893,14 +894,18 @@ TEST_F(ImportWarehouse, APurchasesNonDeductibleVatIsInItsHeader) {
     EXPECT_EQ(db::field_text(p, "odl_vat"), "N");
 }
 
-// A price of more decimals than the line keeps is rounded before anything is worked out from
-// it, and the document's value is the sum of its lines' values:
-// - an internal issue at 2.004 takes from the lot of 2.00 (4, now 3), valued 1 x 2.00;
+// A price of more decimals than the line keeps is kept to the grosz, while the line's value is
+// the file's document's, its quantity at the price as the file gives it; the document's value is
+// the sum of its lines' values:
+// - an internal issue at 2.004 takes from the lot of 2.00 (4, now 3), valued 1 x 2.004 = 2.00;
 // - an internal receipt of two lines of 1.5 x 0.33 values each line at 0.50 (0.495 rounded),
 //   the document at 1.00, not at the 0.99 of the unrounded sum;
-// - a purchase of 3 at a gross 12.306 (net 12.306 - 2.30 = 10.006) buys at 10.01: the line is
-//   30.03 with VAT 6.91, the document 30.03 + 2 x 9.11 = 48.25 with VAT 6.91 + 1.46 = 8.37.
-TEST_F(ImportWarehouse, APriceOfMoreDecimalsThanTheLineKeepsIsRoundedFirst) {
+// - a purchase of 3 at a gross 12.306 (net 12.306 - 2.30 = 10.006) buys at 10.01, the line
+//   worth 3 x 10.006 = 30.02 with VAT 6.90, the document 30.02 + 2 x 9.11 = 48.24 with VAT
+//   6.90 + 1.46 = 8.36;
+// - a net-priced purchase of 1 000 at 0.045 buys at 0.05, the line worth 45.00 (not 50.00)
+//   with VAT 10.35, the document 45.00 + 2 x 9.84 = 64.68 with VAT 10.35 + 1.57 = 11.92.
+TEST_F(ImportWarehouse, APriceOfMoreDecimalsThanTheLineKeepsLeavesTheLineTheFilesValue) {
     const std::string pw = document(
         "PW", 8,
         x_node("Naglowek", "") +
@@ -915,6 +920,10 @@ TEST_F(ImportWarehouse, APriceOfMoreDecimalsThanTheLineKeepsIsRoundedFirst) {
     const std::string five = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "123.00");
     pz.replace(pz.find(five), five.size(),
                x_field("Ilosc", "3") + x_field("CenaSprzedazy", "12.306"));
+    std::string pz_net = net_purchase("0.045", "9.84", "");
+    const std::string five_net = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "0.045");
+    pz_net.replace(pz_net.find(five_net), five_net.size(),
+                   x_field("Ilosc", "1000") + x_field("CenaSprzedazy", "0.045"));
     struct Case {
         std::string file;
         const char* op;
@@ -926,7 +935,8 @@ TEST_F(ImportWarehouse, APriceOfMoreDecimalsThanTheLineKeepsIsRoundedFirst) {
     const Case cases[] = {
         {issue({{"A", "1", "2.004"}}), "1", kIssue, "WW", 2.00, 2.00, 0, 2.00, 0, 2.00, 3},
         {pw, "3", "PW PW Pw    ", "PW", 0.33, 0.50, 0, 1.00, 0, 0.33, 3},
-        {pz, "4", kPurchase, "FV", 10.01, 30.03, 6.91, 48.25, 8.37, 10.01, 3},
+        {pz, "4", kPurchase, "FV", 10.01, 30.02, 6.90, 48.24, 8.36, 10.01, 3},
+        {pz_net, "4", kPurchase, "FV", 0.05, 45.00, 10.35, 64.68, 11.92, 0.05, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);

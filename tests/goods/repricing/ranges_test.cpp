@@ -249,4 +249,31 @@ TEST_F(Ranges, AnEditedRangeKeepsItsStepUnlessTheStepIsChanged) {
     }
 }
 
+// A deletion reaches the settings at once but only itself: a step changed earlier in the same
+// run is gone when the operator then leaves without saving, and a range deleted before it was
+// ever stored leaves the settings as they were.
+TEST_F(Ranges, ADeletionWritesOnlyItselfAndLeavingDropsTheEarlierEdits) {
+    using platform::term::K_CTRL_W;
+    using platform::term::K_DOWN;
+    const std::vector<std::string> stored =
+        lines({{0, 9.99, 0.05}, {10, 99.99, 0.01}, {100, kTop, 0.01}});
+    goods::keep_rounding_ranges(stored);
+    // The first range's step moved to 1.00 (the third of the nine), then the second deleted.
+    vb().keys({K_ENTER, K_ENTER, K_ENTER, ' ', ' ', K_CTRL_W});
+    vb().keys({K_DOWN, platform::term::K_DEL, 'T', K_ENTER, K_ESC, 'T'});
+    ASSERT_TRUE(goods::zaokraglenia());
+    EXPECT_EQ(goods::rounding_ranges(), lines({{0, 9.99, 0.05}, {100, kTop, 0.01}}));
+    EXPECT_DOUBLE_EQ(goods::prz_zaokr(3.30), 3.30);
+    EXPECT_EQ(vb().pending(), 0u);
+
+    // A range added in this run and deleted again: nothing reaches the settings.
+    goods::keep_rounding_ranges(stored);
+    vb().keys({platform::term::K_INS, 'T', K_ENTER}).type("9.99").key(K_ENTER);
+    vb().keys({' ', K_CTRL_W, 'T'});  // 0.00 .. 9.99 at 0.10 in place of the first, anyway
+    vb().keys({platform::term::K_DEL, 'T', K_ENTER, K_ESC, 'T'});
+    ASSERT_TRUE(goods::zaokraglenia());
+    EXPECT_EQ(goods::rounding_ranges(), stored);
+    EXPECT_EQ(vb().pending(), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/sales/services/services_fixture.h"
+#include "tests/support/operator_of.h"
 
 using namespace services_testing;
 
@@ -34,9 +35,9 @@ class ServicesCustomers : public ServicesTest {
         k.table().flush_record();
         db::_db_unlock(0);
     }
-    void debt(const char* kod, double amount, Date due = Date{}) {
+    void debt(const char* kod, double amount, Date due = Date{}, const char* zaklad = "1") {
         add("rozrach", {{"przeds", Value("0001")},
-                        {"zaklad", Value("1")},
+                        {"zaklad", Value(zaklad)},
                         {"kontrahent", Value(kod)},
                         {"oper_kier", Value("s")},
                         {"do_zaplaty", Value(amount)},
@@ -213,6 +214,36 @@ TEST_F(ServicesCustomers, AnOrderTheDocumentDeliversIsTakenOffAtItsGross) {
     EXPECT_DOUBLE_EQ(zam.as_num(), 0);
     EXPECT_EQ(keys().pending(), 0u);
     sales::zamknij_tymczas();
+}
+
+// The question's "Dokumenty" lists what the debt beside it sums: a customer owing 712.91 in
+// branch 2 is asked about at branch 1 with that debt, and the list shows the document.
+TEST_F(ServicesCustomers, TheDocumentsButtonListsTheDebtOfEveryBranch) {
+    open("POZYCJE|DOKUMENT");  // the list's items window below it
+    zel_test::operator_of("");
+    set("p_query", Value(1));
+    customer("     1", {{"limit_z", Value(500)}});
+    add("rozrach", {{"przeds", Value("0001")},
+                    {"zaklad", Value("2")},
+                    {"kontrahent", Value("     1")},
+                    {"oper_kier", Value("s")},
+                    {"dokument", Value("Fa ")},
+                    {"nr_dowodu", Value("FV 12/2024")},
+                    {"do_zaplaty", Value(712.91)}});
+    set("sp_dlug", Value(2));
+    Value zadl, zezw(false), zam(0);
+    std::string question, list;
+    auto& k = keys();
+    k.action([&] { question = term::screen_text(); }).keys({term::K_RIGHT, term::K_ENTER});
+    k.action([&] { list = term::screen_text(); }).key(term::K_ESC);
+    k.key(term::K_ESC);  // the question again, left without permission
+    EXPECT_FALSE(sales::ok_zadluzenie("     1", Value(10), zadl, zezw, zam));
+    EXPECT_EQ(k.pending(), 0u);
+    EXPECT_EQ(zadl.as_num(), 712.91);
+    EXPECT_NE(question.find("Dokumenty"), std::string::npos) << question;
+    EXPECT_EQ(list.find("Kontrahent nie ma niezapłaconych dokumentów !"), std::string::npos)
+        << list;
+    EXPECT_NE(list.find("FV 12/2024"), std::string::npos) << list;
 }
 
 TEST_F(ServicesCustomers, DebtLinesAndPermission) {

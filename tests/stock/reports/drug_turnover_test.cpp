@@ -671,6 +671,8 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         double ilosc, wartosc;  // the turnover record of period 1 and HURT
         double il_analit = 10, cena = 2.5;  // the item's lot share and price
         double te = 1;                      // the kind's sign
+        // The item's quantity, the quantity before a sale's correction and its sale price.
+        double line_ilosc = 10, old_iloscp = 0, cena_pobon = 0;
     };
     const Case cases[] = {
         // With price history: a receipt counts its lot share down at the lot's price.
@@ -698,6 +700,11 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         // A value correction of a sale (sign 0, class 10): its line keeps the corrected
         // quantity of 10 with no lot share, and moves no goods.
         {false, 0, 10, 25, false, 0, 0, 0, 0, 0},
+        // Without price history a sale's correction counts what it takes back: 5 at 10.00
+        // (50.00) corrected to 3 (30.00) takes back 2 and 20.00; corrected in value to 9.00
+        // (45.00) no piece and 5.00.
+        {true, 2.5, 10, 50, false, -2, -20, 0, 2.5, 0, 3, 5, 10},
+        {true, 2.5, 10, 50, false, 0, -5, 0, 2.5, 0, 5, 5, 9},
     };
     db::WorkArea& p = area("pozycje");
     db::WorkArea& h = area("naglowek");
@@ -738,6 +745,9 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         put(p, "old_cw", Value(c.old_cw));
         put(p, "il_analit", Value(c.il_analit));
         put(p, "cena", Value(c.cena));
+        put(p, "ilosc", Value(c.line_ilosc));
+        put(p, "old_iloscp", Value(c.old_iloscp));
+        if (c.cena_pobon != 0) put(p, "cena_pobon", Value(c.cena_pobon));
         ASSERT_DOUBLE_EQ(db::field_num(p, "il_analit"), c.il_analit);
         h.go_to(header);
         put(h, "czy_nic", Value(c.czy_nic));

@@ -349,6 +349,31 @@ TEST_F(StagnantLines, AQuantityCorrectionOfASaleReceivesWhatItTakesBack) {
     EXPECT_NEAR(mv::num("_obrot_il"), -3, 1e-9);
 }
 
+// Without price history a sale's correction receives what it takes back, in quantity and in
+// value: the card at 4.00 sold 5 at 10.00; corrected to 3 (its line now 3 worth 30.00, 5 worth
+// 50.00 before) it receives 2 pieces, 8.00 at purchase prices and 20.00 at sale prices, so the
+// card turns over -3, -12.00 and -30.00. On a second card the same sale corrected in value to
+// 9.00 (5 worth 45.00) receives no piece and 5.00 at sale prices: -20.00 and -45.00.
+TEST_F(StagnantLines, ASaleCorrectionReceivesTheQuantityAndValueItTakesBack) {
+    kind("Q6 ", "s", "3", "FV", "1");
+    set("sp_ceny", Value(true));
+    const uint32_t c = card("QC", 1, 4, 10);
+    line(header("Q1 "), {"QC", 1, "    1", 5, 0, 4, 0, 10});
+    line(header("Q6 "), {"QC", 1, "    1", 3, 0, 4, 50, 10, 11, "    1", 3, 5});
+    expect(gather(c), {2, 5, 20, 50, 8, 20, 20, 50, 50}, "quantity corrected");
+    EXPECT_NEAR(mv::num("_obrot_il"), -3, 1e-9);
+    EXPECT_NEAR(mv::num("_w_obr_z"), -12, 1e-9);
+    EXPECT_NEAR(mv::num("_w_obr_s"), -30, 1e-9);
+
+    const uint32_t v = card("QV", 1, 4, 10);
+    line(header("Q1 "), {"QV", 1, "    1", 5, 0, 4, 0, 10});
+    line(header("Q6 "), {"QV", 1, "    1", 5, 0, 4, 50, 9, 11, "    1", 3, 5});
+    expect(gather(v), {0, 5, 5, 50, 0, 20, 5, 50, 50}, "value corrected");
+    EXPECT_NEAR(mv::num("_obrot_il"), -5, 1e-9);
+    EXPECT_NEAR(mv::num("_w_obr_z"), -20, 1e-9);
+    EXPECT_NEAR(mv::num("_w_obr_s"), -45, 1e-9);
+}
+
 // The period and the header: a month counts its first and last day; the first line of the next
 // month ends it; a header with no stock effect adds nothing; a chosen customer keeps only its
 // documents.

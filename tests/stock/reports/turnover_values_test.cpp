@@ -337,6 +337,40 @@ TEST_F(FullStatementValues, APriceAndQuantityCorrectionCountsWithSignOne) {
     EXPECT_DOUBLE_EQ(value, 18.0);
 }
 
+// Without price history a sale's correction counts what it takes back of the sale, in quantity
+// and in value at the items' sale prices: B's card at 4.00 sold 5 at 10.00 (-5, -50.00), the
+// sale corrected to 3 (30.00 where 50.00 was: +2, +20.00), then corrected in value to 9.00
+// (27.00 where 30.00 was: no piece, +3.00). The card turns over -3 worth -27.00.
+TEST_F(FullStatementValues, ASaleCorrectionCountsTheQuantityAndValueItTakesBack) {
+    set("sp_ceny", Value(true));
+    const uint32_t c = card("B", 1, 4.0, 10);
+    struct Line {
+        const char* odn;
+        const char* kind;
+        int day;
+        double ilosc, old_iloscp, cena_pobon, old_cw;
+    };
+    for (const Line& l :
+         {Line{"    S1", "Par", 5, 5, 0, 10, 0}, Line{"    S2", "Kv ", 6, 3, 5, 10, 50},
+          Line{"    S3", "Kv ", 7, 3, 3, 9, 30}})
+        item_of_b(l.odn, l.kind, make_date(2024, 3, l.day),
+                  {{"nr_poz", Value("    1")},
+                   {"nr_poz_gl", Value("    1")},
+                   {"grupa", Value("t")},
+                   {"ilosc", Value(l.ilosc)},
+                   {"old_iloscp", Value(l.old_iloscp)},
+                   {"cena", Value(4.0)},
+                   {"cena_sp", Value(l.cena_pobon)},
+                   {"cena_pobon", Value(l.cena_pobon)},
+                   {"old_cw", Value(l.old_cw)}});
+    // The kinds as the run of every kind reads them.
+    stock::KindTable kinds;
+    ASSERT_TRUE(stock::build_kind_table(kinds, false, false));
+    double value = 0;
+    EXPECT_DOUBLE_EQ(goods_turnover(c, kinds, make_date(2024, 3, 1), true, &value), -3);
+    EXPECT_DOUBLE_EQ(value, -27.0);
+}
+
 // A sales return: its lines' value at purchase prices, 2 x 10.00, counts against it, so the
 // margin of a return of no net value is 20.00.
 TEST_F(FullStatementValues, ASalesReturnsPurchaseValueIsTurnedAround) {

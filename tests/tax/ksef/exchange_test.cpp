@@ -2,8 +2,10 @@
 // and handed off to the sender in the month's INI file; received FA(3) files (written by hand
 // from the schema, tests/tax/ksef/received) read into the register, their lines read, priced
 // and copied into the receipt's work table; the QR certificate register's default mark.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -3996,6 +3998,47 @@ TEST_F(ExchangeTest, TheCertificateListKeepsToTheWholeNameOfItsRow) {
     EXPECT_TRUE(fs::exists(folder + cut + ".crt"));
     EXPECT_TRUE(fs::exists(folder + cut + ".pem"));
     fs::remove_all(fs::path(folder).parent_path());
+}
+
+// The list of downloaded files fits the screen with a certificate name of 40 characters: the
+// row's name column gives way, so the file's time is shown whole, and the whole name is copied.
+TEST_F(ExchangeTest, TheDownloadedFilesListShowsTheTimeWholeBesideALongName) {
+    platform::memvar::assign("p_query", Value(1));
+    const std::string name = "certyfikat-firmy-kowalski-2026-abcdefghi";  // 40
+    ASSERT_EQ(name.size(), 40u);
+    const fs::path downloads = fs::current_path() / "pobrane-dlugie";
+    fs::create_directories(downloads);
+    std::ofstream(downloads / (name + ".crt")) << "CERT";
+    std::ofstream(downloads / (name + ".key")) << "KEY";
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 14;
+    tm.tm_hour = 18;
+    tm.tm_min = 48;
+    tm.tm_sec = 27;
+    tm.tm_isdst = -1;
+    const std::time_t when = std::mktime(&tm);
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (downloads / (name + ".crt")).c_str(), times, 0), 0);
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string said;
+    keys.type(downloads.string()).key(platform::term::K_ENTER);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    std::string got;
+    EXPECT_TRUE(tax::qrcerty::imp_cert("T", got));
+    EXPECT_EQ(keys.pending(), 0u);
+    if (keys.pending()) platform::term::install_virtual();
+    EXPECT_EQ(got, name);
+    // The row: the name's column, the size, the date and the time, each whole.
+    std::string row;
+    std::istringstream lines(said);
+    for (std::string l; std::getline(lines, l);)
+        if (l.find("certyfikat-firmy") != std::string::npos) row = l;
+    EXPECT_NE(row.find("14.03.2026 │ 18:48:27 "), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(tax::qrcerty::cert_folder("T") + name + ".crt"));
+    fs::remove_all(downloads);
+    fs::remove_all(fs::path(tax::qrcerty::cert_folder("T")).parent_path());
 }
 
 }  // namespace ksef_test
