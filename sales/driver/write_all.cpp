@@ -59,6 +59,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
+#include "sales/delivery/delivery.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/edi/delivery_order_lines.h"
@@ -260,6 +261,19 @@ std::string delivery_base_ref() {
     if (!mv::find("_dst_odnp")) return "";
     const Value v = mv::value("_dst_odnp");
     return v.is_char() && !platform::alltrim(v.as_str()).empty() ? v.as_str() : "";
+}
+
+// Whether the document saved is a delivery document: one made from its base now, or one
+// stored as such and opened again.
+bool delivery_document() {
+    if (!delivery_base_ref().empty()) return true;
+    if (!L("czy_edycja"_mv)) return false;
+    db::WorkArea& nag = area("naglowek");
+    db::KeepArea keep(&nag, db::KeepArea::kAll);
+    const auto rec = static_cast<uint32_t>(N("_rek_nagl"));
+    if (rec == 0 || rec > nag.table().record_count()) return false;
+    nag.go_to(rec);
+    return stored_delivery_document(nag);
 }
 
 // A delivery document's base header in the journal: a primary document (wtorny 2) whose
@@ -673,7 +687,9 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     // The discount amount of a document's header is what its lines' discounts come to, however
     // the lines got them (copied from an order, then changed); only an amount typed for the
     // header and not yet spread over the lines stands as typed.
-    if (mode < 12 && !(bon_nie_pr() && !przel_bon()))
+    // A delivery document's is its base's: its lines' discounts are what their values rounded
+    // on its own basis leave, not a discount given.
+    if (mode < 12 && !(bon_nie_pr() && !przel_bon()) && !delivery_document())
         set("_bonifik_n", Value(lines_header_discount(), 15, 2));
     put(jn, "bonifik_n", Value(N("_bonifik_n")));
     put(jn, "forma_plat", V("_forma_plat"));

@@ -448,6 +448,34 @@ TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     EXPECT_TRUE(found);
 }
 
+// A delivery document priced gross of a base sale without discount, 2 of A at 8.94 net: its
+// line at 11.00 gross comes to 22.00 gross, 4.11 VAT, 17.89 net, whose grosz against 2 x 8.94 =
+// 17.88 is the line's rounding, no discount. The saved header's discount is its base's, 0.
+TEST_F(Delivery, TheHeaderDiscountIsTheBasesNotTheLinesRounding) {
+    begin();
+    mv::assign("_dostawa", Value(1));
+    mv::assign("_data_dost", Value(Date()));
+    mv::assign("no_stany", Value(true));
+    lines({{"A", 2, 8.94}});
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip()) db::put_field(t, "data_dost", Value(kDay1));
+    ASSERT_TRUE(save());
+    const std::string base = db::field_text(saved_header_of_last(), "odnosnik");
+    ASSERT_NEAR(db::field_num(saved_header_of_last(), "bonifik_n"), 0, 1e-9);
+    state_.reset();
+    t.table().zap();
+    delivery_state(base, kDay1);
+    mv::assign("_czy_vat", Value(false));
+    mv::assign("_bonifik_n", Value(0.0, 15, 2));
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    t.go_top();
+    ASSERT_NEAR(db::field_num(t, "wartosc_p"), 17.89, 1e-9);
+    ASSERT_TRUE(save_on_screen());
+    db::WorkArea& d = saved_header();
+    ASSERT_EQ(db::field_num(d, "wtorny"), 1);
+    EXPECT_NEAR(db::field_num(d, "bonifik_n"), 0, 1e-9);
+}
+
 // The save of the third date's delivery: its one item is item 1 of the delivery and is linked to
 // base item 3; the base header's description, with text around its blanks, gains the delivery's
 // line after a "/"; the delivery's description is the base's line and an empty line; with no
