@@ -1172,12 +1172,15 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     return stock::analiza_stanow(c);
 }
 
-// The gross sale price of a packaging line in PLN.
-double packaging_price(double cena_sp, const std::string& vat, bool waluta) {
+// The gross sale price of a packaging line in PLN: on a document priced net, the gross price
+// its card keeps when it keeps it gross (a price in a foreign currency is not the card's).
+double packaging_price(const std::string& mat, int mag, double cena, double cena_sp,
+                       const std::string& vat, bool waluta) {
     double br = cena_sp;
     if (L("_czy_vat"_mv))
-        br =
-            cena_sp + platform::e_round(cena_sp * platform::suite::getprocptu(Value(vat)) / 100, 2);
+        br = waluta ? cena_sp + platform::e_round(
+                                    cena_sp * platform::suite::getprocptu(Value(vat)) / 100, 2)
+                    : packaging::packaging_gross(mat, mag, cena, cena_sp, Value(vat));
     return waluta ? documents::wal2zl(br) : br;
 }
 
@@ -1266,8 +1269,10 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         if (!written || give_back) {
             if (lkntopak && line.text(line_no("grupa")) == "o" &&
                 line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
-                const double cena = packaging_price(line.num(line_no("cena_sp")),
-                                                    line.text(line_no("vat_symbol")), waluta);
+                const double cena = packaging_price(
+                    line.text(line_no("material")), static_cast<int>(line.num(line_no("magazyn"))),
+                    line.num(line_no("cena")), line.num(line_no("cena_sp")),
+                    line.text(line_no("vat_symbol")), waluta);
                 if (!packaging::opak2kontr(stored_kontr, line.text(line_no("material")),
                                            static_cast<int>(line.num(line_no("magazyn"))),
                                            line.num(line_no("cena")),
@@ -1291,11 +1296,11 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
             if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il"_mv);
                 const double il = item.num(item_no("ilosc"));
-                const double cena = packaging_price(item.num(item_no("cena_sp")),
-                                                    item.text(item_no("vat_symbol")), waluta);
                 const std::string mat = item.text(item_no("material"));
                 const int mag = static_cast<int>(item.num(item_no("magazyn")));
                 const double price = item.num(item_no("cena"));
+                const double cena = packaging_price(mat, mag, price, item.num(item_no("cena_sp")),
+                                                    item.text(item_no("vat_symbol")), waluta);
                 const double sign = mode == 11 ? -1 : 1;
                 if (stored_kontr != kontr && starsza != 0) {
                     if (!packaging::opak2kontr(stored_kontr, mat, mag, price, sign * starsza, cena,
