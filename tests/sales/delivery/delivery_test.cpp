@@ -450,7 +450,8 @@ TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
 
 // A delivery document priced gross of a base sale without discount, 2 of A at 8.94 net: its
 // line at 11.00 gross comes to 22.00 gross, 4.11 VAT, 17.89 net, whose grosz against 2 x 8.94 =
-// 17.88 is the line's rounding, no discount. The saved header's discount is its base's, 0.
+// 17.88 is the line's rounding, no discount, neither the line's nor the header's, which is its
+// base's, 0.
 TEST_F(Delivery, TheHeaderDiscountIsTheBasesNotTheLinesRounding) {
     begin();
     mv::assign("_dostawa", Value(1));
@@ -470,6 +471,7 @@ TEST_F(Delivery, TheHeaderDiscountIsTheBasesNotTheLinesRounding) {
     ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
     t.go_top();
     ASSERT_NEAR(db::field_num(t, "wartosc_p"), 17.89, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "bonifik_p"), 0, 1e-9);
     ASSERT_TRUE(save_on_screen());
     db::WorkArea& d = saved_header();
     ASSERT_EQ(db::field_num(d, "wtorny"), 1);
