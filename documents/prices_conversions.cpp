@@ -117,6 +117,22 @@ double csp_obl(double cs_zbaz, const Value& rodz_ceny, const Value& st_vat_z_mag
     return obl_with(cs_zbaz, rodz_ceny, od_brutta.as_log(false), memvar::log("p_vat"), rates);
 }
 
+double gross_of_net(double net, const Value& vat_symbol, bool on_card) {
+    const double added = net + e_round(net * suite::getprocptu(vat_symbol) / 100, 2);
+    if (!on_card || !field_of("stan_mag", "czy_brut").as_log(false)) return added;
+    double best = added;
+    bool found = false;
+    for (const char* f : {"cena1", "cena2", "cena3"}) {
+        const double g = field_of("stan_mag", f).as_num(0);
+        if (g <= 0 ||
+            e_round(csp_obl(g, Value("n"), Value(true), Value(true)), 2) != e_round(net, 2))
+            continue;
+        if (!found || std::fabs(g - added) < std::fabs(best - added)) best = g;
+        found = true;
+    }
+    return best;
+}
+
 void csp_obl_each(const double* cs_zbaz, const char* const* rodz_ceny, size_t n,
                   const std::string& symb_v, bool od_brutta, double* out) {
     ObrRates rates(symb_v);

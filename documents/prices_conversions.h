@@ -28,6 +28,12 @@ double csp_obl(double cs_zbaz, const platform::Value& rodz_ceny,
                const platform::Value& st_vat_z_mag,
                const platform::Value& od_brutta = platform::Value());
 
+// The gross price a net price stands for: the net price with its VAT at vat_symbol added, or,
+// with on_card (STAN_MAG on the goods card the price came from) and a card that keeps its sale
+// prices gross, the card's own gross price that comes to this net price (a card's 5.00 gross is
+// 4.07 net at 23 %, which its VAT would make 5.01).
+double gross_of_net(double net, const platform::Value& vat_symbol, bool on_card);
+
 // CSP_OBL of n stored prices under one VAT symbol, each rate looked up once: out[i] is
 // csp_obl(cs_zbaz[i], rodz_ceny[i], symb_v, od_brutta).
 void csp_obl_each(const double* cs_zbaz, const char* const* rodz_ceny, size_t n,

@@ -259,6 +259,12 @@ bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, do
                 double nIle, double nCenaBr, bool lKntOpak);
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, const platform::Value& lKntOpak);
+// The gross sale price of a packaging's net price, as its balance rows keep it: the price with
+// its VAT at vat_symbol, or the card's own gross price that comes to it when the packaging's
+// card (code, warehouse, purchase price cena without price history) keeps its price gross.
+// STAN_MAG is given back as it was.
+double packaging_gross(const std::string& cMat, int nMag, double nCena, double net,
+                       const platform::Value& vat_symbol);
 // OPAK2DOK(cKontr, cOdn, lKntOpak): the counterparty's balance rows copied as the document
 // balance rows of the new document cOdn; false when a row was not read or written.
 bool opak2dok(const std::string& cKontr, const std::string& cOdn, bool lKntOpak);

@@ -271,18 +271,22 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 // The direct valuation.
                 double net = 0, vat = 0, before = 0, P = price;
                 const double Pd = pobon;
-                // A line of an order priced on the other basis (net into gross, gross into net)
-                // comes to what the order made of it: its price after discount rounded on that
-                // basis, its value from that price, its VAT from that value. Converting the price
-                // first and rounding it after the discount again would shift the line's value.
-                const bool other_basis = status == 2 && czy_vat == od_brutta && !exporting &&
-                                         !src_foreign && !to_pln && !to_currency &&
+                // An advance invoice paid for an order priced on the other basis (net into
+                // gross, gross into net) comes to what the order made of the line: its price
+                // after discount rounded on that basis, its value from that price, its VAT from
+                // that value, so that the advance agrees with the order. Any other document
+                // values the line on its own basis.
+                const bool other_basis = status == 2 && mv::log("f_zalicz") &&
+                                         czy_vat == od_brutta && !exporting && !src_foreign &&
+                                         !to_pln && !to_currency &&
                                          db::field_text(*p, "vat_symbol") == vat_symbol &&
                                          db::field_num(*p, "ilosc") == q;
                 if (faktura != 2 && other_basis) {
                     net = db::field_num(*p, "wartosc_p");
                     vat = db::field_num(*p, "kw_podatku");
-                    if (czy_vat) {
+                    if (bon == 0) {
+                        before = net;
+                    } else if (czy_vat) {
                         before = e_round(P * q, 2);
                     } else {
                         const double br = suite::stbr(Value(vat_symbol), exact);
@@ -310,15 +314,17 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
                 db::put_field(*tym, "wartosc_p", Value(net, 15, 2));
                 db::put_field(*tym, "kw_podatku", Value(vat, 15, 2));
                 db::put_field(*tym, "wart_brut", Value(exporting ? net : net + vat, 15, 2));
+                // A line without a discount has none, as in the editor: the grosz its value
+                // rounded on the document's basis differs by is no discount.
+                const double discount = bon == 0 && faktura != 2 ? 0 : e_round(P * q, 2) - net;
                 db::put_field(*tym, "wart_obl", Value(before, 15, 2));
-                db::put_field(*tym, "bonifik_p", Value(e_round(P * q, 2) - net, 15, 2));
+                db::put_field(*tym, "bonifik_p", Value(discount, 15, 2));
                 db::put_field(*tym, "old_cw", Value(net, 15, 2));
                 // The line's discount joins the header's amount, as a line valued in the editor.
                 if (status != 4 && faktura < 12)
                     mv::assign("_bonifik_n",
-                               Value(mv::num("_bonifik_n") +
-                                         sales::header_share_of_discount(
-                                             e_round(P * q, 2) - net, Value(vat_symbol)),
+                               Value(mv::num("_bonifik_n") + sales::header_share_of_discount(
+                                                                 discount, Value(vat_symbol)),
                                      15, 2));
             }
             tym->table().flush_record();

@@ -319,14 +319,17 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
             }
             // An operator barred from editing: the editor would open nothing, so the document is
             // not taken back from the e-invoice queue for it.
-            if (co < 11 && suite::blokada_kom(1)) {
+            // Modes below 11 edit the document chosen, and so does the advance editing (303),
+            // which changes the advance itself.
+            const bool edits_document = co < 11 || co == 303;
+            if (edits_document && suite::blokada_kom(1)) {
                 opcja = 5;
                 continue;
             }
             // The e-invoice guard checks now and holds the document's queue row; it is taken out
             // only when the editor opens, a declined edit gives it back.
             tax::EditHold e_invoice;
-            if (co < 11 && !e_invoice.take()) {
+            if (edits_document && !e_invoice.take()) {
                 opcja = 5;
                 continue;
             }

@@ -99,8 +99,7 @@ std::vector<tables::Row> packaging_rows(const std::string& odn) {
             if (platform::alltrim(symbol.as_str()).empty())
                 symbol = r.card ? db::field_value(*db::areas().find("stan_mag"), "vat_symbol")
                                 : Value("");
-            r.cena = cena_sp + platform::e_round(
-                                   cena_sp * platform::suite::getprocptu(symbol) / 100, 2);
+            r.cena = packaging_gross(mat, static_cast<int>(mag), cena, cena_sp, symbol);
         }
         while (of_document() && platform::val(db::field_text(p, "nr_poz_gl")) == 0 &&
                db::field_text(p, "material") == mat && db::field_num(p, "magazyn") == mag &&

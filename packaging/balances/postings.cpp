@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "documents/prices_conversions.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
+#include "stock/records/records.h"
 
 namespace packaging {
 
@@ -43,6 +46,17 @@ std::string blank_name(db::WorkArea& w) {
 }
 
 }  // namespace
+
+double packaging_gross(const std::string& cMat, int nMag, double nCena, double net,
+                       const Value& vat_symbol) {
+    db::WorkArea* s = db::areas().find("stan_mag");
+    if (!s) return documents::gross_of_net(net, vat_symbol, false);
+    db::KeepArea keep(s, db::KeepArea::kOrderRecord);
+    s->set_order(stock::kOrderGoodsPriceWh);
+    const bool found =
+        s->seek(Value(stock::card_key(cMat, stock::price_history() ? 0 : nCena, nMag)));
+    return documents::gross_of_net(net, vat_symbol, found);
+}
 
 bool opak2kontr(const std::string& cKontr, const std::string& cMat, int nMag, double nCena,
                 double nIle, double nCenaBr, const Value& lRozliczac) {
@@ -247,8 +261,9 @@ bool delkntopo(bool, double ilosc) {
     if (!n || !p || db::field_text(*p, "grupa") != "o") return true;
     double gross = db::field_num(*p, "cena_sp");
     if (!db::field_value(*n, "od_brutta").as_log())
-        gross += platform::e_round(
-            gross * platform::suite::getprocptu(db::field_value(*p, "vat_symbol")) / 100, 2);
+        gross = packaging_gross(
+            db::field_text(*p, "material"), static_cast<int>(db::field_num(*p, "magazyn")),
+            db::field_num(*p, "cena"), gross, db::field_value(*p, "vat_symbol"));
     return opak2kontr(db::field_text(*n, "kontrahent"), db::field_text(*p, "material"),
                       static_cast<int>(db::field_num(*p, "magazyn")),
                       platform::e_round(db::field_num(*p, "cena"), 2), ilosc, gross, Value());

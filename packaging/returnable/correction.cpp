@@ -338,7 +338,7 @@ bool okopzkor(const std::string& cOdn, std::string& opak, int& mag, double& cen_
             cen_sp -= platform::e_round(
                 cen_sp * platform::suite::stbr(Value(vat), mv::log("sp_stawki")) / 100, 2);
         else if (!net_correction && !gross_doc)
-            cen_sp += platform::e_round(cen_sp * platform::suite::getprocptu(Value(vat)) / 100, 2);
+            cen_sp = packaging_gross(opak, mag, cen_o, cen_sp, Value(vat));
     }
     db::odtw_obszar(kept);
     return ok;

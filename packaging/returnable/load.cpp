@@ -159,8 +159,8 @@ bool przep_opak(const std::string& odnosnik, bool zak, bool old_net, bool new_ne
                                     s * platform::suite::stbr(vat, mv::log("sp_stawki")) / 100, 2);
                         add_to_number("global_opak", -platform::e_round(il * s, 2));
                     } else if (!new_net && old_net) {
-                        cena_sp =
-                            s + platform::e_round(s * platform::suite::getprocptu(vat) / 100, 2);
+                        cena_sp = packaging_gross(code, static_cast<int>(mag),
+                                                  db::field_num(p, "cena"), s, vat);
                         add_to_number("global_opak", -platform::e_round(il * cena_sp, 2));
                     }
                     put(t, "cena_sp", Value(cena_sp));

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+#include "documents/prices_conversions.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -91,8 +92,10 @@ void packaging_message(const Line& l, const char* between, const char* end, cons
     platform::tk::kom3(lines, 0, 0, 3);
 }
 
-double gross(double price, const std::string& vat) {
-    return price + platform::e_round(price * platform::suite::getprocptu(Value(vat)) / 100, 2);
+// The gross sale price of a packaging line priced net; on_card: STAN_MAG stands on the
+// packaging's card, whose own gross price a price it keeps gross comes back to.
+double gross(double price, const std::string& vat, bool on_card) {
+    return documents::gross_of_net(price, Value(vat), on_card);
 }
 
 // The stock of the current work-table line moved through the stock engine.
@@ -153,7 +156,7 @@ bool settle_deleted(db::WorkArea& t, const Line& d, bool oper_zak, bool netto,
                           "Brak starego zapisu w bazie tymczasowej opakowan` !");
         return false;
     }
-    const double sale = netto ? gross(d.cena_sp, vat) : d.cena_sp;
+    const double sale = netto ? gross(d.cena_sp, vat, true) : d.cena_sp;
     const Writer w{{}, {}, netto, oper_zak, kntopak};
     for (; is_copy_of(t, d); t.skip(1)) {
         const uint32_t at = t.recno();
@@ -255,7 +258,7 @@ class HistoryLine {
         if (!stock::rek2tran("STAN_MAG", stock::kOpChange, stock::kCardFilt, {}, {},
                              platform::padr(l_.code, 13), l_.mag, 0))
             return false;
-        sale_ = w_.netto ? gross(l_.cena_sp, db::field_text(s, "vat_symbol")) : l_.cena_sp;
+        sale_ = w_.netto ? gross(l_.cena_sp, db::field_text(s, "vat_symbol"), true) : l_.cena_sp;
         double q = l_.ilosc;
         const double s0 = l_.il_pocz;
         // What the line held while it was edited is given back; a deposit line held nothing.
@@ -524,10 +527,10 @@ bool move_stored_balance(const std::string& cOdn, bool netto, bool item_flag,
         const double cena_sp = db::field_num(p, "cena_sp");
         const double item = db::field_num(p, "il_analit");
         const double posted = item_flag ? item : -item;
-        const std::string vat = s.seek(Value(stock::card_key(l.code, 0, l.mag)))
-                                    ? db::field_text(s, "vat_symbol")
-                                    : db::field_text(p, "vat_symbol");
-        const double sale = netto ? gross(cena_sp, vat) : cena_sp;
+        const bool on_card = s.seek(Value(stock::card_key(l.code, 0, l.mag)));
+        const std::string vat =
+            on_card ? db::field_text(s, "vat_symbol") : db::field_text(p, "vat_symbol");
+        const double sale = netto ? gross(cena_sp, vat, on_card) : cena_sp;
         const double price = platform::e_round(db::field_num(p, "cena"), 2);
         if (!opak2kontr(stored, l.code, l.mag, price, -posted, sale, kntopak) ||
             !opak2kontr(kontr, l.code, l.mag, price, posted, sale, kntopak))

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/prices_conversions.h"
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
@@ -41,8 +42,9 @@ namespace {
 double at_gross_price(db::WorkArea& p, bool gross) {
     double g = db::field_num(p, "cena_sp");
     if (!gross)
-        g += platform::e_round(
-            g * platform::suite::getprocptu(db::field_value(p, "vat_symbol")) / 100, 2);
+        g = packaging_gross(db::field_text(p, "material"),
+                            static_cast<int>(db::field_num(p, "magazyn")), db::field_num(p, "cena"),
+                            g, db::field_value(p, "vat_symbol"));
     return platform::e_round(db::field_num(p, "il_analit") * g, 2);
 }
 
@@ -142,7 +144,7 @@ bool op_zm_ceny(bool lNettoStare, bool lNettoNowe) {
                 ? c - platform::e_round(
                           c * platform::suite::stbr(vat, platform::memvar::log("sp_stawki")) / 100,
                           2)
-                : c + platform::e_round(c * platform::suite::getprocptu(vat) / 100, 2);
+                : documents::gross_of_net(c, vat, true);
         db::put_field(*t, "cena_sp", Value(nowa));
         t->table().flush_record();
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "documents/prices_conversions.h"
 #include "packaging/packaging.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -179,11 +180,7 @@ double opcenspbr(bool netto, const Value& czy_order) {
     if (s.seek(Value(platform::text::_pl(platform::suite::branch_key() + "11" + code +
                                          platform::str(sp_ceny ? cen_opak : 0, 13, 2) +
                                          platform::str(mag, 3))))) {
-        result =
-            cena_sp +
-            platform::e_round(
-                cena_sp * platform::suite::getprocptu(Value(db::field_text(s, "vat_symbol"))) / 100,
-                2);
+        result = documents::gross_of_net(cena_sp, Value(db::field_text(s, "vat_symbol")), true);
     } else {
         std::string first = "Opakowanie: \"" + platform::text::_p(platform::alltrim(code)) +
                             "\", mag: \"" + platform::alltrim(platform::str(mag, 3)) + "\"";

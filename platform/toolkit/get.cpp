@@ -320,7 +320,7 @@ bool Get::type_char(uint8_t ch) {
         pos_ = next;
     } else if (pic_.type != 'L') {
         pos_ = n - 1;
-        filled_ = pic_.type == 'N' || pic_.type == 'D';
+        filled_ = pic_.type == 'N' || pic_.type == 'D' || (pic_.type == 'C' && pic_.own_template);
     }
     return true;
 }
@@ -367,6 +367,9 @@ int Get::edit() {
             lay_whole(have);
             continue;
         }
+        // Typed up to its last place, the cursor stands past it: Backspace takes that last
+        // character back, not the one before it.
+        const bool was_filled = filled_;
         if (!(k >= 32 && k <= 255)) {
             appending_ = false;
             filled_ = false;
@@ -406,7 +409,13 @@ int Get::edit() {
                 break;
             }
             case K_BS:
-                if (pos_ > 0 && prev_editable(pos_) != pos_) {
+                if (was_filled && editable_at(pic_, pos_)) {
+                    if (pic_.type == 'C')
+                        delete_at(pos_);
+                    else
+                        buffer_[pos_] = ' ';
+                    typed_ = true;
+                } else if (pos_ > 0 && prev_editable(pos_) != pos_) {
                     pos_ = prev_editable(pos_);
                     if (pic_.type == 'C')
                         delete_at(pos_);

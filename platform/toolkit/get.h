@@ -114,8 +114,9 @@ class Get : public Object, public std::enable_shared_from_this<Get> {
     bool changed_ = false;
     bool typed_ = false;      // a key was typed since the field was entered
     bool appending_ = false;  // the grouped whole part is being typed at its right end
-    // A number or a date typed up to its last place: a further character does not fit and is
-    // refused, never put over the digit typed there. Any other key moves on from it.
+    // A number, a date or a text under a template of its own typed up to its last place: a
+    // further character does not fit and is refused, never put over the one typed there;
+    // Backspace takes that last one back. Any other key moves on from it.
     bool filled_ = false;
     Value original_;
     Check valid_, when_;

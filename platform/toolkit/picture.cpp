@@ -70,6 +70,7 @@ Picture parse_picture(const Value& value, std::string_view picture) {
         p.literal_insert = p.has('R');
         p.blank_zero = p.has('Z');
     }
+    p.own_template = !tmpl.empty();
     switch (p.type) {
         case 'C': {
             if (!tmpl.empty()) {

@@ -18,6 +18,7 @@ struct Picture {
     bool literal_insert = false;  // @R: template literals are shown, not stored
     bool blank_zero = false;      // @Z
     int decimal_pos = -1;         // position of the decimal point in a numeric mask
+    bool own_template = false;    // the template is the picture's, not the value's default
     bool has(char f) const { return functions.find(f) != std::string::npos; }
 };
 

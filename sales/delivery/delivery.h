@@ -15,6 +15,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
+#include "platform/db/workarea.h"
 
 namespace sales {
 
@@ -47,5 +48,10 @@ bool dst_ed_fakt(int x1, int y1, int x2, int y2);
 // DST_WRITE_ALL(czy_przesyly, czy_dr_dok, wart_zal_ed): the save of the delivery document.
 bool dst_write_all(const platform::Value& czy_przesyly, const platform::Value& czy_dr_dok,
                    const platform::Value& wart_zal_ed);
+
+// Whether the stored header the NAGLOWEK area stands on is a delivery document: a secondary
+// document that moves its stock on a delivery date of its own, its items linked back to the
+// items of its base. An edit keeps its delivery date, and with it the stock it issued.
+bool stored_delivery_document(platform::db::WorkArea& nag);
 
 }  // namespace sales

@@ -241,7 +241,9 @@ bool dst_wpisz_poz_dost(const std::string& m_odn, const Date& data) {
         put("kw_podatku", Value(podatek));
         put("wart_brut", Value(bez_vat ? e_round(net, 2) : e_round(brut, 2)));
         put("wart_obl", Value(e_round(obl, 2)));
-        put("bonifik_p", Value(e_round(cs_net * ilosc, 2) - e_round(net, 2)));
+        // An item without a discount has none: the grosz its value rounded on the document's
+        // basis differs by is no discount.
+        put("bonifik_p", Value(bon == 0 ? 0.0 : e_round(cs_net * ilosc, 2) - e_round(net, 2)));
         put("old_cw", Value(e_round(net, 2)));
         put("data_dost", Value(data));
         put("odn_dost", db::field_value(poz, "odnosnik"));

@@ -12,6 +12,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/kept_area.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/files.h"
@@ -405,6 +406,27 @@ bool dst_daj_poz(const std::string& m_odn, const Date& data) {
         stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
     }
     return ok;
+}
+
+bool stored_delivery_document(db::WorkArea& nag) {
+    if (nag.eof() || nag.table().deleted() || db::field_num(nag, "wtorny") != 1 ||
+        db::field_value(nag, "czy_nic").as_log())
+        return false;
+    const Value dd = db::field_value(nag, "data_dost");
+    if (!dd.is_date() || dd.date().empty()) return false;
+    db::WorkArea* p = find("pozycje");
+    if (!p) return false;
+    const std::string key = db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") +
+                            db::field_text(nag, "odnosnik");
+    db::KeepArea keep(p, db::KeepArea::kOrderRecord);
+    p->set_order(1);
+    for (p->seek(Value(key), true);
+         !p->eof() && db::field_text(*p, "przeds") + db::field_text(*p, "zaklad") +
+                              db::field_text(*p, "odnosnik") ==
+                          key;
+         p->skip(1))
+        if (!p->table().deleted() && !alltrim(db::field_text(*p, "odn_dost")).empty()) return true;
+    return false;
 }
 
 }  // namespace sales

@@ -59,6 +59,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
+#include "sales/delivery/delivery.h"
 #include "sales/driver/driver.h"
 #include "sales/driver/others.h"
 #include "sales/edi/delivery_order_lines.h"
@@ -260,6 +261,19 @@ std::string delivery_base_ref() {
     if (!mv::find("_dst_odnp")) return "";
     const Value v = mv::value("_dst_odnp");
     return v.is_char() && !platform::alltrim(v.as_str()).empty() ? v.as_str() : "";
+}
+
+// Whether the document saved is a delivery document: one made from its base now, or one
+// stored as such and opened again.
+bool delivery_document() {
+    if (!delivery_base_ref().empty()) return true;
+    if (!L("czy_edycja"_mv)) return false;
+    db::WorkArea& nag = area("naglowek");
+    db::KeepArea keep(&nag, db::KeepArea::kAll);
+    const auto rec = static_cast<uint32_t>(N("_rek_nagl"));
+    if (rec == 0 || rec > nag.table().record_count()) return false;
+    nag.go_to(rec);
+    return stored_delivery_document(nag);
 }
 
 // A delivery document's base header in the journal: a primary document (wtorny 2) whose
@@ -673,7 +687,9 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
     // The discount amount of a document's header is what its lines' discounts come to, however
     // the lines got them (copied from an order, then changed); only an amount typed for the
     // header and not yet spread over the lines stands as typed.
-    if (mode < 12 && !(bon_nie_pr() && !przel_bon()))
+    // A delivery document's is its base's: its lines' discounts are what their values rounded
+    // on its own basis leave, not a discount given.
+    if (mode < 12 && !(bon_nie_pr() && !przel_bon()) && !delivery_document())
         set("_bonifik_n", Value(lines_header_discount(), 15, 2));
     put(jn, "bonifik_n", Value(N("_bonifik_n")));
     put(jn, "forma_plat", V("_forma_plat"));
@@ -1156,12 +1172,15 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     return stock::analiza_stanow(c);
 }
 
-// The gross sale price of a packaging line in PLN.
-double packaging_price(double cena_sp, const std::string& vat, bool waluta) {
+// The gross sale price of a packaging line in PLN: on a document priced net, the gross price
+// its card keeps when it keeps it gross (a price in a foreign currency is not the card's).
+double packaging_price(const std::string& mat, int mag, double cena, double cena_sp,
+                       const std::string& vat, bool waluta) {
     double br = cena_sp;
     if (L("_czy_vat"_mv))
-        br =
-            cena_sp + platform::e_round(cena_sp * platform::suite::getprocptu(Value(vat)) / 100, 2);
+        br = waluta ? cena_sp + platform::e_round(
+                                    cena_sp * platform::suite::getprocptu(Value(vat)) / 100, 2)
+                    : packaging::packaging_gross(mat, mag, cena, cena_sp, Value(vat));
     return waluta ? documents::wal2zl(br) : br;
 }
 
@@ -1250,8 +1269,10 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         if (!written || give_back) {
             if (lkntopak && line.text(line_no("grupa")) == "o" &&
                 line.num(line_no("old_ilosc")) != 0 && !line.log(line_no("dok_kauc"))) {
-                const double cena = packaging_price(line.num(line_no("cena_sp")),
-                                                    line.text(line_no("vat_symbol")), waluta);
+                const double cena = packaging_price(
+                    line.text(line_no("material")), static_cast<int>(line.num(line_no("magazyn"))),
+                    line.num(line_no("cena")), line.num(line_no("cena_sp")),
+                    line.text(line_no("vat_symbol")), waluta);
                 if (!packaging::opak2kontr(stored_kontr, line.text(line_no("material")),
                                            static_cast<int>(line.num(line_no("magazyn"))),
                                            line.num(line_no("cena")),
@@ -1275,11 +1296,11 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
             if (item.text(item_no("grupa")) == "o" && !item.log(item_no("dok_kauc"))) {
                 const double starsza = N("starsza_il"_mv);
                 const double il = item.num(item_no("ilosc"));
-                const double cena = packaging_price(item.num(item_no("cena_sp")),
-                                                    item.text(item_no("vat_symbol")), waluta);
                 const std::string mat = item.text(item_no("material"));
                 const int mag = static_cast<int>(item.num(item_no("magazyn")));
                 const double price = item.num(item_no("cena"));
+                const double cena = packaging_price(mat, mag, price, item.num(item_no("cena_sp")),
+                                                    item.text(item_no("vat_symbol")), waluta);
                 const double sign = mode == 11 ? -1 : 1;
                 if (stored_kontr != kontr && starsza != 0) {
                     if (!packaging::opak2kontr(stored_kontr, mat, mag, price, sign * starsza, cena,

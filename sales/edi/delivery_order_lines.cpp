@@ -259,7 +259,9 @@ bool wpisz_zlecenie() {
                 db::put_field(t, "kw_podatku", Value(tax));
                 db::put_field(t, "wart_brut", Value(net + tax));
                 db::put_field(t, "wart_obl", Value(list));
-                db::put_field(t, "bonifik_p", Value(r2(base * q) - net));
+                // A line without a discount has none: the grosz its value rounded on the
+                // document's basis differs by is no discount.
+                db::put_field(t, "bonifik_p", Value(bon == 0 ? 0.0 : r2(base * q) - net));
                 db::put_field(t, "old_cw", Value(net));
                 t.table().flush_record();
             }

@@ -26,6 +26,7 @@
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
+#include "sales/delivery/delivery.h"
 #include "sales/delivery_dates.h"
 #include "sales/header/form_common.h"
 #include "sales/header/header.h"
@@ -347,6 +348,9 @@ Step InvoiceHeader::kind() {
 
 void InvoiceHeader::proposal_rule() {
     db::WorkArea* n = table("naglowek");
+    // A delivery document opened again keeps the delivery date it issued its goods on: the
+    // kind's proposal for a new header (none, for dated items) would leave it moving no stock.
+    if (lg("czy_edycja") && n && sales::stored_delivery_document(*n)) return;
     const bool stored_secondary_nic = lg("czy_edycja") && n && !n->eof() &&
                                       db::field_num(*n, "wtorny") == 1 &&
                                       db::field_value(*n, "czy_nic").as_log();

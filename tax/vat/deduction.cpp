@@ -66,7 +66,8 @@ bool strodliczen(const std::string& rodzaj, const std::string& p_zkld,
                     suite::addptu(sym, value, poz->get(fk).as_num(), &arrays[m]);
                 else if (mark == "Z" || o_p_vat == "0")
                     out.netto_zwol = e_round(out.netto_zwol + value, 2);
-                const double n = e_round(ilosc * suite::daj_wew_sp(setting), 2);
+                const double n = setting == 2 ? suite::sale_valuation()
+                                              : e_round(ilosc * suite::daj_wew_sp(setting), 2);
                 out.netto_mar = e_round(out.netto_mar + n, 2);
                 out.vat_mar =
                     e_round(out.vat_mar + e_round(n * suite::getprocptu(sym) / 100, 2), 2);

@@ -823,6 +823,18 @@ class Check:
             elif not ls and (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
                 # (A document of packaging alone has its packaging items and no main line.)
                 out.add(('lines', name, 'a header without lines'))
+            # A delivery document (a secondary one whose lines come from the lines of its base,
+            # which name it back) issues the goods its base promised: it moves its stock, on its
+            # own delivery date.
+            if num(h.get('wtorny')) == 1 and main:
+                backs = [heads.get((k[0], k[1], text(r.get('odn_dost')))) for r in main
+                         if text(r.get('odn_dost')).strip()]
+                linked = [b for b in backs if b is not None and num(b.get('wtorny')) == 2 and any(
+                    text(r.get('odn_dost')) == k[2] for r in lines.get(
+                        (k[0], k[1], text(b['odnosnik'])), []))]
+                if linked and (h.get('czy_nic') is True or not h.get('data_dost')):
+                    out.add(('lines', name, 'a delivery document that moves no stock or has no '
+                             'delivery date'))
             nr = text(h['nr_dowodu']).strip()
             year = h['data_dok'].year if h.get('data_dok') else None
             if nr:

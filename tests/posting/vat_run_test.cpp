@@ -2631,6 +2631,66 @@ TEST_F(FkRun, AGoodsAccountTakesALineAtTheValueOfItsLots) {
     }
 }
 
+// A sale priced gross under the valuation by sale price (2), its goods going to the sales
+// account 700 at their valuation: each line at the net value it carries, 3 x 4.10 gross = 10.00,
+// 7 x 0.18 gross = 1.02 and 6 x 20.50 gross = 100.00, together 111.02; never the unit value
+// rounded and multiplied back (3.33 x 3 = 9.99, 0.15 x 7 = 1.05, 16.67 x 6 = 100.02).
+TEST_F(FkRun, ASalesLineGoesToItsValuationAccountAtItsOwnValue) {
+    march();
+    purchase(make_date(2024, 3, 26), {{"A", 20, 2.5}, {"B", 10, 5}});
+    clear_work();
+    begin();
+    mv::assign("_data_dok", Value(make_date(2024, 3, 27)));
+    mv::assign("_czy_vat", Value(false));
+    double net = 0, vat = 0;
+    for (const auto& [mat, q, gross] :
+         {std::tuple<const char*, double, double>{"A", 3, 4.10}, {"B", 7, 0.18}, {"A", 6, 20.50}}) {
+        const double brut = platform::e_round(q * gross, 2);
+        const double v = platform::e_round(brut * 23 / 123, 2);
+        add("tymczas", {{"material", Value(mat)},
+                        {"magazyn", Value(1)},
+                        {"ilosc", Value(q)},
+                        {"cena_sp", Value(gross)},
+                        {"cena_pobon", Value(gross)},
+                        {"wart_obl", Value(brut - v)},
+                        {"wartosc_p", Value(brut - v)},
+                        {"kw_podatku", Value(v)},
+                        {"wart_brut", Value(brut)},
+                        {"vat_symbol", Value("S")},
+                        {"grupa", Value("t")}});
+        net += brut - v;
+        vat += v;
+    }
+    mv::assign("global_wart", Value(net));
+    mv::assign("global_podat", Value(vat));
+    ASSERT_TRUE(save());
+    state_.reset();
+    std::string odn;
+    for (const auto& [o, rec] : invoices()) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        if (db::field_value(h, "data_dok").date() == make_date(2024, 3, 27)) odn = o;
+    }
+    ASSERT_FALSE(odn.empty());
+    set("sp_fktowar", Value(3));
+    set("sp_cfk", Value(2));
+    set("sp_ceny", Value(false));
+    for (const char* mat : {"A", "B"})
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
+                         {"konto", Value("700")},
+                         {"operacja", Value("s")},
+                         {"strona", Value("m")},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(2)}});
+    run("Wybo`r numeru dokumentu", odn, 2);
+    const auto rows = fk_amounts(odn, "konto");
+    ASSERT_EQ(rows.count("700"), 1u);
+    EXPECT_NEAR(rows.at("700"), 111.02, 0.001);
+}
+
 // March's internal issue of 3 of A at 3.00 (the card selling at 5.00) posted by the run under
 // each valuation setting ("Naliczac` wartos`ci przewidywane wedl`ug ceny sprzedax`y:"): its
 // purchase value is 9.00 under every one; valued by sale price (2) the issue is worth its

@@ -252,9 +252,17 @@ bool stored_items(bool czy_opak, bool lZamow, bool lkntopak, double& total, Valu
                 if (receiving) {
                     ok = stock::akt_st_tow(stock::kPrzychod, movement(false, "POZYCJE", 4));
                 } else {
+                    // A net price made gross as the balance row keeps it: a packaging card's
+                    // own gross price comes back whole.
                     const double cena_sp_br =
-                        documents::csp_obl(db::field_num(poz, "cena_sp"), Value("b"), Value(false),
-                                           Value(!L("OldNettoSp")));
+                        L("OldNettoSp") && L("p_vat")
+                            ? packaging::packaging_gross(
+                                  db::field_text(poz, "material"),
+                                  static_cast<int>(db::field_num(poz, "magazyn")),
+                                  db::field_num(poz, "cena"), db::field_num(poz, "cena_sp"),
+                                  db::field_value(poz, "vat_symbol"))
+                            : documents::csp_obl(db::field_num(poz, "cena_sp"), Value("b"),
+                                                 Value(false), Value(!L("OldNettoSp")));
                     const bool rise = op == "5a" || op == "5b";
                     if (db::field_value(tym, "czy_recep").log() &&
                         db::field_text(poz, "nr_poz") == kSubItemNumber) {

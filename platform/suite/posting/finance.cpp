@@ -249,8 +249,19 @@ double valuation_value(int sp_cfk) {
     db::WorkArea* p = db::areas().find("pozycje");
     if (!p || p->eof()) return 0;
     // At the net sale price the line is worth its own quantity, whatever lots it took.
-    if (sp_cfk == 2) return e_round(db::record_field(*p, "ilosc").as_num() * daj_wew_sp(sp_cfk), 2);
+    if (sp_cfk == 2) return sale_valuation();
     return over_lots([sp_cfk] { return daj_wew_sp(sp_cfk); });
+}
+
+double sale_valuation() {
+    db::WorkArea* p = db::areas().find("pozycje");
+    if (!p || p->eof()) return 0;
+    // A sale's line is worth its own value: its price per unit rounded and multiplied back by
+    // the quantity would differ from it by grosze.
+    const double ilosc = db::record_field(*p, "ilosc").as_num();
+    const double wart_obl = db::record_field(*p, "wart_obl").as_num();
+    if (ilosc != 0 && wart_obl != 0) return wart_obl;
+    return e_round(ilosc * db::record_field(*p, "cena_sp").as_num(), 2);
 }
 
 static double line_amount(int kod_kwoty, int sp_cfk) {
@@ -494,7 +505,7 @@ bool inwentfk() {
         } else if (nr_poz > "    0") {
             const double ilosc = db::record_field(*p, "ilosc").as_num();
             wart += e_round(db::record_field(*p, "cena").as_num() * ilosc, 2);
-            sp += e_round(daj_wew_sp(sp_cfk) * ilosc, 2);
+            sp += sp_cfk == 2 ? sale_valuation() : e_round(daj_wew_sp(sp_cfk) * ilosc, 2);
         }
     }
     bar.close();

@@ -273,6 +273,9 @@ double purchase_value();
 // The value at the valuation price of sp_cfk (DAJ_WEW_SP): at the net sale price (2) the
 // line's own quantity, whatever lots it took.
 double valuation_value(int sp_cfk);
+// The value at the net sale price (setting 2) of the POZYCJE record's own quantity: a line that
+// carries its sale value is worth it (wart_obl), any other its quantity at its sale price.
+double sale_valuation();
 // Whether the record POZYCJE stands on is a further lot of a line of its document (counted in
 // that line's values, not on its own).
 bool lot_share();

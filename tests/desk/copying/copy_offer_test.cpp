@@ -417,6 +417,64 @@ TEST_F(CopyOffer, ASourceSavedInEuroByTheSaleIsPricedAtItsRateKind) {
     }
 }
 
+// An order line copied whole into a document priced on the other basis (23 %). The order's
+// own net and VAT are kept by an advance invoice only, so that the advance agrees with the
+// order; any other document values the line on its own basis:
+// - a gross order of 3.5 at 237.64 less 5 % (225.76 a unit, 790.16 gross, VAT 147.75, net
+//   642.41) into a net invoice: 193.20 less 5 % = 183.54, 3.5 x 183.54 = 642.39 net, VAT 147.75,
+//   discount 676.20 - 642.39 = 33.81; into a net advance invoice the order's 642.41 (discount
+//   676.20 - 642.41 = 33.79);
+// - a net order of 3.5 at 193.20 less 5 % (642.39 net, 147.75 VAT, 790.14 gross) into a gross
+//   invoice: 237.64 less 5 % = 225.76, 3.5 x 225.76 = 790.16 gross, VAT 147.75, net 642.41;
+// - a gross order of 2 at 11.00 without discount (22.00 gross, VAT 4.11, net 17.89) into a net
+//   invoice: 2 x 8.94 = 17.88 net, VAT 4.11, and no discount; into a net advance invoice the
+//   order's 17.89, and no discount either (never the -0.01 of 2 x 8.94 against 17.89), nor in the
+//   header's amount.
+TEST_F(CopyOffer, AnOrderOnTheOtherBasisKeepsItsValuesInAnAdvanceInvoiceOnly) {
+    struct Case {
+        const char* what;
+        bool order_gross, advance;
+        double ilosc, cena_sp, bon, order_net, order_vat;
+        double net, vat, discount, header;
+    } cases[] = {
+        {"gross order, net invoice", true, false, 3.5, 237.64, 5, 642.41, 147.75, 642.39, 147.75,
+         33.81, 33.81},
+        {"gross order, net advance", true, true, 3.5, 237.64, 5, 642.41, 147.75, 642.41, 147.75,
+         33.79, 33.79},
+        {"net order, gross invoice", false, false, 3.5, 193.20, 5, 642.39, 147.75, 642.41, 147.75,
+         33.79, 41.56},
+        {"no discount, net invoice", true, false, 2, 11.00, 0, 17.89, 4.11, 17.88, 4.11, 0, 0},
+        {"no discount, net advance", true, true, 2, 11.00, 0, 17.89, 4.11, 17.89, 4.11, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        area("tymczas").table().zap();
+        const std::string odn = source("Zm ", 2, {{"A", c.ilosc, c.cena_sp}});
+        edit("naglowek", live("naglowek").back(), {{"od_brutta", Value(c.order_gross)}});
+        const double pobon = platform::e_round(c.cena_sp - c.bon * c.cena_sp / 100, 2);
+        edit("pozycje", live("pozycje").back(),
+             {{"bon_proc", Value(c.bon)},
+              {"cena_pobon", Value(pobon)},
+              {"wartosc_p", Value(c.order_net)},
+              {"kw_podatku", Value(c.order_vat)}});
+        mv::assign("_czy_vat", Value(c.order_gross));
+        mv::assign("f_zalicz", Value(c.advance));
+        mv::assign("_bonifik_n", Value(0.0, 15, 2));
+        documents::wpisz_oferte(Value(odn), Value("Zm "), Value("OF " + std::to_string(next_)), 2);
+        mv::assign("f_zalicz", Value(false));
+        EXPECT_EQ(keys().pending(), 0u);
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        ASSERT_FALSE(t.eof());
+        EXPECT_NEAR(db::field_num(t, "wartosc_p"), c.net, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.vat, 1e-9);
+        EXPECT_NEAR(db::field_num(t, "bonifik_p"), c.discount, 1e-9);
+        EXPECT_NEAR(mv::num("_bonifik_n"), c.header, 1e-9);
+        if (c.bon == 0) EXPECT_NEAR(db::field_num(t, "wart_obl"), c.net, 1e-9);
+        stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -295,6 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
              {E, kShot, E, ESC},
              0,
              "Dokument jest już przesłany do KSeF."},
+        // Advance editing changes the advance itself: one in the national system is refused
+        // as the register refuses it.
+        Case{"advance sent to KSeF in advance editing",
+             303,
+             [](ChooseEdit& t) {
+                 set(t, 1, "odn_poprz", Value("    -1"));
+                 set(t, 1, "nr_ksef", Value("1234567890-20240310-ABC"));
+             },
+             {E, kShot, E, ESC},
+             0,
+             "Nie można go edytować."},
         Case{"correction of an ordinary invoice", 11, nullptr, {E, ESC}, 11, ""},
         Case{"repeated correction blocked",
              11,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The JPK_FA file of a month made from the menu on a fresh demo folder ("Jednolite pliki
 # kontrolne", "JPK_FA"): the period window and the run's parameters as proposed (the previous
-# month, which holds the demo's invoice of a month ago). The file validates against the official schema (xmllint
+# month, which holds the demo's invoice of a month ago, typed again with a digit too many, which
+# the month's six places refuse). The file validates against the official schema (xmllint
 # with the schemas' catalog), lists the month's reported invoices that an outside reader
 # (python3-dbf) finds in NAGLOWEK with their gross sum, each by its number as the document holds
 # it and the screens show it (P_2A, and P_2B of its lines), the buyers' addresses with their
@@ -67,6 +68,11 @@ run_jpk_fa() {
   keys T
   wait_for "Okres raportowania"
   wait_for "$month"
+  # The month typed again with a digit past its six places, which the field refuses: the run
+  # takes the month typed, never another one the extra digit would make of it.
+  keys Enter
+  settled
+  type_text "${month}7"
   keys C-w
   wait_for "Parametry generowania pliku JPK_FA"
   keys C-w

@@ -382,6 +382,25 @@ TEST_F(Pack3DocumentPackaging, PackagingGivenBackSettlesTheRowsTheCustomerHolds)
     }
 }
 
+// Crates whose card keeps its sale price gross, 5.00 (23 %): on a document priced net their line
+// holds 4.07, and the customer's balance takes them at the card's 5.00, not 4.07 + 0.94 = 5.01.
+// Two of them sold from the 63.90 lot on a net document, then returned at 5.00 on a gross one:
+// the return settles the row they left with, and the crates go back into the 63.90 lot.
+TEST_F(Pack3DocumentPackaging, CratesKeptGrossComeToTheCardsGrossPriceOnANetDocument) {
+    const uint32_t card_rec = packaging_card("G", 0, 10);
+    change(card_rec, {{"czy_brut", Value(true)}, {"cena1", Value(5.00)}});
+    const uint32_t lot = lot_of("G", 63.90, 10);
+    line("G", {" ", 0, 4.07, -2, 0});
+    ASSERT_TRUE(save(1, false, true));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 G 1 63.90 5.00 -2"}));
+    EXPECT_EQ(num(lot, "ilosc"), 8);
+    fresh_work_table();
+    line("G", {" ", 0, 5.00, 2, 0});
+    ASSERT_TRUE(save(2, false, false));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"7 G 1 63.90 5.00 0"}));
+    EXPECT_EQ(num(lot, "ilosc"), 10);
+}
+
 // A stored sale of 5 crates (10.00 net, 12.30 gross, from the 2.00 lot) to customer 5, edited
 // for customer 7: the 5 crates leave 5's balance for 7's; raised to 8 in the same edit, 7 holds
 // the 8. A purchase moved to another supplier takes its crates over the same way.

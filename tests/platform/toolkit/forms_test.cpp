@@ -309,6 +309,15 @@ TEST_F(Forms, ADigitPastTheLastPlaceIsRefused) {
         {Value(1.0, 9, 3), "99999.999", "0.2304", {K_LEFT}, "0.230"},
         {Value(1.0, 9, 3), "99999.999", "0.230", {K_END}, "0.230"},
         {Value(Date{}), "", "010220231", {}, "01.02.2023"},
+        // A text under a picture of its own: a month of six places.
+        {Value("      "), "999999", "2026112", {}, "202611"},
+        {Value("      "), "999999", "20260399", {}, "202603"},
+        {Value("     "), "@R 99-999", "0012345", {}, "00123"},
+        // Backspace in a field typed full takes back its last place, then the one before.
+        {Value(1.0, 9, 3), "99999.999", "2.589", {K_BS}, "2.580"},
+        {Value(1.0, 9, 3), "99999.999", "2.589", {K_BS, K_BS}, "2.500"},
+        {Value(1.0, 6, 0), "999999", "123456", {K_BS}, "12345"},
+        {Value("      "), "999999", "202611", {K_BS}, "20261 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("picture '" + c.picture + "' typed '" + c.typed + "'");
@@ -320,6 +329,8 @@ TEST_F(Forms, ADigitPastTheLastPlaceIsRefused) {
         readmodal(form);
         if (v.is_date())
             EXPECT_EQ(dtoc(v.date()), c.want);
+        else if (v.is_char())
+            EXPECT_EQ(v.str(), c.want);
         else
             EXPECT_EQ(platform::alltrim(platform::str(v.num(), 12, c.start.decimals())), c.want);
     }
@@ -329,6 +340,12 @@ TEST_F(Forms, ADigitPastTheLastPlaceIsRefused) {
     vb->type("0.2304").key(K_LEFT).key(K_RIGHT).type("9").key(K_ENTER);
     readmodal(form);
     EXPECT_EQ(platform::alltrim(platform::str(q.num(), 12, 3)), "0.239");
+    // A place given back by Backspace takes the next digit typed.
+    Value r(1.0, 9, 3);
+    GetList again{Get::ref(1, 1, r, "", "99999.999")};
+    vb->type("2.589").key(K_BS).type("7").key(K_ENTER);
+    readmodal(again);
+    EXPECT_EQ(platform::alltrim(platform::str(r.num(), 12, 3)), "2.587");
 }
 
 TEST_F(Forms, AnImpossibleDateKeepsTheCursorInTheField) {

@@ -448,6 +448,52 @@ TEST_F(Delivery, TheSaveWritesTheDocumentAndLinksBothSidesInOneJournal) {
     EXPECT_TRUE(found);
 }
 
+// A delivery document priced gross of a net base sale of A and B, 2 of each at 8.94, B at 10 %
+// off (8.05, 16.10 net, a discount of 1.78, the base header's). In the delivery, A at 11.00
+// gross comes to 22.00 gross, 4.11 VAT, 17.89 net, whose grosz against 2 x 8.94 = 17.88 is the
+// value's rounding, no discount; B at 9.90 gross to 19.80, 3.70 VAT, 16.10 net, a discount of
+// 17.88 - 16.10 = 1.78. The saved header's discount is its base's, 1.78, not what its lines'
+// amounts with their VAT would make of it (1.78 + 0.41 = 2.19).
+TEST_F(Delivery, TheHeaderDiscountIsTheBasesNotTheLinesRounding) {
+    begin();
+    mv::assign("_dostawa", Value(1));
+    mv::assign("_data_dost", Value(Date()));
+    mv::assign("no_stany", Value(true));
+    lines({{"A", 2, 8.94}, {"B", 2, 8.94}});
+    db::WorkArea& t = area("tymczas");
+    for (t.go_top(); !t.eof(); t.skip()) db::put_field(t, "data_dost", Value(kDay1));
+    t.go_to(2);
+    for (const auto& [f, v] : {std::pair<const char*, double>{"bon_proc", 10},
+                               {"cena_pobon", 8.05},
+                               {"wartosc_p", 16.10},
+                               {"kw_podatku", 3.70},
+                               {"bonifik_p", 1.78}})
+        db::put_field(t, f, Value(v));
+    mv::assign("global_wart", Value(17.88 + 16.10));
+    mv::assign("global_podat", Value(4.11 + 3.70));
+    ASSERT_TRUE(save());
+    const std::string base = db::field_text(saved_header_of_last(), "odnosnik");
+    const double base_discount = db::field_num(saved_header_of_last(), "bonifik_n");
+    ASSERT_NEAR(base_discount, 1.78, 1e-9);
+    state_.reset();
+    t.table().zap();
+    delivery_state(base, kDay1);
+    mv::assign("_czy_vat", Value(false));
+    // The base header's discount, as the delivery document's header takes it.
+    mv::assign("_bonifik_n", Value(base_discount, 15, 2));
+    ASSERT_TRUE(sales::dst_wpisz_poz_dost(base, kDay1));
+    t.go_top();
+    ASSERT_NEAR(db::field_num(t, "wartosc_p"), 17.89, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "bonifik_p"), 0, 1e-9);
+    t.skip();
+    ASSERT_NEAR(db::field_num(t, "wartosc_p"), 16.10, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "bonifik_p"), 1.78, 1e-9);
+    ASSERT_TRUE(save_on_screen());
+    db::WorkArea& d = saved_header();
+    ASSERT_EQ(db::field_num(d, "wtorny"), 1);
+    EXPECT_NEAR(db::field_num(d, "bonifik_n"), 1.78, 1e-9);
+}
+
 // The save of the third date's delivery: its one item is item 1 of the delivery and is linked to
 // base item 3; the base header's description, with text around its blanks, gains the delivery's
 // line after a "/"; the delivery's description is the base's line and an empty line; with no

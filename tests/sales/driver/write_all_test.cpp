@@ -1474,4 +1474,32 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
     }
 }
 
+// A crate whose card keeps its sale price gross, 5.00 at 23 %, sold on an invoice priced net at
+// the 4.07 the card's price comes to: the balance keeps it at the card's 5.00, never 4.07 + 0.94
+// = 5.01, so that a return at 5.00 finds the row.
+TEST_F(DriverSave, ACrateKeptGrossReachesTheBalanceAtTheCardsGrossPrice) {
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    set("sp_kntopak", Value(true));
+    set("sp_ceny", Value(false));
+    card("SKRZ", 1, 0, 20,
+         {{"grupa", Value("o")},
+          {"vat_symbol", Value("S")},
+          {"czy_brut", Value(true)},
+          {"cena1", Value(5.00)}});
+    lot("SKRZ", 1, 63.90, 20, 1);
+    begin();
+    area("tymczas").table().zap();
+    lines({{"SKRZ", 2, 4.07}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "grupa", Value("o"));
+    ASSERT_TRUE(save());
+    state_.reset();
+    ASSERT_EQ(live("knt_opak").size(), 1u);
+    db::WorkArea& k = area("knt_opak");
+    k.go_to(live("knt_opak").front());
+    EXPECT_DOUBLE_EQ(db::field_num(k, "cena_sp"), 5.00);
+    EXPECT_DOUBLE_EQ(db::field_num(k, "ilosc"), -2);
+}
+
 }  // namespace

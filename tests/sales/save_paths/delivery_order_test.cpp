@@ -209,6 +209,43 @@ TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
     EXPECT_NEAR(db::field_num(t, "bonifik_p"), 3.03, 1e-9);
 }
 
+// A line without a discount on a document priced gross has none: 8.94 net is 11.00 gross, 2 of
+// them 22.00 gross, 4.11 VAT and 17.89 net, whose grosz against 2 x 8.94 = 17.88 is the value's
+// rounding, not a discount.
+TEST_F(DeliveryOrderLines, AGrossLineWithoutADiscountHasNone) {
+    db::WorkArea& m = area("stan_mag");
+    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+        m.go_to(r);
+        if (platform::alltrim(db::field_text(m, "material")) == "P")
+            change(r, {{"vat_symbol", Value("S")}, {"cena1", Value(8.94)}});
+    }
+    db::WorkArea& d = area("delpoz");
+    d.go_top();
+    {
+        db::AreaGuard g(d.number());
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(d, "dsct", Value(0.0));
+        d.table().flush_record();
+        db::_db_unlock(0);
+    }
+    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                     {"kontrahent", Value("     1")},
+                     {"skrot", Value("KLIENT")},
+                     {"grupa", Value("1")}});
+    area("kontrahe").set_order(1);
+    set("p_vat", Value(true));
+    begin();
+    mv::assign("_czy_vat", Value(false));
+    area("delnagl").go_top();
+    ASSERT_TRUE(orders::wpisz_zlecenie());
+    db::WorkArea& t = area("tymczas");
+    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
+    t.go_top();
+    EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 11.00);
+    EXPECT_NEAR(db::field_num(t, "wartosc_p"), 17.89, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "bonifik_p"), 0, 1e-9);
+}
+
 // An item that names its goods by its description only (no goods code, no barcode): the goods
 // of that name is taken, not the first card that has no barcode either.
 TEST_F(DeliveryOrderLines, AnItemWithoutBarcodeIsNotTakenForACardWithoutOne) {

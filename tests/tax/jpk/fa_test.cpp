@@ -1036,6 +1036,29 @@ TEST_F(JpkFa, TheMenuRefusesACurrencyCodeOutsideTheCurrencyTable) {
     EXPECT_FALSE(std::filesystem::exists(folder() + "/JPK_FA.err"));
 }
 
+// The period window's month takes six places: a digit typed past them is refused, never put
+// over the sixth, so that the run takes the month typed.
+TEST_F(JpkFa, TheMonthOfThePeriodTakesNoDigitPastItsSixPlaces) {
+    auto& k = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    for (const auto& [typed, month] :
+         {std::pair{"2026112", "202611"}, std::pair{"20260399", "202603"}}) {
+        SCOPED_TRACE(typed);
+        platform::memvar::PrivateScope scope;
+        const platform::Date dzis = platform::today();
+        scope.declare("tekst_1", Value("O"));
+        scope.declare("_data_dok", Value(dzis));
+        scope.declare("_data_od", Value(dzis));
+        scope.declare("_data_do", Value(dzis));
+        scope.declare("okres", Value(""));
+        // The kind "Miesiąc" as proposed, the month typed, the window accepted.
+        k.key(platform::term::K_ENTER).type(typed).key(platform::term::K_CTRL_W);
+        ASSERT_TRUE(platform::suite::jpk::jpk_czasy("Okres raportowania"));
+        EXPECT_EQ(k.pending(), 0u);
+        EXPECT_EQ(platform::memvar::text("tekst_1"), "M");
+        EXPECT_EQ(platform::memvar::text("okres"), month);
+    }
+}
+
 }  // namespace
 
 // A buyer filled to every width its card stores, a goods name of its card's 40 letters and an
