@@ -163,14 +163,16 @@ bool zerops2(bool z_menu, const std::string& kodurz);
 // removed). "DEBUG" in the current folder: no link is run, true.
 bool odb_opakow(const platform::Value& haslo = {});
 // POS_PLUOPAK(copak, nMagOpak): the number under which a Posnet register on the driver library
-// knows the packaging (its card's PLU less sp_pluopak), "0" when the packaging has no card.
+// knows the packaging (its card's PLU less sp_pluopak; empty when the PLU is not above it), "0"
+// when the packaging has no card.
 // POS_OPAKPLU(copak, @nazopak, @magopak): the packaging card of such a number read back from the
 // register (its PLU the number plus sp_pluopak, in the warehouse of FISK_URZ under p_unik_plu);
 // false, the two left as they were, for "", "0" or no card. Both leave STAN_MAG as it was.
 std::string pos_pluopak(const std::string& opakowanie, double mag);
 // The number under which such a register holds a packaging card of PLU plu (trimmed): the PLU
-// less sp_pluopak when that is above 0, the PLU itself otherwise. The one shift of both the
-// packaging link of a goods record and the packaging item's own record.
+// less sp_pluopak when that is above 0 (empty when the PLU is not above it), the PLU itself
+// otherwise. The one shift of both the packaging link of a goods record and the packaging
+// item's own record.
 std::string register_packaging_number(const std::string& plu);
 bool pos_opakplu(const std::string& copak, std::string& nazopak, double& magopak);
 

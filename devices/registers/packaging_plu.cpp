@@ -1,7 +1,7 @@
 // The numbers under which a Posnet register driven through the driver library knows returnable
 // packaging: with sp_pluopak above 0 the packaging cards' PLU numbers lie above it and the
-// register holds each packaging under its PLU less sp_pluopak; "0" is a goods line without
-// packaging in both directions.
+// register holds each packaging under its PLU less sp_pluopak (a card at or below it has no
+// such number); "0" is a goods line without packaging in both directions.
 #include <string>
 
 #include "devices/registers/exchange.h"
@@ -44,7 +44,9 @@ std::string pos_pluopak(const std::string& opakowanie, double mag) {
 std::string register_packaging_number(const std::string& plu) {
     const std::string number = alltrim(plu);
     const double base = memvar::num("sp_pluopak");
-    if (base > 0) return whole(leading_number(number) - base);
+    // A card numbered at or below the start has no number of the register's packaging range:
+    // empty, the record refused by its writer (never a number below 1).
+    if (base > 0) return leading_number(number) > base ? whole(leading_number(number) - base) : "";
     return number;
 }
 

@@ -195,13 +195,29 @@ std::string kf_psn(int mnazwa, double max_plu, bool new_posnet) {
     const std::string op = e.deleted() ? "K" : "D";
     const bool whole_qty = memvar::num("sp_ilosc") == 0;
     if (new_posnet) {
-        // A packaging item goes under the number its goods' packaging link names.
+        // A packaging item goes under the number its goods' packaging link names; a packaging
+        // PLU not above the start of the packaging numbering has none, and the entry (or the
+        // goods entry linked to such a packaging) is refused, the card named.
+        const std::string base = alltrim(str(pluopak, 10, 0));
         const std::string plu =
             e.text("grupa") == "o" ? register_packaging_number(e.trimmed("plu")) : e.trimmed("plu");
+        if (plu.empty() && pluopak > 0) {
+            refuse("Opakowanie " + alltrim(e.text("nazwa")) + ": PLU " + e.trimmed("plu") +
+                       " nie jest wie`ksze od wartos`ci zerowej PLU dla opakowan` (" + base + ") !",
+                   "Przekroczony PLU", ok);
+            return "";
+        }
+        const std::string link = pos_pluopak(e.text("opakowanie"), e.num("mag_opak"));
+        if (link.empty() && pluopak > 0) {
+            refuse("Opakowanie " + e.trimmed("opakowanie") + " towaru " + alltrim(e.text("nazwa")) +
+                       ": PLU nie jest wie`ksze od wartos`ci zerowej PLU dla opakowan` (" + base +
+                       ") !",
+                   "Przekroczony PLU", ok);
+            return "";
+        }
         // Its price kind is kept as "1" closed, any other value open.
         return quoted_line({plu, name, code, price, "", "", e.text("rodz_ceny") == "1" ? "1" : "0",
-                            whole_qty ? "1" : "0", e.trimmed("dzial"), r,
-                            pos_pluopak(e.text("opakowanie"), e.num("mag_opak")), op});
+                            whole_qty ? "1" : "0", e.trimmed("dzial"), r, link, op});
     }
     return quoted_line({padl(e.trimmed("plu"), 14, '0'), name, code, price, "", "",
                         e.text("grupa") == "1" ? "1" : "0",

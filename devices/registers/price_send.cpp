@@ -2,6 +2,7 @@
 // and its sending to a cash register: one record per entry in the family's input format in the
 // goods file "<process>f.cnn" of the fiscal folder (the returnable packaging of Novitus and of
 // Posnet registers on the newer link in "<process>f.cn2"), then the family's link program.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +126,53 @@ Limits limits(db::WorkArea& urz) {
     return l;
 }
 
+// The entries the register would hold under one name: fiscal names that, cut to the register's
+// length, come out equal for different PLUs (a register refuses or merges such goods, also of
+// different rates). Listed, at most ten, before anything is written; true when there are none or
+// the operator sends all the same.
+bool shared_names_accepted(db::WorkArea& f, const Limits& lim) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> names;  // name, "PLU (rate)"
+    {
+        db::KeepArea keep(&f, db::KeepArea::kOrderRecord);
+        const std::string branch = suite::przeds() + suite::zaklad();
+        for (f.go_top(); !f.eof(); f.skip(1)) {
+            if (db::field_text(f, "przeds") + db::field_text(f, "zaklad") != branch ||
+                db::field_text(f, "dopis") == "K")
+                continue;
+            const int n = is_packaging(f) ? lim.nazwa_opak : lim.nazwa;
+            const std::string name = text::_upper(alltrim(left(db::field_text(f, "nazwa"), n)));
+            if (name.empty()) continue;
+            const std::string plu = alltrim(db::field_text(f, "plu"));
+            const std::string one = "PLU " + plu + " (" + db::field_text(f, "vat_symbol") + ")";
+            auto at = std::find_if(names.begin(), names.end(),
+                                   [&](const auto& e) { return e.first == name; });
+            if (at == names.end()) {
+                names.push_back({name, {one}});
+            } else if (std::none_of(at->second.begin(), at->second.end(), [&](const auto& o) {
+                           return o.rfind("PLU " + plu + " (", 0) == 0;
+                       })) {
+                at->second.push_back(one);
+            }
+        }
+    }
+    Array lines;
+    size_t shared = 0;
+    for (const auto& [name, plus] : names) {
+        if (plus.size() < 2) continue;
+        if (++shared > 10) continue;
+        std::string line = name + ":";
+        for (const std::string& o : plus) line += " " + o;
+        lines.push_back(Value(line));
+    }
+    if (shared == 0) return true;
+    if (shared > 10) lines.push_back(Value("... i " + std::to_string(shared - 10) + " innych"));
+    lines.insert(lines.begin(), Value("Nazwy fiskalne obcie`te do " + std::to_string(lim.nazwa) +
+                                      " znako`w powtarzaja` sie`:"));
+    lines.push_back(Value("Kasa odrzuci lub pol`a`czy te towary !"));
+    return tk::decyzja(false, Value("Czy mimo to przesl`ac` cennik ?"), 0, 0,
+                       Value::array(std::move(lines)));
+}
+
 }  // namespace
 
 bool otworzcenn(const Value& create_v) {
@@ -220,6 +268,7 @@ bool sendps2(const Value& kasowac_v, std::vector<uint32_t>* left_out) {
     const std::string stem = substr(fs::nazwa_procesu(), 3);
     const std::string goods_file = stem + "f.cnn", pack_file = stem + "f.cn2";
     const Limits lim = limits(*urz);
+    if (!shared_names_accepted(*f, lim)) return false;
     const Value newer(posnet_dll);
     bool ok = true, goods_written = false, packaging = false;
     long refused = 0, built = 0;  // entries left out by their writers, entries written

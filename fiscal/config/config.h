@@ -43,6 +43,14 @@ void get_pl_nvs(const std::string& model, double& nazwa, double& plu);
 bool daj_wys_1(double komunik, int& wys, int& ilop1);
 bool opisy1(double komunik, int wiersz, int x, int il_opcji);
 bool ok_nvs2krop(const std::string& c2kropek, bool lkomunikat);
+// Before a cash register's settings are written: the other cash registers of the branch on the
+// same serial port with the same register number and multiplexer channel (what would take a
+// sending meant for this one), named in one warning (closed by a key, or after 3 seconds); the
+// settings are written all the same. Novitus registers (their number is a multiplexer type) and
+// registers on a LAN are left out. own: the register's code (empty for a new one).
+void warn_shared_port(platform::db::WorkArea& urz, const std::string& own,
+                      const std::string& kodslo, double port, const std::string& numer,
+                      const std::string& mplekser);
 // WD_OK_WIN(cKodSlo): the driver runs that kind under the station's own system (the fiscal
 // printer): its screen offers the operating system and the printer version.
 bool wd_ok_win(const platform::Value& kodslo);

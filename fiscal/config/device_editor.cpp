@@ -198,6 +198,37 @@ void sysop_field(int row, int col, Value& sysop) {
     if (!drawn_only) sysop = Value(s.as_num() + 1);
 }
 
+void warn_shared_port(db::WorkArea& urz, const std::string& own, const std::string& kodslo,
+                      double port, const std::string& numer, const std::string& mplekser) {
+    const auto a_register = [](const std::string& k) {
+        return left(k, 3) == "  2" && !k_novitus(Value(k));
+    };
+    if (!a_register(kodslo)) return;
+    std::vector<std::string> others;
+    {
+        db::KeepArea keep(&urz, db::KeepArea::kOrderRecord);
+        urz.set_order(1);
+        const std::string branch = suite::branch_key();
+        for (urz.seek(Value(branch), true); !urz.eof(); urz.skip(1)) {
+            if (db::field_text(urz, "przeds") + db::field_text(urz, "zaklad") != branch) break;
+            const std::string k = db::field_text(urz, "kodslo");
+            if (!a_register(k) || alltrim(db::field_text(urz, "kodurz")) == alltrim(own)) continue;
+            if (k_posnet(Value(k)) && db::field_num(urz, "portszuf") == 2) continue;
+            if (val(db::field_text(urz, "port")) != port ||
+                alltrim(db::field_text(urz, "numer")) != alltrim(numer) ||
+                alltrim(db::field_text(urz, "mplekser")) != alltrim(mplekser))
+                continue;
+            others.push_back(alltrim(db::field_text(urz, "opis")));
+        }
+    }
+    if (others.empty()) return;
+    Array lines{Value("Na porcie COM" + alltrim(str(port, 1)) + " z numerem " + alltrim(numer) +
+                      " pracuje jux`:")};
+    for (const std::string& o : others) lines.push_back(Value(o));
+    lines.push_back(Value("Dane wysl`ane do tej kasy trafia` takx`e tam !"));
+    tk::kom3(Value::array(std::move(lines)), 0, 0, 3);
+}
+
 namespace {
 
 const char* const kDeviceSpeeds[] = {"115200", " 57600", " 38400", " 19200", "  9600",
@@ -388,6 +419,8 @@ bool edit_device(db::WorkArea& urz, const Value& ckodUrz, const std::string& kod
     }
     term::k_set_zestaw(old_set);
     if (key == term::K_ESC) return false;
+    warn_shared_port(urz, adding ? std::string() : ckodUrz.str(), kodslo, v.port.as_num(),
+                     v.numer.as_str(), padr(v.plekser.as_str(), 1) + padr(v.kanal.as_str(), 2));
 
     db::areas().select_area(urz.number());
     std::unique_ptr<db::FileLockHold> table_lock;

@@ -129,7 +129,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
     Value copis(std::string(20, ' ')), p_eprom(1.0), lPLU(0.0), nPOSZnaki(2.0), dwukropek(":");
     Value nMag(0.0), maxnazwa(15.0), maxnazop(15.0), timeout(5000.0), komunikacja(1.0);
     Value p_bps(2.0), p_port(1.0), ip(std::string(15, ' ')), lan_port(std::string(5, ' '));
-    std::string cnumer = " 1", cnr_nad = " 1";
+    std::string cnumer = " 1", cnr_nad = " 1", mplekser;
     std::unique_ptr<db::SemaphoreHold> semaphore;
     if (!adding) {
         if (!urz.seek(Value(suite::branch_key() + ckodUrz.str()))) return false;
@@ -138,6 +138,7 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
         const auto text = [&urz](const char* f) { return db::field_text(urz, f); };
         const auto num = [&urz](const char* f) { return Value(db::field_num(urz, f)); };
         cnumer = text("numer");
+        mplekser = text("mplekser");
         cnr_nad = text("nr_nad");
         copis = Value(padr(text("opis"), 20));
         const std::string speed = padl(rtrim(text("szybkosct")), 6);
@@ -295,6 +296,9 @@ bool f_ed_pos_1(const Value& ckodUrz, const std::string& nazwa) {
     }
     term::k_set_zestaw(old_set);
     if (key == term::K_ESC) return false;
+    if (komunikacja.as_num() != 2)
+        warn_shared_port(urz, adding ? std::string() : ckodUrz.str(), "  2  7", p_port.as_num(),
+                         cnumer, mplekser);
 
     db::areas().select_area(urz.number());
     db::FileLockHold table_lock;

@@ -200,7 +200,11 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
     const bool purchase = oper_zak && platform::alltrim(odn_zwr).empty();
     if (!platform::alltrim(odn_zwr).empty()) oper_zak = true;
     const bool ed_ocen = platform::memvar::log("sp_ed_ocen");
-    const int count = (czy_nowe ? 3 : 2) - (ed_ocen ? 0 : 1);
+    // Without the setting the price is only shown; a line whose packaging brought no price
+    // (crates bought for the first time, no lot to take a price from) has it typed all the
+    // same, as a packaging line bound to goods does, or the document could never be saved.
+    bool price_field = ed_ocen;
+    auto count = [&] { return (czy_nowe ? 2 : 1) + (price_field ? 1 : 0); };
     db::WorkArea& t = tymopak_area();
     OpAktEd a;
     a.oper_zak = oper_zak;
@@ -217,6 +221,7 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
         a.il_pocz = db::field_num(t, "il_pocz");
         a.cen_sp = db::field_num(t, "cena_sp");
         nr_rek = t.recno();
+        if (a.cen_sp <= 0) price_field = true;
     }
     tk::ColourSetGuard colours{Value(38)};
     tk::WindowGuard win(tk::_rozwin(-2, 4, 5, 10, 74, "Wprowadz` dane opakowania", Value(38)));
@@ -248,7 +253,7 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
     auto price_shown = [&] {
         term::devpos(price_row, price_col);
         term::devout(platform::str(a.cen_sp, 13, 2),
-                     ed_ocen ? term::k_set_kolor(0, Value(38), 5) : bold);
+                     price_field ? term::k_set_kolor(0, Value(38), 5) : bold);
     };
     header();
     term::devpos(qty_row, 9);
@@ -261,10 +266,13 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
     term::devpos(9, 15);
     term::devout(tk::screen_form(oper_zak ? "- przyje`cie opakowan`/wydanie opakowan`"
                                           : "- wydanie opakowan`/przyje`cie opakowan`"));
-    std::string help = "F2-Lista opakowan`,";
-    if (ed_ocen) help += oper_zak ? "F3-Ceny zakupu z magazynu," : "F3-Domys`lna cena sprzedax`y,";
-    help += "\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie";
-    tk::StatlineGuard statline(help);
+    auto help = [&] {
+        std::string h = "F2-Lista opakowan`,";
+        if (price_field)
+            h += oper_zak ? "F3-Ceny zakupu z magazynu," : "F3-Domys`lna cena sprzedax`y,";
+        return h + "\x18\x19-Wybo`r pozycji,\x1B\x1ASPACE-Zmiana,Ctrl_W/Esc-Wyjs`cie";
+    };
+    tk::StatlineGuard statline(help());
     zdj_scopy();
     if (nr_rek)
         t.go_to(nr_rek);
@@ -319,6 +327,10 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
             });
             tk::read_par(code_row, 21, code, Value(std::string(13, 'X')), check);
             term::setkey(term::K_F2, old_f2);
+            if (!price_field && !platform::alltrim(a.opakowanie).empty() && a.cen_sp <= 0) {
+                price_field = true;
+                tk::statline(help());
+            }
             header();
             price_shown();
         } else if (field == 2) {
@@ -358,7 +370,7 @@ bool edyttop(bool czy_nowe, double& wart_opak, bool oper_zak, bool netto,
             term::setkey(term::K_F3, old_f3);
             a.cen_sp = p.as_num();
         }
-        if (!tk::inc_opcje(at, count, 3)) continue;
+        if (!tk::inc_opcje(at, count(), 3)) continue;
         if (term::lastkey() == term::K_ESC) break;
         if (platform::alltrim(a.opakowanie).empty()) {
             at = 1;

@@ -321,8 +321,7 @@ class HistoryLine {
         }
         if (q > 0 && !l_.kauc && !take_back(q)) return false;
         if (q > 0) {
-            // A new receipt goes into the lot of its sale price (its purchase price, or the
-            // price of the packaging's first lot, when the line has none).
+            // A new receipt goes into the lot of its purchase price (see receipt_price).
             const double price = receipt_price();
             if (!w_.item(l_, q, price, l_.kauc) || !lot(price, true)) return false;
             change_copy(q);
@@ -351,8 +350,14 @@ class HistoryLine {
         return true;
     }
 
+    // The purchase price a receipt goes into stock at. On a purchase the line's price is what
+    // the packaging cost. Elsewhere (a sale's or a register's packaging taken back, a
+    // correction) it is the deposit paid back, gross on a document priced gross, and the
+    // packaging goes back at a purchase price: its line's, or that of the packaging's first lot;
+    // a packaging without a lot takes the line's price net.
     double receipt_price() const {
-        if (l_.cena_sp != 0) return l_.cena_sp;
+        const bool purchase = w_.item_flag;
+        if (purchase && l_.cena_sp != 0) return l_.cena_sp;
         if (l_.cen_opak != 0) return l_.cen_opak;
         db::WorkArea& s = stock::stan_mag();
         s.set_order(stock::kOrderGoodsWh);
@@ -362,6 +367,14 @@ class HistoryLine {
             db::field_text(s, "material") == l_.code && db::field_num(s, "magazyn") == l_.mag)
             price = stock::stanmag_cena();
         s.set_order(stock::kOrderGoodsPriceWh);
+        if (price == 0 && !purchase && l_.cena_sp != 0) {
+            price = l_.cena_sp;
+            if (!w_.netto) {
+                s.seek(Value(stock::card_key(l_.code, 0, l_.mag)));
+                const double rate = platform::suite::getprocptu(db::field_value(s, "vat_symbol"));
+                price = platform::e_round(l_.cena_sp * 100 / (100 + rate), 2);
+            }
+        }
         return price;
     }
 

@@ -45,6 +45,9 @@ folder's own history raises no alarm; a movement rule compares the changes):
              run says it saved it again (--resaved)
   scope      no record of another enterprise or branch than the run's changed, appeared or
              disappeared
+  packaging  packaging taken back on a sale-side document goes into stock at a purchase price:
+             its item's lot price is not its deposit (sale price) where its card has lots at
+             other prices
   index      every tag of a changed table's index agrees with its table (the journal tables
              made ahead, TRANNOWP and TRANNOWM, and the scratch tables _WRK* left out)
 """
@@ -58,7 +61,7 @@ sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf  # noqa: E402
 
 RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'settlements',
-         'identity', 'scope', 'index')
+         'identity', 'scope', 'packaging', 'index')
 SUB_LINE = '    0'
 # The journal tables made ahead, a station's scratch tables and the document editor's work
 # table of the lines (TYMCZAS, opened exclusively by its station).
@@ -674,6 +677,7 @@ class Check:
             self.documents(ent)
             self.identity(ent)
             self.stock(ent)
+            self.packaging(ent)
         self.scope_rule()
         self.indexes()
         return self.out
@@ -1179,6 +1183,44 @@ class Check:
                 self.report('movement', '%s %s %s warehouse %d' % k,
                             'the card changed by %s, the documents moved %s' %
                             (_q(delta), _q(moved)))
+
+    # --- packaging taken back -------------------------------------------------------------
+
+    def packaging_problems(self, folder, ent):
+        """Packaging taken back on a sale-side document (its item below 0) into a lot at its
+        sale price, the deposit paid back, where the card has lots at other prices: a set of
+        (rule, where, message)."""
+        lots = defaultdict(set)
+        for r in folder.table(ent_table(ent, 'STAN_MAG')).live():
+            if text(r['filt']).strip() == '0' and text(r['grupa']) == 'o':
+                lots[(text(r['przeds']), text(r['zaklad']), text(r['material']).rstrip(),
+                      int(num(r['magazyn'])))].add(round(num(r['cena']), 2))
+        kinds = self.kinds(folder, ent)
+        heads, lines = self.docs(folder, ent)
+        out = set()
+        for k, h in heads.items():
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            if kind is None or text(kind['oper_kier']) != 's':
+                continue
+            for r in lines.get(k, []):
+                if text(r['grupa']) != 'o' or text(r['nr_poz']).strip() != '0' or \
+                        num(r['il_analit']) >= 0:
+                    continue
+                price, sale = round(num(r['cena']), 2), round(num(r['cena_sp']), 2)
+                card = (k[0], k[1], text(r['material']).rstrip(), int(num(r['magazyn'])))
+                others = sorted(lots[card] - {price})
+                if price != 0 and price == sale and others:
+                    out.add(('packaging', '%s %s %s' % (k[0], k[1], text(h['nr_dowodu']).strip()),
+                             '%s taken back into a lot at its deposit %.2f, its lots at %s' %
+                             (card[2], price, ' '.join('%.2f' % p for p in others))))
+        return out
+
+    def packaging(self, ent):
+        if not self.doc_changed(ent):
+            return
+        old = self.packaging_problems(self.b, ent)
+        for rule, where, msg in sorted(self.packaging_problems(self.a, ent) - old):
+            self.report(rule, where, msg)
 
 
 def _q(v):

@@ -243,6 +243,20 @@ def deposit_document(after, linked=True):
                 odnosnik='   901', nr_poz='    1', nr_poz_gl='    1', dok_kauc=True)
 
 
+def crates_back_at_their_deposit(after):
+    # A line of invoice FV 1/12/2026 made a crate taken back (its packaging item below 0) into
+    # a lot at the deposit paid back, 12.30, where the crate's lots are at purchase prices.
+    s = table(after, 'P0001/STAN_MAG.dbf')
+    lot = first(s, lambda r: r.filt == '0 ' and r.grupa == 'o' and r.cena > 0)
+    crate, wh = lot.material, lot.magazyn
+    s.close()
+    t = table(after, 'P0001/POZYCJE.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.material, r.magazyn, r.grupa, r.nr_poz, r.nr_poz_gl = crate, wh, 'o', '    0', '    0'
+        r.ilosc, r.il_analit, r.cena, r.cena_sp = 0, -1, 12.30, 12.30
+    t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -289,6 +303,8 @@ CASES = [
      None, ['index', 'totals']),
     ('a deposit document of its own whose line moved no stock', None,
      lambda after: deposit_document(after, linked=False), 'movement', ['index', 'totals']),
+    ('crates taken back at their deposit', None, crates_back_at_their_deposit, 'packaging',
+     ['index', 'totals', 'movement']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -423,7 +423,8 @@ TEST_F(RegReturns, ReturnsOfASavedDocumentAreNotReadAgain) {
 }
 
 // The packaging number of a Posnet register on the driver library and back: the card's PLU less
-// the packaging base, "0" for no packaging or no card; read back, the card of the number plus the
+// the packaging base, none (never a number below 1) for a PLU not above the base, "0" for no
+// packaging or no card; read back, the card of the number plus the
 // base (the device's warehouse under p_unik_plu), false for "", blanks, "0" or no card; STAN_MAG
 // kept on its order and record.
 TEST_F(RegReturns, PackagingNumbersOfAPosnetRegister) {
@@ -439,9 +440,9 @@ TEST_F(RegReturns, PackagingNumbersOfAPosnetRegister) {
         int mag;
         double base;
         const char* want;
-    } to_register[] = {
-        {"BUTELKA", 1, 0, "12"}, {"KUFEL", 2, 9000, "1"}, {"PUSTE", 1, 9000, "-9000"},
-        {"PUSTE", 1, 0, ""},     {"", 1, 0, "0"},         {"NIEMA", 1, 0, "0"}};
+    } to_register[] = {{"BUTELKA", 1, 0, "12"}, {"KUFEL", 2, 9000, "1"}, {"PUSTE", 1, 9000, ""},
+                       {"KUFEL", 2, 9001, ""},  {"KUFEL", 2, 9500, ""},  {"PUSTE", 1, 0, ""},
+                       {"", 1, 0, "0"},         {"NIEMA", 1, 0, "0"}};
     for (const auto& c : to_register) {
         set("sp_pluopak", Value(c.base));
         EXPECT_EQ(devices::pos_pluopak(c.opak, c.mag), c.want) << c.opak << " " << c.base;

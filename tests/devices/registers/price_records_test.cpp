@@ -190,6 +190,32 @@ TEST_F(Dev4PriceRecords, PosnetPackagingItemAndItsLinkNameOneNumber) {
     }
 }
 
+// A packaging card numbered at or below the start of the packaging numbering (the crates of
+// PLU 14 with the numbering from 900000) has no register number: neither its own record nor a
+// goods record linked to it goes to the register, each refused with the packaging named, and
+// no number below 1 is written.
+TEST_F(Dev4PriceRecords, PosnetPackagingBelowItsNumberingIsRefusedAndNamed) {
+    device("  2  7", {{"eprom", Value("ergo")}});
+    card("KUFEL", 1, 0, 0, {{"plu", Value(platform::padl("14", 20))}, {"grupa", Value("o")}});
+    edit("fiskal", second, {{"plu", Value(platform::padl("14", 20))}});
+    edit("fiskal", first, {{"opakowanie", Value("KUFEL")}, {"mag_opak", Value(1)}});
+    set("sp_pluopak", Value(900000));
+    const struct {
+        uint32_t rec;
+        const char* named;
+    } cases[] = {{second, "Opakowanie KEFIR NATURALNY"}, {first, "Opakowanie KUFEL towaru"}};
+    for (const auto& c : cases) {
+        stock_testing::ScreenShot shot;
+        keys().action(shot.take()).key(platform::term::K_ENTER);
+        std::string line;
+        area("fiskal").go_to(c.rec);
+        EXPECT_EQ(devices::getline("  2  7", line, 40, false, 999999, Value(true)), "");
+        EXPECT_NE(shot.text.find(c.named), std::string::npos) << shot.text;
+        EXPECT_NE(shot.text.find("(900000) !"), std::string::npos) << shot.text;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
 // A Posnet register takes PLU numbers up to its highest one, that one included; its price goes
 // in grosze rounded (1.15 is 115, though 1.15 x 100 falls just short of it in binary).
 TEST_F(Dev4PriceRecords, PosnetTakesAPluUpToItsHighest) {

@@ -136,6 +136,30 @@ TEST_F(Dev4PriceSend, GoodsFileOfEachFamilyAndTheLinksLine) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// Two goods whose fiscal names, cut to the register's 15 characters, are one name at two rates:
+// the sending lists them and asks before anything is written; no sends nothing (the list goes
+// back to be mended), yes sends them.
+TEST_F(Dev4PriceSend, FiscalNamesOneOnceCutAreListedBeforeTheSending) {
+    entry("21", "WODA MINERALNA GAZOWANA 1,5L", "S", 2.5, "t");
+    entry("22", "WODA MINERALNA NIEGAZOWANA 1,5L", "T", 2.4, "t");
+    link("  2  1", "ps2000.exe", {{"maxnazwa", Value(15)}});
+    stock_testing::ScreenShot asked;
+    keys().action(asked.take()).key('N');
+    EXPECT_FALSE(devices::sendps2());
+    EXPECT_NE(asked.text.find("Nazwy fiskalne obcięte do 15 znaków powtarzają się:"),
+              std::string::npos)
+        << asked.text;
+    EXPECT_NE(asked.text.find("WODA MINERALNA: PLU 21 (S) PLU 22 (T)"), std::string::npos)
+        << asked.text;
+    EXPECT_EQ(asked.text.find("MLEKO"), std::string::npos) << asked.text;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/ps2000.sent"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FISK/calls.txt"));
+    keys().key('T');
+    ASSERT_TRUE(devices::sendps2());
+    EXPECT_NE(fisk("ps2000.sent").find("WODA MINERALNA"), std::string::npos);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A Novitus register on its resident link whose list holds no packaging goods gets its goods in
 // the one run all the same, without a packaging file.
 TEST_F(Dev4PriceSend, ANovitusListWithoutPackagingIsSentInOneRun) {

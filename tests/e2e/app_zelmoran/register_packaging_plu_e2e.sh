@@ -7,7 +7,9 @@
 # through the newer Posnet link (the stand-in of the test tree, which keeps the files it is
 # given). The link then has the goods file with T000001's record carrying the crate as the
 # register's packaging number 4 (14 - 10) in its packaging field, and the packaging file with
-# the crate's own record under the number 4.
+# the crate's own record under the number 4. With ZEL_E2E_PLUOPAK=demo the demo's own setting is
+# kept (packaging numbered from 900000, the crate's PLU 14 below it): the sending names the crate
+# as numbered below the start, and neither file holds a record of it or a number below 1.
 # Usage: register_packaging_plu_e2e.sh <zelmoran> <brelstan> <app_memcheck> <e2e_fixture_rows>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -17,7 +19,10 @@ fixture="$4"
 data="$cfg/P0001"
 here="$(cd "$(dirname "$0")" && pwd)"
 file="$(param_file 0001 1)"
-"$fixture" "$cfg" 0001 1 param "$file" sp_pluopak 10 || e2e_fail "sp_pluopak not set"
+base="${ZEL_E2E_PLUOPAK:-10}"
+if [ "$base" != demo ]; then
+  "$fixture" "$cfg" 0001 1 param "$file" sp_pluopak "$base" || e2e_fail "sp_pluopak not set"
+fi
 /usr/bin/python3 - "$data" <<'PY' || e2e_fail "the demo's crate O000014 is not PLU 14"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -87,8 +92,24 @@ wait_for "SKRZYNKA PLASTIKOWA 14"
 keys C-j
 wait_for "Czy na pewno chcesz przesłać cennik ?"
 keys T
+below=0
 for ((n = 0; n < 200; n++)); do
   shot="$(screen)"
+  if [[ $shot == *"PLU dla opakowań (900000) !"* ]]; then
+    [[ $shot == *"Opakowanie SKRZYNKA"* || $shot == *"Opakowanie O000014 towaru"* ]] ||
+      e2e_fail "the refusal does not name the crate: $shot"
+    ((below += 1))
+    keys Enter
+    settled
+    continue
+  fi
+  if [[ $shot == *"Pominięte towary"* ]]; then keys Enter; settled; continue; fi
+  # A sending that failed gives the list back, the crate still in it, to be mended.
+  if ((below > 0)) && [[ $shot == *"Ctrl+Enter-Wyślij"* ]] && [[ $shot == *"SKRZYNKA"* ]]; then
+    keys Escape
+    settled
+    continue
+  fi
   if [[ $shot == *"tylko te towary?"* ]]; then keys T; fi
   if [[ $shot == *"Zweryfikować informacje o zapisie towarów w kasie ?"* ]]; then keys N; fi
   if [[ $shot == *"przebiegło poprawnie"* ]] && [[ $shot == *"Uruchomienie"* ]]; then
@@ -103,6 +124,22 @@ keys Escape
 leave_program
 e2e_expect_end 0
 
+if [ "$base" = demo ]; then
+  [ "$below" -ge 1 ] || e2e_fail "the crate numbered below the packaging start was not said"
+  /usr/bin/python3 - "$work/cwd/FISK" <<'PY' || e2e_fail "a number below 1 went to the register"
+import sys, glob, os
+fisk = sys.argv[1]
+for path in glob.glob(os.path.join(fisk, '*f.cn[n2]')):
+    for l in open(path, 'rb').read().decode('cp1250').split('\r\n'):
+        if not l:
+            continue
+        fields = l.strip('"').split('","')
+        assert not fields[0].startswith('-') and not fields[-2].startswith('-'), (path, l)
+        assert 'SKRZYNKA' not in fields[1], (path, l)
+PY
+  echo "PASS"
+  exit 0
+fi
 calls="$(cat "$work/cwd/FISK/calls.txt")"
 grep -q "REFUSED" <<<"$calls" && e2e_fail "the link refused its command line: $calls"
 /usr/bin/python3 - "$work/cwd/FISK" <<'PY' || e2e_fail "the register's packaging numbers are wrong"

@@ -6,8 +6,9 @@
 # first killed while the register's document is open: an outside reader (python3-dbf) finds no
 # new document, the crate's stock as it was, and the return file out of the fiscal folder, so it
 # cannot be stored with another document. The day is then read again and saved: the document
-# holds the goods line and the crates' packaging item, the crate's stock is 2 higher, the goods'
-# 1 lower, and the return file is gone.
+# holds the goods line and the crates' packaging item, the crate's stock is 2 higher (in its first
+# lot, at its purchase price, not in a new lot at the 1.00 paid back a crate), the goods' 1
+# lower, and the return file is gone.
 # Usage: register_packaging_returns_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 # (ZEL_E2E_FIXTURE names the helper that sets the parameter.)
 set -euo pipefail
@@ -61,6 +62,20 @@ print(sum(1 for r in t if not dbf.is_deleted(r)))
 PY
 }
 docs_before="$(docs)"
+# The crate's lots in record order: [price, quantity] each.
+lots_of() {
+  "$PY" - "$data" "$1" <<'PY'
+import sys
+sys.path.insert(0, '/usr/lib/python3/dist-packages')
+import dbf
+t = dbf.Table(sys.argv[1] + '/STAN_MAG.dbf', codepage='cp852')
+t.open(dbf.READ_ONLY)
+print(repr([[round(r.cena, 2), r.ilosc] for r in t if not dbf.is_deleted(r) and r.filt == '0 '
+            and r.material.strip() == sys.argv[2] and r.magazyn == 1
+            and r.przeds == '0001' and r.zaklad == '1']))
+PY
+}
+lots_before="$(lots_of "$crate")"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
@@ -135,8 +150,9 @@ done
 [ -n "$saved" ] || e2e_fail "the save did not end: $(screen)"
 ls "$work/cwd/FISK" | grep -qi '\.opa' && e2e_fail "the return file is still in the fiscal folder"
 
-"$PY" - "$data" "$docs_before" "$goods" "$goods_before" "$crate" "$crate_before" <<'PY' ||
-import sys
+"$PY" - "$data" "$docs_before" "$goods" "$goods_before" "$crate" "$crate_before" \
+  "$lots_before" "$(lots_of "$crate")" <<'PY' ||
+import ast, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf
 data, docs_before = sys.argv[1], int(sys.argv[2])
@@ -161,6 +177,14 @@ def stock(code):
             and r.material.strip() == code and r.magazyn == 1][0]
 assert abs(stock(crate) - crate_before - 2) < 1e-9, (crate_before, stock(crate))
 assert abs(stock(goods) - goods_before + 1) < 1e-9, (goods_before, stock(goods))
+# The crates went back at a purchase price, into the crate's first lot, not into a new lot at
+# the 1.00 a crate the register paid back.
+lots_before, lots_after = ast.literal_eval(sys.argv[7]), ast.literal_eval(sys.argv[8])
+assert lots_before, 'the crate has no lot'
+want = [[lots_before[0][0], lots_before[0][1] + 2]] + lots_before[1:]
+assert lots_after == want, (lots_before, lots_after)
+assert [round(r.cena, 2) for r in p if not dbf.is_deleted(r) and r.odnosnik == ref
+        and r.material.strip() == crate] == [lots_before[0][0]], 'the item\'s price'
 PY
   e2e_fail "the document, its crates or the stock are not as read"
 echo "PASS"

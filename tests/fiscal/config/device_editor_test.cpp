@@ -119,11 +119,14 @@ class Fisc3DeviceEditor : public PrinterTest {
         return out;
     }
     // A new device of the kind at that place of the kinds' list added through the register
-    // (after the caller's Ins on a list that is not empty) with its description.
-    void add_through_register(int kind_at, const std::string& opis) {
+    // (after the caller's Ins on a list that is not empty) with its description; warned: a
+    // register is already on port 1 with number 1, and Enter closes the warning.
+    void add_through_register(int kind_at, const std::string& opis, bool warned = false) {
         keys().type("T");  // "Czy dopisac` nowe urza`dzenie ?"
         for (int i = 1; i < kind_at; ++i) keys().key(term::K_DOWN);
-        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W).key(term::K_ESC);
+        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W);
+        if (warned) keys().key(term::K_ENTER);
+        keys().key(term::K_ESC);
         fiscal::_ufkonfig();
         EXPECT_EQ(keys().pending(), 0u);
     }
@@ -152,7 +155,7 @@ TEST_F(Fisc3DeviceEditor, ANewRegisterIsStoredWithItsFamilysDefaults) {
     for (const Case& c : cases) {
         std::filesystem::remove(konfig);
         keys().key(term::K_INS);
-        add_through_register(c.kind_at, "Kasa " + c.kodslo);
+        add_through_register(c.kind_at, "Kasa " + c.kodslo, devices > 1);
         const std::vector<Row> all = rows();
         ASSERT_EQ(all.size(), ++devices) << c.kodslo;
         const Row& r = all.back();
@@ -193,7 +196,8 @@ TEST_F(Fisc3DeviceEditor, TheListShowsTheDevicesBeforeTheOneAdded) {
     for (const char* opis : {"Kasa B", "Kasa C"}) {
         keys().key(term::K_INS).type("T");
         for (int i = 1; i < 6; ++i) keys().key(term::K_DOWN);
-        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W);
+        // Enter closes the warning of Kasa A on the same port and number.
+        keys().key(term::K_ENTER).type(opis).key(term::K_CTRL_W).key(term::K_ENTER);
         keys().action(std::string(opis) == "Kasa B" ? two.take() : three.take());
     }
     keys().key(term::K_ESC);
@@ -504,9 +508,17 @@ TEST_F(Fisc3PosnetEditor, ANewRegisterStartsOnThePerfektDefaults) {
     keys().key(term::K_INS).type("T");
     for (int i = 1; i < 8; ++i) keys().key(term::K_DOWN);
     keys().key(term::K_ENTER).type("Kasa Posnet").action(form.take());
-    keys().key(term::K_CTRL_W).key(term::K_ESC);
+    // Saved on the port and number of the old register: the warning names it, and the new one
+    // is stored all the same.
+    ScreenShot warned;
+    keys().key(term::K_CTRL_W).action(warned.take()).key(term::K_ENTER).key(term::K_ESC);
     fiscal::_ufkonfig();
     EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(warned.text.find("Na porcie COM1 z numerem 1 pracuje już:"), std::string::npos)
+        << warned.text;
+    EXPECT_NE(warned.text.find("Stara"), std::string::npos) << warned.text;
+    EXPECT_NE(warned.text.find("Dane wysłane do tej kasy trafią także tam !"), std::string::npos)
+        << warned.text;
     EXPECT_NE(form.text.find("Parametry POSNET"), std::string::npos) << form.text;
     EXPECT_NE(form.text.find("Perfekt"), std::string::npos);
     EXPECT_NE(form.text.find("Wszystkie"), std::string::npos);
@@ -989,7 +1001,9 @@ TEST_F(Fisc3DeviceEditor, APluCountTakesNoMoreDigitsThanItsFieldHolds) {
         for (int i = 1; i < c.kind_at; ++i) keys().key(term::K_DOWN);
         keys().key(term::K_ENTER).type("Kasa PLU");
         for (int i = 0; i < c.downs; ++i) keys().key(term::K_DOWN);
-        keys().type("1234567").key(term::K_CTRL_W).key(term::K_ESC);
+        keys().type("1234567").key(term::K_CTRL_W);
+        if (devices > 1) keys().key(term::K_ENTER);  // the warning of the first one's port
+        keys().key(term::K_ESC);
         fiscal::_ufkonfig();
         EXPECT_EQ(keys().pending(), 0u);
         const std::vector<Row> all = rows();

@@ -245,14 +245,14 @@ TEST_F(Pack3DocumentPackaging, StoredQuantitiesGoBackToTheLotsTheyCameFrom) {
          0,
          0,
          {"7 P 1 2.00 1.23 2"}},
-        {"a stored issue of 5 now a receipt of 2",
+        {"a stored issue of 5 now a receipt of 2, taken back at the lot's price",
          false,
          {{" ", 0, 1.0, 2, -5}, {"T", 2.00, 1.0, 5, 5}},
-         {"P 0/0 1.00 -2"},
-         5,
+         {"P 0/0 2.00 -2"},
+         7,
          0,
-         2,
-         {"7 P 1 2.00 1.23 5", "7 P 1 1.00 1.23 2"}},
+         0,
+         {"7 P 1 2.00 1.23 7"}},
         {"a stored issue of 5 deleted",
          false,
          {{"D", 0, 10.0, 0, -5, true}, {"T", 2.00, 10.0, 5, 5}},
@@ -328,7 +328,9 @@ TEST_F(Pack3DocumentPackaging, PackagingGivenBackSettlesTheRowsTheCustomerHolds)
         double held_lot;  // the 63.90 lot afterwards
     };
     // Each case: the customer holds 2 crates that left the 63.90 lot and 1 from the 70.00
-    // one; the last lot of the card is at 101.43.
+    // one; the last lot of the card is at 101.43. Crates back beyond what a row of the line's
+    // sale price holds go into stock at a purchase price, the first lot's (63.90), never at the
+    // deposit paid back.
     const std::vector<Case> cases = {
         {"two back settle the first row",
          "P",
@@ -336,24 +338,24 @@ TEST_F(Pack3DocumentPackaging, PackagingGivenBackSettlesTheRowsTheCustomerHolds)
          {"P 0/0 63.90 -2"},
          {"7 P 1 63.90 12.30 0", "7 P 1 70.00 12.30 -1"},
          2},
-        {"more back than held: the rest at the line's sale price",
+        {"more back than held: the rest at the first lot's price",
          "Q",
          {" ", 0, 10.00, 4, 0},
-         {"Q 0/0 63.90 -2", "Q 0/0 70.00 -1", "Q 0/0 10.00 -1"},
-         {"7 Q 1 63.90 12.30 0", "7 Q 1 70.00 12.30 0", "7 Q 1 10.00 12.30 1"},
-         2},
+         {"Q 0/0 63.90 -3", "Q 0/0 70.00 -1"},
+         {"7 Q 1 63.90 12.30 1", "7 Q 1 70.00 12.30 0"},
+         3},
         {"a row of another sale price is left alone",
          "S",
          {" ", 0, 20.00, 2, 0},
-         {"S 0/0 20.00 -2"},
-         {"7 S 1 63.90 12.30 -2", "7 S 1 70.00 12.30 -1", "7 S 1 20.00 24.60 2"},
-         0},
+         {"S 0/0 63.90 -2"},
+         {"7 S 1 63.90 12.30 -2", "7 S 1 70.00 12.30 -1", "7 S 1 63.90 24.60 2"},
+         2},
         {"a deposit line leaves the balance alone",
          "R",
          {" ", 0, 10.00, 2, 0, false, true},
-         {"R 0/0 10.00 -2"},
+         {"R 0/0 63.90 -2"},
          {"7 R 1 63.90 12.30 -2", "7 R 1 70.00 12.30 -1"},
-         0},
+         2},
     };
     int odn = 0;
     for (const Case& c : cases) {
@@ -399,6 +401,29 @@ TEST_F(Pack3DocumentPackaging, CratesKeptGrossComeToTheCardsGrossPriceOnANetDocu
     ASSERT_TRUE(save(2, false, false));
     EXPECT_EQ(rows(), (std::vector<std::string>{"7 G 1 63.90 5.00 0"}));
     EXPECT_EQ(num(lot, "ilosc"), 10);
+}
+
+// Bottles a register took back (a document priced gross, 214.89 paid back a bottle, no customer
+// balance held) go back into stock at a purchase price, into the first lot (101.33), not into a
+// new lot at the deposit; a packaging without a lot takes the deposit net (12.30 gross at 23 %
+// is 10.00).
+TEST_F(Pack3DocumentPackaging, PackagingTakenBackGoesIntoStockAtAPurchasePrice) {
+    const uint32_t k = packaging_card("B", 0, 30);
+    const uint32_t first = lot_of("B", 101.33, 10);
+    const uint32_t second = lot_of("B", 115.31, 20);
+    line("B", {" ", 0, 214.89, 10, 0});
+    const uint32_t before = area("stan_mag").table().record_count();
+    ASSERT_TRUE(save(1, false, false));
+    EXPECT_EQ(items(1), (std::vector<std::string>{"B 0/0 101.33 -10"}));
+    EXPECT_EQ(num(first, "ilosc"), 20);
+    EXPECT_EQ(num(second, "ilosc"), 20);
+    EXPECT_EQ(num(k, "ilosc"), 40);
+    EXPECT_EQ(area("stan_mag").table().record_count(), before);
+    fresh_work_table();
+    packaging_card("N", 0, 0);
+    line("N", {" ", 0, 12.30, 2, 0});
+    ASSERT_TRUE(save(2, false, false));
+    EXPECT_EQ(items(2), (std::vector<std::string>{"N 0/0 10.00 -2"}));
 }
 
 // A stored sale of 5 crates (10.00 net, 12.30 gross, from the 2.00 lot) to customer 5, edited

@@ -106,6 +106,48 @@ TEST_F(Pack3Entry, PurchasePriceChosenAmongThePricedLots) {
         << shot.text;
 }
 
+// Crates bought for the first time have no lot to take a price from: without the price setting
+// the form still offers the price, and the line is booked at the price typed, the key help
+// naming the lots' prices; a packaging that brought its price keeps the price only shown.
+TEST_F(Pack3Entry, APurchaseOfPackagingWithoutAPriceHasItTyped) {
+    card("OQ", 1, 0, 0, {{"grupa", Value("o")}});
+    stock_testing::ScreenShot form;
+    keys()
+        .type("OQ")
+        .key(K_ENTER)
+        .key(K_ENTER)  // chosen in the packaging list (the code names no warehouse)
+        .type("4")
+        .key(K_ENTER)
+        .action(form.take())
+        .type("9.50")
+        .key(K_CTRL_W);
+    double total = 0;
+    try {
+        ASSERT_TRUE(packaging::edyttop(true, total, true, false));
+    } catch (const ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << screen_text();
+    }
+    EXPECT_NE(form.text.find("Cena zakupu opakowania:"), std::string::npos) << form.text;
+    EXPECT_NE(form.text.find("F3-Ceny zakupu z magazynu,"), std::string::npos) << form.text;
+    EXPECT_EQ(keys().pending(), 0u);
+    const uint32_t rec = area("tymopak").recno();
+    EXPECT_EQ(platform::alltrim(field("tymopak", rec, "opakowanie").as_str()), "OQ");
+    EXPECT_DOUBLE_EQ(tym(rec, "ilosc"), 4);
+    EXPECT_DOUBLE_EQ(tym(rec, "cena_sp"), 9.5);
+    EXPECT_DOUBLE_EQ(total, 38);  // 4 x 9.50
+    // A sales line of the card priced 4.00 (4.92 gross): quantity only, Ctrl+W books it.
+    keys().type("OP").key(K_ENTER).key(K_ENTER).type("2").key(K_CTRL_W);
+    try {
+        ASSERT_TRUE(packaging::edyttop(true, total, false, false));
+    } catch (const ScriptEnded&) {
+        FAIL() << "the script ended on this screen:\n" << screen_text();
+    }
+    const uint32_t sold = area("tymopak").recno();
+    EXPECT_DOUBLE_EQ(tym(sold, "ilosc"), -2);
+    EXPECT_DOUBLE_EQ(tym(sold, "cena_sp"), 4.92);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(Pack3Entry, WindowShowsTheLinesAndDeletesOneAfterItsQuestion) {
     const uint32_t rec = booked(5);
     set("global_opak", Value(0));
