@@ -502,9 +502,9 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         long n;
         bool new_expected;
     } points[] = {
-        {"copied", 0, false}, {"record", 1, false}, {"flushed", 0, false},
-        {"marker", 0, true},  {"renamed", 1, true}, {"renamed", 3, true},
-        {"renamed", 4, true}, {"renamed", 5, true}, {"parameter", 0, true},
+        {"copied", 0, false},  {"record", 1, false},  {"flushed", 0, false},
+        {"marker", 0, true},   {"renamed", 1, true},  {"renamed", 3, true},
+        {"renamed", 4, true},  {"renamed", 5, true},  {"parameter", 0, true},
     };
     for (const Point& p : points) {
         SCOPED_TRACE(std::string(p.name) + " " + std::to_string(p.n));
