@@ -2414,6 +2414,41 @@ TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
     }
 }
 
+// A purchase whose header names a payer, the setting sending sales' settlements to the payer
+// (sp_kontr 3): a purchase is owed to its supplier, so its entry stands under the supplier.
+TEST_F(SettleRun, APurchaseWithAPayerIsSettledUnderItsSupplier) {
+    month();
+    set("sp_kontr", Value(3));
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    for (auto [f, v] : {std::pair<const char*, Value>{"dok_obcego", Value("Fz ")},
+                        {"nr_obcego", Value("FV/123/2024")},
+                        {"rozrach", Value(false)},
+                        {"platnik", Value("    77")},
+                        {"data_plat", Value(make_date(2024, 4, 15))}})
+        put(pz, f, v);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string supplier = db::field_text(h, "kontrahent");
+    ASSERT_NE(supplier, "    77");
+    clear_settlements();
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W);  // the settlement window
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 5);
+    EXPECT_TRUE(settled(pz));
+    db::WorkArea& r = area("rozrach");
+    int rows = 0;
+    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+        r.go_to(i);
+        if (r.table().deleted()) continue;
+        ++rows;
+        EXPECT_EQ(db::field_text(r, "kontrahent"), supplier);
+    }
+    EXPECT_EQ(rows, 1);
+}
+
 // The amount still to be paid on a document: its settlement's, found under the supplier's
 // document for a purchase, under its own kind and number for a purchase correction (stock
 // effect "4"), a register correction "KZ" and a sale; its gross when there is no settlement.
