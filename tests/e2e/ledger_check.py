@@ -666,16 +666,16 @@ def _line_discounts(r, home, gross):
 
 
 def discount_problems(heads, lines, kinds):
-    """A sale's discounts (a sales kind that is no correction and no return, its header
-    current and of no advance chain): each main line's discount is its list price less its
+    """A sale's discounts (a sales kind that is no correction, no return and no internal
+    issue, its header current and of no advance chain; its lines that carry a price of sale): each main line's discount is its list price less its
     price, and the header's amount the sum of its lines' shares. A set of (rule, where,
     message)."""
     out = set()
     for k, h in heads.items():
         kind = kinds.get((k[0], k[1], text(h['dokument'])))
         if not kind or text(kind['oper_kier']) != 's' or text(kind['vat']) == '1' or \
-                text(kind['magazyn']) == '4' or h.get('aktualny') is False:
-            continue
+                text(kind['magazyn']) in ('1', '4') or h.get('aktualny') is False:
+            continue  # (an internal issue, stock code "1", sells nothing: it has no discount)
         if text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip():
             continue
         main = [r for r in lines.get(k, []) if text(r['nr_poz']) != SUB_LINE]
@@ -688,6 +688,9 @@ def discount_problems(heads, lines, kinds):
         share = 0.0
         for r in main:
             got = round(num(r.get(f_disc)), 2)
+            if abs(got) < 0.001 and \
+                    abs(num(r.get('cena_pobon' if home else 'wcena_pobo'))) < 0.001:
+                continue  # a line that carries no price of sale
             want = _line_discounts(r, home, gross)
             if want is not None and all(abs(got - w) > 0.001 for w in want):
                 out.add(('discounts', name, 'line %s has a discount of %.2f, its list price '
