@@ -1147,6 +1147,37 @@ TEST_F(SettleRun, ADocumentWithoutItsPaymentDateIsRefused) {
     EXPECT_TRUE(receivables().empty());
 }
 
+// A sale's correction (a sales kind of stock effect "4") is settled only with the document it
+// corrects found (its reference in nr_obcego): without it the correction is refused with its
+// message and nothing is settled; naming the month's other invoice, it is settled.
+TEST_F(SettleRun, ASalesCorrectionWithoutItsCorrectedDocumentIsRefused) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "not named");
+        if (named) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "4"}});
+        const auto fa = invoices();
+        for (auto [odn, rec] : fa) put(rec, "rozrach", Value(false));
+        const uint32_t first = fa.begin()->second;
+        put(first, "data_plat", Value(make_date(2024, 4, 15)));
+        // The corrected document named by its reference: the month's other invoice.
+        ASSERT_GE(fa.size(), 2u);
+        put(first, "nr_obcego", Value(named ? std::next(fa.begin())->first : ""));
+        clear_settlements();
+        if (named) {
+            auto& terminal =
+                static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+            terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        }
+        run("Wybo`r numeru dokumentu", fa.begin()->first, 5, named ? "" : "\r");  // the message
+        EXPECT_EQ(settled(first), named);
+        EXPECT_EQ(receivables().empty(), !named);
+    }
+}
+
 // The run to the book of revenue and expenses, document by document: each invoice entered once
 // under its own position, its net value as the amount, and the position written into its
 // header; a second run offers nothing.
