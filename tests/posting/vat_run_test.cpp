@@ -1578,34 +1578,41 @@ std::map<std::string, std::map<int, double>> book_columns(db::WorkArea& k) {
 }
 
 // A purchase goes to the book by its lines' expense columns: a line marked for column 13 there,
-// a line without a column in the default expense column 10.
+// a line without a column in the default expense column 10; so for the last column, 14.
 TEST_F(BookRun, APurchaseIsEnteredByTheColumnsOfItsLines) {
-    month();
-    kind_ = "Pz ";
-    const uint32_t pz = header_of("Pz ");
-    ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
-    put(pz, "lp", Value(0));
-    put(pz, "kol_ks", Value(0));
-    std::map<int, double> expected;
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : main_items(odn)) {
-        p.go_to(r);
-        const bool a = platform::alltrim(db::field_text(p, "material")) == "A";
-        put_in("pozycje", r, "kol_ks", Value(a ? 13 : 0));
-        expected[a ? 13 : 10] += db::field_num(p, "wartosc_p");
-    }
-    ASSERT_EQ(expected.size(), 2u);
-    delete_all("ksiega");
-    run("Wybo`r numeru dokumentu", odn, 4, "\r");
-    const auto b = book_columns(area("ksiega"));
-    ASSERT_EQ(b.count(odn), 1u);
-    EXPECT_EQ(b.at(odn).size(), 2u);
-    for (auto [kol, amount] : expected) {
-        ASSERT_EQ(b.at(odn).count(kol), 1u) << kol;
-        EXPECT_NEAR(b.at(odn).at(kol), amount, 0.005) << kol;
+    for (const int column : {13, 14}) {
+        SCOPED_TRACE(column);
+        if (column != 13) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        kind_ = "Pz ";
+        const uint32_t pz = header_of("Pz ");
+        ASSERT_NE(pz, 0u);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(pz);
+        const std::string odn = db::field_text(h, "odnosnik");
+        put(pz, "lp", Value(0));
+        put(pz, "kol_ks", Value(0));
+        std::map<int, double> expected;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : main_items(odn)) {
+            p.go_to(r);
+            const bool a = platform::alltrim(db::field_text(p, "material")) == "A";
+            put_in("pozycje", r, "kol_ks", Value(a ? column : 0));
+            expected[a ? column : 10] += db::field_num(p, "wartosc_p");
+        }
+        ASSERT_EQ(expected.size(), 2u);
+        delete_all("ksiega");
+        run("Wybo`r numeru dokumentu", odn, 4, "\r");
+        const auto b = book_columns(area("ksiega"));
+        ASSERT_EQ(b.count(odn), 1u);
+        EXPECT_EQ(b.at(odn).size(), 2u);
+        for (auto [kol, amount] : expected) {
+            ASSERT_EQ(b.at(odn).count(kol), 1u) << kol;
+            EXPECT_NEAR(b.at(odn).at(kol), amount, 0.005) << kol;
+        }
     }
 }
 
