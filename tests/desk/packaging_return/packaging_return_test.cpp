@@ -159,6 +159,19 @@ TEST_F(Fisc4PackagingReturn, AReturnedPackagingGoesBackIntoStockAndIsPrintedAsAR
     (void)p;
 }
 
+// The return's header keeps the fiscal shift of the branch's printer: the station's printer,
+// 1 when its setting names none ("  1"), no shift closed yet (shift 0, right-aligned in six):
+// "  1     0", not the blank field of a header without it.
+TEST_F(Fisc4PackagingReturn, AReturnKeepsTheShiftCodeOfItsPrinter) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    new_return(-3);
+    ASSERT_TRUE(pr::write_all());
+    db::WorkArea* h = header(mv::text("_odnosnik"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(db::field_text(*h, "kodurzfisk"), "  1     0");
+}
+
 // A goods card another station holds for a moment: the return's lock step waits it out with
 // the lock question, and the return is saved whole once the station lets the card go.
 TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) {
