@@ -195,6 +195,30 @@ TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) 
     EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
 }
 
+// Another station holding the document headers whole: the return's save is refused with the
+// table named, nothing is written and the bottles stay off stock as before.
+TEST_F(Fisc4PackagingReturn, AReturnWhoseHeadersAnotherStationHoldsIsNotSaved) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    const double before = on_hand("O");
+    new_return(-3);
+    const std::string path = area("naglowek").table().path();
+    zel_test::StationHolding other([path] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_file();
+    });
+    ASSERT_TRUE(other.held());
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(pr::write_all());
+    EXPECT_EQ(keys().pending(), 0u);
+    other.release();
+    EXPECT_NE(said.find("Dokument nie został zapisany: baza \"NAGLOWEK\""), std::string::npos)
+        << said;
+    EXPECT_TRUE(kp_headers().empty());
+    EXPECT_NEAR(on_hand("O"), before, 1e-9);
+}
+
 // The printer refuses the return's line: the document is deleted again, its stock as before
 // and the kind's number back.
 TEST_F(Fisc4PackagingReturn, AReturnThePrinterRefusesIsDeletedAgain) {
