@@ -47,7 +47,8 @@ folder's own history raises no alarm; a movement rule compares the changes):
              amount on a header none of whose lines is discounted stands as typed
   prices     every entry of the tables that name a goods card by its price (the price lists
              CEN_TOW, the reservations ZAMOW, the packaging balances KNT_OPAK, the packaging
-             links OPAKOW, the substitutes ZAMIEN) names a card of its branch at that price
+             links OPAKOW, the substitutes ZAMIEN) names a card of its branch at that price (a
+             packaging balance a card or a lot: it keeps its crates' purchase price)
   identity   a document that stood before the run keeps its kind, number and party, unless the
              run says it saved it again (--resaved)
   scope      no record of another enterprise or branch than the run's changed, appeared or
@@ -1129,30 +1130,35 @@ class Check:
 
     # --- entries naming a card by its price ----------------------------------------------
 
-    # Table -> (the rows that name cards, and per side the fields of goods, warehouse, price).
+    # Table -> (the rows that name cards, per side the fields of goods, warehouse, price, and
+    # whether a lot of the price names it too: a packaging balance keeps the purchase price of
+    # the crates it counts, with price history their lot's).
     PRICE_KEYED = (
         ('CEN_TOW', lambda r: text(r.get('czy_grupa')).strip() == '',
-         (('material', 'magazyn', 'cena'),)),
+         (('material', 'magazyn', 'cena'),), False),
         ('ZAMOW', lambda r: not text(r.get('odnosnik')).startswith('WRK'),
-         (('material', 'magazyn', 'cena'),)),
+         (('material', 'magazyn', 'cena'),), False),
         ('KNT_OPAK', lambda r: text(r.get('transakcja')).strip() == '',
-         (('opakowanie', 'magazyn', 'cena'),)),
+         (('opakowanie', 'magazyn', 'cena'),), True),
         ('OPAKOW', lambda r: True,
-         (('material', 'mag_mat', 'cen_mat'), ('opakowanie', 'mag_opak', 'cen_opak'))),
+         (('material', 'mag_mat', 'cen_mat'), ('opakowanie', 'mag_opak', 'cen_opak')), False),
         ('ZAMIEN', lambda r: True,
-         (('material', 'magazyn', 'cena'), ('zamiennik', 'mag_zam', 'cen_zam'))),
+         (('material', 'magazyn', 'cena'), ('zamiennik', 'mag_zam', 'cen_zam')), False),
     )
 
     def price_problems(self, folder, ent):
         """The entries of the tables keyed by a card's price that name no card of their branch,
         goods and warehouse at that price: a set of (rule, where, message)."""
-        cards = set()
+        cards, lots = set(), set()
         for r in folder.table(ent_table(ent, 'STAN_MAG')).live():
+            k = (text(r['zaklad']), text(r['material']).rstrip(), int(num(r['magazyn'])),
+                 round(num(r['cena']), 2))
             if text(r['filt']) == '11':
-                cards.add((text(r['zaklad']), text(r['material']).rstrip(),
-                           int(num(r['magazyn'])), round(num(r['cena']), 2)))
+                cards.add(k)
+            elif text(r['filt']).strip() == '0':
+                lots.add(k)
         out = set()
-        for name, names_cards, sides in self.PRICE_KEYED:
+        for name, names_cards, sides, by_lot in self.PRICE_KEYED:
             t = folder.table(ent_table(ent, name))
             for r in t.live():
                 if not names_cards(r):
@@ -1162,7 +1168,7 @@ class Check:
                         continue
                     card = (text(r.get('zaklad')), text(r.get(f_mat)).rstrip(),
                             int(num(r.get(f_mag))), round(num(r.get(f_price)), 2))
-                    if card[1] and card not in cards:
+                    if card[1] and card not in cards and not (by_lot and card in lots):
                         out.add(('prices', '%s/%s.DBF' % (ent, name),
                                  'an entry names the card of %s in warehouse %d at %.2f in '
                                  'branch %s, which is not there' %
@@ -1170,7 +1176,7 @@ class Check:
         return out
 
     def card_prices(self, ent):
-        tables = ('STAN_MAG',) + tuple(n for n, _, _ in self.PRICE_KEYED)
+        tables = ('STAN_MAG',) + tuple(n for n, _, _, _ in self.PRICE_KEYED)
         if not any(ent_table(ent, n) in self.changed for n in tables):
             return
         old = self.price_problems(self.b, ent)
