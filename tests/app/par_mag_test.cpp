@@ -16,6 +16,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/params.h"
 #include "platform/text/polish.h"
+#include "tests/support/ledger_check.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -754,6 +755,57 @@ TEST_F(ParMag, AReservationTableOpenElsewhereLeavesTheRegisterAsItIs) {
     db::_close_set("ZAMOW");
     for (const auto& e : stdfs::directory_iterator(data_folder()))
         EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+}
+
+// The ledger check's rule of the entries naming a card by its price, on folders the switch
+// made. The switch there and back with an order line reserving 3 of A on its card at 3.00: the
+// reservation stands on the card at 0 with price history and on a card of a price without it,
+// and every entry names a card at its price. (The fixture's B at price 0 has no lot: its card
+// stands over its lots with price history, which the lots rule says; left out here.)
+TEST_F(ParMag, TheReservationsTheSwitchMovesNameACardAtTheirPrice) {
+    set_taken_and_reserved("A", 3.00, 0, 3);
+    order_line_reserving("1", 3.00);
+    const std::string root = stdfs::path(data_folder()).parent_path().string();
+    zel_test::LedgerWatch watch;
+    watch.start(root);
+    ASSERT_TRUE(run("s"));
+    EXPECT_EQ(watch.violations({"lots"}), std::vector<std::string>{});
+    watch.start(root);
+    ASSERT_TRUE(run("c"));
+    EXPECT_EQ(watch.violations({"lots"}), std::vector<std::string>{});
+}
+
+// A price-list entry of A at 3.00 (list 1, 12.00) when the switch gives A one card at 0: an
+// entry left at 3.00 names no card, and the check says so; one moved with its card to 0 keeps
+// the rule.
+TEST_F(ParMag, APriceListEntryLeftAtAPriceNoCardHasBreaksTheRule) {
+    suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "zaklad", Value("1"));
+        suite::put(w, "cennik", Value("     1"));
+        suite::put(w, "czy_grupa", Value(" "));
+        suite::put(w, "material", Value("A"));
+        suite::put(w, "magazyn", Value(1));
+        suite::put(w, "cena", Value(3.00, 13, 2));
+        suite::put(w, "cena_sp", Value(12.00, 13, 2));
+    });
+    const std::string root = stdfs::path(data_folder()).parent_path().string();
+    zel_test::LedgerWatch watch;
+    watch.start(root);
+    ASSERT_TRUE(run("s"));
+    ASSERT_TRUE(db::_open_set("CEN_TOW", "S"));
+    db::WorkArea& c = *db::areas().find("cen_tow");
+    c.go_to(1);
+    const double at = c.get(c.field_index("cena")).num();
+    db::_close_set("CEN_TOW");
+    ASSERT_TRUE(at == 3.00 || at == 0) << at;
+    const std::string folder = stdfs::path(data_folder()).filename().string();
+    EXPECT_EQ(watch.violations({"lots"}),
+              at == 0 ? std::vector<std::string>{}
+                      : std::vector<std::string>{
+                            "prices: " + platform::upper_ascii(folder) +
+                            "/CEN_TOW.DBF: an entry names the card of A in warehouse 1 at 3.00 "
+                            "in branch 1, which is not there"});
 }
 
 }  // namespace

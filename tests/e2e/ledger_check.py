@@ -41,6 +41,14 @@ folder's own history raises no alarm; a movement rule compares the changes):
              documents it names (two purchases of one supplier's invoice share one), no other
              entry of the document holds an amount, and every entry owes its amount less its
              payments; no entry or payment names a document that is not there
+  discounts  a sale's line's discount is its list price less its price over its quantity (none
+             where the two are one; priced from gross, the net part of that), and its header's
+             discount amount the sum of its lines' (priced from gross, each with its VAT); an
+             amount on a header none of whose lines is discounted stands as typed
+  prices     every entry of the tables that name a goods card by its price (the price lists
+             CEN_TOW, the reservations ZAMOW, the packaging balances KNT_OPAK, the packaging
+             links OPAKOW, the substitutes ZAMIEN) names a card of its branch at that price (a
+             packaging balance a card or a lot: it keeps its crates' purchase price)
   identity   a document that stood before the run keeps its kind, number and party, unless the
              run says it saved it again (--resaved)
   scope      no record of another enterprise or branch than the run's changed, appeared or
@@ -61,7 +69,7 @@ sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf  # noqa: E402
 
 RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'settlements',
-         'identity', 'scope', 'packaging', 'index')
+         'discounts', 'prices', 'identity', 'scope', 'packaging', 'index')
 SUB_LINE = '    0'
 # The journal tables made ahead, a station's scratch tables and the document editor's work
 # table of the lines (TYMCZAS, opened exclusively by its station).
@@ -645,6 +653,85 @@ def price_correction_problems(heads, lines, kinds):
     return out
 
 
+def _line_discounts(r, home, gross):
+    """The discounts a sale's line may hold by its list price (cena_sp) and its price after
+    discount (cena_pobon) over its quantity: net, the difference valued, or the two values'
+    difference (they part by a grosz at most, as the quantity has decimals); priced from gross,
+    the difference per unit less its VAT part, valued. None where a grosz either way may be
+    right (a gross line's VAT part rounded once per unit or once per line)."""
+    cs = num(r.get('cena_sp' if home else 'wcena_sp'))
+    cp = num(r.get('cena_pobon' if home else 'wcena_pobo'))
+    q = num(r.get('ilosc'))
+    if abs(cs - cp) < 0.001:
+        return (0.0,)
+    if not gross:
+        return (_grosz((cs - cp) * q), round(_grosz(cs * q) - _grosz(cp * q), 2))
+    return None
+
+
+def discount_problems(heads, lines, kinds):
+    """A sale's discounts (a sales kind that is no correction, no return and no internal
+    issue, its header current and of no advance chain; its lines that carry a price of sale): each main line's discount is its list price less its
+    price, and the header's amount the sum of its lines' shares. A set of (rule, where,
+    message)."""
+    out = set()
+    for k, h in heads.items():
+        kind = kinds.get((k[0], k[1], text(h['dokument'])))
+        if not kind or text(kind['oper_kier']) != 's' or text(kind['vat']) == '1' or \
+                text(kind['magazyn']) in ('1', '4') or h.get('aktualny') is False:
+            continue  # (an internal issue, stock code "1", sells nothing: it has no discount)
+        if text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip():
+            continue
+        main = [r for r in lines.get(k, []) if text(r['nr_poz']) != SUB_LINE]
+        if not main:
+            continue
+        home = home_currency(h) or not any(num(r.get('wwartosc_p')) for r in main)
+        gross = h.get('od_brutta') is True
+        name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+        f_disc = 'bonifik_p' if home else 'wbonifik_p'
+        share = 0.0
+        for r in main:
+            got = round(num(r.get(f_disc)), 2)
+            if abs(got) < 0.001 and \
+                    abs(num(r.get('cena_pobon' if home else 'wcena_pobo'))) < 0.001:
+                continue  # a line that carries no price of sale
+            want = _line_discounts(r, home, gross)
+            if want is not None and all(abs(got - w) > 0.001 for w in want):
+                out.add(('discounts', name, 'line %s has a discount of %.2f, its list price '
+                         '%.2f less its price %.2f over %s come to %.2f' % (
+                             text(r['nr_poz']).strip(), got,
+                             num(r.get('cena_sp' if home else 'wcena_sp')),
+                             num(r.get('cena_pobon' if home else 'wcena_pobo')),
+                             _q(num(r.get('ilosc'))), want[0])))
+            elif want is None:
+                # Priced from gross: the net part of the gross difference, a grosz either way.
+                cs = num(r.get('cena_sp' if home else 'wcena_sp'))
+                cp = num(r.get('cena_pobon' if home else 'wcena_pobo'))
+                rate = _rate(num(r.get('wartosc_p' if home else 'wwartosc_p')),
+                             num(r.get('kw_podatku' if home else 'wkw_podatk')))
+                unit = cs - cp - _grosz((cs - cp) * rate / (100 + rate))
+                w = _grosz(unit * num(r.get('ilosc')))
+                if abs(got - w) > 0.011 + 0.005 * abs(num(r.get('ilosc'))) or got * w < 0:
+                    out.add(('discounts', name, 'line %s has a discount of %.2f, the net part '
+                             'of its list price %.2f less its price %.2f over %s comes to %.2f'
+                             % (text(r['nr_poz']).strip(), got, cs, cp,
+                                _q(num(r.get('ilosc'))), w)))
+            # Priced from gross, the header holds each line's discount with its VAT.
+            if gross:
+                rate = _rate(num(r.get('wartosc_p')), num(r.get('kw_podatku')))
+                share += got + _grosz(rate * got / 100)
+            else:
+                share += got
+        if not home:
+            continue  # the header's amount is in the home currency
+        have = round(num(h.get('bonifik_n')), 2)
+        lined = any(abs(num(r.get('bonifik_p'))) > 0.001 for r in main)
+        if (lined or abs(have) < 0.001) and abs(have - round(share, 2)) > 0.001:
+            out.add(('discounts', name, 'a discount amount of %.2f, its lines\' %.2f' %
+                     (have, share)))
+    return out
+
+
 class Check:
     def __init__(self, before, after, scope, skip, resaved=()):
         self.b, self.a = Folder(before), Folder(after)
@@ -678,6 +765,7 @@ class Check:
             self.identity(ent)
             self.stock(ent)
             self.packaging(ent)
+            self.card_prices(ent)
         self.scope_rule()
         self.indexes()
         return self.out
@@ -855,6 +943,7 @@ class Check:
         out |= self.posting_problems(folder, ent, heads, kinds)
         out |= self.settlement_problems(folder, ent, heads, kinds)
         out |= price_correction_problems(heads, lines, kinds)
+        out |= discount_problems(heads, lines, kinds)
         return out
 
     def settlement_problems(self, folder, ent, heads, kinds):
@@ -1054,6 +1143,61 @@ class Check:
                 was, now = text(b.get(field)).strip(), text(a.get(field)).strip()
                 if was and was != now:
                     self.report('identity', name, 'its %s %s became %s' % (what, was, now))
+
+    # --- entries naming a card by its price ----------------------------------------------
+
+    # Table -> (the rows that name cards, per side the fields of goods, warehouse, price, and
+    # whether a lot of the price names it too: a packaging balance keeps the purchase price of
+    # the crates it counts, with price history their lot's).
+    PRICE_KEYED = (
+        ('CEN_TOW', lambda r: text(r.get('czy_grupa')).strip() == '',
+         (('material', 'magazyn', 'cena'),), False),
+        ('ZAMOW', lambda r: not text(r.get('odnosnik')).startswith('WRK'),
+         (('material', 'magazyn', 'cena'),), False),
+        ('KNT_OPAK', lambda r: text(r.get('transakcja')).strip() == '',
+         (('opakowanie', 'magazyn', 'cena'),), True),
+        ('OPAKOW', lambda r: True,
+         (('material', 'mag_mat', 'cen_mat'), ('opakowanie', 'mag_opak', 'cen_opak')), False),
+        ('ZAMIEN', lambda r: True,
+         (('material', 'magazyn', 'cena'), ('zamiennik', 'mag_zam', 'cen_zam')), False),
+    )
+
+    def price_problems(self, folder, ent):
+        """The entries of the tables keyed by a card's price that name no card of their branch,
+        goods and warehouse at that price: a set of (rule, where, message)."""
+        cards, lots = set(), set()
+        for r in folder.table(ent_table(ent, 'STAN_MAG')).live():
+            k = (text(r['zaklad']), text(r['material']).rstrip(), int(num(r['magazyn'])),
+                 round(num(r['cena']), 2))
+            if text(r['filt']) == '11':
+                cards.add(k)
+            elif text(r['filt']).strip() == '0':
+                lots.add(k)
+        out = set()
+        for name, names_cards, sides, by_lot in self.PRICE_KEYED:
+            t = folder.table(ent_table(ent, name))
+            for r in t.live():
+                if not names_cards(r):
+                    continue
+                for f_mat, f_mag, f_price in sides:
+                    if f_mat not in r or f_price not in r:
+                        continue
+                    card = (text(r.get('zaklad')), text(r.get(f_mat)).rstrip(),
+                            int(num(r.get(f_mag))), round(num(r.get(f_price)), 2))
+                    if card[1] and card not in cards and not (by_lot and card in lots):
+                        out.add(('prices', '%s/%s.DBF' % (ent, name),
+                                 'an entry names the card of %s in warehouse %d at %.2f in '
+                                 'branch %s, which is not there' %
+                                 (card[1], card[2], card[3], card[0])))
+        return out
+
+    def card_prices(self, ent):
+        tables = ('STAN_MAG',) + tuple(n for n, _, _, _ in self.PRICE_KEYED)
+        if not any(ent_table(ent, n) in self.changed for n in tables):
+            return
+        old = self.price_problems(self.b, ent)
+        for rule, where, msg in sorted(self.price_problems(self.a, ent) - old):
+            self.report(rule, where, msg)
 
     # --- stock ----------------------------------------------------------------------------
 

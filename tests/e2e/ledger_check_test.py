@@ -257,6 +257,40 @@ def crates_back_at_their_deposit(after):
     t.close()
 
 
+def discounted_line(after, price_off=1.00, line=None, header=None):
+    """Invoice FV 1/12/2026 (priced net) given a discount on its first line: its price after
+    discount PRICE_OFF below its list price, the line's discount LINE (None: the quantity times
+    PRICE_OFF) and the header's HEADER (None: the line's)."""
+    t = table(after, 'P0001/POZYCJE.dbf')
+    r = _lines_of(t, '1')[0]
+    with r:
+        r.cena_pobon = r.cena_sp - price_off
+        r.bonifik_p = round(r.ilosc * price_off, 2) if line is None else line
+        got = r.bonifik_p
+    t.close()
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.od_brutta = False
+        r.bonifik_n = got if header is None else header
+    t.close()
+
+
+def card_named(after, table_name, price_off=0.0, **fields):
+    """An entry of TABLE_NAME naming a card of branch 1 (the demo keeps price history: its cards
+    stand at price 0) by its goods, warehouse and price (the card's plus PRICE_OFF) in FIELDS'
+    fields."""
+    t = table(after, 'P0001/STAN_MAG.dbf')
+    card = first(t, lambda r: r.filt == '11' and r.zaklad == '1')
+    t.close()
+    values = {'zaklad': '1'}
+    for f, what in fields.items():
+        values[f] = {'material': card.material, 'magazyn': card.magazyn,
+                     'cena': round(card.cena + price_off, 2)}.get(what, what)
+    t = table(after, 'P0001/%s.dbf' % table_name)
+    t.append(values)
+    t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -305,6 +339,27 @@ CASES = [
      lambda after: deposit_document(after, linked=False), 'movement', ['index', 'totals']),
     ('crates taken back at their deposit', None, crates_back_at_their_deposit, 'packaging',
      ['index', 'totals', 'movement']),
+    ('a line discounted, its header the sum', None, discounted_line, None, []),
+    ('a line at its list price with a discount of a grosz', None,
+     lambda after: discounted_line(after, 0.0, -0.01, -0.01), 'discounts', []),
+    ('a line discounted, its header\'s amount dropped', None,
+     lambda after: discounted_line(after, header=0.0), 'discounts', []),
+    ('a price-list entry at its card\'s price', None,
+     lambda after: card_named(after, 'CEN_TOW', cennik='     1', czy_grupa=' ',
+                              material='material', magazyn='magazyn', cena='cena',
+                              cena_sp=9.99), None, ['index']),
+    ('a price-list entry at a price its card has not', None,
+     lambda after: card_named(after, 'CEN_TOW', 0.5, cennik='     1', czy_grupa=' ',
+                              material='material', magazyn='magazyn', cena='cena',
+                              cena_sp=9.99), 'prices', ['index']),
+    ('a price-list group entry (no card)', None,
+     lambda after: card_named(after, 'CEN_TOW', cennik='     1', czy_grupa='G',
+                              grupa='    1', material='Grupa 1', magazyn=0, cena=0),
+     None, ['index']),
+    ('a substitute of a card at a price its card has not', None,
+     lambda after: card_named(after, 'ZAMIEN', 0.5, material='material', magazyn='magazyn',
+                              cena='cena', zamiennik='material', mag_zam='magazyn',
+                              cen_zam='cena'), 'prices', ['index']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -1147,6 +1147,37 @@ TEST_F(SettleRun, ADocumentWithoutItsPaymentDateIsRefused) {
     EXPECT_TRUE(receivables().empty());
 }
 
+// A sale's correction (a sales kind of stock effect "4") is settled only with the document it
+// corrects found (its reference in nr_obcego): without it the correction is refused with its
+// message and nothing is settled; naming the month's other invoice, it is settled.
+TEST_F(SettleRun, ASalesCorrectionWithoutItsCorrectedDocumentIsRefused) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "not named");
+        if (named) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "4"}});
+        const auto fa = invoices();
+        for (auto [odn, rec] : fa) put(rec, "rozrach", Value(false));
+        const uint32_t first = fa.begin()->second;
+        put(first, "data_plat", Value(make_date(2024, 4, 15)));
+        // The corrected document named by its reference: the month's other invoice.
+        ASSERT_GE(fa.size(), 2u);
+        put(first, "nr_obcego", Value(named ? std::next(fa.begin())->first : ""));
+        clear_settlements();
+        if (named) {
+            auto& terminal =
+                static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+            terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        }
+        run("Wybo`r numeru dokumentu", fa.begin()->first, 5, named ? "" : "\r");  // the message
+        EXPECT_EQ(settled(first), named);
+        EXPECT_EQ(receivables().empty(), !named);
+    }
+}
+
 // The run to the book of revenue and expenses, document by document: each invoice entered once
 // under its own position, its net value as the amount, and the position written into its
 // header; a second run offers nothing.
@@ -1547,34 +1578,41 @@ std::map<std::string, std::map<int, double>> book_columns(db::WorkArea& k) {
 }
 
 // A purchase goes to the book by its lines' expense columns: a line marked for column 13 there,
-// a line without a column in the default expense column 10.
+// a line without a column in the default expense column 10; so for the last column, 14.
 TEST_F(BookRun, APurchaseIsEnteredByTheColumnsOfItsLines) {
-    month();
-    kind_ = "Pz ";
-    const uint32_t pz = header_of("Pz ");
-    ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
-    put(pz, "lp", Value(0));
-    put(pz, "kol_ks", Value(0));
-    std::map<int, double> expected;
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : main_items(odn)) {
-        p.go_to(r);
-        const bool a = platform::alltrim(db::field_text(p, "material")) == "A";
-        put_in("pozycje", r, "kol_ks", Value(a ? 13 : 0));
-        expected[a ? 13 : 10] += db::field_num(p, "wartosc_p");
-    }
-    ASSERT_EQ(expected.size(), 2u);
-    delete_all("ksiega");
-    run("Wybo`r numeru dokumentu", odn, 4, "\r");
-    const auto b = book_columns(area("ksiega"));
-    ASSERT_EQ(b.count(odn), 1u);
-    EXPECT_EQ(b.at(odn).size(), 2u);
-    for (auto [kol, amount] : expected) {
-        ASSERT_EQ(b.at(odn).count(kol), 1u) << kol;
-        EXPECT_NEAR(b.at(odn).at(kol), amount, 0.005) << kol;
+    for (const int column : {13, 14}) {
+        SCOPED_TRACE(column);
+        if (column != 13) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        kind_ = "Pz ";
+        const uint32_t pz = header_of("Pz ");
+        ASSERT_NE(pz, 0u);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(pz);
+        const std::string odn = db::field_text(h, "odnosnik");
+        put(pz, "lp", Value(0));
+        put(pz, "kol_ks", Value(0));
+        std::map<int, double> expected;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : main_items(odn)) {
+            p.go_to(r);
+            const bool a = platform::alltrim(db::field_text(p, "material")) == "A";
+            put_in("pozycje", r, "kol_ks", Value(a ? column : 0));
+            expected[a ? column : 10] += db::field_num(p, "wartosc_p");
+        }
+        ASSERT_EQ(expected.size(), 2u);
+        delete_all("ksiega");
+        run("Wybo`r numeru dokumentu", odn, 4, "\r");
+        const auto b = book_columns(area("ksiega"));
+        ASSERT_EQ(b.count(odn), 1u);
+        EXPECT_EQ(b.at(odn).size(), 2u);
+        for (auto [kol, amount] : expected) {
+            ASSERT_EQ(b.at(odn).count(kol), 1u) << kol;
+            EXPECT_NEAR(b.at(odn).at(kol), amount, 0.005) << kol;
+        }
     }
 }
 
@@ -2412,6 +2450,41 @@ TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
         }
         EXPECT_EQ(found, 1);
     }
+}
+
+// A purchase whose header names a payer, the setting sending sales' settlements to the payer
+// (sp_kontr 3): a purchase is owed to its supplier, so its entry stands under the supplier.
+TEST_F(SettleRun, APurchaseWithAPayerIsSettledUnderItsSupplier) {
+    month();
+    set("sp_kontr", Value(3));
+    const uint32_t pz = header_of("Pz ");
+    ASSERT_NE(pz, 0u);
+    for (auto [f, v] : {std::pair<const char*, Value>{"dok_obcego", Value("Fz ")},
+                        {"nr_obcego", Value("FV/123/2024")},
+                        {"rozrach", Value(false)},
+                        {"platnik", Value("    77")},
+                        {"data_plat", Value(make_date(2024, 4, 15))}})
+        put(pz, f, v);
+    db::WorkArea& h = area("naglowek");
+    h.go_to(pz);
+    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string supplier = db::field_text(h, "kontrahent");
+    ASSERT_NE(supplier, "    77");
+    clear_settlements();
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W);  // the settlement window
+    kind_ = "Pz ";
+    run("Wybo`r numeru dokumentu", odn, 5);
+    EXPECT_TRUE(settled(pz));
+    db::WorkArea& r = area("rozrach");
+    int rows = 0;
+    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+        r.go_to(i);
+        if (r.table().deleted()) continue;
+        ++rows;
+        EXPECT_EQ(db::field_text(r, "kontrahent"), supplier);
+    }
+    EXPECT_EQ(rows, 1);
 }
 
 // The amount still to be paid on a document: its settlement's, found under the supplier's

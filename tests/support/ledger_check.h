@@ -23,7 +23,7 @@ namespace zel_test {
 inline bool ledger_line(const std::string& line) {
     for (const char* rule :
          {"lots:", "movement:", "totals:", "lines:", "numbers:", "postings:", "settlements:",
-          "identity:", "scope:", "index:"})
+          "discounts:", "prices:", "identity:", "scope:", "index:"})
         if (line.rfind(rule, 0) == 0) return true;
     return false;
 }
@@ -232,8 +232,8 @@ class LedgerWatch {
         drop();
         static int watches = 0;
         root_ = root;
-        copy_ = root + "-ledger-before-" + std::to_string(::getpid()) + "-" +
-                std::to_string(++watches);
+        copy_ =
+            root + "-ledger-before-" + std::to_string(::getpid()) + "-" + std::to_string(++watches);
         std::error_code ec;
         fs::remove_all(copy_, ec);
         fs::copy(root, copy_, fs::copy_options::recursive, ec);

@@ -218,6 +218,91 @@ TEST_F(CopyOffer, TheDiscountedPriceFollowsTheDiscountRounding) {
     }
 }
 
+// The ledger check's discount rule on invoices saved from a copied order (its own check, on
+// the folder from the order's copy on): an order line's discount is its list price less its
+// price over its quantity, and the header's amount the lines' sum.
+class CopyOfferDiscounts : public CopyOffer {
+  protected:
+    void SetUp() override {
+        CopyOffer::SetUp();
+        ledger_by_the_test();
+        // The invoice's kind a sale that issues stock, as the check reads its kinds.
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}});
+    }
+    // An order for customer 1 of 2 x A at a list price and a price after discount, priced
+    // from gross or net, holding its own net value and VAT as its save made them.
+    std::string order(bool gross, double cena_sp, double cena_pobon, double net, double vat) {
+        const std::string odn = source("Zm ", 2, {{"A", 2, cena_sp}});
+        db::WorkArea& n = area("naglowek");
+        edit("naglowek", n.table().record_count(),
+             {{"od_brutta", Value(gross)}, {"wartosc", Value(net)}, {"kw_podatku", Value(vat)}});
+        db::WorkArea& p = area("pozycje");
+        edit("pozycje", p.table().record_count(),
+             {{"cena_pobon", Value(cena_pobon)},
+              {"wartosc_p", Value(net)},
+              {"kw_podatku", Value(vat)},
+              {"bon_proc", Value(cena_pobon == cena_sp ? 0.0 : 5.0)}});
+        return odn;
+    }
+    // The order copied into the net invoice under edit and the invoice saved; the stored
+    // line's discount and the header's amount.
+    void copied_and_saved(const std::string& odn, double& line, double& header) {
+        documents::wpisz_oferte(Value(odn), Value("Zm "), Value("OF " + std::to_string(next_)), 2);
+        ASSERT_TRUE(save());
+        db::WorkArea& n = area("naglowek");
+        n.go_to(n.table().record_count());
+        header = db::field_num(n, "bonifik_n");
+        db::WorkArea& p = area("pozycje");
+        line = 0;
+        for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
+            p.go_to(r);
+            if (!p.table().deleted() &&
+                db::field_text(p, "odnosnik") == db::field_text(n, "odnosnik"))
+                line = db::field_num(p, "bonifik_p");
+        }
+    }
+    zel_test::LedgerWatch watch;
+};
+
+// A net order of 2 x A listed at 10.00, 9.50 after 5 % (19.00 net, 4.37 VAT): in the net
+// invoice the line's discount is 2 x 0.50 = 1.00 and the header's 1.00, and the rule holds.
+TEST_F(CopyOfferDiscounts, ADiscountedNetOrderLineInANetInvoiceKeepsTheRule) {
+    const std::string odn = order(false, 10.00, 9.50, 19.00, 4.37);
+    watch.start(dir);
+    double line = -1, header = -1;
+    copied_and_saved(odn, line, header);
+    EXPECT_DOUBLE_EQ(line, 1.00);
+    EXPECT_DOUBLE_EQ(header, 1.00);
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+}
+
+// A gross order of 2 x A at 11.00 without discount (22.00 gross at 23 %: VAT 22.00 x 23/123 =
+// 4.11, net 17.89), copied unchanged into a net invoice: its net price is 11.00 - 2.06 = 8.94,
+// and a line at its list price has no discount. Its net value taken whole from the order
+// (17.89 against 2 x 8.94 = 17.88) gives it a discount of -0.01 and the header -0.01 with
+// it: then the rule says so of the line; a line and header without discount keep it.
+TEST_F(CopyOfferDiscounts, AGrossOrderLineCopiedUnchangedIntoANetInvoiceHasNoDiscount) {
+    const std::string odn = order(true, 11.00, 11.00, 17.89, 4.11);
+    watch.start(dir);
+    double line = -1, header = -1;
+    copied_and_saved(odn, line, header);
+    ASSERT_TRUE(line == 0 || line == -0.01) << line;
+    EXPECT_DOUBLE_EQ(header, line);
+    const std::vector<std::string> v = watch.violations();
+    if (line == 0) {
+        EXPECT_EQ(v, std::vector<std::string>{});
+        return;
+    }
+    db::WorkArea& n = area("naglowek");
+    n.go_to(n.table().record_count());
+    const std::string name = "0001 1 " + platform::alltrim(db::field_text(n, "nr_dowodu")) + " (" +
+                             platform::alltrim(db::field_text(n, "odnosnik")) + ")";
+    EXPECT_EQ(v, (std::vector<std::string>{
+                     "discounts: " + name +
+                     ": line 1 has a discount of -0.01, its list price 8.94 less its price "
+                     "8.94 over 2 come to 0.00"}));
+}
+
 // A fiscal receipt already holding as many lines as a receipt may: the copy stops with the
 // limit's message, the limit right-aligned in five characters straight after its text.
 TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {

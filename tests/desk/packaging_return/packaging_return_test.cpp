@@ -159,6 +159,19 @@ TEST_F(Fisc4PackagingReturn, AReturnedPackagingGoesBackIntoStockAndIsPrintedAsAR
     (void)p;
 }
 
+// The return's header keeps the fiscal shift of the branch's printer: the station's printer,
+// 1 when its setting names none ("  1"), no shift closed yet (shift 0, right-aligned in six):
+// "  1     0", not the blank field of a header without it.
+TEST_F(Fisc4PackagingReturn, AReturnKeepsTheShiftCodeOfItsPrinter) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    new_return(-3);
+    ASSERT_TRUE(pr::write_all());
+    db::WorkArea* h = header(mv::text("_odnosnik"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(db::field_text(*h, "kodurzfisk"), "  1     0");
+}
+
 // A goods card another station holds for a moment: the return's lock step waits it out with
 // the lock question, and the return is saved whole once the station lets the card go.
 TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) {
@@ -180,6 +193,30 @@ TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) 
     EXPECT_NE(asked.find("Rekord nr 1 bazy \"STAN_MAG\""), std::string::npos) << asked;
     EXPECT_EQ(kp_headers().size(), 1u);
     EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+}
+
+// Another station holding the document headers whole: the return's save is refused with the
+// table named, nothing is written and the bottles stay off stock as before.
+TEST_F(Fisc4PackagingReturn, AReturnWhoseHeadersAnotherStationHoldsIsNotSaved) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    const double before = on_hand("O");
+    new_return(-3);
+    const std::string path = area("naglowek").table().path();
+    zel_test::StationHolding other([path] {
+        db::areas().close_all();
+        const int n = db::areas().open(path, "held", {}, 0, true);
+        return db::areas().area(n)->table().lock_file();
+    });
+    ASSERT_TRUE(other.held());
+    std::string said;
+    keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ESC);
+    EXPECT_FALSE(pr::write_all());
+    EXPECT_EQ(keys().pending(), 0u);
+    other.release();
+    EXPECT_NE(said.find("Dokument nie został zapisany: baza \"NAGLOWEK\""), std::string::npos)
+        << said;
+    EXPECT_TRUE(kp_headers().empty());
+    EXPECT_NEAR(on_hand("O"), before, 1e-9);
 }
 
 // The printer refuses the return's line: the document is deleted again, its stock as before

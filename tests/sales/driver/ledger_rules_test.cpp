@@ -113,4 +113,35 @@ TEST_F(Driver2LedgerRules, AStoredDocumentThatChangedItsPartyUntoldBreaksTheIden
                         reference(rec) + "): its party 1 became 2");
 }
 
+// 5 x A listed at 10.00 given 10 % off by the line's discount stage: 9.00 after it, 45.00
+// net, a discount of 5 x 1.00 = 5.00; the saved header's discount amount is its line's 5.00,
+// and the discount rule holds.
+TEST_F(Driver2LedgerRules, ADiscountedLineSavedKeepsItsDiscountAndTheHeadersAmount) {
+    begin();
+    lines({{"A", 5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "bon_proc", Value(10.0));
+    ASSERT_TRUE(sales::_oblicz(Value(8)));
+    sales::daj_wart_vat(sales::totals_kind());
+    passed_on();
+    watch.start(dir);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "bonifik_n"), 5.00);
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (db::field_text(p, "odnosnik") == db::field_text(n, "odnosnik") &&
+            db::field_text(p, "nr_poz") == "    1")
+            break;
+    }
+    ASSERT_EQ(db::field_text(p, "nr_poz"), "    1");
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena_pobon"), 9.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "bonifik_p"), 5.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 45.00);
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -113,6 +113,27 @@ TEST_F(Totals, TheCurrencyVatOfAPurchaseIsRoundedPerItem) {
     EXPECT_EQ(lines[row].find("0.37"), std::string::npos) << lines[row];
 }
 
+// The currency line of a purchase in euro: each item's net in the currency is its quantity
+// times its price rounded by itself, 0.3 x 1.11 = 0.333 giving 0.33 three times, 0.99 (not
+// 0.999, shown 1.00); its VAT 0.33 x 23 % = 0.0759, 0.08 each, so the gross 0.99 + 0.24 = 1.23.
+TEST_F(Totals, TheCurrencyNetOfAPurchaseIsRoundedPerItem) {
+    compute("4", "1",
+            {{1.30, 0, "P", 0, 0, 1.11, 0.3},
+             {1.30, 0, "P", 0, 0, 1.11, 0.3},
+             {1.30, 0, "P", 0, 0, 1.11, 0.3}},
+            "EUR");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= screen.size();) {
+        const std::size_t end = std::min(screen.find('\n', at), screen.size());
+        lines.push_back(screen.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::size_t row = static_cast<std::size_t>(warehouse::def_rows() - 6);
+    ASSERT_GT(lines.size(), row) << screen;
+    EXPECT_NE(lines[row].find(" 0.99 "), std::string::npos) << lines[row];
+    EXPECT_NE(lines[row].find(" 1.23"), std::string::npos) << lines[row];
+}
+
 // A document of the import register: its import value is the sum of each item's quantity
 // times its net import price rounded per item: 0.3 x 1.11 = 0.333 -> 0.33, three times 0.99
 // (not 0.999).

@@ -140,6 +140,27 @@ TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The VAT difference is the VAT after less the VAT before, each rounded: one unit of C from
+// 10.00 to 9.50 at 23 % has 9.50 x 23 % = 2.185, 2.19, after and 2.30 before, -0.11 (the
+// difference of value -0.50 taxed at once would give -0.115, -0.12).
+TEST_F(CorrectionItem, ADiscountCorrectionsVatDifferenceIsOfTheTwoVatsEachRounded) {
+    keys()
+        .key(K_ENTER)  // the card's VAT rate
+        .key(K_ENTER)  // deducted in full
+        .type("10")
+        .key(K_ENTER)  // the price of the lot
+        .type("9.5")
+        .key(K_ENTER)  // the new price
+        .type("1")
+        .key(K_ENTER);  // quantity
+    ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
+    db::WorkArea& t = area("tymczas");
+    EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 9.50);
+    EXPECT_NEAR(db::field_num(t, "r_netto"), -0.50, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "old_kw_pod"), -0.11, 1e-9);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // A VAT-rate change "5c" on goods E of the card's rate 8 % with a lot of 4 at 10.00, the item's
 // rate typed 23 %: the value stays 40.00 (r_netto 0.00), the VAT difference is the new VAT
 // 40.00 x 23 % = 9.20 less the old one at the card's rate 40.00 x 8 % = 3.20, old_kw_pod 6.00.
