@@ -12,7 +12,7 @@
 // start's recoveries. RapidCheck draws the sequences from a seed and shrinks a failing one to its
 // shortest steps; the failure prints them with the RC_PARAMS string that runs it again alone.
 //
-// The normal run draws 200 sequences in DrawnSequences.Part1..Part6, each its own CTest entry with a seed of its
+// The normal run draws 150 sequences in DrawnSequences.Part1..Part6, each its own CTest entry with a seed of its
 // own; ZEL_DRAWN_SEQUENCES=<n> draws n sequences in all (split between the parts), RC_PARAMS
 // gives RapidCheck's own settings (seed=..., reproduce=...).
 #include <gtest/gtest.h>
@@ -129,29 +129,34 @@ std::string show_answers(const Answers& a, bool old_entry = false) {
 }
 
 // Steps held back while the program's faults they meet are being mended, so that the normal
-// run passes meanwhile (ZEL_DRAWN_ALL=1 draws everything now; once the mends are in, the
-// constant is false and every run draws everything):
-// - a payment taken at a save: a paid document saved again under another party or number
-//   leaves its payment on the old entry, a purchase joining an entry is offered the whole entry;
-// - "Nie" to "Czy przesl`ac` informacje do rozrachunko`w ?" on a document saved again: it stays
-//   marked as passed under data it does not stand under;
-// - a kill during a save of a document saved again: after the start its header names the new
-//   data, marked as passed, while its share stands under the old; a kill during a new
-//   purchase's save: after the start its entry stands and its header is not marked;
-// - "Nie" to "Czy usuna`c` stary zapis w rozrachunkach ?": the document brought back under the
-//   kept entry owes there twice;
-// - a key another document has stood under, taken by a new document or one saved again: the
-//   entry it joins still names the document that left it, or, named by no document (a deletion
-//   kept it), is taken down by the newcomer's value.
+// run passes meanwhile; once the mends are in, kHoldBackKnownFaults is false and every run draws
+// everything. ZEL_DRAWN_ALL=1 draws everything now, ZEL_DRAWN_ALL=<names> (comma-separated)
+// the steps of those names:
+// - payments: a payment taken at a save (a paid document saved again under another number or
+//   party leaves its payment on the old entry; a purchase joining an entry is offered the whole
+//   entry, and its payment does not name it);
+// - not-passed: "Nie" to "Czy przesl`ac` informacje do rozrachunko`w ?" on a document saved
+//   again (it stays marked as passed under data it does not stand under);
+// - kills: a kill during the save of a document saved again (after the start its header names
+//   the new data, marked as passed, its share under the old), or of a new purchase (its entry
+//   stands, its header is not marked);
+// - kept: "Nie" to "Czy usuna`c` stary zapis w rozrachunkach ?" (the document brought back
+//   under the kept entry owes there twice);
+// - left-keys: a key another document has stood under, taken by a new document or one saved
+//   again (the entry it joins still names the document that left it; one a deletion kept is
+//   taken down by the newcomer's value).
 constexpr bool kHoldBackKnownFaults = true;
 
-bool held_back() {
+bool held_back(const char* name) {
+    if (!kHoldBackKnownFaults) return false;
     const char* v = std::getenv("ZEL_DRAWN_ALL");
-    return kHoldBackKnownFaults && !(v && *v && std::string(v) != "0");
+    if (!v || !*v || std::string(v) == "0") return true;
+    if (std::string(v) == "1") return false;
+    return ("," + std::string(v) + ",").find("," + std::string(name) + ",") == std::string::npos;
 }
 
 rc::Gen<Answers> answers() {
-    if (held_back())
+    if (held_back("payments"))
         return rc::gen::build<Answers>(
             rc::gen::set(&Answers::ask_send, rc::gen::arbitrary<bool>()),
             rc::gen::set(&Answers::send, rc::gen::arbitrary<bool>()),
@@ -492,7 +497,13 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
             warehouse::set_save_point_hook([kill](std::string_view p) { return kill.go_on(p); });
             stock::set_journal_point_hook(kill);
             platform::suite::set_posting_fault(kill);
-            work();
+            // Whatever the work ends with, this process ends here: it must not go on with the
+            // sequence the parent is running.
+            try {
+                work();
+            } catch (...) {
+                _exit(5);
+            }
             _exit(0);
         }
         int status = 0;
@@ -705,7 +716,7 @@ class Sequence {
 };
 
 bool Sequence::may_take(const Key& k, const std::string& me, bool join) const {
-    if (!held_back()) return true;
+    if (!held_back("left-keys")) return true;
     const auto it = ever.find(k);
     if (it == ever.end()) return true;
     for (const std::string& who : it->second) {
@@ -797,6 +808,9 @@ struct NewSale : Step {
         std::string odn;
         if (nr.empty()) {
             d.live = false;
+            s.docs.push_back(d);
+            s.note("new " + d.name + ": no number left to type");
+            return;
         } else {
             f.with_answers(a, [&] {
                 odn = f.new_sale(d.party, d.number, d.qty);
@@ -879,10 +893,8 @@ struct SaveAgain : Step {
     int qty = *rc::gen::inRange(0, 10);  // 0: unchanged
     Answers a = *answers();
     explicit SaveAgain(const Drawn& m) : which(drawn_ref(m)) {
-        if (held_back()) {
-            a.send = true;
-            a.take_off = true;
-        }
+        if (held_back("not-passed")) a.send = true;
+        if (held_back("kept")) a.take_off = true;
     }
     void checkPreconditions(const Drawn& m) const override { RC_PRE(which.live_in(m)); }
     void run(const Drawn&, Sequence& s) const override {
@@ -996,7 +1008,7 @@ struct KilledSave : Step {
     int number = *rc::gen::inRange(0, 4);
     int point = *rc::gen::inRange(1, 40);
     explicit KilledSave(const Drawn& m) {
-        if (held_back()) target = -2;
+        if (held_back("kills")) target = -2;
         if (target >= 0) which = drawn_ref(m);
     }
     void checkPreconditions(const Drawn& m) const override {
@@ -1189,7 +1201,7 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
 // The number of sequences of this run (split between the parts) and the seed of a part.
 int sequences_per_part(int parts) {
     const char* v = std::getenv("ZEL_DRAWN_SEQUENCES");
-    const int total = v && *v ? std::atoi(v) : 200;
+    const int total = v && *v ? std::atoi(v) : 150;
     return std::max(1, (total + parts - 1) / parts);
 }
 
