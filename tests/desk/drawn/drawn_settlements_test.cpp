@@ -12,9 +12,9 @@
 // start's recoveries. RapidCheck draws the sequences from a seed and shrinks a failing one to its
 // shortest steps; the failure prints them with the RC_PARAMS string that runs it again alone.
 //
-// The normal run draws 150 sequences in DrawnSequences.Part1..Part6, each its own CTest entry with a seed of its
-// own; ZEL_DRAWN_SEQUENCES=<n> draws n sequences in all (split between the parts), RC_PARAMS
-// gives RapidCheck's own settings (seed=..., reproduce=...).
+// The normal run draws 150 sequences in DrawnSequences.Part1..Part6, each its own CTest entry with
+// a seed of its own; ZEL_DRAWN_SEQUENCES=<n> draws n sequences in all (split between the parts),
+// RC_PARAMS gives RapidCheck's own settings (seed=..., reproduce=...).
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
@@ -157,11 +157,10 @@ bool held_back(const char* name) {
 
 rc::Gen<Answers> answers() {
     if (held_back("payments"))
-        return rc::gen::build<Answers>(
-            rc::gen::set(&Answers::ask_send, rc::gen::arbitrary<bool>()),
-            rc::gen::set(&Answers::send, rc::gen::arbitrary<bool>()),
-            rc::gen::set(&Answers::take_off, rc::gen::arbitrary<bool>()),
-            rc::gen::set(&Answers::pay, rc::gen::inRange(0, 2)));
+        return rc::gen::build<Answers>(rc::gen::set(&Answers::ask_send, rc::gen::arbitrary<bool>()),
+                                       rc::gen::set(&Answers::send, rc::gen::arbitrary<bool>()),
+                                       rc::gen::set(&Answers::take_off, rc::gen::arbitrary<bool>()),
+                                       rc::gen::set(&Answers::pay, rc::gen::inRange(0, 2)));
     return rc::gen::build<Answers>(rc::gen::set(&Answers::ask_send, rc::gen::arbitrary<bool>()),
                                    rc::gen::set(&Answers::send, rc::gen::arbitrary<bool>()),
                                    rc::gen::set(&Answers::take_off, rc::gen::arbitrary<bool>()),
@@ -190,7 +189,7 @@ std::string money(double v) {
 
 struct Doc {
     char side = 's';
-    std::string odn;  // its reference
+    std::string odn;   // its reference
     std::string name;  // as the steps name it: "sale 1", "purchase 2"
     std::string party, number;
     double qty = 5;  // a sale's quantity of A (10.00 net, 23 % VAT)
@@ -254,8 +253,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         // The VAT module on (a purchase's header carries its VAT only then), its register not
         // written (sp_vat 3).
         for (const char* f : {"_wrk_rozrach", "_wrk_vat", "p_vat"}) set(f, Value(true));
-        for (const char* f : {"_wrk_ksiega", "p_ksiega", "_wrk_fk", "p_fk",
-                              "_wrk_ryczalt", "p_ryczalt", "sp_dodfk"})
+        for (const char* f : {"_wrk_ksiega", "p_ksiega", "_wrk_fk", "p_fk", "_wrk_ryczalt",
+                              "p_ryczalt", "sp_dodfk"})
             set(f, Value(false));
         for (const char* f : {"sp_rozr", "sp_kontr", "sp_rr_dane", "sp_vat", "sp_ksieg", "sp_fk"})
             set(f, Value(1));
@@ -284,7 +283,9 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         int seen = 0;
     };
     Screen screen_;
-    static bool on(const std::string& s, const char* text) { return s.find(text) != std::string::npos; }
+    static bool on(const std::string& s, const char* text) {
+        return s.find(text) != std::string::npos;
+    }
     void answer_next() {
         keys().action([this] { answer(); });
     }
@@ -311,7 +312,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
             std::string first;
             for (size_t at = 0; at < s.size();) {
                 const size_t nl = s.find('\n', at);
-                std::string line = platform::alltrim(s.substr(at, nl == std::string::npos ? nl : nl - at));
+                std::string line =
+                    platform::alltrim(s.substr(at, nl == std::string::npos ? nl : nl - at));
                 if (!line.empty()) first += (first.empty() ? "" : " | ") + line;
                 if (nl == std::string::npos) break;
                 at = nl + 1;
@@ -392,9 +394,9 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         // As the header form leaves them: the stored texts at their width.
         const std::string stored = mv::text("text_dowodu");
         mv::assign("_kontrahent", Value(party));
-        mv::assign("text_dowodu",
-                   Value(platform::alltrim(stored) == number ? stored
-                                                             : platform::padr(number, stored.size())));
+        mv::assign("text_dowodu", Value(platform::alltrim(stored) == number
+                                            ? stored
+                                            : platform::padr(number, stored.size())));
         const bool ok = sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
         state_.reset();
         area("tymczas").table().zap();
@@ -529,7 +531,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         for (uint32_t r : live("rozrach")) {
             w.go_to(r);
             const std::string side = db::field_text(w, "oper_kier");
-            const Key k{side.empty() ? ' ' : side[0], platform::alltrim(db::field_text(w, "kontrahent")),
+            const Key k{side.empty() ? ' ' : side[0],
+                        platform::alltrim(db::field_text(w, "kontrahent")),
                         platform::alltrim(db::field_text(w, "nr_dowodu"))};
             Entry& e = out[k];
             e.owed = platform::e_round(e.owed + db::field_num(w, "do_zaplaty"), 2);
@@ -542,8 +545,7 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         std::string s;
         for (const auto& [k, e] : entries())
             s += "  " + show_key(k) + ": value " + money(e.value) + ", to pay " + money(e.owed) +
-                 " (" + std::to_string(e.records) + " record" + (e.records == 1 ? "" : "s") +
-                 ")\n";
+                 " (" + std::to_string(e.records) + " record" + (e.records == 1 ? "" : "s") + ")\n";
         return s.empty() ? "  (none)\n" : s;
     }
     double payments_of(const std::string& odn) {
@@ -570,7 +572,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         h.found = true;
         h.party = db::field_text(n, "kontrahent");
         h.number = platform::alltrim(db::field_text(n, d.side == 's' ? "nr_dowodu" : "nr_obcego"));
-        h.gross = platform::e_round(db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku"), 2);
+        h.gross =
+            platform::e_round(db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku"), 2);
         h.passed = db::field_value(n, "rozrach").as_log(false);
         return h;
     }
@@ -586,15 +589,16 @@ class Sequence {
   public:
     // An entry as the ledger check names it.
     static std::string entry_name(const Key& k) {
-        return std::string("settlement ") + std::get<0>(k) + (std::get<0>(k) == 's' ? " Fa " : " Fo ") +
-               std::get<2>(k) + " of " + std::get<1>(k) + ":";
+        return std::string("settlement ") + std::get<0>(k) +
+               (std::get<0>(k) == 's' ? " Fa " : " Fo ") + std::get<2>(k) + " of " +
+               std::get<1>(k) + ":";
     }
     explicit Sequence(DrawnSettlements& f) : f_(f) {}
     DrawnSettlements& f() { return f_; }
-    std::vector<Doc> docs;            // by the order begun (the drawing's indexes)
-    std::map<Key, double> orphans;    // entries a deletion kept: what they owed then
-    std::vector<std::string> log;     // the steps as run, in words
-    std::vector<std::string> resaved; // references saved again (for the ledger check)
+    std::vector<Doc> docs;             // by the order begun (the drawing's indexes)
+    std::map<Key, double> orphans;     // entries a deletion kept: what they owed then
+    std::vector<std::string> log;      // the steps as run, in words
+    std::vector<std::string> resaved;  // references saved again (for the ledger check)
     // The documents (by name) that have stood under each key, and "kept" for an entry a
     // deletion kept.
     std::map<Key, std::set<std::string>> ever;
@@ -662,11 +666,13 @@ class Sequence {
                 if (d.live && d.passed && d.key() == k)
                     who += (who.empty() ? "" : ", ") + d.name + " (" + money(d.gross) + " less " +
                            money(d.paid) + " paid)";
-            if (orphans.count(k)) who += (who.empty() ? "" : ", ") + std::string("an entry a deletion kept (") + money(orphans.at(k)) + ")";
+            if (orphans.count(k))
+                who += (who.empty() ? "" : ", ") + std::string("an entry a deletion kept (") +
+                       money(orphans.at(k)) + ")";
             std::string maybe;
             for (double e : extra) maybe += (maybe.empty() ? "" : ", ") + money(e);
-            failed += "  owed under " + show_key(k) + ": " + money(got) + " where " +
-                      money(want) + " is due" + (who.empty() ? " (no document's key)" : " (" + who + ")") +
+            failed += "  owed under " + show_key(k) + ": " + money(got) + " where " + money(want) +
+                      " is due" + (who.empty() ? " (no document's key)" : " (" + who + ")") +
                       (maybe.empty() ? "" : ", or with the kept " + maybe) + "\n";
         }
         // Each header's settlement mark says whether the document stands in settlements.
@@ -944,9 +950,8 @@ struct SaveAgain : Step {
         s.check(words);
     }
     void show(std::ostream& os) const override {
-        os << "SaveAgain(" << which.name() << ", party "
-           << platform::alltrim(kParties[party]) << ", number " << number << ", qty " << qty
-           << show_answers(a, true) << ")";
+        os << "SaveAgain(" << which.name() << ", party " << platform::alltrim(kParties[party])
+           << ", number " << number << ", qty " << qty << show_answers(a, true) << ")";
     }
 };
 
@@ -982,8 +987,8 @@ struct Delete : Step {
             // The entry stays, no longer naming the document, owing what is not paid by the
             // payments that stay.
             if (d.passed)
-                s.orphans[d.key()] = platform::e_round(
-                    s.orphans[d.key()] + (payments_go ? d.gross : d.owes()), 2);
+                s.orphans[d.key()] =
+                    platform::e_round(s.orphans[d.key()] + (payments_go ? d.gross : d.owes()), 2);
             if (!d.passed && d.pending)
                 s.orphans[d.pending->first] =
                     platform::e_round(s.orphans[d.pending->first] + d.pending->second, 2);
@@ -1041,7 +1046,8 @@ struct KilledSave : Step {
                 bool used = false;
                 for (const Doc& o : s.docs)
                     used = used || (d.side == 's' && o.live && o.side == 's' && o.number == c);
-                if (!used && s.may_take(Key{d.side, platform::alltrim(party_to), c}, d.name)) nr = c;
+                if (!used && s.may_take(Key{d.side, platform::alltrim(party_to), c}, d.name))
+                    nr = c;
             }
             if (nr.empty()) {
                 d.live = false;
@@ -1085,7 +1091,8 @@ struct KilledSave : Step {
             Doc* dp = s.doc(which);
             if (!dp) return;
             Doc& d = *dp;
-            const std::string nr = d.side == 's' ? kSaleNumbers[number % 4] : kInvoiceNumbers[number % 3];
+            const std::string nr =
+                d.side == 's' ? kSaleNumbers[number % 4] : kInvoiceNumbers[number % 3];
             std::string nr_to = nr;
             if (d.side == 's')
                 for (const Doc& o : s.docs)
@@ -1126,9 +1133,10 @@ struct KilledSave : Step {
         s.check(words);
     }
     void show(std::ostream& os) const override {
-        os << "KilledSave(" << (target == -2 ? std::string("new sale")
-                                : target == -1 ? std::string("new purchase")
-                                               : which.name())
+        os << "KilledSave("
+           << (target == -2   ? std::string("new sale")
+               : target == -1 ? std::string("new purchase")
+                              : which.name())
            << ", party " << platform::alltrim(kParties[party]) << ", number " << number
            << ", point " << point << ")";
     }
@@ -1193,9 +1201,9 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
     (void)m;
     // The list's size sets only how many steps it has: each step draws its kind and values over
     // their whole ranges.
-    return rc::gen::resize(100, rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain,
-                                                                  SaveAgain, Delete, KilledSave,
-                                                                  SameInvoice>()(m));
+    return rc::gen::resize(
+        100, rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
+                                               KilledSave, SameInvoice>()(m));
 }
 
 // The number of sequences of this run (split between the parts) and the seed of a part.
@@ -1235,8 +1243,8 @@ class DrawnSequences : public DrawnSettlements {
             Drawn state = start;
             std::vector<rc::state::Commands<Step>> lists;
             for (int i = 0; i < 6; ++i) {
-                lists.push_back(*rc::gen::resize(
-                    i < 5 ? 0 : 6, rc::state::gen::commands(state, &step)));
+                lists.push_back(
+                    *rc::gen::resize(i < 5 ? 0 : 6, rc::state::gen::commands(state, &step)));
                 for (const auto& c : lists.back())
                     if (rc::state::isValidCommand(*c, state)) c->apply(state);
             }
@@ -1264,8 +1272,8 @@ class DrawnSequences : public DrawnSettlements {
             c.reproduce[metadata.id] = failure.reproduce;
             std::ostringstream ss;
             printResultMessage(result, ss);
-            ADD_FAILURE() << ss.str() << "\nRun it again alone: RC_PARAMS=\"" << configToMinimalString(c)
-                          << "\" " << ::testing::internal::GetArgvs()[0]
+            ADD_FAILURE() << ss.str() << "\nRun it again alone: RC_PARAMS=\""
+                          << configToMinimalString(c) << "\" " << ::testing::internal::GetArgvs()[0]
                           << " --gtest_filter=" << info->test_suite_name() << "." << info->name();
         } else if (!result.template is<SuccessResult>()) {
             std::ostringstream ss;
@@ -1275,11 +1283,23 @@ class DrawnSequences : public DrawnSettlements {
     }
 };
 
-TEST_F(DrawnSequences, Part1) { draw(1); }
-TEST_F(DrawnSequences, Part2) { draw(2); }
-TEST_F(DrawnSequences, Part3) { draw(3); }
-TEST_F(DrawnSequences, Part4) { draw(4); }
-TEST_F(DrawnSequences, Part5) { draw(5); }
-TEST_F(DrawnSequences, Part6) { draw(6); }
+TEST_F(DrawnSequences, Part1) {
+    draw(1);
+}
+TEST_F(DrawnSequences, Part2) {
+    draw(2);
+}
+TEST_F(DrawnSequences, Part3) {
+    draw(3);
+}
+TEST_F(DrawnSequences, Part4) {
+    draw(4);
+}
+TEST_F(DrawnSequences, Part5) {
+    draw(5);
+}
+TEST_F(DrawnSequences, Part6) {
+    draw(6);
+}
 
 }  // namespace drawn_settlements
