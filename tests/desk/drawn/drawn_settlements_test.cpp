@@ -1,4 +1,5 @@
-// Drawn sequences of saves, payments, deletions and killed saves of sales invoices and purchases,
+// Drawn sequences of saves, payments, deletions and killed saves of sales invoices and purchases
+// (saved again under another party, number or, for a sale, kind, and back),
 // each step checked against a small model of what every document owes: its gross less its
 // payments, once, under the party and number its header names (a sale under its customer and
 // number, a purchase under its supplier and the supplier's invoice number); an entry kept by the
@@ -105,6 +106,7 @@ Ref drawn_ref(const Drawn& m) {
 // The parties and numbers the steps draw from: a few of each, so that a change is often
 // changed back and two documents often meet under one key.
 const char* const kParties[] = {"     1", "     2", "     3"};
+const char* const kSaleKinds[] = {"Fa", "Fb"};
 const char* const kSaleNumbers[] = {"FS 1/2024", "FS 2/2024", "FS 3/2024", "FS 4/2024"};
 const char* const kInvoiceNumbers[] = {"FZ 7/2024", "FZ 8/2024", "FZ 9/2024"};
 
@@ -173,11 +175,16 @@ using Step = rc::state::Command<Drawn, Sequence>;
 // ---------------------------------------------------------------------------------------------
 // The model: each document as its header should stand, and what stands beside the documents.
 
-// A settlement key: side, party, number.
-using Key = std::tuple<char, std::string, std::string>;
+// A settlement key: side and kind ("sFa": a sale of kind "Fa "), party, number.
+using Key = std::tuple<std::string, std::string, std::string>;
+
+std::string side_kind(char side, const std::string& kind) {
+    return std::string(1, side) + platform::alltrim(kind);
+}
 
 std::string show_key(const Key& k) {
-    return std::string(std::get<0>(k) == 's' ? "sales " : "purchases ") + "party " +
+    const std::string& sk = std::get<0>(k);
+    return std::string(sk[0] == 's' ? "sales " : "purchases ") + sk.substr(1) + " of party " +
            platform::alltrim(std::get<1>(k)) + " \"" + std::get<2>(k) + "\"";
 }
 
@@ -189,8 +196,9 @@ std::string money(double v) {
 
 struct Doc {
     char side = 's';
-    std::string odn;   // its reference
-    std::string name;  // as the steps name it: "sale 1", "purchase 2"
+    std::string kind = "Fa";  // a sale's kind; a purchase's supplier's document kind "Fo"
+    std::string odn;          // its reference
+    std::string name;         // as the steps name it: "sale 1", "purchase 2"
     std::string party, number;
     double qty = 5;  // a sale's quantity of A (10.00 net, 23 % VAT)
     double gross = 0, paid = 0;
@@ -202,7 +210,9 @@ struct Doc {
     // Entries the operator kept under the document's earlier data ("Nie" to removing the old
     // entry): what the document owed there then. Taken up again when it comes back.
     std::map<Key, double> kept;
-    Key key() const { return Key{side, platform::alltrim(party), number}; }
+    Key key() const {
+        return Key{side_kind(side, side == 'z' ? "Fo" : kind), platform::alltrim(party), number};
+    }
     double owes() const { return platform::e_round(gross - paid, 2); }
 };
 
@@ -233,7 +243,15 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
                          {"oper_kier", Value("z")},
                          {"magazyn", Value("5")}});
         mark_kind("Pz ", {{"rozrach", "1"}});
+        // A second invoice kind a sale may be saved again under.
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Fb ")},
+                         {"nazwa_dok", Value("Faktura B")},
+                         {"oper_kier", Value("-")},
+                         {"magazyn", Value("T")}});
         mark_kind("Fa ", {{"rozrach", "1"}});
+        mark_kind("Fb ", {{"rozrach", "1"}});
         settings();
     }
     void TearDown() override {
@@ -379,7 +397,7 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
     }
     // The stored invoice opened again, its customer, number and quantity set, saved.
     bool resave_sale(const std::string& odn, const std::string& party, const std::string& number,
-                     double qty, double old_qty) {
+                     double qty, double old_qty, const std::string& kind = "") {
         const uint32_t rec = header_rec(odn);
         if (!rec) return false;
         area("tymczas").table().zap();
@@ -394,6 +412,7 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         // As the header form leaves them: the stored texts at their width.
         const std::string stored = mv::text("text_dowodu");
         mv::assign("_kontrahent", Value(party));
+        if (!kind.empty()) mv::assign("_dokument", Value(platform::padr(kind, 3)));
         mv::assign("text_dowodu", Value(platform::alltrim(stored) == number
                                             ? stored
                                             : platform::padr(number, stored.size())));
@@ -530,8 +549,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         db::WorkArea& w = area("rozrach");
         for (uint32_t r : live("rozrach")) {
             w.go_to(r);
-            const std::string side = db::field_text(w, "oper_kier");
-            const Key k{side.empty() ? ' ' : side[0],
+            const Key k{platform::alltrim(db::field_text(w, "oper_kier")) +
+                            platform::alltrim(db::field_text(w, "dokument")),
                         platform::alltrim(db::field_text(w, "kontrahent")),
                         platform::alltrim(db::field_text(w, "nr_dowodu"))};
             Entry& e = out[k];
@@ -559,7 +578,7 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
     }
     struct Header {
         bool found = false;
-        std::string party, number;
+        std::string kind, party, number;
         double gross = 0;
         bool passed = false;
     };
@@ -571,6 +590,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         n.go_to(rec);
         h.found = true;
         h.party = db::field_text(n, "kontrahent");
+        h.kind = d.side == 's' ? platform::alltrim(db::field_text(n, "dokument"))
+                               : platform::alltrim(db::field_text(n, "dok_obcego"));
         h.number = platform::alltrim(db::field_text(n, d.side == 's' ? "nr_dowodu" : "nr_obcego"));
         h.gross =
             platform::e_round(db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku"), 2);
@@ -589,9 +610,9 @@ class Sequence {
   public:
     // An entry as the ledger check names it.
     static std::string entry_name(const Key& k) {
-        return std::string("settlement ") + std::get<0>(k) +
-               (std::get<0>(k) == 's' ? " Fa " : " Fo ") + std::get<2>(k) + " of " +
-               std::get<1>(k) + ":";
+        const std::string& sk = std::get<0>(k);
+        return "settlement " + sk.substr(0, 1) + " " + sk.substr(1) + " " + std::get<2>(k) +
+               " of " + std::get<1>(k) + ":";
     }
     explicit Sequence(DrawnSettlements& f) : f_(f) {}
     DrawnSettlements& f() { return f_; }
@@ -800,7 +821,7 @@ struct NewSale : Step {
             const std::string c = kSaleNumbers[(number + i) % 4];
             bool used = false;
             for (const Doc& d : s.docs) used = used || (d.live && d.side == 's' && d.number == c);
-            if (!used && s.may_take(Key{'s', platform::alltrim(kParties[party]), c}, me)) nr = c;
+            if (!used && s.may_take(Key{"sFa", platform::alltrim(kParties[party]), c}, me)) nr = c;
         }
         Doc d;
         d.side = 's';
@@ -858,7 +879,7 @@ struct NewPurchase : Step {
         d.gross = kPurchaseGross;
         for (int i = 0; i < 3 && d.number.empty(); ++i) {
             const std::string c = kInvoiceNumbers[(number + i) % 3];
-            if (s.may_take(Key{'z', platform::alltrim(d.party), c}, d.name)) d.number = c;
+            if (s.may_take(Key{"zFo", platform::alltrim(d.party), c}, d.name)) d.number = c;
         }
         if (d.number.empty()) {
             d.live = false;
@@ -896,6 +917,7 @@ struct SaveAgain : Step {
     Ref which;
     int party = *rc::gen::inRange(0, 3);
     int number = *rc::gen::inRange(0, 4);
+    int kind = *rc::gen::inRange(0, 2);  // a sale's kind: "Fa " or "Fb "
     int qty = *rc::gen::inRange(0, 10);  // 0: unchanged
     Answers a = *answers();
     explicit SaveAgain(const Drawn& m) : which(drawn_ref(m)) {
@@ -916,9 +938,11 @@ struct SaveAgain : Step {
         if (d.side == 's')
             for (const Doc& o : s.docs)
                 if (&o != &d && o.live && o.side == 's' && o.number == nr) nr = d.number;
-        if (!s.may_take(Key{d.side, platform::alltrim(party_to), nr}, d.name)) {
+        std::string kind_to = d.side == 's' ? kSaleKinds[kind] : d.kind;
+        if (!s.may_take(Key{side_kind(d.side, kind_to), platform::alltrim(party_to), nr}, d.name)) {
             party_to = d.party;
             nr = d.number;
+            kind_to = d.kind;
         }
         const double new_qty = d.side == 's' && qty > 0 ? qty : d.qty;
         std::string words = d.name + " saved again";
@@ -927,12 +951,14 @@ struct SaveAgain : Step {
                      platform::alltrim(party_to);
         if (nr != d.number) words += " as \"" + nr + "\"";
         if (new_qty != d.qty) words += " with A x " + std::to_string(static_cast<int>(new_qty));
+        if (kind_to != d.kind) words += " as kind \"" + kind_to + "\"";
         words += show_answers(a, d.side == 's');
-        const bool changed = before != Key{d.side, platform::alltrim(party_to), nr};
+        const bool changed =
+            before != Key{side_kind(d.side, kind_to), platform::alltrim(party_to), nr};
         if (changed) s.resaved.push_back(platform::alltrim(d.odn));
         if (changed) f.ledger_.resaved(platform::alltrim(d.odn));
         const bool ok = f.with_answers(a, [&] {
-            return d.side == 's' ? f.resave_sale(d.odn, party_to, nr, new_qty, d.qty)
+            return d.side == 's' ? f.resave_sale(d.odn, party_to, nr, new_qty, d.qty, kind_to)
                                  : f.resave_purchase(d.odn, party_to, nr);
         });
         words += asked_text(f);
@@ -943,6 +969,7 @@ struct SaveAgain : Step {
         }
         d.party = party_to;
         d.number = nr;
+        d.kind = kind_to;
         d.qty = new_qty;
         d.gross = d.side == 's' ? sale_gross(new_qty) : kPurchaseGross;
         after_save(s, d, a, before, before_owes, was_passed, words);
@@ -951,7 +978,8 @@ struct SaveAgain : Step {
     }
     void show(std::ostream& os) const override {
         os << "SaveAgain(" << which.name() << ", party " << platform::alltrim(kParties[party])
-           << ", number " << number << ", qty " << qty << show_answers(a, true) << ")";
+           << ", number " << number << ", kind " << kSaleKinds[kind] << ", qty " << qty
+           << show_answers(a, true) << ")";
     }
 };
 
@@ -1046,7 +1074,9 @@ struct KilledSave : Step {
                 bool used = false;
                 for (const Doc& o : s.docs)
                     used = used || (d.side == 's' && o.live && o.side == 's' && o.number == c);
-                if (!used && s.may_take(Key{d.side, platform::alltrim(party_to), c}, d.name))
+                if (!used &&
+                    s.may_take(Key{side_kind(d.side, d.kind), platform::alltrim(party_to), c},
+                               d.name))
                     nr = c;
             }
             if (nr.empty()) {
@@ -1079,6 +1109,7 @@ struct KilledSave : Step {
                 const DrawnSettlements::Header h = f.header(nd);
                 nd.party = h.party;
                 nd.number = h.number;
+                if (!h.kind.empty()) nd.kind = h.kind;
                 nd.gross = h.gross;
                 nd.qty = 5;
                 nd.passed = h.passed;
@@ -1119,6 +1150,7 @@ struct KilledSave : Step {
             if (h.found) {
                 d.party = h.party;
                 d.number = h.number;
+                if (!h.kind.empty()) d.kind = h.kind;
                 d.gross = h.gross;
                 d.passed = h.passed;
                 if (d.key() != before && !d.passed && was_passed)
