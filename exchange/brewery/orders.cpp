@@ -353,9 +353,15 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
     // The document's net and VAT sums per rate. Each line fits its own fields, but the sums go
     // into the header's narrower ones: an order they outgrow is refused before anything of it
     // is written.
+    // The header's discount amount is the sum of its lines' discounts, as the sales save writes it.
     std::map<std::string, double> net_by_rate;
-    for (const Line& line : lines)
-        net_by_rate[line.vat] += price(*line.order, suite::getprocptu(Value(line.vat))).wartosc_p;
+    double discount = 0;
+    for (const Line& line : lines) {
+        const Priced v = price(*line.order, suite::getprocptu(Value(line.vat)));
+        net_by_rate[line.vat] += v.wartosc_p;
+        discount += v.bonifik_p;
+    }
+    discount = e_round(discount, 2);
     double net = 0, vat = 0;
     for (const auto& [symbol, sum] : net_by_rate) {
         net += sum;
@@ -480,6 +486,7 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
         }
         db::put_field(*jn, "wartosc", Value(net));
         db::put_field(*jn, "kw_podatku", Value(vat));
+        db::put_field(*jn, "bonifik_n", Value(discount, 15, 2));
 
         // The cards' reserved quantities.
         for (const auto& [recno, c] : cards) {

@@ -12,6 +12,7 @@
 # (ZEL_E2E_FIXTURE names the helper that adds the packaging balance row.)
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
+E2E_LEDGER_SKIP="prices: the fixture helper puts the packaging balance row at prices of its own (2.50, 4.00) for the summary's values"
 e2e_setup "$@"
 
 table="$(find "$cfg" -ipath '*/P0001/KONTRAHE.dbf' | head -n 1)"

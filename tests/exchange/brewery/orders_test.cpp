@@ -278,6 +278,8 @@ TEST_F(BreweryOrders, TheOrderIsWrittenWithItsAmountsAndReservations) {
     // 4 x 12.50 less 10 %: 11.25 a piece, 45.00 net, 10.35 VAT at 23 %; 2 x 3.00 at 8 %: 0.48.
     EXPECT_DOUBLE_EQ(num("naglowek", h, "wartosc"), 51.00);
     EXPECT_DOUBLE_EQ(num("naglowek", h, "kw_podatku"), 10.83);
+    // The header's discount amount is its lines': 4 x 1.25 off A, nothing off B.
+    EXPECT_DOUBLE_EQ(num("naglowek", h, "bonifik_n"), 5.00);
     std::map<std::string, uint32_t> lines;
     for (uint32_t r : live("pozycje")) {
         EXPECT_EQ(text("pozycje", r, "odnosnik"), odn);
