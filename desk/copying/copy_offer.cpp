@@ -9,6 +9,7 @@
 
 #include "desk/copying/copying.h"
 #include "documents/documents.h"
+#include "documents/prices_conversions.h"
 #include "goods/goods.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -213,8 +214,17 @@ bool copy_lines(const Value& odnosnik, const Value& dokument, const Value& nr_do
         double price = db::field_num(*p, src_foreign ? "wcena_sp" : "cena_sp");
         {
             db::AreaGuard on_card(s->number());
-            price = csp_obl(price, Value(czy_vat || exporting ? "n" : "b"), Value(true),
-                            Value(klasa == "T" || klasa == "W" ? false : od_brutta));
+            const bool src_gross = klasa == "T" || klasa == "W" ? false : od_brutta;
+            // Packaging priced net made gross comes back to the gross price its card keeps
+            // (5.00 made 4.07 net is 5.00 again, not 5.01), as its crates' balance keeps it;
+            // an advance invoice stays with what the order made of it.
+            if (!czy_vat && !exporting && !src_gross && !src_foreign && mv::log("p_vat") &&
+                !mv::log("f_zalicz") && db::field_text(*p, "grupa") == "o")
+                price =
+                    documents::gross_of_net(price, Value(db::field_text(*s, "vat_symbol")), true);
+            else
+                price = csp_obl(price, Value(czy_vat || exporting ? "n" : "b"), Value(true),
+                                Value(src_gross));
         }
         if (to_pln) price = e_round(price * rate, 2);
         if (to_currency && mv::num("_wart_kursu") != 0)

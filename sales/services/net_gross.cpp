@@ -33,9 +33,15 @@ bool przel_netto_br(bool lNaNetto, const Value& lWyswietlac) {
         for (t.go_top(); !t.eof(); t.skip()) {
             const double cena = db::field_num(t, "cena_sp");
             const Value symbol = db::field_value(t, "vat_symbol");
-            const double nowa = lNaNetto
-                                    ? cena - e_round(cena * gross_share(symbol) / 100, 2)
-                                    : cena + e_round(cena * suite::getprocptu(symbol) / 100, 2);
+            // A packaging line made gross comes back to the gross price its card keeps (5.00
+            // made 4.07 net is 5.00 again, not 5.01), as the balance its crates are kept at.
+            const double nowa =
+                lNaNetto ? cena - e_round(cena * gross_share(symbol) / 100, 2)
+                : db::field_text(t, "grupa") == "o"
+                    ? packaging::packaging_gross(db::field_text(t, "material"),
+                                                 static_cast<int>(db::field_num(t, "magazyn")),
+                                                 db::field_num(t, "cena"), cena, symbol)
+                    : cena + e_round(cena * suite::getprocptu(symbol) / 100, 2);
             db::put_field(t, "cena_sp", Value(nowa, 13, 2));
             _oblicz(Value(6), Value(), Value(false));
         }

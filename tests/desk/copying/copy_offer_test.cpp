@@ -650,6 +650,31 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
     EXPECT_TRUE(lines_now().empty());
 }
 
+// Crates whose card keeps its sale price gross, 5.00 (23 %), on an order priced net at the 4.07
+// it comes to, copied into an invoice priced gross: the line comes back to the card's 5.00
+// (2 x 5.00 = 10.00 gross), not 4.07 + 0.94 = 5.01, the price its crates' balance and their
+// return at the card's price keep them at.
+TEST_F(CopyOffer, CratesOrderedNetComeBackToTheirCardsGrossPriceOnAGrossInvoice) {
+    card("SKRZ", 1, 0, 20,
+         {{"grupa", Value("o")},
+          {"vat_symbol", Value("S")},
+          {"czy_brut", Value(true)},
+          {"cena1", Value(5.00)}});
+    lot("SKRZ", 1, 63.90, 20, 1);
+    const std::string odn = source("Zm ", 2, {{"SKRZ", 2, 4.07}});
+    edit("pozycje", live("pozycje").back(),
+         {{"grupa", Value("o")}, {"wartosc_p", Value(8.14)}, {"kw_podatku", Value(1.87)}});
+    mv::assign("_czy_vat", Value(false));
+    documents::wpisz_oferte(Value(odn), Value("Zm "), Value("OF " + std::to_string(next_)), 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    ASSERT_FALSE(t.eof());
+    EXPECT_NEAR(db::field_num(t, "cena_sp"), 5.00, 1e-9);
+    EXPECT_NEAR(db::field_num(t, "wart_brut"), 10.00, 1e-9);
+    stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
+}
+
 // A supplier-order line keeps the grosze of its value: goods G holds 3 below its minimum of 10,
 // its last lot at 2.35, so 7 are ordered worth 7 x 2.35 = 16.45, VAT 16.45 x 23 % = 3.7835 ->
 // 3.78, gross 20.23.

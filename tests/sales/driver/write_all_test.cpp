@@ -1502,4 +1502,37 @@ TEST_F(DriverSave, ACrateKeptGrossReachesTheBalanceAtTheCardsGrossPrice) {
     EXPECT_DOUBLE_EQ(db::field_num(k, "ilosc"), -2);
 }
 
+// The same crate entered on an invoice priced net (4.07) and the invoice then turned to gross
+// prices: the line comes back to the card's 5.00, not 4.07 + 0.94 = 5.01, and the balance keeps
+// the crates at 5.00, where a return at the card's price settles them.
+TEST_F(DriverSave, ACrateKeptGrossComesBackToTheCardsGrossPriceWhenTheInvoiceTurnsGross) {
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    set("sp_kntopak", Value(true));
+    set("sp_ceny", Value(false));
+    card("SKRZ", 1, 0, 20,
+         {{"grupa", Value("o")},
+          {"vat_symbol", Value("S")},
+          {"czy_brut", Value(true)},
+          {"cena1", Value(5.00)}});
+    lot("SKRZ", 1, 63.90, 20, 1);
+    card("TOW", 1, 0, 20, {{"vat_symbol", Value("S")}});
+    lot("TOW", 1, 2.00, 20, 1);
+    begin();
+    area("tymczas").table().zap();
+    lines({{"SKRZ", 2, 4.07}, {"TOW", 1, 4.07}});
+    db::WorkArea& t = work_line("SKRZ");
+    db::put_field(t, "grupa", Value("o"));
+    ASSERT_TRUE(sales::przel_netto_br(false, Value(false)));
+    EXPECT_DOUBLE_EQ(db::field_num(work_line("SKRZ"), "cena_sp"), 5.00);
+    // Goods of another card keep the conversion's own price.
+    EXPECT_DOUBLE_EQ(db::field_num(work_line("TOW"), "cena_sp"), 5.01);
+    ASSERT_TRUE(save());
+    state_.reset();
+    ASSERT_EQ(live("knt_opak").size(), 1u);
+    db::WorkArea& k = area("knt_opak");
+    k.go_to(live("knt_opak").front());
+    EXPECT_DOUBLE_EQ(db::field_num(k, "cena_sp"), 5.00);
+    EXPECT_DOUBLE_EQ(db::field_num(k, "ilosc"), -2);
+}
+
 }  // namespace
