@@ -16,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "packaging/balances/knt_journal.h"
 #include "packaging/packaging.h"
@@ -228,8 +230,8 @@ bool op2pozbhist(const std::string& cOdn, const Value& data, bool netto, bool op
             // A deposit line held nothing while it was edited: the booking's release of a hold
             // is taken back on the card's copy it left TRANMAG on.
             if (l.kauc) {
-                const double released =
-                    stock::zdj_ile_dod(stock::kPrzychod, Value(2), l.il_pocz, l.il_pocz, q, "TYMOPAK");
+                const double released = stock::zdj_ile_dod(stock::kPrzychod, Value(2), l.il_pocz,
+                                                           l.il_pocz, q, "TYMOPAK");
                 if (released != 0) change_copy(0, released);
             }
             t.go_to(rec);
@@ -317,6 +319,7 @@ class HistoryLine {
             return false;
         }
         if (q > 0 && !l_.kauc && !take_back(q)) return false;
+        if (q > 0 && !w_.item_flag && !back_to_corrected(q)) return false;
         if (q > 0) {
             // A new receipt goes into the lot of its purchase price (see receipt_price).
             const double price = receipt_price();
@@ -342,6 +345,42 @@ class HistoryLine {
             if (!w_.item(l_, m, b.cena, false) || !lot(b.cena, true)) return false;
             change_copy(m);
             if (!opak2kontr(kontr, l_.code, l_.mag, b.cena, m, b.cena_sp, w_.kntopak)) return false;
+            q -= m;
+        }
+        return true;
+    }
+
+    // A correction of a sale gives packaging back into the lots the corrected document took it
+    // from, each as far as that document's item of it reaches, in the order of its items (what
+    // the customer's balance rows settled is back already; the rest goes on at receipt_price).
+    bool back_to_corrected(double& q) const {
+        const Value* kor = platform::memvar::find("kor_odn");
+        if (!kor || !kor->is_char() || platform::alltrim(kor->str()).empty()) return true;
+        const std::string branch = platform::suite::branch_key();
+        const std::string odn = platform::padl(platform::alltrim(kor->str()), 6);
+        std::vector<std::pair<double, double>> taken;  // lot price, quantity taken out
+        {
+            db::SavedAreas saved;
+            saved.save("POZYCJE", kPozycjeByReference);
+            db::WorkArea& p = *db::areas().find("pozycje");
+            for (bool at = p.seek(Value(branch + odn + kNoLine));
+                 at && !p.eof() &&
+                 db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
+                 db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == kNoLine;
+                 p.skip(1)) {
+                if (db::field_text(p, "grupa") != "o" || db::field_text(p, "material") != l_.code ||
+                    db::field_num(p, "magazyn") != l_.mag || db::field_num(p, "il_analit") <= 0)
+                    continue;
+                taken.emplace_back(platform::e_round(db::field_num(p, "cena"), 2),
+                                   db::field_num(p, "il_analit"));
+            }
+        }
+        for (const auto& [price, out] : taken) {
+            if (q <= 0) break;
+            const double m = std::min(out, q);
+            if (!w_.item(l_, m, price, l_.kauc) || !lot(price, true)) return false;
+            change_copy(m);
+            if (!w_.post(l_, price, m, sale_, l_.kauc)) return false;
             q -= m;
         }
         return true;
