@@ -399,9 +399,16 @@ class HistoryLine {
         s.set_order(stock::kOrderGoodsWh);
         double price = 0;
         const std::string key = stock::goods_wh_key(stock::kAnalyticFilt, l_.code, l_.mag);
-        if (s.seek(Value(key)) && db::field_text(s, "filt") == stock::kAnalyticFilt &&
-            db::field_text(s, "material") == l_.code && db::field_num(s, "magazyn") == l_.mag)
+        // The first lot; packaging taken back passes over lots priced 0 (no purchase price).
+        for (bool at = s.seek(Value(key));
+             at && !s.eof() && db::field_text(s, "filt") == stock::kAnalyticFilt &&
+             db::field_text(s, "material") == l_.code && db::field_num(s, "magazyn") == l_.mag &&
+             db::field_text(s, "przeds") + db::field_text(s, "zaklad") ==
+                 platform::suite::branch_key();
+             s.skip(1)) {
             price = stock::stanmag_cena();
+            if (purchase || price != 0) break;
+        }
         s.set_order(stock::kOrderGoodsPriceWh);
         if (price == 0 && !purchase && l_.cena_sp != 0) {
             price = l_.cena_sp;
