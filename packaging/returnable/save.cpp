@@ -16,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "documents/prices_conversions.h"
 #include "packaging/balances/knt_journal.h"
@@ -231,8 +233,8 @@ bool op2pozbhist(const std::string& cOdn, const Value& data, bool netto, bool op
             // A deposit line held nothing while it was edited: the booking's release of a hold
             // is taken back on the card's copy it left TRANMAG on.
             if (l.kauc) {
-                const double released =
-                    stock::zdj_ile_dod(stock::kPrzychod, Value(2), l.il_pocz, l.il_pocz, q, "TYMOPAK");
+                const double released = stock::zdj_ile_dod(stock::kPrzychod, Value(2), l.il_pocz,
+                                                           l.il_pocz, q, "TYMOPAK");
                 if (released != 0) change_copy(0, released);
             }
             t.go_to(rec);
@@ -320,6 +322,7 @@ class HistoryLine {
             return false;
         }
         if (q > 0 && !l_.kauc && !take_back(q)) return false;
+        if (q > 0 && !w_.item_flag && !back_to_corrected(q)) return false;
         if (q > 0) {
             // A new receipt goes into the lot of its purchase price (see receipt_price).
             const double price = receipt_price();
@@ -350,6 +353,42 @@ class HistoryLine {
         return true;
     }
 
+    // A correction of a sale gives packaging back into the lots the corrected document took it
+    // from, each as far as that document's item of it reaches, in the order of its items (what
+    // the customer's balance rows settled is back already; the rest goes on at receipt_price).
+    bool back_to_corrected(double& q) const {
+        const Value* kor = platform::memvar::find("kor_odn");
+        if (!kor || !kor->is_char() || platform::alltrim(kor->str()).empty()) return true;
+        const std::string branch = platform::suite::branch_key();
+        const std::string odn = platform::padl(platform::alltrim(kor->str()), 6);
+        std::vector<std::pair<double, double>> taken;  // lot price, quantity taken out
+        {
+            db::SavedAreas saved;
+            saved.save("POZYCJE", kPozycjeByReference);
+            db::WorkArea& p = *db::areas().find("pozycje");
+            for (bool at = p.seek(Value(branch + odn + kNoLine));
+                 at && !p.eof() &&
+                 db::field_text(p, "przeds") + db::field_text(p, "zaklad") == branch &&
+                 db::field_text(p, "odnosnik") == odn && db::field_text(p, "nr_poz") == kNoLine;
+                 p.skip(1)) {
+                if (db::field_text(p, "grupa") != "o" || db::field_text(p, "material") != l_.code ||
+                    db::field_num(p, "magazyn") != l_.mag || db::field_num(p, "il_analit") <= 0)
+                    continue;
+                taken.emplace_back(platform::e_round(db::field_num(p, "cena"), 2),
+                                   db::field_num(p, "il_analit"));
+            }
+        }
+        for (const auto& [price, out] : taken) {
+            if (q <= 0) break;
+            const double m = std::min(out, q);
+            if (!w_.item(l_, m, price, l_.kauc) || !lot(price, true)) return false;
+            change_copy(m);
+            if (!w_.post(l_, price, m, sale_, l_.kauc)) return false;
+            q -= m;
+        }
+        return true;
+    }
+
     // The purchase price a receipt goes into stock at. On a purchase the line's price is what
     // the packaging cost. Elsewhere (a sale's or a register's packaging taken back, a
     // correction) it is the deposit paid back, gross on a document priced gross, and the
@@ -363,9 +402,16 @@ class HistoryLine {
         s.set_order(stock::kOrderGoodsWh);
         double price = 0;
         const std::string key = stock::goods_wh_key(stock::kAnalyticFilt, l_.code, l_.mag);
-        if (s.seek(Value(key)) && db::field_text(s, "filt") == stock::kAnalyticFilt &&
-            db::field_text(s, "material") == l_.code && db::field_num(s, "magazyn") == l_.mag)
+        // The first lot; packaging taken back passes over lots priced 0 (no purchase price).
+        for (bool at = s.seek(Value(key));
+             at && !s.eof() && db::field_text(s, "filt") == stock::kAnalyticFilt &&
+             db::field_text(s, "material") == l_.code && db::field_num(s, "magazyn") == l_.mag &&
+             db::field_text(s, "przeds") + db::field_text(s, "zaklad") ==
+                 platform::suite::branch_key();
+             s.skip(1)) {
             price = stock::stanmag_cena();
+            if (purchase || price != 0) break;
+        }
         s.set_order(stock::kOrderGoodsPriceWh);
         if (price == 0 && !purchase && l_.cena_sp != 0) {
             price = l_.cena_sp;

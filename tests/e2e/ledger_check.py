@@ -55,7 +55,8 @@ folder's own history raises no alarm; a movement rule compares the changes):
              disappeared
   packaging  packaging taken back on a sale-side document goes into stock at a purchase price:
              its item's lot price is not its deposit (sale price) where its card has lots at
-             other prices
+             other prices, unless that price is a purchase price (a lot of it stood before the
+             run, or a purchase-side item of the card is priced so)
   index      every tag of a changed table's index agrees with its table (the journal tables
              made ahead, TRANNOWP and TRANNOWM, and the scratch tables _WRK* left out)
 """
@@ -1330,17 +1331,31 @@ class Check:
 
     # --- packaging taken back -------------------------------------------------------------
 
-    def packaging_problems(self, folder, ent):
-        """Packaging taken back on a sale-side document (its item below 0) into a lot at its
-        sale price, the deposit paid back, where the card has lots at other prices: a set of
-        (rule, where, message)."""
+    def packaging_lots(self, folder, ent):
         lots = defaultdict(set)
         for r in folder.table(ent_table(ent, 'STAN_MAG')).live():
             if text(r['filt']).strip() == '0' and text(r['grupa']) == 'o':
                 lots[(text(r['przeds']), text(r['zaklad']), text(r['material']).rstrip(),
                       int(num(r['magazyn'])))].add(round(num(r['cena']), 2))
+        return lots
+
+    def packaging_problems(self, folder, ent, lots_before):
+        """Packaging taken back on a sale-side document (its item below 0) into a lot at its
+        sale price, the deposit paid back, where the card has lots at other prices and that
+        price is no purchase price (no lot of it in lots_before, no purchase-side item of the
+        card at it): a set of (rule, where, message)."""
+        lots = self.packaging_lots(folder, ent)
         kinds = self.kinds(folder, ent)
         heads, lines = self.docs(folder, ent)
+        bought = defaultdict(set)
+        for k, h in heads.items():
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            if kind is None or text(kind['oper_kier']) != 'z':
+                continue
+            for r in lines.get(k, []):
+                if text(r['grupa']) == 'o':
+                    bought[(k[0], k[1], text(r['material']).rstrip(),
+                            int(num(r['magazyn'])))].add(round(num(r['cena']), 2))
         out = set()
         for k, h in heads.items():
             kind = kinds.get((k[0], k[1], text(h['dokument'])))
@@ -1353,7 +1368,8 @@ class Check:
                 price, sale = round(num(r['cena']), 2), round(num(r['cena_sp']), 2)
                 card = (k[0], k[1], text(r['material']).rstrip(), int(num(r['magazyn'])))
                 others = sorted(lots[card] - {price})
-                if price != 0 and price == sale and others:
+                purchase = price in lots_before[card] or price in bought[card]
+                if price != 0 and price == sale and others and not purchase:
                     out.add(('packaging', '%s %s %s' % (k[0], k[1], text(h['nr_dowodu']).strip()),
                              '%s taken back into a lot at its deposit %.2f, its lots at %s' %
                              (card[2], price, ' '.join('%.2f' % p for p in others))))
@@ -1362,8 +1378,9 @@ class Check:
     def packaging(self, ent):
         if not self.doc_changed(ent):
             return
-        old = self.packaging_problems(self.b, ent)
-        for rule, where, msg in sorted(self.packaging_problems(self.a, ent) - old):
+        before = self.packaging_lots(self.b, ent)
+        old = self.packaging_problems(self.b, ent, before)
+        for rule, where, msg in sorted(self.packaging_problems(self.a, ent, before) - old):
             self.report(rule, where, msg)
 
 

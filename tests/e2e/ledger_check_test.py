@@ -291,6 +291,24 @@ def card_named(after, table_name, price_off=0.0, **fields):
     t.close()
 
 
+def crates_back_into_a_lot_at_their_deposit_price(after):
+    # Crates bought at the price they are lent at: a line of invoice FV 1/12/2026 takes one back
+    # (its item below 0) into the crate's first lot, whose purchase price equals the deposit paid
+    # back, beside a lot at another price. A purchase price, not the deposit: nothing to report.
+    s = table(after, 'P0001/STAN_MAG.dbf')
+    lot = first(s, lambda r: r.filt == '0 ' and r.grupa == 'o' and r.cena > 0)
+    crate, wh, price = lot.material, lot.magazyn, round(lot.cena, 2)
+    s.close()
+    append_copy(after, 'P0001/STAN_MAG.dbf',
+                lambda r: r.filt == '0 ' and r.material == crate and r.magazyn == wh,
+                cena=price + 1, ilosc=0)
+    t = table(after, 'P0001/POZYCJE.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.material, r.magazyn, r.grupa, r.nr_poz, r.nr_poz_gl = crate, wh, 'o', '    0', '    0'
+        r.ilosc, r.il_analit, r.cena, r.cena_sp = 0, -1, price, price
+    t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -360,6 +378,8 @@ CASES = [
      lambda after: card_named(after, 'ZAMIEN', 0.5, material='material', magazyn='magazyn',
                               cena='cena', zamiennik='material', mag_zam='magazyn',
                               cen_zam='cena'), 'prices', ['index']),
+    ('crates taken back into a lot whose purchase price is their deposit', None,
+     crates_back_into_a_lot_at_their_deposit_price, None, ['index', 'totals', 'movement', 'lots']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -187,6 +187,27 @@ TEST_F(Pack6CorrectionSave, OnlyTheInvoicesPackagingIsTakenBack) {
     EXPECT_EQ(crate_items(kor), (std::vector<std::string>{"-2 at 1.00"}));
 }
 
+// Without packaging balances nothing but the corrected invoice knows where its crates came
+// from: the invoice's 3 crates left the 1.50 lot (the 1.00 lot, first in order, held none), and
+// the 2 its correction gives back go back there, 1.00 lot at 0, 1.50 lot at 9, not into the
+// first lot at another purchase price.
+TEST_F(Pack6CorrectionSave, WithoutBalancesCratesGivenBackGoBackToTheLotTheyLeft) {
+    set("sp_kntopak", Value(false));
+    const uint32_t first = records("0 ", "OP", 1).front().recno;
+    change(first, {{"ilosc", Value(0)}});
+    lot("OP", 1, 1.5, 10, 2);
+    const std::string odn = invoice();
+    ASSERT_EQ(lot_quantities("OP"), (std::vector<double>{0, 7}));
+    ASSERT_EQ(crate_items(odn), (std::vector<std::string>{"3 at 1.50"}));
+    correction(odn);
+    ASSERT_TRUE(save());
+    const std::string kor = mv::text("_odnosnik");
+    EXPECT_EQ(crate_items(kor), (std::vector<std::string>{"-2 at 1.50"}));
+    EXPECT_EQ(lot_quantities("OP"), (std::vector<double>{0, 9}));
+    EXPECT_EQ(on_hand("OP"), 9);
+    EXPECT_FALSE(journal_left());
+}
+
 TEST_F(Pack6CorrectionSave, KilledAtEveryPointTheCorrectionItsStockAndBalanceFollowEachOther) {
     const std::string odn = invoice();
     db::areas().close_all();

@@ -424,6 +424,19 @@ TEST_F(Pack3DocumentPackaging, PackagingTakenBackGoesIntoStockAtAPurchasePrice) 
     line("N", {" ", 0, 12.30, 2, 0});
     ASSERT_TRUE(save(2, false, false));
     EXPECT_EQ(items(2), (std::vector<std::string>{"N 0/0 10.00 -2"}));
+    // A first lot priced 0 is no purchase price: the bottles go into the lot at 101.33 after it,
+    // not into a new lot at the deposit net (174.71).
+    fresh_work_table();
+    packaging_card("Z", 0, 10);
+    const uint32_t unpriced = lot_of("Z", 0, 5);
+    const uint32_t priced = lot_of("Z", 101.33, 5);
+    line("Z", {" ", 0, 214.89, 3, 0});
+    const uint32_t records = area("stan_mag").table().record_count();
+    ASSERT_TRUE(save(3, false, false));
+    EXPECT_EQ(items(3), (std::vector<std::string>{"Z 0/0 101.33 -3"}));
+    EXPECT_EQ(num(unpriced, "ilosc"), 5);
+    EXPECT_EQ(num(priced, "ilosc"), 8);
+    EXPECT_EQ(area("stan_mag").table().record_count(), records);
 }
 
 // A stored sale of 5 crates (10.00 net, 12.30 gross, from the 2.00 lot) to customer 5, edited
