@@ -485,6 +485,14 @@ struct SwitchedCards {
         return out;
     }
     long long one(const std::string& g, long long p) const { return follow(g, p, false)[0]; }
+    // With price history a packaging balance names the lot its crates left (its purchase
+    // price), not the card: a balance at a lot's price stays with that lot.
+    long long lot_or_card(const std::string& g, long long p) const {
+        const auto it = lots.find(g);
+        if (to_hist && it != lots.end() && it->second.count(p)) return p;
+        return one(g, p);
+    }
+    std::map<std::string, std::set<long long>> lots;  // with price history, the lots' prices
 };
 
 SwitchedCards switched_cards(db::WorkArea& w, const std::string& branch, bool to_hist,
@@ -498,6 +506,14 @@ SwitchedCards switched_cards(db::WorkArea& w, const std::string& branch, bool to
          f.get("przeds").as_str() + f.get("zaklad").as_str() + f.get("filt").as_str() == cards;
          w.skip(1))
         out.prices[SwitchedCards::goods(f.get("material"), f.get("magazyn"))].insert(price_key(f));
+    const std::string lots = branch + "0 ";
+    if (to_hist)
+        for (w.seek(Value(text::_pl(lots)), true);
+             !w.eof() &&
+             f.get("przeds").as_str() + f.get("zaklad").as_str() + f.get("filt").as_str() == lots;
+             w.skip(1))
+            out.lots[SwitchedCards::goods(f.get("material"), f.get("magazyn"))].insert(
+                price_key(f));
     for (const auto& [key, price] : keeper_at)
         out.keeper[rtrim(key.substr(0, key.size() - 3)) + "|" + key.substr(key.size() - 3)] = price;
     return out;
@@ -582,8 +598,9 @@ void follow_price_lists(db::WorkArea& w, const SwitchedCards& after) {
     }
 }
 
-// KNT_OPAK: a packaging balance row (not a journal row) goes with the packaging card; a row that
-// meets the balance of the same counterparty, document and prices adds its quantity to it.
+// KNT_OPAK: a packaging balance row (not a journal row) goes with the packaging's record of its
+// purchase price, with price history the lot its crates left; a row that meets the balance of
+// the same counterparty, document and prices adds its quantity to it.
 void follow_packaging_balances(db::WorkArea& w, const SwitchedCards& after) {
     PriceKeyedRows f{w};
     const uint32_t n = w.table().record_count();
@@ -601,7 +618,7 @@ void follow_packaging_balances(db::WorkArea& w, const SwitchedCards& after) {
         if (!balance(r)) continue;
         const long long now = card_price_key(f.get("cena"));
         const long long to =
-            after.one(SwitchedCards::goods(f.get("opakowanie"), f.get("magazyn")), now);
+            after.lot_or_card(SwitchedCards::goods(f.get("opakowanie"), f.get("magazyn")), now);
         if (to == now) continue;
         have.erase(key(now));
         const auto it = have.find(key(to));

@@ -309,7 +309,7 @@ TEST_F(ParMag, TheOrderLinesReservationsFollowTheReservedQuantity) {
 // branch naming a card of the branch at its price afterwards: the customers' price lists, the
 // packaging balances, the goods-packaging links and the substitutes. With price history A's
 // cards at 2.00 and 3.00 are one card at 0: list 1's two entries of A become one (the first
-// one's price, 9.00), the balance of B's crates at 5.00 (-2) joins the one at 0 (-3), A's two
+// one's price, 9.00), the balance of B's crates at 5.00 (-2) stays with B's lot at 5.00, A's two
 // links with the same number keep both (the second renumbered) and the substitute pair A-B
 // names both cards at 0. Back without price history A's entry of a list is on each of A's cards,
 // the links and the substitute go to the first of A's cards (2.00); B keeps its card at 0, so
@@ -390,15 +390,20 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
         std::sort(out.begin(), out.end());
         return out;
     };
-    // Every entry of branch 1 names a card of branch 1 at its price.
-    auto on_cards = [&] {
-        std::set<std::string> cards;
+    // Every entry of branch 1 names a card of branch 1 at its price; with price history a
+    // packaging balance names the lot its crates left.
+    auto on_cards = [&](bool history) {
+        std::set<std::string> cards, lots;
         for (const Card& c : snapshot())
-            if (c.zaklad == "1" && c.filt == "11")
-                cards.insert(c.material + " " + std::to_string(c.magazyn) + " " +
-                             str(c.cena, 0, 2));
+            if (c.zaklad == "1")
+                (c.filt == "11" ? cards : lots)
+                    .insert(c.material + " " + std::to_string(c.magazyn) + " " + str(c.cena, 0, 2));
+        const char* table_now = "";
         auto card = [&](const std::string& m, double g, double p) {
-            return cards.count(m + " " + std::to_string(static_cast<int>(g)) + " " + str(p, 0, 2));
+            const std::string k =
+                m + " " + std::to_string(static_cast<int>(g)) + " " + str(p, 0, 2);
+            return cards.count(k) ||
+                   (history && std::string(table_now) == "KNT_OPAK" && lots.count(k));
         };
         for (const auto& [table, sides] :
              std::vector<std::pair<const char*, std::vector<std::array<const char*, 3>>>>{
@@ -408,6 +413,7 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
                   {{"material", "mag_mat", "cen_mat"}, {"opakowanie", "mag_opak", "cen_opak"}}},
                  {"ZAMIEN",
                   {{"material", "magazyn", "cena"}, {"zamiennik", "mag_zam", "cen_zam"}}}}) {
+            table_now = table;
             ASSERT_TRUE(db::_open_set(table, "S"));
             db::WorkArea& w = *db::areas().find(lower_ascii(table));
             for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
@@ -431,20 +437,24 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
     const std::vector<const char*> substitute = {"material", "cena", "zamiennik", "cen_zam"};
 
     ASSERT_TRUE(run("s"));
-    on_cards();
+    on_cards(true);
     EXPECT_EQ(rows("CEN_TOW", list),
               (std::vector<std::string>{"1 1 A 0.00 9.00", "1 2 A 0.00 7.00", "2 1 A 1.00 6.00"}));
-    EXPECT_EQ(rows("KNT_OPAK", balance), (std::vector<std::string>{"1 B 0.00 -5.00"}));
+    // B's card at 5.00 is its lot at 5.00 now: the 2 crates the customer holds from it go back
+    // into it, so their balance keeps that purchase price beside the 3 at 0.
+    EXPECT_EQ(rows("KNT_OPAK", balance),
+              (std::vector<std::string>{"1 B 0.00 -3.00", "1 B 5.00 -2.00"}));
     EXPECT_EQ(rows("OPAKOW", link),
               (std::vector<std::string>{"A 0.00 B 0.00 1", "A 0.00 C 0.00 2"}));
     EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 0.00 B 0.00"}));
 
     ASSERT_TRUE(run("c"));
-    on_cards();
+    on_cards(false);
     EXPECT_EQ(rows("CEN_TOW", list),
               (std::vector<std::string>{"1 1 A 2.00 9.00", "1 1 A 3.00 9.00", "1 2 A 2.00 7.00",
                                         "1 2 A 3.00 7.00", "2 1 A 1.00 6.00"}));
-    EXPECT_EQ(rows("KNT_OPAK", balance), (std::vector<std::string>{"1 B 0.00 -5.00"}));
+    EXPECT_EQ(rows("KNT_OPAK", balance),
+              (std::vector<std::string>{"1 B 0.00 -3.00", "1 B 5.00 -2.00"}));
     EXPECT_EQ(rows("OPAKOW", link),
               (std::vector<std::string>{"A 2.00 B 0.00 1", "A 2.00 C 0.00 2"}));
     EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 2.00 B 0.00"}));
