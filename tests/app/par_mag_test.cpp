@@ -766,4 +766,31 @@ TEST_F(ParMag, AReservationTableOpenElsewhereLeavesTheRegisterAsItIs) {
         EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
 }
 
+// A table keyed by a card's price held open by another station (a price-list screen, the
+// packaging balances, the links or substitutes window): the switch is not made, STAN_MAG stays
+// as it was, the reason names the table, and no copy is left behind.
+TEST_F(ParMag, APriceKeyedTableOpenElsewhereLeavesTheRegisterAsItIs) {
+    for (const char* table : {"CEN_TOW", "KNT_OPAK", "OPAKOW", "ZAMIEN"}) {
+        SCOPED_TRACE(table);
+        const std::vector<Card> before = snapshot();
+        zel_test::StationHolding other([table] {
+            db::areas().close_all();
+            return db::_open_set(table, "S");
+        });
+        ASSERT_TRUE(other.held());
+        ScreenShot shot;
+        keys().action(shot.take()).key(term::K_ESC);
+        EXPECT_FALSE(run("s"));
+        other.release();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_NE(shot.text.find("Zmiana rejestru przedmiotów obrotu nie została wykonana."),
+                  std::string::npos)
+            << shot.text;
+        EXPECT_NE(shot.text.find(std::string(table) + ".DBF"), std::string::npos) << shot.text;
+        for (const auto& e : stdfs::directory_iterator(data_folder()))
+            EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    }
+}
+
 }  // namespace
