@@ -471,13 +471,19 @@ struct SwitchedCards {
     }
     // The prices an entry of goods at price p goes to; just p when its card stands or when the
     // goods have no card in the branch at all.
+    // Without price history an entry of every card (a price list's) at price 0, the card of
+    // the register with price history, goes onto every card made of its lots as well, also
+    // where a card at 0 stays for the stock the lots did not cover.
     std::vector<long long> follow(const std::string& g, long long p, bool every_card) const {
         const auto it = prices.find(g);
-        if (it == prices.end() || it->second.count(p)) return {p};
+        const bool spread = !to_hist && every_card && p == 0;
+        if (it == prices.end() || (it->second.count(p) && !spread)) return {p};
         if (to_hist) return {0};
         const auto k = keeper.find(g);
-        const long long first =
-            k != keeper.end() && it->second.count(k->second) ? k->second : *it->second.begin();
+        const long long first = it->second.count(p) ? p
+                                : k != keeper.end() && it->second.count(k->second)
+                                    ? k->second
+                                    : *it->second.begin();
         std::vector<long long> out{first};
         if (every_card)
             for (const long long q : it->second)

@@ -550,6 +550,39 @@ TEST_F(ParMag, CardAboveItsLotsKeepsTheDifferenceAtPriceZero) {
                   }));
 }
 
+// A customer's price-list entry of the card of a register with price history whose card holds
+// more than its lots: the switch back keeps F's card at 0 and makes a card at 3.00 of its lot;
+// the entry is on both, so that a sale from either finds the customer's price of 9.00.
+TEST_F(ParMag, APriceListEntryOfACardAboveItsLotsIsOnEveryCardAfterTheSwitchBack) {
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "11", "F", 3, 0, 10, "kg");
+        add(w, "1", "0 ", "F", 3, 3.00, 7, "");
+    });
+    suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "zaklad", Value("1"));
+        suite::put(w, "cennik", Value("     1"));
+        suite::put(w, "czy_grupa", Value(" "));
+        suite::put(w, "material", Value("F"));
+        suite::put(w, "magazyn", Value(3));
+        suite::put(w, "cena", Value(0.0, 13, 2));
+        suite::put(w, "cena_sp", Value(9.00, 13, 2));
+    });
+    ASSERT_TRUE(run("c"));
+    ASSERT_TRUE(db::_open_set("CEN_TOW", "S"));
+    db::WorkArea& c = *db::areas().find("cen_tow");
+    std::vector<std::pair<double, double>> entries;
+    for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+        c.go_to(r);
+        if (c.table().deleted()) continue;
+        entries.emplace_back(c.get(c.field_index("cena")).num(),
+                             c.get(c.field_index("cena_sp")).num());
+    }
+    db::_close_set("CEN_TOW");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::pair<double, double>>{{0, 9.00}, {3.00, 9.00}}));
+}
+
 // Without price history a goods item has one card per warehouse and purchase price (the stock
 // engine seeks it by price). Lots of one price, usual with price history, become one card that
 // holds them all.
