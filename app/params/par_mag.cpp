@@ -471,13 +471,19 @@ struct SwitchedCards {
     }
     // The prices an entry of goods at price p goes to; just p when its card stands or when the
     // goods have no card in the branch at all.
+    // Without price history an entry of every card (a price list's) at price 0, the card of
+    // the register with price history, goes onto every card made of its lots as well, also
+    // where a card at 0 stays for the stock the lots did not cover.
     std::vector<long long> follow(const std::string& g, long long p, bool every_card) const {
         const auto it = prices.find(g);
-        if (it == prices.end() || it->second.count(p)) return {p};
+        const bool spread = !to_hist && every_card && p == 0;
+        if (it == prices.end() || (it->second.count(p) && !spread)) return {p};
         if (to_hist) return {0};
         const auto k = keeper.find(g);
-        const long long first =
-            k != keeper.end() && it->second.count(k->second) ? k->second : *it->second.begin();
+        const long long first = it->second.count(p) ? p
+                                : k != keeper.end() && it->second.count(k->second)
+                                    ? k->second
+                                    : *it->second.begin();
         std::vector<long long> out{first};
         if (every_card)
             for (const long long q : it->second)
@@ -485,6 +491,14 @@ struct SwitchedCards {
         return out;
     }
     long long one(const std::string& g, long long p) const { return follow(g, p, false)[0]; }
+    // With price history a packaging balance names the lot its crates left (its purchase
+    // price), not the card: a balance at a lot's price stays with that lot.
+    long long lot_or_card(const std::string& g, long long p) const {
+        const auto it = lots.find(g);
+        if (to_hist && it != lots.end() && it->second.count(p)) return p;
+        return one(g, p);
+    }
+    std::map<std::string, std::set<long long>> lots;  // with price history, the lots' prices
 };
 
 SwitchedCards switched_cards(db::WorkArea& w, const std::string& branch, bool to_hist,
@@ -498,6 +512,14 @@ SwitchedCards switched_cards(db::WorkArea& w, const std::string& branch, bool to
          f.get("przeds").as_str() + f.get("zaklad").as_str() + f.get("filt").as_str() == cards;
          w.skip(1))
         out.prices[SwitchedCards::goods(f.get("material"), f.get("magazyn"))].insert(price_key(f));
+    const std::string lots = branch + "0 ";
+    if (to_hist)
+        for (w.seek(Value(text::_pl(lots)), true);
+             !w.eof() &&
+             f.get("przeds").as_str() + f.get("zaklad").as_str() + f.get("filt").as_str() == lots;
+             w.skip(1))
+            out.lots[SwitchedCards::goods(f.get("material"), f.get("magazyn"))].insert(
+                price_key(f));
     for (const auto& [key, price] : keeper_at)
         out.keeper[rtrim(key.substr(0, key.size() - 3)) + "|" + key.substr(key.size() - 3)] = price;
     return out;
@@ -582,8 +604,9 @@ void follow_price_lists(db::WorkArea& w, const SwitchedCards& after) {
     }
 }
 
-// KNT_OPAK: a packaging balance row (not a journal row) goes with the packaging card; a row that
-// meets the balance of the same counterparty, document and prices adds its quantity to it.
+// KNT_OPAK: a packaging balance row (not a journal row) goes with the packaging's record of its
+// purchase price, with price history the lot its crates left; a row that meets the balance of
+// the same counterparty, document and prices adds its quantity to it.
 void follow_packaging_balances(db::WorkArea& w, const SwitchedCards& after) {
     PriceKeyedRows f{w};
     const uint32_t n = w.table().record_count();
@@ -601,7 +624,7 @@ void follow_packaging_balances(db::WorkArea& w, const SwitchedCards& after) {
         if (!balance(r)) continue;
         const long long now = card_price_key(f.get("cena"));
         const long long to =
-            after.one(SwitchedCards::goods(f.get("opakowanie"), f.get("magazyn")), now);
+            after.lot_or_card(SwitchedCards::goods(f.get("opakowanie"), f.get("magazyn")), now);
         if (to == now) continue;
         have.erase(key(now));
         const auto it = have.find(key(to));

@@ -259,10 +259,11 @@ bool fi_pw_poz(bool& okdok, std::string& opisbledu, const Value& gr_kontr, bool 
                 if (reads && !ok_rate) okdok = false;
             }
             if (reads && okdok) {
-                // A purchase in another currency: its prices into zloty at the file's rate.
+                // A purchase in another currency: its prices into zloty at the file's rate,
+                // kept whole for the line's value (the price is kept to the grosz below).
                 const Value* kurs = platform::memvar::find("imp_kurs");
                 if (kurs && kurs->is_num() && kurs->num() > 0 && kurs->num() != 1)
-                    po_bonif = round2(po_bonif * kurs->num());
+                    po_bonif = po_bonif * kurs->num();
                 if (!L("lNetBrSp"))
                     po_bonif = documents::csp_obl(po_bonif, Value("n"), Value(symbol), Value(true));
                 else if (!L("p_vat"))

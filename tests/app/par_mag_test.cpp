@@ -310,7 +310,7 @@ TEST_F(ParMag, TheOrderLinesReservationsFollowTheReservedQuantity) {
 // branch naming a card of the branch at its price afterwards: the customers' price lists, the
 // packaging balances, the goods-packaging links and the substitutes. With price history A's
 // cards at 2.00 and 3.00 are one card at 0: list 1's two entries of A become one (the first
-// one's price, 9.00), the balance of B's crates at 5.00 (-2) joins the one at 0 (-3), A's two
+// one's price, 9.00), the balance of B's crates at 5.00 (-2) stays with B's lot at 5.00, A's two
 // links with the same number keep both (the second renumbered) and the substitute pair A-B
 // names both cards at 0. Back without price history A's entry of a list is on each of A's cards,
 // the links and the substitute go to the first of A's cards (2.00); B keeps its card at 0, so
@@ -391,15 +391,20 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
         std::sort(out.begin(), out.end());
         return out;
     };
-    // Every entry of branch 1 names a card of branch 1 at its price.
-    auto on_cards = [&] {
-        std::set<std::string> cards;
+    // Every entry of branch 1 names a card of branch 1 at its price; with price history a
+    // packaging balance names the lot its crates left.
+    auto on_cards = [&](bool history) {
+        std::set<std::string> cards, lots;
         for (const Card& c : snapshot())
-            if (c.zaklad == "1" && c.filt == "11")
-                cards.insert(c.material + " " + std::to_string(c.magazyn) + " " +
-                             str(c.cena, 0, 2));
+            if (c.zaklad == "1")
+                (c.filt == "11" ? cards : lots)
+                    .insert(c.material + " " + std::to_string(c.magazyn) + " " + str(c.cena, 0, 2));
+        const char* table_now = "";
         auto card = [&](const std::string& m, double g, double p) {
-            return cards.count(m + " " + std::to_string(static_cast<int>(g)) + " " + str(p, 0, 2));
+            const std::string k =
+                m + " " + std::to_string(static_cast<int>(g)) + " " + str(p, 0, 2);
+            return cards.count(k) ||
+                   (history && std::string(table_now) == "KNT_OPAK" && lots.count(k));
         };
         for (const auto& [table, sides] :
              std::vector<std::pair<const char*, std::vector<std::array<const char*, 3>>>>{
@@ -409,6 +414,7 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
                   {{"material", "mag_mat", "cen_mat"}, {"opakowanie", "mag_opak", "cen_opak"}}},
                  {"ZAMIEN",
                   {{"material", "magazyn", "cena"}, {"zamiennik", "mag_zam", "cen_zam"}}}}) {
+            table_now = table;
             ASSERT_TRUE(db::_open_set(table, "S"));
             db::WorkArea& w = *db::areas().find(lower_ascii(table));
             for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
@@ -432,20 +438,24 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
     const std::vector<const char*> substitute = {"material", "cena", "zamiennik", "cen_zam"};
 
     ASSERT_TRUE(run("s"));
-    on_cards();
+    on_cards(true);
     EXPECT_EQ(rows("CEN_TOW", list),
               (std::vector<std::string>{"1 1 A 0.00 9.00", "1 2 A 0.00 7.00", "2 1 A 1.00 6.00"}));
-    EXPECT_EQ(rows("KNT_OPAK", balance), (std::vector<std::string>{"1 B 0.00 -5.00"}));
+    // B's card at 5.00 is its lot at 5.00 now: the 2 crates the customer holds from it go back
+    // into it, so their balance keeps that purchase price beside the 3 at 0.
+    EXPECT_EQ(rows("KNT_OPAK", balance),
+              (std::vector<std::string>{"1 B 0.00 -3.00", "1 B 5.00 -2.00"}));
     EXPECT_EQ(rows("OPAKOW", link),
               (std::vector<std::string>{"A 0.00 B 0.00 1", "A 0.00 C 0.00 2"}));
     EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 0.00 B 0.00"}));
 
     ASSERT_TRUE(run("c"));
-    on_cards();
+    on_cards(false);
     EXPECT_EQ(rows("CEN_TOW", list),
               (std::vector<std::string>{"1 1 A 2.00 9.00", "1 1 A 3.00 9.00", "1 2 A 2.00 7.00",
                                         "1 2 A 3.00 7.00", "2 1 A 1.00 6.00"}));
-    EXPECT_EQ(rows("KNT_OPAK", balance), (std::vector<std::string>{"1 B 0.00 -5.00"}));
+    EXPECT_EQ(rows("KNT_OPAK", balance),
+              (std::vector<std::string>{"1 B 0.00 -3.00", "1 B 5.00 -2.00"}));
     EXPECT_EQ(rows("OPAKOW", link),
               (std::vector<std::string>{"A 2.00 B 0.00 1", "A 2.00 C 0.00 2"}));
     EXPECT_EQ(rows("ZAMIEN", substitute), (std::vector<std::string>{"A 2.00 B 0.00"}));
@@ -539,6 +549,39 @@ TEST_F(ParMag, CardAboveItsLotsKeepsTheDifferenceAtPriceZero) {
                       {"1", "11", "F", 3, 3.00, 7, "kg"},
                       {"1", "11", "G", 3, 1.50, 4, "kg"},
                   }));
+}
+
+// A customer's price-list entry of the card of a register with price history whose card holds
+// more than its lots: the switch back keeps F's card at 0 and makes a card at 3.00 of its lot;
+// the entry is on both, so that a sale from either finds the customer's price of 9.00.
+TEST_F(ParMag, APriceListEntryOfACardAboveItsLotsIsOnEveryCardAfterTheSwitchBack) {
+    suite::append_to_table(data_folder(), "STAN_MAG", [&](db::WorkArea& w) {
+        add(w, "1", "11", "F", 3, 0, 10, "kg");
+        add(w, "1", "0 ", "F", 3, 3.00, 7, "");
+    });
+    suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
+        suite::append(w);
+        suite::put(w, "zaklad", Value("1"));
+        suite::put(w, "cennik", Value("     1"));
+        suite::put(w, "czy_grupa", Value(" "));
+        suite::put(w, "material", Value("F"));
+        suite::put(w, "magazyn", Value(3));
+        suite::put(w, "cena", Value(0.0, 13, 2));
+        suite::put(w, "cena_sp", Value(9.00, 13, 2));
+    });
+    ASSERT_TRUE(run("c"));
+    ASSERT_TRUE(db::_open_set("CEN_TOW", "S"));
+    db::WorkArea& c = *db::areas().find("cen_tow");
+    std::vector<std::pair<double, double>> entries;
+    for (uint32_t r = 1; r <= c.table().record_count(); ++r) {
+        c.go_to(r);
+        if (c.table().deleted()) continue;
+        entries.emplace_back(c.get(c.field_index("cena")).num(),
+                             c.get(c.field_index("cena_sp")).num());
+    }
+    db::_close_set("CEN_TOW");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::pair<double, double>>{{0, 9.00}, {3.00, 9.00}}));
 }
 
 // Without price history a goods item has one card per warehouse and purchase price (the stock
@@ -806,6 +849,33 @@ TEST_F(ParMag, APriceListEntryLeftAtAPriceNoCardHasBreaksTheRule) {
                             "prices: " + platform::upper_ascii(folder) +
                             "/CEN_TOW.DBF: an entry names the card of A in warehouse 1 at 3.00 "
                             "in branch 1, which is not there"});
+}
+
+// A table keyed by a card's price held open by another station (a price-list screen, the
+// packaging balances, the links or substitutes window): the switch is not made, STAN_MAG stays
+// as it was, the reason names the table, and no copy is left behind.
+TEST_F(ParMag, APriceKeyedTableOpenElsewhereLeavesTheRegisterAsItIs) {
+    for (const char* table : {"CEN_TOW", "KNT_OPAK", "OPAKOW", "ZAMIEN"}) {
+        SCOPED_TRACE(table);
+        const std::vector<Card> before = snapshot();
+        zel_test::StationHolding other([table] {
+            db::areas().close_all();
+            return db::_open_set(table, "S");
+        });
+        ASSERT_TRUE(other.held());
+        ScreenShot shot;
+        keys().action(shot.take()).key(term::K_ESC);
+        EXPECT_FALSE(run("s"));
+        other.release();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_NE(shot.text.find("Zmiana rejestru przedmiotów obrotu nie została wykonana."),
+                  std::string::npos)
+            << shot.text;
+        EXPECT_NE(shot.text.find(std::string(table) + ".DBF"), std::string::npos) << shot.text;
+        for (const auto& e : stdfs::directory_iterator(data_folder()))
+            EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    }
 }
 
 }  // namespace

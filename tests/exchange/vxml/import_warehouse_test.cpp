@@ -471,6 +471,34 @@ TEST_F(ImportWarehouse, APurchaseInACurrencyIsBoughtAtItsFilesRate) {
     EXPECT_EQ(lot_of("A", 45.00), 5);
 }
 
+// A euro price of more decimals than the line keeps: 1 000 at 0.045 EUR at the rate 4.30 is
+// bought at 0.19 zloty (0.1935 to the grosz), the line worth what the file's document says,
+// 45.00 EUR = 193.50 (not 1 000 x 0.19 = 190.00), and C's 2 x 2.00 EUR = 17.20; the receipt
+// is worth 193.50 + 17.20 = 210.70.
+TEST_F(ImportWarehouse, APriceInACurrencyOfMoreDecimalsLeavesTheLineTheFilesValue) {
+    std::string d =
+        net_purchase("0.045", "2.00", x_block("Waluta", "EUR") + x_block("KursWaluty", "4.3000"));
+    const std::string five = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "0.045");
+    d.replace(d.find(five), five.size(),
+              x_field("Ilosc", "1000") + x_field("CenaSprzedazy", "0.045"));
+    read_file({d});
+    on_document(1, "FV");
+    std::string opis;
+    ASSERT_TRUE(post("4", kPurchase, opis));
+    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek")[0]);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 210.70);
+    db::WorkArea& p = area("pozycje");
+    for (const uint32_t r : live("pozycje")) {
+        p.go_to(r);
+        if (platform::alltrim(db::field_text(p, "material")) != "A") continue;
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena"), 0.19);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 193.50);
+    }
+}
+
 // The same file posted again (the duplicate check is the run's): the seller and the goods card
 // are found, not added a second time.
 TEST_F(ImportWarehouse, SellerAndGoodsCardAreFoundAgainNotAddedTwice) {

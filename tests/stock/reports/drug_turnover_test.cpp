@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/core/numfmt.h"
-#include "platform/db/locks.h"
-#include "platform/core/memfile.h"
 #include "platform/core/file_io.h"
+#include "platform/core/memfile.h"
+#include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
 #include "platform/fs/identity.h"
@@ -402,9 +402,10 @@ TEST_F(DrugTurnover, MessageTreeElementByElement) {
                 numbers.push_back(numer);
                 auto it = want.find({"A", 1, m, numer});
                 ASSERT_NE(it, want.end()) << m << numer;
-                EXPECT_NEAR(platform::read_number(w.child_text("Ilosc").value_or("0")), it->second.ilosc, 1e-9);
-                EXPECT_NEAR(platform::read_number(w.child_text("Wartosc").value_or("0")), it->second.wartosc,
-                            0.005);
+                EXPECT_NEAR(platform::read_number(w.child_text("Ilosc").value_or("0")),
+                            it->second.ilosc, 1e-9);
+                EXPECT_NEAR(platform::read_number(w.child_text("Wartosc").value_or("0")),
+                            it->second.wartosc, 0.005);
             }
             // Period III: both numbers in collation order (the wholesaler's sale came first);
             // period I: the wholesaler alone.
@@ -451,7 +452,7 @@ TEST_F(DrugTurnover, DescriptionIsEditedStoredAndTakenBack) {
     });
     keys().key(term::K_ENTER);
     keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
-    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
+    keys().pause().key(term::K_ESC);               // the generator's screen, back after the run
     EXPECT_TRUE(drug::rapmarku());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_TRUE(window);
@@ -655,8 +656,6 @@ TEST_F(DrugTurnover, NoGoodsWritesNothing) {
     EXPECT_FALSE(db::_test_open("towary"));
 }
 
-
-
 // One period of the purchase of 5 March (goods A, warehouse 1, 10 pieces at 2.50, customer
 // number HURT) as a kind of the given sign and class: the quantity and value that reach the
 // turnover record by the rules of both registers, a purchase correction's old price and a
@@ -668,7 +667,7 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         int type;          // the kind's class
         double old_cw;
         bool czy_nic;
-        double ilosc, wartosc;  // the turnover record of period 1 and HURT
+        double ilosc, wartosc;              // the turnover record of period 1 and HURT
         double il_analit = 10, cena = 2.5;  // the item's lot share and price
         double te = 1;                      // the kind's sign
         // The item's quantity, the quantity before a sale's correction and its sale price.
@@ -734,9 +733,9 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
     }
     ASSERT_NE(header, 0u);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "sp_ceny " << c.sp_ceny << " card " << c.card_cena
-                                          << " type " << c.type << " old_cw " << c.old_cw
-                                          << " czy_nic " << c.czy_nic);
+        SCOPED_TRACE(::testing::Message()
+                     << "sp_ceny " << c.sp_ceny << " card " << c.card_cena << " type " << c.type
+                     << " old_cw " << c.old_cw << " czy_nic " << c.czy_nic);
         mv::PrivateScope scope;
         scope.declare("r_doki", Value("Pz |"));
         scope.declare("r_nr_kontr", Value(platform::padr("HURT", 25) + "|"));
@@ -752,7 +751,8 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
         h.go_to(header);
         put(h, "czy_nic", Value(c.czy_nic));
         card_put("A", 1, "cena", Value(c.card_cena));
-        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
+        ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
+                                     platform::fs::nazwa_procesu() + "q"));
         db::WorkArea& sm = area("stan_mag");
         for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
             sm.go_to(r);
@@ -784,12 +784,88 @@ TEST_F(DrugTurnover, APeriodCountsAPurchaseByTheRulesOfTheRegister) {
     }
 }
 
+// Without price history a sale and its corrections as the sales editor saves them: the card QE
+// at 4.00 sells 5 at 10.00 (50.00) to HURT, the sale is corrected to 3 (30.00), then that
+// correction in price to 9.00 (27.00). The first correction takes back 2 pieces and 20.00, the
+// second no piece and 3.00: HURT's period holds 3 pieces worth 27.00.
+TEST_F(DrugTurnover, ASaleAndItsCorrectionsSavedByTheEditorCountWhatTheyTakeBack) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kv ")},
+                     {"nazwa_dok", Value("Korekta")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("3")},
+                     {"rodz_ewid", Value("FV")},
+                     {"vat", Value("1")}});
+    set("sp_ceny", Value(true));
+    // The folder's branch keeps lots of price history beside this card without them.
+    ledger_skip_.push_back("lots");
+    card("QE", 1, 4, 10, {{"vat_symbol", Value("S")}});
+    clear_work();
+    begin();
+    mv::assign("_data_dok", Value(make_date(2024, 3, 6)));
+    mv::assign("_kontrahent", Value("     1"));
+    lines({{"QE", 5, 10.0}});
+    db::put_field(work_line("QE"), "cena", Value(4.0));  // the card the line is sold from
+    ASSERT_TRUE(save());
+    state_.reset();
+    auto corrected = [&](int day, const char* field, double value) {
+        clear_work();
+        open_as(15, live("naglowek").back());
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        mv::assign("_dokument", Value("Kv "));
+        propose_number("Kv ");
+        mv::assign("_data_dok", Value(make_date(2024, 3, day)));
+        db::put_field(work_line("QE"), field, Value(value));
+        sales::_oblicz(Value(6));
+        sales::daj_wart_vat(sales::totals_kind());
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        db::semaf_f(true);
+        state_.reset();
+    };
+    corrected(7, "ilosc", 3);
+    if (HasFatalFailure()) return;
+    corrected(8, "cena_sp", 9);
+    if (HasFatalFailure()) return;
+    mv::PrivateScope scope;
+    scope.declare("r_doki", Value("Fa |Kv |"));
+    scope.declare("r_nr_kontr", Value(platform::padr("HURT", 25) + "|"));
+    ASSERT_TRUE(
+        drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
+    db::WorkArea& sm = area("stan_mag");
+    for (uint32_t r = 1; r <= sm.table().record_count(); ++r) {
+        sm.go_to(r);
+        if (alltrim(db::field_text(sm, "material")) == "QE") break;
+    }
+    area("naglowek").set_order(3);
+    area("pozycje").set_order(3);
+    area("kontrahe").set_order(1);
+    const drug::KindArrays kinds{{"Fa ", "Kv "}, {-1, 0}, {0, 10}};
+    EXPECT_TRUE(drug::obl_mies(1, make_date(2024, 3, 1), make_date(2024, 3, 10), kinds));
+    double ilosc = 0, wartosc = 0;
+    db::WorkArea& o = area("obroty");
+    for (o.go_top(); !o.eof(); o.skip(1)) {
+        if (alltrim(db::field_text(o, "material")) != "QE") continue;
+        EXPECT_EQ(alltrim(db::field_text(o, "numer_knt")), "HURT");
+        ilosc += db::field_num(o, "ilosc");
+        wartosc += db::field_num(o, "wartosc");
+    }
+    EXPECT_NEAR(ilosc, 3, 1e-9);
+    EXPECT_NEAR(wartosc, 27, 1e-9);
+    db::_close_only("towary");
+    db::_close_only("obroty");
+    area("naglowek").set_order(0);
+    area("pozycje").set_order(0);
+}
+
 // A document item whose customer is gone stops the period, whatever its kind.
 TEST_F(DrugTurnover, AnItemWithoutItsCustomerStopsThePeriod) {
     mv::PrivateScope scope;
     scope.declare("r_doki", Value("Pz |"));
     scope.declare("r_nr_kontr", Value(platform::padr("HURT", 25) + "|"));
-    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
+    ASSERT_TRUE(
+        drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
     db::WorkArea& k = area("kontrahe");
     for (uint32_t r = 1; r <= k.table().record_count(); ++r) {
         k.go_to(r);
@@ -820,7 +896,6 @@ TEST_F(DrugTurnover, AnItemWithoutItsCustomerStopsThePeriod) {
     area("pozycje").set_order(0);
 }
 
-
 // The sale of 28 March (goods A, warehouse 1, one lot share of 2 at 2.50, customer number
 // APTEKA) counted as a kind of each sign and class: valued at its net sale value where the
 // kind is an issue, a return of sign 1 or an invoice correction of sign 0, else at the lot's
@@ -845,11 +920,11 @@ TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
         double ilosc, wartosc;
     };
     const Case cases[] = {
-        {-1, 0, 2, net},   // an issue
-        {-1, 9, 2, 5},     // a return of sign -1: at the purchase price
-        {1, 9, -2, -net},  // a return of sign 1
-        {0, 10, -2, -net}, // an invoice correction of sign 0 counts as 1
-        {1, 0, -2, -5},    // a receipt
+        {-1, 0, 2, net},    // an issue
+        {-1, 9, 2, 5},      // a return of sign -1: at the purchase price
+        {1, 9, -2, -net},   // a return of sign 1
+        {0, 10, -2, -net},  // an invoice correction of sign 0 counts as 1
+        {1, 0, -2, -5},     // a receipt
         {-1, 10, 2, net},
     };
     for (const Case& c : cases) {
@@ -861,7 +936,6 @@ TEST_F(DrugTurnover, APeriodValuesAnItemAtItsSaleOrItsPurchasePrice) {
         EXPECT_NEAR(got[0].wartosc, c.wartosc, 1e-9);
     }
 }
-
 
 // A price correction (kind type 7) of 0.25 from 0.01 to 0.02 is valued at each value rounded
 // first: 0.25 * 0.02 = 0.005 is 0.01, 0.25 * 0.01 = 0.0025 is 0.00, so the period's value is
@@ -1002,11 +1076,10 @@ TEST_F(DrugTurnover, AWydanieOnlyForATurnoverOfQuantityAndValue) {
     mv::assign("r_spr_data", Value(make_date(2024, 4, 5)));
     mv::assign("r_okres_nr", Value("1"));
     mv::assign("r_katalog", Value(out_ + "/"));
-    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
-                                 platform::fs::nazwa_procesu() + "q"));
-    add("towary", {{"material", Value("A")},
-                   {"magazyn", Value(1)},
-                   {"kodpaskowy", Value("5909990000001")}});
+    ASSERT_TRUE(
+        drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
+    add("towary",
+        {{"material", Value("A")}, {"magazyn", Value(1)}, {"kodpaskowy", Value("5909990000001")}});
     struct T {
         const char* numer;
         double ilosc, wartosc;
@@ -1056,9 +1129,9 @@ TEST_F(DrugTurnover, SuccessMessageCutsAFolderLongerThanSixty) {
         keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
         EXPECT_TRUE(drug::rapmarku());
         EXPECT_EQ(keys().pending(), 0u);
-        const std::string shown =
-            length <= 60 ? platform::text::_upper(folder)
-                         : platform::text::_upper(folder.substr(0, 57)) + "...";
+        const std::string shown = length <= 60
+                                      ? platform::text::_upper(folder)
+                                      : platform::text::_upper(folder.substr(0, 57)) + "...";
         EXPECT_NE(said.find("\"" + shown + "\""), std::string::npos) << said;
         EXPECT_TRUE(platform::fs::file(folder + "m2024_1.xml"));
     }
@@ -1107,15 +1180,17 @@ TEST_F(DrugTurnover, KindClassesOfARun) {
     };
     mv::PrivateScope scope;
     const Date d1 = make_date(2024, 3, 1), d31 = make_date(2024, 3, 31);
-    const Value values[16] = {Value("HURT|"),        Value("Pz |Fa |Pw |"), Value(d1),
-                              Value(d31),           Value(d31),            Value(d31),
-                              Value(d31),           Value(d31),            Value("MZ"),
-                              Value("S"),           Value(d31),            Value("1"),
-                              Value("001"),         Value(out_ + "/"),     Value(1),
-                              Value(1)};
+    const Value values[16] = {Value("HURT|"), Value("Pz |Fa |Pw |"),
+                              Value(d1),      Value(d31),
+                              Value(d31),     Value(d31),
+                              Value(d31),     Value(d31),
+                              Value("MZ"),    Value("S"),
+                              Value(d31),     Value("1"),
+                              Value("001"),   Value(out_ + "/"),
+                              Value(1),       Value(1)};
     for (size_t i = 0; i < 16; ++i) scope.declare(drug::kParamNames[i], values[i]);
-    ASSERT_TRUE(drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p",
-                                 platform::fs::nazwa_procesu() + "q"));
+    ASSERT_TRUE(
+        drug::zrob_b_obr(platform::fs::nazwa_procesu() + "p", platform::fs::nazwa_procesu() + "q"));
     for (const Case& c : cases) {
         mark_kind("Fa ", c.marks);
         drug::KindArrays k;
@@ -1161,7 +1236,7 @@ TEST_F(DrugTurnover, DescriptionOfACardHeldElsewhereIsUsedButNotStored) {
     keys().type("10 szt.").key(term::K_ENTER).type("Hasco").key(term::K_ENTER);
     keys().type("Polska").key(term::K_CTRL_W);
     keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
-    keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
+    keys().pause().key(term::K_ESC);               // the generator's screen, back after the run
     set("p_query", Value(1));
     const bool ran = drug::rapmarku();
     db::set_lock_policy(kept);
@@ -1183,10 +1258,8 @@ TEST_F(DrugTurnover, ParameterScreenStoresTheFolderEndingInOneBackslash) {
     struct Case {
         std::string entered, stored;
     };
-    const Case cases[] = {{"  C:\\DANE  ", "C:\\DANE\\"},
-                          {"C:\\DANE\\", "C:\\DANE\\"},
-                          {"", "\\"},
-                          {"   ", "\\"}};
+    const Case cases[] = {
+        {"  C:\\DANE  ", "C:\\DANE\\"}, {"C:\\DANE\\", "C:\\DANE\\"}, {"", "\\"}, {"   ", "\\"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entered);
         drug::Params p;
@@ -1237,7 +1310,7 @@ TEST_F(DrugTurnover, DescriptionStoredAfterTheQuestionOnlyOnYes) {
             keys().type("N");
         }
         keys().key(term::K_ENTER).key(term::K_ENTER);  // file name, success
-        keys().pause().key(term::K_ESC);  // the generator's screen, back after the run
+        keys().pause().key(term::K_ESC);               // the generator's screen, back after the run
         EXPECT_TRUE(drug::rapmarku());
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_TRUE(asked);
@@ -1265,10 +1338,10 @@ TEST_F(DrugTurnover, DescriptionWindowLayout) {
         std::string text;
     };
     const std::vector<Place> want = {
-        {4, 5, "Towar: A"},          {4, 27, "Mag.:   1"},         {5, 5, "Nazwa: Towar A"},
-        {6, 4, "\xE2\x94\x80"},      {6, 74, "\xE2\x94\x80"},      {7, 5, "Nazwa powszechna: "},
-        {8, 5, "Nazwa produktu: "},  {9, 5, "Posta\xC4\x87: "},
-        {10, 5, "Opakowanie: "},     {11, 5, "Podmiot: "},         {12, 5, "Kraj: "}};
+        {4, 5, "Towar: A"},         {4, 27, "Mag.:   1"},      {5, 5, "Nazwa: Towar A"},
+        {6, 4, "\xE2\x94\x80"},     {6, 74, "\xE2\x94\x80"},   {7, 5, "Nazwa powszechna: "},
+        {8, 5, "Nazwa produktu: "}, {9, 5, "Posta\xC4\x87: "}, {10, 5, "Opakowanie: "},
+        {11, 5, "Podmiot: "},       {12, 5, "Kraj: "}};
     std::vector<std::string> got;
     // "Dawka: " 31 columns after the start of the form's field: "Postac`: " (8 cells) at column
     // 5, then the blank the toolkit's label writes after it.

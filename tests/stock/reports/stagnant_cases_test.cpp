@@ -374,6 +374,51 @@ TEST_F(StagnantLines, ASaleCorrectionReceivesTheQuantityAndValueItTakesBack) {
     EXPECT_NEAR(mv::num("_w_obr_s"), -45, 1e-9);
 }
 
+// The same through the sales editor's saves, and a correction of the correction: without price
+// history the card QE at 4.00 holds 10; a sale of 5 at 10.00 (50.00) is saved, then its
+// correction to 3 (30.00), then that correction corrected in price to 9.00 (27.00). The first
+// correction takes back 2 pieces, 8.00 at purchase prices and 20.00 at sale prices; the second
+// no piece and 3.00 at sale prices. The card turns over -3, -12.00 at purchase prices and -27.00
+// at sale prices.
+TEST_F(StagnantLines, ASaleAndItsCorrectionsSavedByTheEditorReceiveWhatTheyTakeBack) {
+    kind("Kv ", "s", "3", "FV", "1");
+    set("sp_ceny", Value(true));
+    // The fixture's branch keeps lots of price history beside this card without them.
+    ledger_skip_.push_back("lots");
+    const uint32_t c = card("QE", 1, 4, 10, {{"vat_symbol", Value("S")}});
+    clear_work();
+    begin();
+    mv::assign("_data_dok", Value(make_date(2024, 3, 10)));
+    lines({{"QE", 5, 10.0}});
+    db::put_field(work_line("QE"), "cena", Value(4.0));  // the card the line is sold from
+    ASSERT_TRUE(save());
+    state_.reset();
+    auto corrected = [&](int day, const char* field, double value) {
+        clear_work();
+        open_as(15, live("naglowek").back());
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        mv::assign("_dokument", Value("Kv "));
+        propose_number("Kv ");
+        mv::assign("_data_dok", Value(make_date(2024, 3, day)));
+        db::put_field(work_line("QE"), field, Value(value));
+        sales::_oblicz(Value(6));
+        sales::daj_wart_vat(sales::totals_kind());
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        db::semaf_f(true);
+        state_.reset();
+    };
+    corrected(11, "ilosc", 3);
+    if (HasFatalFailure()) return;
+    corrected(12, "cena_sp", 9);
+    if (HasFatalFailure()) return;
+    area("naglowek").set_order(3);
+    gather(c);
+    EXPECT_NEAR(mv::num("_obrot_il"), -3, 1e-9);
+    EXPECT_NEAR(mv::num("_w_obr_z"), -12, 1e-9);
+    EXPECT_NEAR(mv::num("_w_obr_s"), -27, 1e-9);
+}
+
 // The period and the header: a month counts its first and last day; the first line of the next
 // month ends it; a header with no stock effect adds nothing; a chosen customer keeps only its
 // documents.
