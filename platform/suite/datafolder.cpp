@@ -363,9 +363,9 @@ std::vector<DocKind> standard_document_kinds() {
          "PW ****/@@/!!!!", 2, 1, false, 0},
         {"Kk ", "Korekta wewne`trzna", "z", "1", "0", "  ", "0", "0", "0", "0", "KK ****/@@/!!!!",
          2, 1, false, 0},
-        // A stocktaking's value is entered once in the book (or the lump-sum register) by its
-        // posting ("Ksie`gowanie inwentaryzacji"), as the year-end count of a firm keeping them.
-        {"In ", "Inwentaryzacja", "i", "1", "0", "  ", "0", "0", "1", "0", "IN ****/!!!!", 2, 1,
+        // Not entered in the book: under automatic posting a stocktaking so entered would be
+        // entered at its first save and could not be continued.
+        {"In ", "Inwentaryzacja", "i", "1", "0", "  ", "0", "0", "0", "0", "IN ****/!!!!", 2, 1,
          false, 0},
     };
 }

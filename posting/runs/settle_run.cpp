@@ -85,6 +85,10 @@ bool m_do_rozrach(const SettleUnit& u, double& ile_ok, double& ile_bad) {
             // corrected, so that it stands with what that document owes.
             dokobcy = alltrim(u.kzp_dokum).empty() ? std::string("Fo") : u.kzp_dokum;
             nrobcy = alltrim(u.kzp_numer).empty() ? std::string(15, ' ') : u.kzp_numer;
+        } else if (!alltrim(u.kzp_numer).empty()) {
+            // A correction of another kind names the document it corrects too, as its save does.
+            dokobcy = alltrim(u.kzp_dokum).empty() ? std::string("Fo") : u.kzp_dokum;
+            nrobcy = u.kzp_numer;
         } else {
             dokobcy.clear();
             nrobcy.clear();

@@ -2164,6 +2164,54 @@ TEST_F(SettleRun, APurchaseIsSettledUnderTheSuppliersDocument) {
     EXPECT_EQ(rows, 1);
 }
 
+// A purchase correction of a kind in the purchase register (stock effect "5", VAT meaning "1",
+// register "ZV", as the standard "Ko ") is settled under its own supplier's document and names
+// the document its header gives as corrected, as its save does: "Fo " and "FV/100/2024"; one
+// whose header names none names nothing.
+TEST_F(SettleRun, APurchaseCorrectionNamesTheDocumentItCorrects) {
+    struct Case {
+        const char *kzp_dokum, *kzp_numer, *dok_zewn, *nr_zewn;
+    };
+    for (const Case& c :
+         {Case{"Fo ", "FV/100/2024", "Fo ", "FV/100/2024"}, Case{"   ", "", "   ", ""}}) {
+        SCOPED_TRACE(c.kzp_numer);
+        TearDown();
+        SetUp();
+        month();
+        mark_kind("Pz ", {{"magazyn", "5"}, {"vat", "1"}, {"rodz_ewid", "ZV"}});
+        const uint32_t pz = header_of("Pz ");
+        ASSERT_NE(pz, 0u);
+        for (auto [f, v] : {std::pair<const char*, Value>{"dok_obcego", Value("Ko ")},
+                            {"nr_obcego", Value("FVK/7/2024")},
+                            {"kzp_dokum", Value(c.kzp_dokum)},
+                            {"kzp_numer", Value(c.kzp_numer)},
+                            {"rozrach", Value(false)},
+                            {"data_plat", Value(make_date(2024, 4, 15))}})
+            put(pz, f, v);
+        db::WorkArea& h = area("naglowek");
+        h.go_to(pz);
+        const std::string odn = db::field_text(h, "odnosnik");
+        clear_settlements();
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        kind_ = "Pz ";
+        run("Wybo`r numeru dokumentu", odn, 5);
+        EXPECT_TRUE(settled(pz));
+        db::WorkArea& r = area("rozrach");
+        int rows = 0;
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            ++rows;
+            EXPECT_EQ(db::field_text(r, "dokument"), "Ko ");
+            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FVK/7/2024");
+            EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
+            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_zewn")), c.nr_zewn);
+        }
+        EXPECT_EQ(rows, 1);
+    }
+}
+
 // A purchase enters the VAT register by the deduction marks of its lines: a line marked "P" in
 // the first group, a line marked "R" in the second, each with its VAT at the rate.
 TEST_F(VatRun, APurchaseEntersTheDeductionGroupsOfItsLines) {

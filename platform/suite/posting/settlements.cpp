@@ -587,6 +587,23 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                     db::put_field(*r, "vat_odn", Value(ref));
                     r->table().flush_record();
                 }
+                // The document's entry alone names the external document it names now (a
+                // correction saved again naming another corrected document), as a new one
+                // would; an entry another document shares keeps what it names.
+                const bool names =
+                    !alltrim(add->dok_obcy).empty() || !alltrim(add->nr_obcy).empty();
+                if (names && db::has_field(*r, "dok_zewn") && db::has_field(*r, "nr_zewn") &&
+                    db::field_text(*r, "vat_odn") == ref &&
+                    other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty() &&
+                    (db::field_text(*r, "dok_zewn") !=
+                         padr(add->dok_obcy, db::field_width(*r, "dok_zewn")) ||
+                     db::field_text(*r, "nr_zewn") !=
+                         padr(add->nr_obcy, db::field_width(*r, "nr_zewn")))) {
+                    undo.before_change(*r);
+                    db::put_field(*r, "dok_zewn", Value(add->dok_obcy));
+                    db::put_field(*r, "nr_zewn", Value(add->nr_obcy));
+                    r->table().flush_record();
+                }
             } else {
                 new_entry(*r, undo, *add);
             }

@@ -6,11 +6,12 @@
 # (python3-dbf) checks that the book holds one entry of the stocktaking (its reference, kind
 # and number, column 19, the counted value 14 567.80) whose number the header keeps in lp, and
 # that a second posting run adds no second entry.
-# The demo's stocktaking kind is one entered in the book, as a firm keeping the book has it. A
-# run that enters nothing into the book says so: first, on the kind set for a while as one not
-# entered in the book, the posting says the stocktaking was not posted, its kind being one not
-# posted; the second run after the book entry says it was posted already, under its entry
-# number. The run that makes the entry says it by the book's own note alone.
+# The demo's stocktaking kind is one not entered in the book: its save enters nothing there, so
+# that the stocktaking continued is open for more counting (one entered at its save would be
+# shown read-only). A run that enters nothing into the book says so: first, on the demo's kind,
+# the posting says the stocktaking was not posted, its kind being one not posted; the second
+# run after the book entry says it was posted already, under its entry number. The run that
+# makes the entry says it by the book's own note alone.
 # Usage: stocktaking_posting_e2e.sh <zelmoran> <brelstan> <app_memcheck>
 set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
@@ -60,8 +61,7 @@ answer_until() {
   e2e_fail "not on the screen: $until"
 }
 
-# The demo's stocktaking kind is entered in the book; for the first part it is made one that is
-# not.
+# The stocktaking kind entered in the book ("1") or not ("0").
 set_stocktaking_book() {
   "$PY" - "$data" "$1" <<'PY'
 import sys
@@ -75,13 +75,12 @@ for r in d:
             r.ksiega = sys.argv[2]
 PY
 }
-"$PY" - "$data" <<'PY' || e2e_fail "the demo's stocktaking kind is not entered in the book"
+"$PY" - "$data" <<'PY' || e2e_fail "the demo's stocktaking kind is entered in the book"
 import sys
 import warehouse_checks as checks
 kinds = [r.ksiega for r in checks.table(sys.argv[1], 'DOKUMENT') if r.dokument == 'In ']
-assert kinds and all(k == '1' for k in kinds), kinds
+assert kinds and all(k == '0' for k in kinds), kinds
 PY
-set_stocktaking_book 0
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 
@@ -116,7 +115,36 @@ answer_until "$MAIN_MENU" \
   "Zaksięgowano dokument|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"
 
-# The posting on a kind not entered in the book: nothing is posted, and the run says so.
+# The stocktaking continued ("Arkusz spisu z natury", its number proposed): open for more
+# counting, nothing entered in the book by its save; saved again as it is.
+stocktaking_entry 1
+wait_for "Dokument: In"
+for _ in 1 2 3 4; do keys Enter; sleep 0.3; done # kind, date, number, opening balance
+answer_until "RAZEM WARTOŚĆ:          14 567.80" "Czy dodać nową pozycję ?|N"
+settled
+! on_screen "Pozycja księgi" || e2e_fail "the count sheet was entered in the book by its save: $(screen)"
+on_screen "Enter-Edycja" || e2e_fail "the stocktaking continued is not open for more counting: $(screen)"
+keys C-w
+answer_until "$MAIN_MENU" \
+  "Czy zapisać dane ?|T" \
+  "Czy dokonać sumowania powtarzających się pozycji ?|N" \
+  "Czy pomijać przy zapisie zerowe pozycje ?|T" \
+  "═Pierwszy format dokumentu═|Enter" \
+  "Informacje dodatkowe|C-w" \
+  "Liczba egzemplarzy|Escape" \
+  "Urządzenie wyjściowe|Escape" \
+  "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
+"$PY" - "$data" <<'PY' || e2e_fail "the count sheet's save entered it in the book"
+import sys
+import warehouse_checks as checks
+data = sys.argv[1]
+h = [r for r in checks.table(data, 'NAGLOWEK') if r.dokument.strip() == 'In'][0]
+assert not h.lp, h.lp
+assert not [k for k in checks.table(data, 'KSIEGA') if k.odnosnik == h.odnosnik]
+PY
+
+# The posting on the demo's kind, not entered in the book: nothing is posted, and the run says
+# so.
 stocktaking_entry 5
 wait_for "Inwentaryzacja" # the kind
 keys Enter
@@ -134,7 +162,8 @@ done
 leave_program
 e2e_expect_end 0
 
-# The kind entered in the book again, as the demo has it, for the rest of this script.
+# The kind made one entered in the book, as a firm keeping the book sets it in the suite's
+# administration module, for the rest of this script.
 set_stocktaking_book 1
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1

@@ -944,6 +944,184 @@ TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
     expect_consistent();
 }
 
+// A return to the supplier of 2 A (5.00 net, 1.15 VAT: 6.15 taken back) received on the
+// purchase of the supplier's invoice "FZ 7/2024" (33.83), under the supplier's correction
+// "FZK 1/2024": its own entry owes -6.15 and names the document its header gives as corrected
+// (the kind "Fo " and no number when the header names none), the settlement window opened or
+// not; the purchase's entry still owes its 33.83. Saved again naming "FZ 8/2024" as corrected,
+// the return's entry owes -6.15 once and names that one; deleted with its settlement ("Usuna`c`
+// wszystkie"), its entry goes and the purchase's still owes its 33.83.
+TEST_F(WarehousePostings, AReturnsEntryNamesTheDocumentItsHeaderCorrectsAndLeavesThePurchases) {
+    struct Case {
+        bool window;  // no payment date: the settlement window opens
+        const char *kzp_dokum, *kzp_numer;
+        const char *dok_zewn, *nr_zewn;  // the return's entry names
+    };
+    for (const Case& c :
+         {Case{false, "Fo ", "FZ 7/2024", "Fo ", "FZ 7/2024"},
+          Case{true, "Fo ", "FZ 7/2024", "Fo ", "FZ 7/2024"}, Case{false, "   ", "", "Fo ", ""}}) {
+        SCOPED_TRACE(std::string(c.window ? "window " : "") + c.kzp_numer);
+        TearDown();
+        SetUp();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zwrot do dostawcy")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")},
+                         {"rozrach", Value("1")}});
+        const std::string bought = db::field_text(purchase(), "odnosnik");
+        wh_state_.reset();
+        // The return typed, or its stored header opened again (at rec) naming kzp_numer.
+        auto save_return = [&](uint32_t rec, const std::string& kzp_numer) {
+            area("tymczas").table().zap();
+            begin_wh("5");
+            mv::assign("_dok_obcy", Value("Fo "));
+            mv::assign("_nr_obcy", Value("FZK 1/2024"));
+            mv::assign("_data_plat", c.window ? Value(platform::Date{})
+                                              : Value(platform::make_date(2024, 3, 29)));
+            mv::assign("_forma_plat", Value("przelew"));
+            mv::assign("_kzp_dokum", Value(c.kzp_dokum));
+            mv::assign("_kzp_numer", Value(platform::padr(kzp_numer, 50)));
+            db::WorkArea& n = area("naglowek");
+            if (rec) {
+                n.go_to(rec);
+                for (const auto& [var, field] :
+                     {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
+                      std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
+                    mv::assign(var, db::field_value(n, field));
+                mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
+                opened_again(n);
+            }
+            // A stored document opened again takes nothing more off stock for its rows as
+            // stored.
+            const Value typ = mv::value("_typ");
+            if (rec) mv::assign("_typ", Value(""));
+            rows({{"A", 2, 2.5}});
+            mv::assign("_typ", typ);
+            deducted_in_full(rec ? std::vector<double>{2} : std::vector<double>{});
+            mv::assign("_kw_podatku", Value(1.15));
+            if (c.window) keys().key(platform::term::K_CTRL_W);  // accepted as proposed
+            if (rec) n.go_to(rec);
+            const bool saved = rec ? warehouse::zapis_dan(true, false, "") : save_wh();
+            EXPECT_EQ(keys().pending(), 0u);
+            const std::string odn = mv::text("_odnosnik");
+            wh_state_.reset();
+            return saved ? odn : std::string();
+        };
+        // The return's entries: its own -6.15 once, naming what is given.
+        auto expect_return = [&](const std::string& odn, const std::string& nr_zewn) {
+            db::WorkArea& r = area("rozrach");
+            int found = 0;
+            for (uint32_t rec : live("rozrach")) {
+                r.go_to(rec);
+                if (db::field_text(r, "vat_odn") != odn) continue;
+                ++found;
+                EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZK 1/2024");
+                EXPECT_NEAR(db::field_num(r, "wartosc"), -6.15, 0.001);
+                EXPECT_NEAR(db::field_num(r, "do_zaplaty"), -6.15, 0.001);
+                EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
+                EXPECT_EQ(platform::rtrim(db::field_text(r, "nr_zewn")), nr_zewn);
+            }
+            EXPECT_EQ(found, 1);
+            EXPECT_NEAR(ledger("rozrach", bought, "do_zaplaty").amount, 33.83, 0.001);
+        };
+        const std::string odn = save_return(0, c.kzp_numer);
+        ASSERT_FALSE(odn.empty());
+        expect_return(odn, c.nr_zewn);
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        ASSERT_TRUE(n.seek(Value("00011" + odn)));
+        const uint32_t rec = n.recno();
+        if (*c.kzp_numer) {
+            ASSERT_EQ(save_return(rec, "FZ 8/2024"), odn);
+            expect_return(odn, "FZ 8/2024");
+        }
+        ASSERT_TRUE(delete_with_settlement(odn));
+        EXPECT_EQ(ledger("rozrach", odn, "wartosc").records, 0);
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        expect_consistent();
+    }
+}
+
+// A return to the supplier kept under the purchase's own supplier's invoice "FZ 7/2024" (the
+// supplier sent no correction), naming it as corrected: it joins the purchase's entry, which
+// then owes 33.83 - 6.15 = 27.68 and still names the purchase and nothing external; saved again
+// naming "FZ 8/2024" as corrected, the shared entry keeps what it names and owes 27.68 once;
+// the return deleted with its settlement ("Usuna`c` wszystkie") takes off only its own -6.15:
+// the purchase's entry owes its 33.83 again.
+TEST_F(WarehousePostings, AReturnJoinedToThePurchasesEntryLeavesItThePurchasesWhenDeleted) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zd ")},
+                     {"nazwa_dok", Value("Zwrot do dostawcy")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("4")},
+                     {"rozrach", Value("1")}});
+    const std::string bought = db::field_text(purchase(), "odnosnik");
+    wh_state_.reset();
+    auto save_return = [&](uint32_t rec, const char* kzp_numer) {
+        area("tymczas").table().zap();
+        begin_wh("5");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value("FZ 7/2024"));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        mv::assign("_kzp_dokum", Value("Fo "));
+        mv::assign("_kzp_numer", Value(platform::padr(kzp_numer, 50)));
+        db::WorkArea& n = area("naglowek");
+        if (rec) {
+            n.go_to(rec);
+            for (const auto& [var, field] :
+                 {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
+                  std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
+                mv::assign(var, db::field_value(n, field));
+            mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
+            opened_again(n);
+        }
+        // A stored document opened again takes nothing more off stock for its rows as stored.
+        const Value typ = mv::value("_typ");
+        if (rec) mv::assign("_typ", Value(""));
+        rows({{"A", 2, 2.5}});
+        mv::assign("_typ", typ);
+        deducted_in_full(rec ? std::vector<double>{2} : std::vector<double>{});
+        mv::assign("_kw_podatku", Value(1.15));
+        if (rec) n.go_to(rec);
+        const bool saved = rec ? warehouse::zapis_dan(true, false, "") : save_wh();
+        const std::string odn = mv::text("_odnosnik");
+        wh_state_.reset();
+        return saved ? odn : std::string();
+    };
+    auto expect_joined = [&] {
+        db::WorkArea& r = area("rozrach");
+        int found = 0;
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (db::field_text(r, "oper_kier") != "z") continue;
+            ++found;
+            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZ 7/2024");
+            EXPECT_EQ(db::field_text(r, "vat_odn"), bought);
+            EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 27.68, 0.001);
+            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_zewn")), "");
+        }
+        EXPECT_EQ(found, 1);
+    };
+    const std::string odn = save_return(0, "FZ 7/2024");
+    ASSERT_FALSE(odn.empty());
+    expect_joined();
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + odn)));
+    ASSERT_EQ(save_return(n.recno(), "FZ 8/2024"), odn);
+    expect_joined();
+    ASSERT_TRUE(delete_with_settlement(odn));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_EQ(ledger("rozrach", bought, "do_zaplaty").records, 1);
+    expect_consistent();
+}
+
 // A purchase that gets a mirror document is settled at its net value when the settings say so
 // (or the operator answers so when asked), its VAT then left out of the payable; at the gross
 // otherwise.
