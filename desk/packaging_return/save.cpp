@@ -233,16 +233,18 @@ bool write_all() {
         return false;
     }
     const uint32_t rek_dok = dok.recno();
-    // The document is noted before its journal's first write until its commit, so that a
-    // station dying meanwhile is named to the one that clears its journal and to its own next
-    // start (its number is the one it is about to take).
     const platform::suite::PostingsEnd noted;
-    platform::suite::begin_save("", alltrim(T("_dokument")) + " " + alltrim(T("text_dowodu")),
-                                {T("_dokument"), T("text_dowodu"), ""});
     try {
         if (!stock::old_trans(V("p_przds"), Value(false)) ||
-            !stock::ok_all_ilosci(!mv::log("no_stany")) || !stock::zaloz_trans(Value(false)))
+            !stock::ok_all_ilosci(!mv::log("no_stany")))
             return give_up(false);
+        // The document is noted before its journal's first write until its commit (once a
+        // journal this station left is settled, its note read), so that a station dying
+        // meanwhile is named to the one that clears its journal and to its own next start (its
+        // number is the one it is about to take).
+        platform::suite::begin_save("", alltrim(T("_dokument")) + " " + alltrim(T("text_dowodu")),
+                                    {T("_dokument"), T("text_dowodu"), ""});
+        if (!stock::zaloz_trans(Value(false))) return give_up(false);
     } catch (...) {
         give_up(false);
         throw;
