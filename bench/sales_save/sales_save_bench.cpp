@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "bench/support/bench_support.h"
 #include "bench/save_register.h"
+#include "bench/support/bench_support.h"
 #include "documents/numbering.h"
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -35,6 +35,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/db/fields.h"
 #include "platform/db/io_counts.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -48,6 +49,7 @@
 #include "platform/suite/startup.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
+#include "platform/term/keys.h"
 #include "sales/driver/driver.h"
 #include "stock/journal/journal.h"
 #include "tests/support/config_folder.h"
@@ -839,10 +841,295 @@ BENCHMARK(BM_WriteAllAfterGivenOutLots)
 
 }  // namespace
 
+namespace {
+
+// Many stations saving at once on one data folder, each a process of its own started before
+// this one starts any thread: a register of 100 goods with 10 lots each among the other goods,
+// built once, and 16 stations on it, each with its own work table. In a round each of the first
+// n stations is told to save a 10-line invoice of goods of its own (the stations' lines overlap
+// past the tenth); the round ends when every save has ended. A lock another station holds is
+// waited for as long as it is held (the operator's question, asked after the lock policy's
+// time, is counted and answered yes). Each save's waits for locks are told by table.
+constexpr int kStations = 16;
+constexpr int kStationLines = 10;
+
+// What a station's save told: whether it was made, its wall time, the lock questions asked and
+// its waits for locks by table (name, count, ms), at most kWaitTables of them.
+constexpr int kWaitTables = 8;
+struct StationReply {
+    int ok = 0;
+    double ms = 0;
+    int questions = 0;
+    int windows = 0;  // windows the operator's Enter closed (a number moved on)
+    struct Wait {
+        char table[16] = {};
+        int waits = 0;
+        double ms = 0;
+    } waits[kWaitTables];
+};
+
+class Stations {
+  public:
+    bool wanted() const {
+        const std::string filter = benchmark::GetBenchmarkFilter();
+        const std::string name = "BM_StationsSavingAtOnce/16";
+        if (filter.empty() || filter == "all") return true;
+        if (filter[0] == '-') return !std::regex_search(name, std::regex(filter.substr(1)));
+        return std::regex_search(name, std::regex(filter));
+    }
+    // The register built (in a process of its own) and the stations started on it.
+    void start() {
+        ::signal(SIGPIPE, SIG_IGN);
+        std::fflush(nullptr);
+        const pid_t builder = ::fork();
+        if (builder == 0) {
+            try {
+                platform::term::install_virtual();
+                save_bench::build(dir_.path(), 0, 10);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(builder, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
+        for (int st = 0; st < kStations; ++st) {
+            int ask[2], tell[2];
+            if (::pipe(ask) != 0 || ::pipe(tell) != 0) return;
+            std::fflush(nullptr);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(ask[1]);
+                ::close(tell[0]);
+                serve(st, ask[0], tell[1]);
+            }
+            ::close(ask[0]);
+            ::close(tell[1]);
+            station_.push_back({pid, ask[1], tell[0]});
+        }
+        for (Station& s : station_) {
+            StationReply r;
+            s.ready = read_all(s.from, &r, sizeof r) && r.ok;
+        }
+    }
+    bool ready(int n) const {
+        if (static_cast<int>(station_.size()) < n) return false;
+        for (int i = 0; i < n; ++i)
+            if (!station_[static_cast<size_t>(i)].ready) return false;
+        return true;
+    }
+    // One round of the first n stations: their replies, the round's wall time in ms.
+    std::vector<StationReply> round(int n, double& round_ms) {
+        std::vector<StationReply> out(static_cast<size_t>(n));
+        const auto t0 = std::chrono::steady_clock::now();
+        const char c = 's';
+        for (int i = 0; i < n; ++i)
+            if (::write(station_[static_cast<size_t>(i)].to, &c, 1) != 1) out[i].ok = -1;
+        for (int i = 0; i < n; ++i)
+            if (out[i].ok == 0 &&
+                !read_all(station_[static_cast<size_t>(i)].from, &out[i], sizeof out[i]))
+                out[i].ok = -1;
+        round_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count();
+        return out;
+    }
+    void stop() {
+        for (Station& s : station_) {
+            const char c = 'q';
+            if (::write(s.to, &c, 1) != 1) ::kill(s.pid, SIGTERM);
+            ::close(s.to);
+            ::close(s.from);
+            ::waitpid(s.pid, nullptr, 0);
+        }
+        station_.clear();
+    }
+
+  private:
+    struct Station {
+        pid_t pid = -1;
+        int to = -1, from = -1;
+        bool ready = false;
+    };
+    static bool read_all(int fd, void* to, size_t n) {
+        auto* p = static_cast<char*>(to);
+        while (n > 0) {
+            const ssize_t got = ::read(fd, p, n);
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    [[noreturn]] void serve(int st, int in, int out) {
+        try {
+            serve_saves(st, in, out);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "station %d stopped: %s\n", st + 1, e.what());
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    void serve_saves(int st, int in, int out) {
+        ::setenv("ZEL_STATION", std::to_string(st + 1).c_str(), 1);
+        platform::term::install_virtual();
+        zel_bench::start_demo_station(dir_.path());
+        for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
+                            {"sp_ceny", Value(false)},
+                            {"sp_cena_sp", Value(1)},
+                            {"sp_ktora", Value(false)},
+                            {"p_vat", Value(true)},
+                            {"sp_stawki", Value(1)}})
+            mv::declare_public(n) = v;
+        StationReply ready;
+        ready.ok = db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "") &&
+                   db::_open_set(
+                       "ZAMIEN|ROZRACH|WALUTY|PLATNOSC|SUMY_VAT|VAT|OSS_VAT|VAT_WAL|"
+                       "KSIEGA|ZAKLAD_S|KONTRAHE|KNT_OPAK|OSS_ST|OPIS|PRZEDS|ZAKLAD|"
+                       "GRUPY|MATGRUPY",
+                       std::string(64, 'S'));
+        suite::StoreForRun doc_data;
+        const std::string work = dir_.path() + "/station" + std::to_string(st + 1);
+        std::filesystem::create_directories(work);
+        suite::make_work_table(*suite::find_schema("TYMCZAS"), work + "/TYMCZAS", "tymczas");
+        int questions = 0;
+        db::LockPolicy policy = db::lock_policy();
+        policy.on_busy = [&questions](const db::BusyLock&) {
+            ++questions;
+            return true;
+        };
+        db::set_lock_policy(policy);
+        if (::write(out, &ready, sizeof ready) != static_cast<ssize_t>(sizeof ready)) return;
+        for (char c = 0; ::read(in, &c, 1) == 1 && c == 's';) {
+            auto scope = save_bench::new_invoice_state(platform::make_date(2024, 3, 15));
+            {
+                db::WorkArea& t = *db::areas().find("tymczas");
+                db::AreaGuard sel(t.number());
+                t.table().zap();
+                for (int i = 0; i < kStationLines; ++i) {
+                    t.append_blank();
+                    db::put_field(t, "material", Value(goods((st * kStationLines + i) % kGoods)));
+                    db::put_field(t, "magazyn", Value(1));
+                    db::put_field(t, "ilosc", Value(1.0));
+                    db::put_field(t, "grupa", Value("t"));
+                    db::put_field(t, "cena_sp", Value(10.0));
+                    db::put_field(t, "cena_pobon", Value(10.0));
+                    db::put_field(t, "wartosc_p", Value(10.0));
+                    db::put_field(t, "kw_podatku", Value(2.3));
+                    db::put_field(t, "vat_symbol", Value("A"));
+                }
+            }
+            mv::assign("global_wart", Value(10.0 * kStationLines));
+            mv::assign("global_podat", Value(2.3 * kStationLines));
+            // A number another station took meanwhile is moved on to the next free one in a
+            // window the operator accepts with Enter: the windows shown are counted.
+            auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+            while (keys.pending() < 100) keys.key(platform::term::K_ENTER);
+            StationReply r;
+            questions = 0;
+            db::reset_lock_waits();
+            const auto t0 = std::chrono::steady_clock::now();
+            r.ok = sales::write_all(Value("nie"), Value(false), Value()) ? 1 : 0;
+            r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count();
+            r.questions = questions;
+            r.windows = 100 - static_cast<int>(keys.pending());
+            int k = 0;
+            for (const auto& [table, w] : db::lock_waits()) {
+                if (k == kWaitTables) break;
+                std::snprintf(r.waits[k].table, sizeof r.waits[k].table, "%s", table.c_str());
+                r.waits[k].waits = static_cast<int>(w.waits);
+                r.waits[k].ms = w.ms;
+                ++k;
+            }
+            scope.reset();
+            if (::write(out, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) return;
+        }
+    }
+
+    zel_test::TempDir dir_{"zel-bench-stations"};
+    std::vector<Station> station_;
+};
+Stations g_stations;
+double g_one_station_ms = 0;
+
+// Each iteration is one round of n stations saving at once. Counters: the saves' mean and
+// slowest time, the round's, the lock questions, the saves refused, and per save the waits for
+// locks and their time by table; a summary against one station alone goes to the error output.
+void BM_StationsSavingAtOnce(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!g_stations.ready(n)) {
+        state.SkipWithError("the stations did not start");
+        return;
+    }
+    double sum = 0, slowest = 0, rounds_ms = 0;
+    int saves = 0, refused = 0, questions = 0, windows = 0, rounds = 0;
+    std::map<std::string, std::pair<double, double>> waits;  // table: waits, ms
+    for (auto _ : state) {
+        double round_ms = 0;
+        const std::vector<StationReply> replies = g_stations.round(n, round_ms);
+        state.SetIterationTime(round_ms / 1000);
+        rounds_ms += round_ms;
+        ++rounds;
+        for (const StationReply& r : replies) {
+            if (r.ok != 1) {
+                ++refused;
+                continue;
+            }
+            ++saves;
+            sum += r.ms;
+            slowest = std::max(slowest, r.ms);
+            questions += r.questions;
+            windows += r.windows;
+            for (const StationReply::Wait& w : r.waits)
+                if (w.table[0]) {
+                    waits[w.table].first += w.waits;
+                    waits[w.table].second += w.ms;
+                }
+        }
+    }
+    if (saves == 0) return;
+    const double mean = sum / saves;
+    if (n == 1) g_one_station_ms = mean;
+    state.counters["save_mean_ms"] = mean;
+    state.counters["save_max_ms"] = slowest;
+    state.counters["round_mean_ms"] = rounds_ms / rounds;
+    state.counters["lock_questions"] = questions;
+    state.counters["refused"] = refused;
+    state.counters["windows"] = windows;
+    std::string by_table;
+    for (const auto& [table, w] : waits) {
+        state.counters["waits_per_save:" + table] = w.first / saves;
+        state.counters["wait_ms_per_save:" + table] = w.second / saves;
+        char line[160];
+        std::snprintf(line, sizeof line, "    %-10s %6.2f waits, %8.1f ms per save\n",
+                      table.c_str(), w.first / saves, w.second / saves);
+        by_table += line;
+    }
+    std::fprintf(stderr,
+                 "%2d stations: save mean %.1f ms (%.2fx one alone), slowest %.1f ms (%.2fx), "
+                 "round %.1f ms; %d lock questions, %d numbers moved on, %d refused; waits for "
+                 "locks by table:\n%s",
+                 n, mean, g_one_station_ms > 0 ? mean / g_one_station_ms : 0, slowest,
+                 g_one_station_ms > 0 ? slowest / g_one_station_ms : 0, rounds_ms / rounds,
+                 questions, windows, refused, by_table.empty() ? "    none\n" : by_table.c_str());
+}
+BENCHMARK(BM_StationsSavingAtOnce)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Started before this process starts any thread, and ready before anything is measured.
+    if (g_stations.wanted()) g_stations.start();
     if (given_out_wanted()) {
         g_lots.start();
         g_none.start();
@@ -859,6 +1146,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_lots.stop();
     g_none.stop();
+    g_stations.stop();
     g_parts.print(g_parts_docs);
     // The tables close before their folders go.
     db::areas().close_all();

@@ -5,11 +5,11 @@
 // Whatever fails before the mark of a complete journal leaves the masters untouched.
 #include <string>
 
+#include "desk/packaging_return/packaging_return.h"
 #include "documents/documents.h"
 #include "documents/numbering.h"
 #include "documents/prices_conversions.h"
 #include "fiscal/fiscal.h"
-#include "desk/packaging_return/packaging_return.h"
 #include "fiscal/printer/printer.h"
 #include "platform/core/dates.h"
 #include "platform/core/memvar.h"
@@ -19,6 +19,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/tbrowse.h"
@@ -232,10 +233,18 @@ bool write_all() {
         return false;
     }
     const uint32_t rek_dok = dok.recno();
+    const platform::suite::PostingsEnd noted;
     try {
         if (!stock::old_trans(V("p_przds"), Value(false)) ||
-            !stock::ok_all_ilosci(!mv::log("no_stany")) || !stock::zaloz_trans(Value(false)))
+            !stock::ok_all_ilosci(!mv::log("no_stany")))
             return give_up(false);
+        // The document is noted before its journal's first write until its commit (once a
+        // journal this station left is settled, its note read), so that a station dying
+        // meanwhile is named to the one that clears its journal and to its own next start (its
+        // number is the one it is about to take).
+        platform::suite::begin_save("", alltrim(T("_dokument")) + " " + alltrim(T("text_dowodu")),
+                                    {T("_dokument"), T("text_dowodu"), ""});
+        if (!stock::zaloz_trans(Value(false))) return give_up(false);
     } catch (...) {
         give_up(false);
         throw;
@@ -264,6 +273,8 @@ bool write_all() {
         }
         // The fiscal shift of the branch's printer goes into the complete journal with the rest.
         db::put_field(jn, "kodurzfisk", Value(st_kodurz()));
+        // Nothing to post: the note goes before the commit.
+        platform::suite::end_postings();
         stock::reserve_new_records();
         if (!stock::zazn_wyk(stock::kStageComplete)) return give_up(true);
     } catch (...) {

@@ -3,6 +3,7 @@
 // the kind's last own number. It runs under the warehouse save's file locks and writes through
 // the transaction journal, so that a station killed during the save leaves the document as it
 // was before or wholly saved. A saved stocktaking moves no stock until its emission.
+#include "desk/stocktaking/stocktaking_internal.h"
 #include "documents/documents.h"
 #include "documents/userfields.h"
 #include "platform/core/dates.h"
@@ -13,13 +14,13 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
 #include "sales/sales.h"
-#include "stock/records/fields.h"
 #include "stock/journal/journal.h"
+#include "stock/records/fields.h"
 #include "stock/stock.h"
-#include "desk/stocktaking/stocktaking_internal.h"
 
 using namespace platform;
 
@@ -174,6 +175,12 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
                  czy_new ? Value() : V("_odnosnik"));
     if (N("kol_") == 0) memvar::assign("kol_", Value(19));
     const std::string odn = T("_odnosnik");
+    // The document is noted before its journal's first write until its commit, so that a
+    // station dying meanwhile is named to the one that clears its journal and to its own next
+    // start.
+    const suite::PostingsEnd noted;
+    suite::begin_save(odn, alltrim(T("_dokument")) + " " + alltrim(T("text_dowodu")),
+                      {T("_dokument"), T("text_dowodu"), ""});
     if (!zaloz_trans()) return false;
     struct Drop {
         bool armed = true;
@@ -233,6 +240,8 @@ bool zap_d_inw(bool czy_kontynu, bool czy_pomijac_z) {
     memvar::assign("_global_wart", Value(global_wart));
     memvar::assign("_global_sp", Value(global_sp));
     put(inw::table("TRANNAGL"), "wartosc", Value(global_wart));
+    // Nothing to post: the note goes before the commit.
+    suite::end_postings();
     reserve_new_records();
     if (!zazn_wyk(kStageComplete)) return false;
     drop.armed = false;

@@ -127,16 +127,47 @@ std::string BusyLock::text() const {
     return table;
 }
 
+namespace {
+std::map<std::string, LockWaits>& waits_ref() {
+    static std::map<std::string, LockWaits> w;
+    return w;
+}
+}  // namespace
+
+std::map<std::string, LockWaits> lock_waits() {
+    return waits_ref();
+}
+
+void reset_lock_waits() {
+    waits_ref().clear();
+}
+
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
+    if (attempt()) return true;
     const LockPolicy& p = policy_ref();
+    const auto began = std::chrono::steady_clock::now();
+    // The wait counted on every way out: taken, given up, or an attempt that throws.
+    struct Counted {
+        const std::string& table;
+        std::chrono::steady_clock::time_point began;
+        ~Counted() {
+            LockWaits& w = waits_ref()[table];
+            ++w.waits;
+            w.ms +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                    .count();
+        }
+    } counted{what.table, began};
+    auto deadline = began + p.wait;
     while (true) {
-        auto deadline = std::chrono::steady_clock::now() + p.wait;
         while (true) {
-            if (attempt()) return true;
             if (std::chrono::steady_clock::now() >= deadline) break;
             std::this_thread::sleep_for(p.step);
+            if (attempt()) return true;
         }
         if (!p.on_busy || !p.on_busy(what)) return false;
+        deadline = std::chrono::steady_clock::now() + p.wait;
+        if (attempt()) return true;
     }
 }
 

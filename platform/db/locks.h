@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +65,15 @@ void set_lock_policy(LockPolicy policy);
 const LockPolicy& lock_policy();
 // Calls `attempt` until it succeeds, retrying for the policy's time; false when given up.
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt);
+// The waits this process made for locks another station held (a lock taken at its first
+// attempt is none), by table (BusyLock::table): how many, and how long they took in all,
+// those given up included. For measurements of many stations at once.
+struct LockWaits {
+    uint64_t waits = 0;
+    double ms = 0;
+};
+std::map<std::string, LockWaits> lock_waits();
+void reset_lock_waits();
 
 // How long a shared open waits out another station's exclusive use of the table (a start-up
 // takes a table alone for a moment to put it right) before it is refused, and how often it

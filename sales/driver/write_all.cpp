@@ -1585,12 +1585,26 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
     rek_dok = dok.recno();
     // The journal's tables made ahead take their names while the save goes on with them.
     const stock::JournalRenamedAside renamed_aside;
+    // A serial run's documents are its note's, and a mirror document is saved within the save of
+    // the document it mirrors, under that one's note.
+    const bool noted_save = n_seryjny == 0 && !mv::value("aLustrzane").is_array();
+    const platform::suite::PostingsEnd postings_end;
     // Step 20: the journal. An error raised here gives the locks up before it goes on.
     try {
         if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
-            !(L("no_stany") || stock::ok_all_ilosci(true)) ||
-            !stock::zaloz_trans(Value(exit.lkntopak)))
+            !(L("no_stany") || stock::ok_all_ilosci(true)))
             return exit.c();
+        // The document is noted before its journal's first write (once a journal this station
+        // left is settled, its note read), so that a station dying in the journal's making is
+        // named to the one that clears its journal and to its own next start. The postings the
+        // follow-up makes are noted in its place from before the commit until they are over, so
+        // that the next start names the document when this station dies before they are.
+        if (noted_save)
+            platform::suite::begin_save(
+                L("czy_edycja") ? T("_odnosnik") : std::string(),
+                platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+                {T("_dokument"), T("text_dowodu"), ""});
+        if (!stock::zaloz_trans(Value(exit.lkntopak))) return exit.c();
     } catch (...) {
         exit.c();
         throw;
@@ -1643,9 +1657,6 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         exit.d();
         throw;
     }
-    // The postings the follow-up makes are noted from before the commit until they are over, so
-    // that the next start names the document when this station dies before they are.
-    const platform::suite::PostingsEnd postings_end;
     // G: the commit point.
     try {
         db::WorkArea& jn = area("TRANNAGL");
@@ -1660,6 +1671,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                 T("_odnosnik"),
                 platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
                 {T("_dokument"), T("text_dowodu"), czas});
+        else if (noted_save)
+            platform::suite::end_postings();
         if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
         // A collector's file whose scans are this document: noted as this document's before
         // the commit, so that it is never read into another sale.

@@ -186,13 +186,27 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
             if (recipe) {
                 if (!recipe_components_ok(ch.import, ch.serial, opisbledu)) return false;
             } else {
-                const double a = *card ? stock::il_mat_dost() : 0;
+                double a = *card ? stock::il_mat_dost() : 0;
                 const double old_ilosc = db::field_num(t, "old_ilosc");
-                const double d = stock::zdj_ile_dod("rozchod", Value(1.0), old_ilosc, old_il,
-                                                    db::field_num(t, "ilosc"));
+                auto taken = [&] {
+                    return stock::zdj_ile_dod("rozchod", Value(1.0), old_ilosc, old_il,
+                                              db::field_num(t, "ilosc"));
+                };
+                double d = taken();
+                // A question or message waits for the operator with the card given back, so that
+                // no other station's save waits for him; the card is held and read again after
+                // it (another station may have taken of it or given back meanwhile).
+                auto held_again = [&] {
+                    const std::optional<bool> again = hold_line_card(t, m, hold);
+                    if (!again) return false;
+                    a = *again ? stock::il_mat_dost() : 0;
+                    d = taken();
+                    return true;
+                };
                 if (!orders::ok_rezerwacja(db::field_num(t, "ilosc"), old_il, d, czy_real_zam,
                                            n_seryjny, false)) {
                     const int mode = memvar::num("sp_zamien") == 2 && !l_vxml_import ? 1 : 0;
+                    hold.release();
                     if (l_zamienniki && goods::above::wpr_zamiennik(mode, old_il, false)) {
                         old_il = 0;
                         continue;
@@ -204,27 +218,36 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                     ch.say("Towar: " + code() + " przekroczone minimum",
                            "Towar: " + code() + " mag.: " + warehouse(), "Przekroczone minimum",
                            Value());
-                    if (!ch.import && !ch.serial)
+                    if (!ch.import && !ch.serial) {
+                        hold.release();
                         documents::kom3min(db::field_value(m, "material"),
                                            db::field_value(m, "magazyn"), Value(),
                                            db::field_value(m, "jm"), Value(minimum - (a + d)),
                                            Value(minimum), db::field_value(t, "ilosc"), Value(),
                                            Value(most_for_line(a, old_il, old_ilosc)));
+                        if (!held_again()) return false;
+                    }
                 }
                 if (a + d < 0) {
-                    bool take = false;
-                    if (!ch.serial)
-                        take = l_vxml_import ||
-                               goods::zam_or_max(
-                                   co_robic, l_zamienniki && memvar::num("sp_zamien") == 2, -d, a);
-                    if (take) {
-                        if (l_zamienniki && co_robic == 2 &&
-                            goods::above::wpr_zamiennik(2, old_il, false)) {
-                            old_il = 0;
-                            continue;
+                    bool take = l_vxml_import && !ch.serial;
+                    if (!ch.serial && !l_vxml_import) {
+                        hold.release();
+                        take = goods::zam_or_max(
+                            co_robic, l_zamienniki && memvar::num("sp_zamien") == 2, -d, a);
+                        if (!held_again()) return false;
+                    }
+                    if (take && a + d < 0) {
+                        if (l_zamienniki && co_robic == 2) {
+                            hold.release();
+                            if (goods::above::wpr_zamiennik(2, old_il, false)) {
+                                old_il = 0;
+                                continue;
+                            }
+                            if (!held_again()) return false;
                         }
                         const double most = most_for_line(a, old_il, old_ilosc);
                         if (most <= 0) {
+                            hold.release();
                             const int dec = static_cast<int>(memvar::num("sp_ilosc", 3));
                             ch.say("Towar: " + code() + " pole ILOSC zerowe lub ujemne", "", "",
                                    lines({"Towar " + std::string(1, kQuote) + code() + kQuote +
@@ -236,8 +259,9 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                                                     : "x`e pole ILOS`C` be`dzie ujemne !"}));
                             return false;
                         }
-                        db::put_field(t, "ilosc", Value(most, 13, 5));
-                    } else if (!memvar::log("sp_uj_stan")) {
+                        if (a + d < 0) db::put_field(t, "ilosc", Value(most, 13, 5));
+                    } else if (!take && a + d < 0 && !memvar::log("sp_uj_stan")) {
+                        hold.release();
                         ch.say("Towar: " + code() + " brak w magazynie",
                                "Towar: " + code() + " mag.: " + warehouse(), "Brak w magazynie",
                                Value());
@@ -325,12 +349,26 @@ bool ok_il_t(double& il) {
         if (!sold_by_components(m, *card)) {
             // Up to its opening quantity a line of a stored document grows on what it already
             // holds; only the growth above it needs the card's stock.
-            const double a = *card ? stock::il_mat_dost() : 0;
+            double a = *card ? stock::il_mat_dost() : 0;
             const double ilosc = db::field_num(t, "ilosc");
-            const double room = most_for_line(a, ilosc, db::field_num(t, "old_ilosc")) - ilosc;
+            auto room_now = [&] {
+                return most_for_line(a, ilosc, db::field_num(t, "old_ilosc")) - ilosc;
+            };
+            double room = room_now();
+            // A question or message waits for the operator with the card given back, so that no
+            // other station's save waits for him; the card is held and read again after it.
+            auto held_again = [&] {
+                const std::optional<bool> again = hold_line_card(t, m, hold);
+                if (!again) return false;
+                a = *again ? stock::il_mat_dost() : 0;
+                room = room_now();
+                return true;
+            };
             if (il > room) {
+                hold.release();
                 if (tk::decyzja(true, Value("Czy wpisac` maksymalna` wartos`c` ?"), 0, 0,
                                 lines({"Podana ilos`c` przewyx`sza stan magazynowy !"}))) {
+                    // The quantity offered is checked again when it is given.
                     if (room > 0) {
                         il = room;
                     } else {
@@ -349,14 +387,17 @@ bool ok_il_t(double& il) {
                     il = 0;
                     return false;
                 }
+                if (!held_again()) return false;
             }
             // What stays available after the addition.
             const double left = std::min(a, room - il);
             if (memvar::log("sp_minim") && *card && left < db::field_num(m, "minimum")) {
                 const double minimum = db::field_num(m, "minimum");
+                hold.release();
                 documents::kom3min(db::field_value(m, "material"), db::field_value(m, "magazyn"),
                                    Value(), db::field_value(m, "jm"), Value(minimum - left),
                                    Value(minimum), Value(il), Value(), Value(room));
+                if (!held_again()) return false;
             }
         } else {
             db::WorkArea* sk = db::areas().find("skladnik");

@@ -57,14 +57,19 @@ inline void note_answers_when_posted(const std::string& folder) {
     });
 }
 
-// Whether the enterprise folder holds a postings note written whole (its last line there).
+// Whether the enterprise folder holds a postings note written whole (its last line there); a
+// save's note from before its commit is no postings' note.
 inline bool postings_note_whole() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(platform::db::przeds_path(), ec)) {
         if (e.path().filename().string().rfind("ZELPOST", 0) != 0) continue;
         std::ifstream in(e.path());
-        for (std::string line; std::getline(in, line);)
-            if (line == "koniec") return true;
+        bool whole = false, before_commit = false;
+        for (std::string line; std::getline(in, line);) {
+            whole = whole || line == "koniec";
+            before_commit = before_commit || line == "przed_zapisem";
+        }
+        if (whole && !before_commit) return true;
     }
     return false;
 }

@@ -63,6 +63,16 @@ class Semaphore {
         taken_ = ok;
         return ok;
     }
+    // Every section ended, before a question or message after which the check refuses the
+    // quantity: nobody's answer keeps another station's save waiting on the card.
+    void release() {
+        if (!taken_) return;
+        if (db::WorkArea* s = db::areas().find("stan_mag")) {
+            db::AreaGuard g(s->number());
+            db::semaf_f(true);
+        }
+        taken_ = false;
+    }
 
   private:
     bool taken_ = false;
@@ -700,6 +710,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
         if (kontrol && !L("sp_uj_stan") && op != "5c") {
             auto offer = [&](double proposed, double field_value, const char* question,
                              const Value& lines) {
+                semaphore.release();
                 if (platform::tk::decyzja(true, Value(question), 0, 0, lines)) {
                     set("_ilosc", Value(proposed));
                     if (a.lValid && obj) {
@@ -720,6 +731,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
             } else if (code_in(op, "15a5b8") && !receipt_op && !correction) {
                 if (-ile_zdj > mag_ilosc) {
                     if (!unattended) {
+                        semaphore.release();
                         if (mag_ilosc == 0 && a.old_il == 0)
                             platform::tk::kom3(
                                 Value::array(
@@ -761,6 +773,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                         if (!history)
                             first += ", cena: \"" +
                                      platform::alltrim(platform::str(a.spr_cenka, 13, 2)) + "\"";
+                        semaphore.release();
                         if (platform::tk::decyzja(
                                 true, Value("Czy wpisac` minimalna` dozwolona` wartos`c` ?"), 0, 0,
                                 Value::array({Value(first),
@@ -821,6 +834,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                             const double d = per_unit == 0 ? 1 : per_unit;
                             const double limit =
                                 op == "1" ? (zabrane - wolne) / d : (wolne + zabrane) / d;
+                            semaphore.release();
                             platform::tk::kom3(
                                 Value::array(
                                     {Value("Podana ilos`c` przewyx`sza stan magazynowy "

@@ -537,7 +537,14 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
                  bool czy_kontynu, bool czy_pomijac_z) {
     lBylZapis = false;
     const std::string op = T("operacja");
-    // Step 2.
+    // Step 2. The document is noted before its journal's first write, so that a station dying
+    // in the journal's making is named to the one that clears its journal and to its own next
+    // start (the note of its postings takes its place before the commit).
+    if (!lLustrzany)
+        platform::suite::begin_save(
+            L("czy_edycja") ? T("_odnosnik") : std::string(),
+            platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+            {T("_dokument"), T("text_dowodu"), ""});
     if (!save_point("journal") || !stock::zaloz_trans(Value(lkntopak && !L("sp_ceny") && !lZamow)))
         return false;
     RowTotals totals;
@@ -682,6 +689,8 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
             platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
             {db::field_text(jn, "dokument"), db::field_text(jn, "nr_dowodu"),
              db::field_text(jn, "czas")});
+    else if (!lLustrzany)
+        platform::suite::end_postings();
     stock::reserve_new_records();
     if (!stock::zazn_wyk(stock::kStageComplete)) return false;
     // Step 23.

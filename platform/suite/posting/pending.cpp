@@ -64,7 +64,7 @@ namespace {
 
 // A note made afresh under its path, locked while this process lives, its text written and
 // forced (nothing when the folder refuses it).
-void write_note(Note& n, std::string path, const std::string& text) {
+void write_note(Note& n, std::string path, const std::string& text, bool forced = true) {
     n.path = std::move(path);
     // Made and removed through the file layer: its name reaches the disk with the folder's
     // next forcing, the journal's commit that follows it.
@@ -72,7 +72,21 @@ void write_note(Note& n, std::string path, const std::string& text) {
     if (n.fd < 0) return;
     fileio::lock_range(n.fd, F_WRLCK, 0, 1, false);
     fileio::write_all(n.fd, text.data(), text.size());
-    fileio::sync(n.fd);
+    if (forced) fileio::sync(n.fd);
+}
+
+// The line of a save's note written before its commit.
+constexpr std::string_view kBeforeCommit = "przed_zapisem";
+
+// Whether the note at the path is a save's written before its commit (no posting began).
+bool noted_before_commit(const std::string& path) {
+    for (const std::string& line : fs::file2array(path))
+        if (line == kBeforeCommit) return true;
+    return false;
+}
+
+std::string postings_path() {
+    return folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF";
 }
 
 void drop_note(Note& n) {
@@ -98,13 +112,22 @@ void append_line(Note& n, const std::string& line, bool forced) {
 
 }  // namespace
 
+void begin_save(const std::string& odnosnik, const std::string& opis, const NotedHeader& header) {
+    end_postings();
+    write_note(note(), postings_path(),
+               "odnosnik=" + odnosnik + "\nopis=" + opis + "\ndokument=" + header.dokument +
+                   "\nnr_dowodu=" + header.nr_dowodu + "\nczas=" + header.czas + "\n" +
+                   std::string(kBeforeCommit) + "\nkoniec\n",
+               false);
+    note().named = true;
+}
+
 void begin_postings(const std::string& odnosnik, const std::string& opis,
                     const NotedHeader& header) {
     end_postings();
-    write_note(note(), folder() + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF",
+    write_note(note(), postings_path(),
                "odnosnik=" + odnosnik + "\nopis=" + opis + "\ndokument=" + header.dokument +
-                   "\nnr_dowodu=" + header.nr_dowodu + "\nczas=" + header.czas +
-                   "\nkoniec\n");
+                   "\nnr_dowodu=" + header.nr_dowodu + "\nczas=" + header.czas + "\nkoniec\n");
     // Its name reaches the disk with the journal's commit that follows, before the postings
     // whose end a line appended to it tells.
     note().named = true;
@@ -132,7 +155,8 @@ bool postings_left_in(const std::string& in) {
         if (name.rfind("ZELPOST", 0) != 0 || !name.ends_with(".INF")) continue;
         const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) continue;
-        const bool gone = fileio::lock_range(fd, F_WRLCK, 0, 1, false) == 0;
+        const bool gone = fileio::lock_range(fd, F_WRLCK, 0, 1, false) == 0 &&
+                          !noted_before_commit(e.path().string());
         ::close(fd);
         if (gone) return true;
     }
@@ -141,10 +165,12 @@ bool postings_left_in(const std::string& in) {
 
 bool own_postings_left_in(const std::string& in) {
     if (note().fd >= 0) return false;  // this process's own save goes on
-    const int fd = open_left_note(in + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF");
+    const std::string path = in + "/" + prefix() + std::to_string(fs::station_nr()) + ".INF";
+    const int fd = open_left_note(path);
     if (fd < 0) return false;
+    const bool before = noted_before_commit(path);
     ::close(fd);
-    return true;
+    return !before;
 }
 
 namespace {
@@ -155,6 +181,8 @@ struct LeftPostings {
     // The document's kind and number (none in a note of an earlier version of the program).
     std::optional<std::string> dokument, nr_dowodu, czas;
     bool posted = false;
+    // Written before the save's commit: its document never stood as the note names it.
+    bool before_commit = false;
     std::string station;  // read off the note's name
 };
 
@@ -170,6 +198,7 @@ LeftPostings read_note(const std::string& path, bool& whole) {
         if (line.rfind("czas=", 0) == 0) left.czas = line.substr(5);
         if (line == "koniec") whole = true;
         if (line == "zaksiegowano") left.posted = true;
+        if (line == kBeforeCommit) left.before_commit = true;
     }
     return left;
 }
@@ -228,8 +257,9 @@ std::optional<bool> stands_as_noted(const LeftPostings& left) {
 std::vector<DeadStationsDocument> dead_stations_documents() {
     std::vector<DeadStationsDocument> out;
     for (const LeftPostings& l : left_postings(false))
-        out.push_back({l.station, alltrim(l.dokument.value_or("")), alltrim(l.nr_dowodu.value_or("")),
-                       stands_as_noted(l).value_or(false)});
+        out.push_back({l.station, alltrim(l.dokument.value_or("")),
+                       alltrim(l.nr_dowodu.value_or("")),
+                       !l.before_commit && stands_as_noted(l).value_or(false)});
     return out;
 }
 
@@ -330,7 +360,8 @@ void tell_left_deletion() {
 std::vector<std::string> left_unposted() {
     std::vector<std::string> out;
     for (const LeftPostings& l : left_postings())
-        out.push_back(l.odnosnik + "|" + l.opis + (l.posted ? "|zaksiegowano" : ""));
+        if (!l.before_commit)
+            out.push_back(l.odnosnik + "|" + l.opis + (l.posted ? "|zaksiegowano" : ""));
     return out;
 }
 
@@ -584,12 +615,12 @@ void tell_left_unposted() {
     for (const LeftPostings& left : left_postings()) {
         const std::string& opis = left.opis;
         const bool posted = left.posted;
-        // A save that died before its document stood left nothing to post; another document
-        // under the reference is not it.
-        const std::optional<bool> stands = stands_as_noted(left);
-        if (!stands) continue;
-        const bool another = !*stands;
-        if (another) {
+        // A save that died before its document stood (before its commit, or before the commit
+        // reached the disk: nothing stands under the reference) left nothing to post, and its
+        // document is to be saved again; another document under the reference is not it.
+        const std::optional<bool> stands =
+            left.before_commit ? std::optional<bool>(false) : stands_as_noted(left);
+        if (!stands || !*stands) {
             fs::raport(kUnpostedLog, "Przerwany zapis, dokument nie zapisany: " + opis);
             tk::kom3(Value::array({Value("Dokument przerwany przy przerwaniu programu:"),
                                    Value(alltrim(opis)), Value("nie zostal` zapisany."),

@@ -22,6 +22,14 @@ struct NotedHeader {
 };
 void begin_postings(const std::string& odnosnik, const std::string& opis,
                     const NotedHeader& header = {});
+// The note of a save about to make its document's journal, written before the journal's first
+// write and taken over by begin_postings before the commit (dropped by end_postings before the
+// commit of a save that notes no postings): the document the save's kind, number and reference
+// are known by so far. A station that dies before the commit leaves it, and the journal's
+// recovery by another station and its own next start name the document as not saved. Not
+// forced: a kill leaves it whole, and a loss of power before the commit loses nothing of the
+// masters either way.
+void begin_save(const std::string& odnosnik, const std::string& opis, const NotedHeader& header);
 // Every posting of the document is made; what is left is the marks of its header: the note says
 // so (forced), so that a station dying now is not said to have posted the document in part.
 void postings_posted();

@@ -20,6 +20,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "sales/driver.h"
+#include "stock/journal/journal.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/support/kill_loop.h"
@@ -319,6 +320,83 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     // The other station's invoice is as it saved it: not posted, its stock taken.
     EXPECT_EQ(db::field_num(n, "lp"), 0);
     EXPECT_EQ(db::field_num(n, "do_vat"), 0);
+}
+
+// A station killed in its journal's first writes (the journal made, its header copied, the
+// reference taken, the lines written), before its commit: the other station's save that clears
+// its journal names the dead station's invoice and the station, and the dead station's next
+// start says that its invoice was not saved, naming it.
+TEST_F(Driver2PostingsKilled, AJournalKilledInItsFirstWritesIsNamedToBothStations) {
+    const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
+    struct Point {
+        bool journal;  // a point of the journal's work, else a step of the save
+        const char* name;
+    };
+    const Point points[] = {
+        {true, "created"}, {false, "header"}, {false, "reference"}, {false, "lines"}};
+    uint32_t saved = 0;
+    for (const Point& point : points) {
+        SCOPED_TRACE(point.name);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                setenv("ZEL_STATION", dead.c_str(), 1);
+                station_start();
+                if (point.journal)
+                    stock::set_journal_point_hook([&point](std::string_view p) {
+                        if (p == point.name) raise(SIGKILL);
+                    });
+                else
+                    sales::set_save_point_hook([&point](std::string_view p) {
+                        if (p == point.name) raise(SIGKILL);
+                        return true;
+                    });
+                code = invoice_passed_on();
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_TRUE(stock::journal_files_left());
+        // The other station, on the same folder.
+        db::areas().close_all();
+        restart();
+        open_ledgers();
+        settings();
+        begin();
+        lines({{"A", 2}});
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        ASSERT_TRUE(save());
+        ++saved;
+        ASSERT_EQ(live("naglowek").size(), saved);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        // The dead invoice never stood: the other one took its number.
+        const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(number + " (stanowisko " + dead + "),"), std::string::npos)
+            << number << told;
+        // The dead station starts again.
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        platform::suite::tell_left_unposted();
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
+        EXPECT_NE(said.find(number), std::string::npos) << said;
+        EXPECT_EQ(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
+        EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+        // A message not shown leaves its key to the next point's.
+        while (keys().pending() > 0) keys().read_key(1);
+    }
 }
 
 // The save killed at each write of its VAT posting to the register's table and index (the blank

@@ -27,6 +27,7 @@
 #include "sales/driver.h"
 #include "sales/driver/driver.h"
 #include "sales/header/form_common.h"
+#include "sales/rules/rules.h"
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/stock/stock_engine_fixture.h"
@@ -711,6 +712,87 @@ TEST_F(DriverSaveKilled, KilledAtEveryFileChangeTheInvoiceIsWhollyThereOrAbsent)
     const int killed = kill_invoice_save([](int n) { zel_test::die_at_file_change(n, 3); }, 400);
     EXPECT_GE(killed, 30 / zel_test::file_kill_step(3));
     std::fprintf(stderr, "invoice killed at %d file changes\n", killed);
+}
+
+// A station at the quantity question of a sales line (7 of B asked, 5 on hand) holds no goods
+// card while the question waits: another station's save of A goes through meanwhile, giving up
+// no lock (nobody sits at it to be asked), and the answer then offers the 5 there are. Both the
+// line's own check and a quantity added to the line ask so.
+TEST_F(DriverSave, AStationAtTheQuantityQuestionKeepsNoOtherStationsSaveWaiting) {
+    struct Case {
+        const char* name;
+        bool added;  // a quantity added to the line (else the line's own quantity)
+    } const cases[] = {{"line", false}, {"added", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            // A fresh folder: the first case's line took B off its card.
+            TearDown();
+            SetUp();
+        }
+        db::areas().close_all();
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            int code = 0;
+            try {
+                restart(dir + "/asking");
+                begin();
+                lines({{"B", c.added ? 0.0 : 7.0}});
+                set("sp_kontrol", Value(true));
+                set("sp_uj_stan", Value(false));
+                set("sp_minim", Value(false));
+                set("sp_zamien", Value(1.0, 1, 0));
+                work_line("B");
+                keys()
+                    .action([&] {
+                        char k = 'q';
+                        if (platform::term::screen_text().find("Czy wpisać maksymalną wartość ?") ==
+                                std::string::npos ||
+                            write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1)
+                            _exit(7);
+                    })
+                    .key('T');
+                if (c.added) {
+                    double il = 7;
+                    code = !sales::ok_il_t(il) && il == 5 ? 0 : 6;
+                } else {
+                    code = sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 5 ? 0
+                                                                                                : 6;
+                }
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        close(up[1]);
+        close(down[0]);
+        restart();
+        char k = 0;
+        const bool asked = read(up[0], &k, 1) == 1;
+        bool saved = false;
+        if (asked) {
+            begin();
+            lines({{"A", 1}});
+            saved = save();
+        }
+        k = 'a';
+        EXPECT_EQ(write(down[1], &k, 1), 1);
+        close(up[0]);
+        close(down[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(saved) << "the other station's save waited for the question";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_DOUBLE_EQ(on_hand("A"), 9);
+        EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+    }
 }
 
 TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {

@@ -2,6 +2,13 @@
 // lots of 4 at 2.00 and 6 at 3.00 in warehouse 1. A table of cases: the quantity, the run
 // (unattended or with the operator's Enter), the result, the reason, the quantity left and what
 // is taken off the lot; then a move booked on both warehouses.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "packaging/packaging.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -119,6 +126,50 @@ TEST_F(QuantityCheck, CasesOfAnInternalIssueAndReceipt) {
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_FALSE(db::jest_semaf(Value(0)));
     }
+}
+
+// Whether another station, its own descriptor of STAN_MAG's semaphore file opened, finds no
+// semaphore held on any record of it.
+bool other_station_finds_no_semaphore(const std::string& table_path) {
+    const std::string sem = table_path.substr(0, table_path.find_last_of('.')) + ".sem";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(sem.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) _exit(0);  // no semaphore file: none held
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        _exit(fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An issue beyond its lot (10 asked at 3.00, 6 in the lot), the largest quantity offered: while
+// the question waits for the operator no other station finds the goods card held, and the
+// answer gives the 6 there are.
+TEST_F(QuantityCheck, TheOfferOfTheLargestQuantityWaitsWithNoCardHeld) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    item("1", 10, 3.0);
+    warehouse::ZOkIloscArgs a = confirmed(3.0);
+    std::string asked;
+    bool free_then = false;
+    const std::string path = area("stan_mag").table().path();
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            free_then = other_station_finds_no_semaphore(path);
+        })
+        .key(platform::term::K_ENTER);
+    EXPECT_FALSE(warehouse::z_ok_ilosc(a));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy wpisać maksymalną wartość ?"), std::string::npos) << asked;
+    EXPECT_TRUE(free_then) << "the question waited with the goods card held";
+    EXPECT_DOUBLE_EQ(mv::num("_ilosc"), 6);
 }
 
 TEST_F(QuantityCheck, AMoveIsTakenOffTheIssuingWarehouseAndTheSaveGivesItBack) {
