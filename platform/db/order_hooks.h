@@ -123,6 +123,13 @@ class OrderBag {
     // The table is about to get changes this bag will not see (a key that cannot be made): the
     // file is left marked for rebuilding at its next use, changes kept in memory are dropped.
     virtual void mark_stale() {}
+    // The same when the table's count changed under the index at an opening (records cut off
+    // or taken in): the rebuild at the next use is told on the screen and in the event log,
+    // with `why`.
+    virtual void mark_stale_told(const std::string& why) {
+        (void)why;
+        mark_stale();
+    }
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
     // The same in any use, under the file's own lock (other stations wait to read it meanwhile

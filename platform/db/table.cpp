@@ -385,6 +385,12 @@ void Table::settle_past_count() {
         // as written. The count written again with the mark still set, then the file cut
         // after the counted records, then the mark cleared; the index the append had marked
         // is built again at its next use, from the records counted.
+        // The index may hold the keys of what is cut off (its pages can reach the disk
+        // without its own mark of the change): every index is marked, before the cut, to be
+        // built again at its next use, which says so.
+        if (past > 0 || lost)
+            for (auto& bag : bags_)
+                bag->mark_stale_told("rekordy przerwanego dopisywania odcie`te przy otwarciu");
         mark_on_file_ = true;
         write_header_counts(true);
         if (past > 0)
@@ -392,7 +398,7 @@ void Table::settle_past_count() {
                          path_ +
                              ": what an interrupted append of this program left past the count " +
                              std::to_string(n) + " (" + std::to_string(past / rl) +
-                             " whole records) is cut off");
+                             " whole records) is cut off; the indexes are built again");
         return;
     }
     if (past >= rl) {
@@ -433,7 +439,8 @@ void Table::take_in_past_records(uint32_t n, uint64_t k) {
     // records are ones, as that program reads them. Their keys are in no index: every index is
     // marked, before the count takes them in, to be built again at its next use here or at
     // another station of this program.
-    for (auto& bag : bags_) bag->mark_stale();
+    for (auto& bag : bags_)
+        bag->mark_stale_told("rekordy przerwanego dopisywania innego programu przyje`te");
     count_ = n + static_cast<uint32_t>(k);
     records_present_ = std::max(records_present_, count_);
     write_header_counts(true);
@@ -1677,9 +1684,49 @@ Value Table::get(int index) {
             throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
                                        " holds no memo block number");
         if (*block == 0 || !memo_) return Value::memo("");
+        if (const uint32_t other = memo_sharer(*block, index))
+            throw FileError(path_, "memo field " + f.name + " of record " + std::to_string(recno_) +
+                                       " starts at block " + std::to_string(*block) +
+                                       ", where the memo of record " + std::to_string(other) +
+                                       " starts too: one of them names the other's text");
         return Value::memo(memo_->read(*block, other_memo_check(index)));
     }
     return decode_field(f, r);
+}
+
+uint32_t Table::memo_sharer(uint32_t block, int index) {
+    const auto sharer = [&]() -> uint32_t {
+        if (other_memo_starts_at(block, block, index)) {
+            // Another memo field of the current record, or another record as stored.
+            const std::string current(image());
+            for (int i = 0; i < field_count(); ++i) {
+                const Field& f = h_.fields[static_cast<size_t>(i)];
+                if (i != index && is_memo_type(f.type) &&
+                    memo_block(f, std::string_view(current).substr(
+                                      f.offset, static_cast<size_t>(f.length))) == block)
+                    return recno_;
+            }
+            // A record that is the current one's copy whole (a pack killed while it moved the
+            // records down, another program's append that died before its count) names its
+            // own text: both read it alike.
+            const size_t rl = h_.record_length;
+            std::string other(rl, '\0');
+            for (auto it = std::lower_bound(memo_starts_.at.begin(), memo_starts_.at.end(),
+                                            std::pair<uint32_t, uint32_t>{block, 0});
+                 it != memo_starts_.at.end() && it->first == block; ++it)
+                if (it->second != recno_ &&
+                    !(read_stored(it->second, other.data()) &&
+                      std::string_view(other).substr(1) == std::string_view(current).substr(1)))
+                    return it->second;
+        }
+        return 0;
+    };
+    read_memo_starts(block);
+    if (sharer() == 0) return 0;
+    // The starts kept may be older than the record that shared one: as the file holds them now.
+    memo_starts_ = {};
+    read_memo_starts(block);
+    return sharer();
 }
 
 bool Table::other_memo_starts_at(uint32_t first, uint32_t last, int index) {
@@ -1788,6 +1835,9 @@ void Table::put(int index, const Value& v) {
             for (auto& b : bags_) b->keep_stored_keys(stored, first);
         }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
+        // Blocks where another record's memo starts too are not this one's to write over: the
+        // new text takes blocks of its own.
+        if (old != 0 && memo_sharer(old, index) != 0) old = 0;
         write_change_marks();
         const uint64_t before = memo_->size();
         uint32_t block = memo_->write(old, v.str(), other_memo_check(index));

@@ -607,6 +607,9 @@ class Table {
     // The check above for a read or write of the current record's memo field `index`; the
     // stored starts are brought up to date once for it.
     std::function<bool(uint32_t, uint32_t)> other_memo_check(int index);
+    // The record whose memo starts at block too, besides the current record's field `index`
+    // (the current record's number for another of its own memo fields), 0 for none.
+    uint32_t memo_sharer(uint32_t block, int index);
     // Where the memos of the records as the file holds them start, (block, record) in block
     // order, every one that starts before memo_size in the memo file. A start before the file's
     // end never appears where none was (a memo is stored again in its own blocks or in new ones
