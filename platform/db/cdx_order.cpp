@@ -1868,6 +1868,16 @@ void CdxBag::files_to_force(ForcedFiles& out) {
     out.push_back(file_->forced());
 }
 
+void CdxBag::begin_forcing() {
+    if (file_->read_only() || forcing_) return;
+    forcing_.emplace(*file_);
+    file_->begin_change();
+}
+
+void CdxBag::end_forcing() {
+    forcing_.reset();
+}
+
 void CdxBag::start_write_back() {
     file_->write_through();
     file_->start_write_back();

@@ -304,6 +304,8 @@ class CdxBag final : public OrderBag {
     void build_put_off(CdxOrder& o);
     void flush(bool durable) override;
     void files_to_force(ForcedFiles& out) override;
+    void begin_forcing() override;
+    void end_forcing() override;
     void before_change() override;
     void keep_stored_keys(const RecordImage& stored, bool first) override;
     void start_write_back() override;
@@ -367,6 +369,7 @@ class CdxBag final : public OrderBag {
     std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
     bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch
+    std::optional<CdxFile::WriteLock> forcing_;  // from begin_forcing to end_forcing
     int batch_depth_ = 0;
     bool hold_mark_ = false;  // hold_change_mark: the mark of a change made in the run is owed
     std::vector<std::unique_ptr<CdxOrder>> orders_;

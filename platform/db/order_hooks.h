@@ -147,6 +147,13 @@ class OrderBag {
     // Every order's key expression compiled now (as its first use would), with the table's
     // area selected: nothing is read or written.
     virtual void make_orders_ready() {}
+    // Around the forcing of the table's records whose keys the bag may not have on the disk
+    // yet: begin_forcing marks the index as being changed (files_to_force then names it, for
+    // the mark to be forced ahead of the records) and keeps it locked; end_forcing writes the
+    // keys and takes the mark off, for them to be forced after the records. A loss of power in
+    // between leaves the index marked, and its next user builds it again.
+    virtual void begin_forcing() {}
+    virtual void end_forcing() {}
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
     // Writes buffered pages and names the files a durable flush forces, for the table to force

@@ -1934,6 +1934,7 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
         write();
         return;
     }
+    keys_unforced_ = true;
     // The bags see the old image, the record is stored, and they see the new one, in the
     // table's area selected once for the three.
     run_in_area([&] {
@@ -2256,12 +2257,48 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
     // disk, so that a loss of power leaves a table with records its index does not yet name,
     // never a key of a record the table does not hold; the forcing of several tables' files
     // still goes together in each of the two rounds.
+    // A table whose indexes saw writes since its last forcing (a save without a journal: a
+    // card, a dictionary) has its indexes marked as being changed, and the marks forced, ahead
+    // of its records: a loss of power between the records and their keys leaves the indexes
+    // marked, to be built again by their next user, instead of a record in no tag. One table
+    // at a time, its indexes locked meanwhile (no two index locks held at once).
     ForcedFiles files;
-    for (Table* t : tables) t->files_to_force(files);
+    std::vector<Table*> marked;
+    for (Table* t : tables) {
+        if (t->fd_ >= 0 && !t->read_only_) t->flush_record();  // its keys seen first
+        if (t->keys_unforced_ && t->bag_count() > 0 && !t->scratch_ && !t->read_only_)
+            marked.push_back(t);
+        else
+            t->files_to_force(files);
+    }
     force_files(files, meanwhile);
+    for (Table* t : marked) {
+        struct End {
+            Table& t;
+            bool on = true;
+            ~End() {
+                if (!on) return;
+                for (auto& b : t.bags_) try {
+                        b->end_forcing();
+                    } catch (...) {
+                        // Left marked, to be built again at its next use.
+                    }
+            }
+        } end{*t};
+        for (auto& b : t->bags_) b->begin_forcing();
+        ForcedFiles marks;
+        t->index_files_to_force(marks);
+        force_files(marks);
+        ForcedFiles own;
+        t->files_to_force(own);
+        force_files(own);
+        end.on = false;
+        for (auto& b : t->bags_) b->end_forcing();
+    }
     ForcedFiles indexes;
     for (Table* t : tables) t->index_files_to_force(indexes);
     if (!indexes.empty()) force_files(indexes);
+    for (Table* t : tables) t->keys_unforced_ = false;
 }
 
 TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {

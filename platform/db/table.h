@@ -441,6 +441,8 @@ class Table {
     void read_afresh();
 
   private:
+    friend void force_tables(std::span<Table* const> tables,
+                             const std::function<void()>& meanwhile);
     Table() = default;
     // One look at the file; nullptr when another station holds it exclusively and `last` is
     // false (a shared open that will look again), else as open().
@@ -672,6 +674,7 @@ class Table {
     bool orders_put_off_ = false;    // put_off_order: some order is built at its next use
     void build_orders_put_off(bool single_too);
     bool modified_ = false;        // anything written since open (date of last update)
+    bool keys_unforced_ = false;   // a write the indexes saw since the last forcing
     bool header_pending_ = false;  // exclusive: count not yet in the header
     std::string blank_;            // a blank record
     std::string buf_;              // current record as changed
