@@ -777,8 +777,10 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         }
         if (p.valid()) {
             c.p = p;
-            take_key(c.key, tag_->key_at(p));
             c.rec = tag_->recno_at(p);
+            // The record the landing's check reads is asked of memory while the rest is done.
+            if (visible && key_checked()) bag_.table().prefetch_record(c.rec);
+            take_key(c.key, tag_->key_at(p));
             c.gen = tag_->file().generation();
             if (!seek_leaf_) seek_leaf_ = std::make_unique<SeekLeaf[]>(kSeekSlots);
             seek_leaf_[hash % kSeekSlots] = {hash, p.leaf->off};

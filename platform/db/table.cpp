@@ -2251,7 +2251,8 @@ void force_files(const ForcedFiles& files, const std::function<void()>& meanwhil
 }
 }  // namespace
 
-void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile) {
+void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile,
+                  ForcedKeys keys) {
     // The records first, their memo files with them: an index never reaches the disk ahead of
     // the records it names. Its pages are written (and forced) only once the tables are on the
     // disk, so that a loss of power leaves a table with records its index does not yet name,
@@ -2266,7 +2267,8 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
     std::vector<Table*> marked;
     for (Table* t : tables) {
         if (t->fd_ >= 0 && !t->read_only_) t->flush_record();  // its keys seen first
-        if (t->keys_unforced_ && t->bag_count() > 0 && !t->scratch_ && !t->read_only_)
+        if (keys == ForcedKeys::MarkedAhead && t->keys_unforced_ && t->bag_count() > 0 &&
+            !t->scratch_ && !t->read_only_)
             marked.push_back(t);
         else
             t->files_to_force(files);

@@ -84,6 +84,9 @@ class RecordBlock {
 // Whether a table file is open at some station (this one included): it must not be replaced.
 bool table_in_use(const std::string& path);
 
+// How force_tables forces the keys of tables written since their last forcing (see there).
+enum class ForcedKeys { MarkedAhead, MendedByTheJournal };
+
 class Table {
   public:
     // Opens path (the exact file name; see find_table_file for names in any letter case).
@@ -442,7 +445,7 @@ class Table {
 
   private:
     friend void force_tables(std::span<Table* const> tables,
-                             const std::function<void()>& meanwhile);
+                             const std::function<void()>& meanwhile, ForcedKeys keys);
     Table() = default;
     // One look at the file; nullptr when another station holds it exclusively and `last` is
     // false (a shared open that will look again), else as open().
@@ -822,7 +825,12 @@ class Table {
 // at the same time; throws the error of the first that cannot be forced.
 // Given `meanwhile`, the caller runs it while the files are being forced (its exception thrown
 // once they are; a failed forcing is thrown before it).
-void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {});
+// A table whose indexes saw writes since its last forcing (a save without a journal) has its
+// indexes marked as being changed, the marks forced ahead of its records, one table after the
+// other (see ForcedKeys); a journal's replay, whose next start mends the tags it wrote, asks
+// for none.
+void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {},
+                  ForcedKeys keys = ForcedKeys::MarkedAhead);
 
 // A new record of a table made whole in memory: its fields put here, then appended in one
 // write (append_image), so that a station killed between the append and its fields cannot
