@@ -366,6 +366,12 @@ class CdxFile {
     CdxFile& operator=(const CdxFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // The file's descriptor, and whether changes are kept in memory not yet written to it.
+    int fd() const { return fd_; }
+    bool holds_changes() const {
+        return dirty_count_ + freed_.size() > 0 || !dirty_headers_.empty() || header_dirty_ ||
+               busy_marked_;
+    }
     // The file was renamed to path while open.
     void renamed(std::string path) { path_ = std::move(path); }
     bool read_only() const { return read_only_; }

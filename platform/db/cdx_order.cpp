@@ -10,6 +10,7 @@
 
 #include "platform/core/aside.h"
 #include "platform/core/events.h"
+#include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/index_expr.h"
@@ -1878,6 +1879,10 @@ void CdxBag::begin_forcing() {
 
 void CdxBag::end_forcing() {
     forcing_.reset();
+}
+
+bool CdxBag::changes_unforced() {
+    return !file_->read_only() && (file_->holds_changes() || fileio::has_unforced(file_->fd()));
 }
 
 void CdxBag::start_write_back() {

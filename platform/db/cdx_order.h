@@ -306,6 +306,7 @@ class CdxBag final : public OrderBag {
     void files_to_force(ForcedFiles& out) override;
     void begin_forcing() override;
     void end_forcing() override;
+    bool changes_unforced() override;
     void before_change() override;
     void keep_stored_keys(const RecordImage& stored, bool first) override;
     void start_write_back() override;

@@ -154,6 +154,9 @@ class OrderBag {
     // between leaves the index marked, and its next user builds it again.
     virtual void begin_forcing() {}
     virtual void end_forcing() {}
+    // Whether the bag holds changes the disk may not have yet (pages kept in memory, or written
+    // and not forced): only then is its mark forced ahead of the records.
+    virtual bool changes_unforced() { return false; }
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
     // Writes buffered pages and names the files a durable flush forces, for the table to force

@@ -2259,22 +2259,35 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
     // never a key of a record the table does not hold; the forcing of several tables' files
     // still goes together in each of the two rounds.
     // A table whose indexes saw writes since its last forcing (a save without a journal: a
-    // card, a dictionary) has its indexes marked as being changed, and the marks forced, ahead
-    // of its records: a loss of power between the records and their keys leaves the indexes
-    // marked, to be built again by their next user, instead of a record in no tag. One table
-    // at a time, its indexes locked meanwhile (no two index locks held at once).
+    // card, a dictionary) has its indexes' mark of a change (written before its records were)
+    // forced ahead of its records: a loss of power between its records and their keys leaves
+    // the indexes marked, to be built again by their next user, instead of a record in no
+    // tag. One table after the other, its indexes locked meanwhile (no two index locks held at
+    // once); every table's records are written first, as without the marks.
     ForcedFiles files;
-    std::vector<Table*> marked;
+    struct Marked {
+        Table* t;
+        ForcedFiles own;
+    };
+    std::vector<Marked> marked;
     for (Table* t : tables) {
         if (t->fd_ >= 0 && !t->read_only_) t->flush_record();  // its keys seen first
-        if (keys == ForcedKeys::MarkedAhead && t->keys_unforced_ && t->bag_count() > 0 &&
-            !t->scratch_ && !t->read_only_)
-            marked.push_back(t);
-        else
+        const auto behind = [&] {
+            for (auto& b : t->bags_)
+                if (b->changes_unforced()) return true;
+            return false;
+        };
+        if (keys == ForcedKeys::MarkedAhead && t->fd_ >= 0 && t->keys_unforced_ &&
+            !t->scratch_ && !t->read_only_ && behind()) {
+            marked.push_back({t, {}});
+            t->files_to_force(marked.back().own);
+        } else {
             t->files_to_force(files);
+        }
     }
     force_files(files, meanwhile);
-    for (Table* t : marked) {
+    for (Marked& m : marked) {
+        Table* t = m.t;
         struct End {
             Table& t;
             bool on = true;
@@ -2291,9 +2304,7 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
         ForcedFiles marks;
         t->index_files_to_force(marks);
         force_files(marks);
-        ForcedFiles own;
-        t->files_to_force(own);
-        force_files(own);
+        force_files(m.own);
         end.on = false;
         for (auto& b : t->bags_) b->end_forcing();
     }
