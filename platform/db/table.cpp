@@ -2277,8 +2277,8 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
                 if (b->changes_unforced()) return true;
             return false;
         };
-        if (keys == ForcedKeys::MarkedAhead && t->fd_ >= 0 && t->keys_unforced_ &&
-            !t->scratch_ && !t->read_only_ && behind()) {
+        if (keys == ForcedKeys::MarkedAhead && t->fd_ >= 0 && t->keys_unforced_ && !t->scratch_ &&
+            !t->read_only_ && behind()) {
             marked.push_back({t, {}});
             t->files_to_force(marked.back().own);
         } else {

@@ -444,8 +444,8 @@ class Table {
     void read_afresh();
 
   private:
-    friend void force_tables(std::span<Table* const> tables,
-                             const std::function<void()>& meanwhile, ForcedKeys keys);
+    friend void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile,
+                             ForcedKeys keys);
     Table() = default;
     // One look at the file; nullptr when another station holds it exclusively and `last` is
     // false (a shared open that will look again), else as open().

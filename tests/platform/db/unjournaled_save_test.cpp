@@ -73,7 +73,7 @@ TEST(UnjournaledSave, ACustomerSavedIsInEveryTagAfterALossOfPowerAnywhere) {
         for (auto& [alias, rows] : s.rows)
             for (auto it = rows.begin(); it != rows.end();)
                 it = it->find_first_not_of(" |") == std::string::npos ? rows.erase(it)
-                                                                       : std::next(it);
+                                                                      : std::next(it);
         return s;
     };
     // The same short name is refused once the customer stands; a customer lost with the loss
