@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/cdx_format.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/locks.h"
@@ -446,9 +447,14 @@ const std::vector<std::string>& stored_names() {
     return names;
 }
 
-// Seeks of random stored names.
+// Seeks of random stored names. Second argument 0: without the checks of the trees a seek
+// passes (a parent's key against its child's, the landed record's key against the entry's),
+// which the program never leaves out: the difference to 1 is what they cost. Third argument
+// 1: the name field of the record found read after each seek, as the program's seeks are
+// followed (the record the check reads is then the one read).
 void BM_Area_Seek(benchmark::State& state) {
-    const bool exclusive = state.range(0) == 1;
+    const bool exclusive = state.range(0) == 1, checks = state.range(1) == 1,
+               read = state.range(2) == 1;
     const std::string& path = indexed_table();
     const std::vector<std::string>& names = stored_names();
     int n = areas().open(path, "W", {.exclusive = exclusive});
@@ -456,14 +462,31 @@ void BM_Area_Seek(benchmark::State& state) {
     w.set_order("NAME");
     std::mt19937 rng(1);
     uint64_t found = 0;
-    for (auto _ : state) found += w.seek(Value(names[rng() % names.size()]));
+    g_cdx_tree_checks = checks;
+    size_t read_bytes = 0;
+    for (auto _ : state) {
+        found += w.seek(Value(names[rng() % names.size()]));
+        if (read) read_bytes += w.table().raw(0).size();
+    }
+    benchmark::DoNotOptimize(read_bytes);
+    g_cdx_tree_checks = true;
     areas().close(n);
     if (found != static_cast<uint64_t>(state.iterations()))
         state.SkipWithError("a stored name was not found");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetLabel(mode_label(exclusive));
+    state.SetLabel(std::string(mode_label(exclusive)) + (checks ? "" : ", no tree checks") +
+                   (read ? ", a field read" : ""));
 }
-BENCHMARK(BM_Area_Seek)->Arg(1)->Arg(0)->Iterations(200000);
+BENCHMARK(BM_Area_Seek)
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 1, 1})
+    ->Args({0, 0, 1})
+    ->Iterations(200000);
 
 void BM_Sqlite_Seek(benchmark::State& state) {
     sqlite3* d = indexed_sqlite();

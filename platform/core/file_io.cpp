@@ -810,6 +810,17 @@ void wait_for_renames() {
     if (g_renames_waiting.load(std::memory_order_acquire) > 0) SyncCrew::mine().wait_renames();
 }
 
+}  // namespace
+
+bool has_unforced(int fd) {
+    const KeptIdentity id = identity_of(fd);
+    if (!id.regular) return true;
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    return g_unsynced.count(id.key) != 0;
+}
+
+namespace {
+
 // Takes a file out of those to force: false when it has nothing of ours to force.
 bool take_unsynced(int fd, std::pair<dev_t, ino_t>* key, bool* regular) {
     const KeptIdentity id = identity_of(fd);

@@ -44,6 +44,9 @@ int sync(int fd);
 // Given `meanwhile`, the calling thread runs it while the files are being forced (every one of
 // them handed to the crew first); its exception is thrown once the forcing is over.
 void sync_together(const int* fds, size_t n, int* err, const std::function<void()>& meanwhile = {});
+// Whether the file open as fd has writes of this process that no forcing took yet (a file that
+// is not a regular one: true).
+bool has_unforced(int fd);
 // Forces the files of these names together, as sync_together does (each opened for the
 // forcing and closed after it): 0, or the errno value of the first that could not be opened or
 // forced (the others are forced all the same). `meanwhile` as sync_together's.

@@ -304,7 +304,37 @@ void CdxFile::load_directory() {
         }
     std::sort(fresh.begin(), fresh.end(),
               [](const auto& a, const auto& b) { return a->header_ < b->header_; });
+    // Two tags the directory sends to one header share its tree and expressions: a break,
+    // mended by the next rebuild (see separate_headers), which gives each its own.
+    for (size_t i = 1; i < fresh.size(); ++i)
+        if (fresh[i]->header_ == fresh[i - 1]->header_) {
+            faults_.push_back("znaczniki " + fresh[i - 1]->name_ + " i " + fresh[i]->name_ +
+                              " wskazuja` jeden nagl`o`wek " + std::to_string(fresh[i]->header_));
+            interrupted_ = true;
+        }
     tags_ = std::move(fresh);
+}
+
+void CdxFile::separate_headers() {
+    WriteLock lk(*this);
+    for (size_t i = 1; i < tags_.size(); ++i) {
+        CdxTag& t = *tags_[i];
+        if (t.header_ != tags_[i - 1]->header_) continue;
+        // A header of its own at the file's end, with what the shared one holds; its tree is
+        // built afresh, the shared one's pages left to the tag that keeps that header.
+        see_file_end();
+        const uint64_t end = (file_size_ + kPage - 1) / kPage * kPage;
+        if (end + kHeaderSize > kMaxFileSize) fail("the index file is full");
+        dir_->remove(t.name_, t.header_);
+        t.header_ = static_cast<uint32_t>(end);
+        file_size_ = end + kHeaderSize;
+        dir_->insert(t.name_, t.header_);
+        t.damaged_ = true;
+        if (std::find(dirty_headers_.begin(), dirty_headers_.end(), &t) == dirty_headers_.end())
+            dirty_headers_.push_back(&t);
+    }
+    std::stable_sort(tags_.begin(), tags_.end(),
+                     [](const auto& a, const auto& b) { return a->header_ < b->header_; });
 }
 
 void CdxFile::read_tag_header(CdxTag& t) {
@@ -482,22 +512,30 @@ uint32_t CdxFile::alloc_page(bool take_freed) {
     // takes none of them takes a page at the end instead, and leaves the list as it is.
     if (!take_freed && freed_.count(off)) off = 0;
     if (off != 0 && off != kNone && off % kPage == 0 && off >= kHeaderSize &&
-        reaches(uint64_t{off} + kPage) && !cache_.contains(off)) {
-        uint32_t next;
-        auto it = freed_.find(off);
-        if (it != freed_.end()) {
+        reaches(uint64_t{off} + kPage)) {
+        uint32_t next = 0;
+        bool free = false;
+        if (auto it = freed_.find(off); it != freed_.end()) {
             next = it->second;
             freed_.erase(it);
-        } else {
-            unsigned char b[4];
-            read_at(b, 4, off + kPgNextFree);
-            next = get32(b);
+            free = true;
+        } else if (!cache_.contains(off)) {
+            // A page of the list as the file holds it: a freed page keeps the next one's
+            // place in its first bytes and nothing else (as every writer frees one). A page
+            // with more is some tree's, or a tag's header: the list is damaged there.
+            unsigned char b[kPage];
+            read_at(b, kPage, off);
+            next = get32(b + kPgNextFree);
+            free = std::all_of(b + 4, b + kPage, [](unsigned char c) { return c == 0; });
         }
-        free_head_ = next;
-        header_dirty_ = true;
-        return off;
-    }
-    if (off != 0 && off != kNone) {  // a damaged free list is dropped, not followed
+        if (free) {
+            free_head_ = next;
+            header_dirty_ = true;
+            return off;
+        }
+        // A page a tree holds (read into the cache from a tree) or one that is not free.
+        free_list_broken(off);
+    } else if (off != 0 && off != kNone) {  // a damaged free list is dropped, not followed
         free_head_ = 0;
         header_dirty_ = true;
     }
@@ -508,7 +546,19 @@ uint32_t CdxFile::alloc_page(bool take_freed) {
     return static_cast<uint32_t>(end);
 }
 
+void CdxFile::free_list_broken(uint32_t off) {
+    // Dropped, not followed: new pages are taken at the file's end, and the trees are built
+    // again at the next use (their pages make a new list), said as a broken tree is.
+    free_head_ = 0;
+    header_dirty_ = true;
+    faults_.push_back("lista wolnych stron wskazuje strone` " + std::to_string(off) +
+                      ", kto`ra nie jest wolna");
+    if (write_depth_ > 0) mark_damaged();
+}
+
 void CdxFile::free_page(uint32_t off) {
+    // A page freed twice under one lock (two damaged trees naming it) goes on the list once.
+    if (freed_.count(off)) return;
     if (CdxNodePtr* c = cache_.find(off)) {
         mark_clean(**c);
         if (pinned_ > 0) kept_freed_.push_back(*c);  // a change's way may still name it

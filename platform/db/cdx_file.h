@@ -23,6 +23,14 @@
 
 namespace platform::db {
 
+// Whether reads check the trees they pass (a parent's key against its child's, the leaf chain's
+// order, the key of the record a seek lands on): always, but in a benchmark that measures what
+// the checks cost.
+inline bool g_cdx_tree_checks = true;
+inline bool cdx_tree_checks() {
+    return g_cdx_tree_checks;
+}
+
 // A damaged or unusable index file; what() reads "<path>: tag <name>: <what is wrong>".
 class CdxError : public FileError {
   public:
@@ -358,6 +366,12 @@ class CdxFile {
     CdxFile& operator=(const CdxFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // The file's descriptor, and whether changes are kept in memory not yet written to it.
+    int fd() const { return fd_; }
+    bool holds_changes() const {
+        return dirty_count_ + freed_.size() > 0 || !dirty_headers_.empty() || header_dirty_ ||
+               busy_marked_;
+    }
     // The file was renamed to path while open.
     void renamed(std::string path) { path_ = std::move(path); }
     bool read_only() const { return read_only_; }
@@ -403,6 +417,12 @@ class CdxFile {
     }
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
+    // What was found wrong outside the trees since the last call (a free list naming a page
+    // that is not free), for the repair to tell.
+    std::vector<std::string> take_faults() { return std::exchange(faults_, {}); }
+    // Before every tree is built again: a tag whose directory entry names another tag's
+    // header gets a header of its own (the tree built next fills it).
+    void separate_headers();
     // The table gets changes this file will not see (their keys cannot be made): the file is
     // marked as a writer killed in the middle of its change leaves it, so that its next user,
     // here or at another station, builds the trees again; changes kept in memory are dropped.
@@ -611,6 +631,9 @@ class CdxFile {
     uint64_t generation_ = 1;
     uint64_t file_size_ = 0;
     uint32_t free_head_ = 0;
+    std::vector<std::string> faults_;  // see take_faults
+    // The free list's head at off is no free page: the list dropped, the fault kept to be told.
+    void free_list_broken(uint32_t off);
     bool header_dirty_ = false;
     bool dir_root_moved_ = false;  // the directory's root (in the file header) changed
     size_t cache_limit_ = 16384;

@@ -10,6 +10,7 @@
 
 #include "platform/core/aside.h"
 #include "platform/core/events.h"
+#include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/errors.h"
 #include "platform/db/index_expr.h"
@@ -777,18 +778,30 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         }
         if (p.valid()) {
             c.p = p;
-            take_key(c.key, tag_->key_at(p));
             c.rec = tag_->recno_at(p);
+            // The record the landing's check reads is asked of memory while the rest is done.
+            if (visible && key_checked()) bag_.table().prefetch_record(c.rec);
+            take_key(c.key, tag_->key_at(p));
             c.gen = tag_->file().generation();
             if (!seek_leaf_) seek_leaf_ = std::make_unique<SeekLeaf[]>(kSeekSlots);
             seek_leaf_[hash % kSeekSlots] = {hash, p.leaf->off};
         }
     });
+    // The record a seek lands on, which the area reads, holds the key of the entry that names
+    // it: one that does not is a broken tree (record numbers of entries swapped, an entry left
+    // by a writer that died), built again under the index's lock, and the seek made again.
+    const auto misplaced = [&] {
+        return visible && key_checked() && bag_.table().recno() == c.rec &&
+               record_key(check_room_) != std::string_view(c.key) && mend_misplaced(c.rec, c.key);
+    };
     if (from_last) {
         // The last matching key first, then back over matches the area may not stand on.
         bool ok = c.p.valid();
         while (ok && matches(c.key)) {
-            if (can_stand(c.rec)) return {land(c.p), true};
+            if (can_stand(c.rec)) {
+                if (misplaced()) return seek(key, soft, last, visible);
+                return {land(c.p), true};
+            }
             ok = step(c, false);
         }
         // None of the matches can be stood on: as a seek for the first one.
@@ -799,10 +812,24 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // there: their records are not read.
     while (ok && (soft || matches(c.key)) && !can_stand(c.rec)) ok = step(c, true);
     if (!ok) return {land({}), false};
+    if ((soft || matches(c.key)) && misplaced()) return seek(key, soft, last, visible);
     if (matches(c.key)) return {land(c.p), true};
     if (soft) return {land(c.p), false};
     land({});
     return {0, false};
+}
+
+bool CdxOrder::key_checked() const {
+    return !mending_ && (key_field_ >= 0 || key_plan_) && cdx_tree_checks();
+}
+
+bool CdxOrder::mend_misplaced(uint32_t rec, const std::string& key) {
+    mending_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{mending_};
+    return bag_.mend_misplaced(*this, rec, key);
 }
 
 void CdxOrder::enter_with_area() {
@@ -1419,9 +1446,58 @@ Hook<void(const std::string&, const std::string&)> show_rebuilt_tag{"show_rebuil
 
 void CdxBag::tell_rebuilt_tag(const std::string& tag, const std::string& what) {
     const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
+    if (tag.empty()) {
+        // Every tag built again (records cut off or taken in at an opening, a damaged free list
+        // or directory): the event says why.
+        report_event(kEventRebuiltTag, "Odbudowane indeksy bazy " + name + ": " + what);
+        if (show_rebuilt_tag.installed()) show_rebuilt_tag(name, tag);
+        return;
+    }
     report_event(kEventRebuiltTag, "Odbudowany uszkodzony indeks " + tag + " bazy " + name +
                                        ": " + what);
     if (show_rebuilt_tag.installed()) show_rebuilt_tag(name, tag);
+}
+
+void CdxBag::mark_stale_told(const std::string& why) {
+    file_->mark_stale();
+    if (table_.read_only()) return;
+    for (const auto& [tag, what] : damaged_)
+        if (tag.empty()) return;
+    damaged_.emplace_back(std::string(), why);
+}
+
+bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key) {
+    if (repairing_ || table_.read_only()) return false;
+    repairing_ = true;
+    bool built = false;
+    std::string what;
+    try {
+        CdxFile::WriteLock lk(*file_);
+        // As the files hold them under the lock: a station of this program changes a record
+        // and its keys under it, and one seen between the two is whole again now.
+        in_area([&] {
+            const uint32_t saved = table_.recno();
+            table_.go_to(rec);
+            std::string room;
+            const std::string held(o.record_key(room));
+            CdxPos p = o.tag().lower_bound(key, rec);
+            if (held != key && p.valid() && o.tag().key_at(p) == key && o.tag().recno_at(p) == rec)
+                what = "rekord " + std::to_string(rec) +
+                       " nie ma klucza, pod kto`rym indeks go wskazuje";
+            table_.go_to(saved);
+        });
+        if (!what.empty()) {
+            rebuild();
+            if (file_->interrupted_seen()) file_->repaired();
+            built = true;
+        }
+    } catch (...) {
+        repairing_ = false;
+        throw;
+    }
+    repairing_ = false;
+    if (built) tell_rebuilt_tag(o.name(), what);
+    return built;
 }
 
 bool CdxBag::note_damage(const CdxDamage& e) {
@@ -1438,6 +1514,7 @@ void CdxBag::repair_if_interrupted() {
     bool built = false;
     try {
         CdxFile::WriteLock lk(*file_);
+        for (std::string& f : file_->take_faults()) damaged_.emplace_back(std::string(), f);
         // Another station may have rebuilt the trees meanwhile: a tag found broken is checked
         // again as the file holds it now.
         bool rebuild_all = file_->interrupted_seen();
@@ -1481,6 +1558,7 @@ void CdxBag::rebuild_locked() {
 }
 
 void CdxBag::rebuild() {
+    file_->separate_headers();
     std::vector<CdxOrder*> all;
     for (auto& o : orders_) all.push_back(o.get());
     rebuild_orders(all);
@@ -1791,6 +1869,20 @@ void CdxBag::flush(bool durable) {
 void CdxBag::files_to_force(ForcedFiles& out) {
     file_->write_through();
     out.push_back(file_->forced());
+}
+
+void CdxBag::begin_forcing() {
+    if (file_->read_only() || forcing_) return;
+    forcing_.emplace(*file_);
+    file_->begin_change();
+}
+
+void CdxBag::end_forcing() {
+    forcing_.reset();
+}
+
+bool CdxBag::changes_unforced() {
+    return !file_->read_only() && (file_->holds_changes() || fileio::has_unforced(file_->fd()));
 }
 
 void CdxBag::start_write_back() {

@@ -24,8 +24,9 @@ namespace platform::db {
 class CdxBag;
 
 // Tells the operator on the screen that the tag of the table (its name, upper-case) was found
-// broken and built again; installed by the layer that shows messages (a program without it
-// tells the event log alone).
+// broken and built again (an empty tag: every tag, after the table's count changed under them
+// at an opening); installed by the layer that shows messages (a program without it tells the
+// event log alone).
 extern Hook<void(const std::string& table, const std::string& tag)> show_rebuilt_tag;
 
 // INDEX ON key_expr TAG tag [FOR for_expr] [UNIQUE] [DESCENDING]
@@ -177,6 +178,11 @@ class CdxOrder final : public Order {
     CdxPos phys_begin(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
     CdxPos phys_end(const std::optional<std::string>& lo, const std::optional<std::string>& hi);
     uint32_t land(const CdxPos& p);
+    // Whether a seek compares the key of the record it lands on with the entry's (the key is
+    // the record's bytes' alone, and the tree checks are on), and the mend of a difference
+    // (CdxBag::mend_misplaced): true when the tags were built again.
+    bool key_checked() const;
+    bool mend_misplaced(uint32_t rec, const std::string& key);
     // Each of these reads the index under a lock it takes (or the caller's); the _locked forms
     // run inside one.
     bool step(Cur& c, bool forward);
@@ -231,6 +237,8 @@ class CdxOrder final : public Order {
     Cur seek_cur_;
     std::string seek_key_;
     int seek_depth_ = 0;
+    std::string check_room_;   // the landed record's key, as the seek compares it
+    bool mending_ = false;     // a seek made again after a mend compares nothing
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
     std::optional<std::string> filter_prefix_;
     bool filter_known_ = false;  // filter_seen_/filter_prefix_ stand for this tag
@@ -280,6 +288,7 @@ class CdxBag final : public OrderBag {
     void write_failed() override;
     void abandon() override { file_->abandon(); }
     void mark_stale() override { file_->mark_stale(); }
+    void mark_stale_told(const std::string& why) override;
     void rebuild() override;
     void rebuild_locked() override;
     // Exclusive use (the table sees to it): the key upkeep of the tag named is put off from
@@ -295,6 +304,9 @@ class CdxBag final : public OrderBag {
     void build_put_off(CdxOrder& o);
     void flush(bool durable) override;
     void files_to_force(ForcedFiles& out) override;
+    void begin_forcing() override;
+    void end_forcing() override;
+    bool changes_unforced() override;
     void before_change() override;
     void keep_stored_keys(const RecordImage& stored, bool first) override;
     void start_write_back() override;
@@ -315,6 +327,11 @@ class CdxBag final : public OrderBag {
     // False when the tag is no tag of the bag's orders (the tag directory), or the table is
     // read-only (nothing is built).
     bool note_damage(const CdxDamage& e);
+    // A seek of order o landed on record rec under an entry of key `key` that the record's own
+    // key differs from: under the index's write lock, the record read again and the entry
+    // found again; when they still differ every order is built again (told as a broken tag is)
+    // and true is answered.
+    bool mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key);
     // The event of a broken tag built again (the code of the other repairs of indexes).
     static constexpr int kEventRebuiltTag = 6240;
 
@@ -353,6 +370,7 @@ class CdxBag final : public OrderBag {
     std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
     bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch
+    std::optional<CdxFile::WriteLock> forcing_;  // from begin_forcing to end_forcing
     int batch_depth_ = 0;
     bool hold_mark_ = false;  // hold_change_mark: the mark of a change made in the run is owed
     std::vector<std::unique_ptr<CdxOrder>> orders_;

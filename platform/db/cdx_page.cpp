@@ -676,6 +676,10 @@ bool cdx_decode_page(const unsigned char* buf, CdxNode& n, std::string* error) {
     if (nb < 1 || nb > 8 || rbits + dbits + tbits > nb * 8 ||
         cnt * static_cast<size_t>(nb) > kLeafArea)
         return bad("bad leaf layout or key count past the page");
+    // A leaf that counts no key has its whole area free: one whose free space says otherwise
+    // lost its count (its keys are still there).
+    if (cnt == 0 && get16(buf + kPgFreeSpace) < kLeafArea)
+        return bad("no key counted on a leaf whose free space says it holds keys");
     size_t kp = kPage, ep = kPgLeafEntries, limit = kPgLeafEntries + cnt * static_cast<size_t>(nb);
     // A page whose entries are compressed as this engine compresses them (the most a key shares
     // with the one before, every trailing pad byte) gives the leaf's size with its entries.

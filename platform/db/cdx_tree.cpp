@@ -136,7 +136,13 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         const CdxNodePtr* at = &node_ref(off, hold);
         const CdxNode& page = **at;
-        if (par) check_parent(par->keys.data() + pat * par->klen, par->recs[pat], page);
+        if (par && cdx_tree_checks())
+            check_parent(par->keys.data() + pat * par->klen, par->recs[pat], page);
+        // A page of no entries is a break where something names its last one: an interior page
+        // (its parent or the header names its children), a leaf under a parent's entry.
+        if (page.size() == 0 && (par || !page.leaf()))
+            fail("page " + std::to_string(off) + ": no entries on a page " +
+                 (page.leaf() ? "its parent names by a key" : "of the tree's inside"));
         size_t lo = 0, hi = page.size();
         const char* keys = page.keys.data();
         const uint32_t* recs = page.recs.data();
@@ -155,7 +161,7 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
         // The answer before every entry of a page that has a left neighbour under the same
         // parent: in a sound tree that one's entries are all before the answer, as the
         // parent's entry of it says.
-        if (lo == 0 && par && pat > 0) {
+        if (lo == 0 && par && pat > 0 && cdx_tree_checks()) {
             kept = *at;  // reading the neighbour may move or drop the cache's pointer to it
             at = &kept;
             check_left(*par, pat);
@@ -309,7 +315,7 @@ bool CdxTag::next_leaf(CdxPos& p) {
         if (!m->leaf()) fail("page " + std::to_string(r) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
             const int64_t run = p.run > 0 ? p.run : 0;
-            check_step(*p.leaf, *m, true, steps + 1, run);
+            if (cdx_tree_checks()) check_step(*p.leaf, *m, true, steps + 1, run);
             hint_neighbour(p.leaf->off, *m, true);
             p = {m, 0, run + static_cast<int64_t>(steps) + 1};
             return true;
@@ -331,7 +337,7 @@ bool CdxTag::prev_leaf(CdxPos& p) {
         if (!m->leaf()) fail("page " + std::to_string(l) + ": leaf link to a non-leaf");
         if (m->size() > 0) {
             const int64_t run = p.run < 0 ? -p.run : 0;
-            check_step(*p.leaf, *m, false, steps + 1, run);
+            if (cdx_tree_checks()) check_step(*p.leaf, *m, false, steps + 1, run);
             hint_neighbour(p.leaf->off, *m, false);
             p = {m, static_cast<int>(m->size()) - 1, -(run + static_cast<int64_t>(steps) + 1)};
             return true;

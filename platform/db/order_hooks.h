@@ -123,6 +123,13 @@ class OrderBag {
     // The table is about to get changes this bag will not see (a key that cannot be made): the
     // file is left marked for rebuilding at its next use, changes kept in memory are dropped.
     virtual void mark_stale() {}
+    // The same when the table's count changed under the index at an opening (records cut off
+    // or taken in): the rebuild at the next use is told on the screen and in the event log,
+    // with `why`.
+    virtual void mark_stale_told(const std::string& why) {
+        (void)why;
+        mark_stale();
+    }
     // Every record changed at once (pack, zap): rebuild every order from the table.
     virtual void rebuild() = 0;
     // The same in any use, under the file's own lock (other stations wait to read it meanwhile
@@ -140,6 +147,16 @@ class OrderBag {
     // Every order's key expression compiled now (as its first use would), with the table's
     // area selected: nothing is read or written.
     virtual void make_orders_ready() {}
+    // Around the forcing of the table's records whose keys the bag may not have on the disk
+    // yet: begin_forcing marks the index as being changed (files_to_force then names it, for
+    // the mark to be forced ahead of the records) and keeps it locked; end_forcing writes the
+    // keys and takes the mark off, for them to be forced after the records. A loss of power in
+    // between leaves the index marked, and its next user builds it again.
+    virtual void begin_forcing() {}
+    virtual void end_forcing() {}
+    // Whether the bag holds changes the disk may not have yet (pages kept in memory, or written
+    // and not forced): only then is its mark forced ahead of the records.
+    virtual bool changes_unforced() { return false; }
     // Writes buffered pages; durable: and forces them to disk.
     virtual void flush(bool durable) = 0;
     // Writes buffered pages and names the files a durable flush forces, for the table to force

@@ -385,6 +385,12 @@ void Table::settle_past_count() {
         // as written. The count written again with the mark still set, then the file cut
         // after the counted records, then the mark cleared; the index the append had marked
         // is built again at its next use, from the records counted.
+        // The index may hold the keys of what is cut off (its pages can reach the disk
+        // without its own mark of the change): every index is marked, before the cut, to be
+        // built again at its next use, which says so.
+        if (past > 0 || lost)
+            for (auto& bag : bags_)
+                bag->mark_stale_told("rekordy przerwanego dopisywania odcie`te przy otwarciu");
         mark_on_file_ = true;
         write_header_counts(true);
         if (past > 0)
@@ -392,7 +398,7 @@ void Table::settle_past_count() {
                          path_ +
                              ": what an interrupted append of this program left past the count " +
                              std::to_string(n) + " (" + std::to_string(past / rl) +
-                             " whole records) is cut off");
+                             " whole records) is cut off; the indexes are built again");
         return;
     }
     if (past >= rl) {
@@ -433,7 +439,8 @@ void Table::take_in_past_records(uint32_t n, uint64_t k) {
     // records are ones, as that program reads them. Their keys are in no index: every index is
     // marked, before the count takes them in, to be built again at its next use here or at
     // another station of this program.
-    for (auto& bag : bags_) bag->mark_stale();
+    for (auto& bag : bags_)
+        bag->mark_stale_told("rekordy przerwanego dopisywania innego programu przyje`te");
     count_ = n + static_cast<uint32_t>(k);
     records_present_ = std::max(records_present_, count_);
     write_header_counts(true);
@@ -1677,9 +1684,49 @@ Value Table::get(int index) {
             throw FileError(path_, "field " + f.name + " of record " + std::to_string(recno_) +
                                        " holds no memo block number");
         if (*block == 0 || !memo_) return Value::memo("");
+        if (const uint32_t other = memo_sharer(*block, index))
+            throw FileError(path_, "memo field " + f.name + " of record " + std::to_string(recno_) +
+                                       " starts at block " + std::to_string(*block) +
+                                       ", where the memo of record " + std::to_string(other) +
+                                       " starts too: one of them names the other's text");
         return Value::memo(memo_->read(*block, other_memo_check(index)));
     }
     return decode_field(f, r);
+}
+
+uint32_t Table::memo_sharer(uint32_t block, int index) {
+    const auto sharer = [&]() -> uint32_t {
+        if (other_memo_starts_at(block, block, index)) {
+            // Another memo field of the current record, or another record as stored.
+            const std::string current(image());
+            for (int i = 0; i < field_count(); ++i) {
+                const Field& f = h_.fields[static_cast<size_t>(i)];
+                if (i != index && is_memo_type(f.type) &&
+                    memo_block(f, std::string_view(current).substr(
+                                      f.offset, static_cast<size_t>(f.length))) == block)
+                    return recno_;
+            }
+            // A record that is the current one's copy whole (a pack killed while it moved the
+            // records down, another program's append that died before its count) names its
+            // own text: both read it alike.
+            const size_t rl = h_.record_length;
+            std::string other(rl, '\0');
+            for (auto it = std::lower_bound(memo_starts_.at.begin(), memo_starts_.at.end(),
+                                            std::pair<uint32_t, uint32_t>{block, 0});
+                 it != memo_starts_.at.end() && it->first == block; ++it)
+                if (it->second != recno_ &&
+                    !(read_stored(it->second, other.data()) &&
+                      std::string_view(other).substr(1) == std::string_view(current).substr(1)))
+                    return it->second;
+        }
+        return 0;
+    };
+    read_memo_starts(block);
+    if (sharer() == 0) return 0;
+    // The starts kept may be older than the record that shared one: as the file holds them now.
+    memo_starts_ = {};
+    read_memo_starts(block);
+    return sharer();
 }
 
 bool Table::other_memo_starts_at(uint32_t first, uint32_t last, int index) {
@@ -1788,6 +1835,9 @@ void Table::put(int index, const Value& v) {
             for (auto& b : bags_) b->keep_stored_keys(stored, first);
         }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
+        // Blocks where another record's memo starts too are not this one's to write over: the
+        // new text takes blocks of its own.
+        if (old != 0 && memo_sharer(old, index) != 0) old = 0;
         write_change_marks();
         const uint64_t before = memo_->size();
         uint32_t block = memo_->write(old, v.str(), other_memo_check(index));
@@ -1884,6 +1934,7 @@ void Table::write_record(uint32_t recno, std::string_view old_image, std::string
         write();
         return;
     }
+    keys_unforced_ = true;
     // The bags see the old image, the record is stored, and they see the new one, in the
     // table's area selected once for the three.
     run_in_area([&] {
@@ -2200,18 +2251,67 @@ void force_files(const ForcedFiles& files, const std::function<void()>& meanwhil
 }
 }  // namespace
 
-void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile) {
+void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile,
+                  ForcedKeys keys) {
     // The records first, their memo files with them: an index never reaches the disk ahead of
     // the records it names. Its pages are written (and forced) only once the tables are on the
     // disk, so that a loss of power leaves a table with records its index does not yet name,
     // never a key of a record the table does not hold; the forcing of several tables' files
     // still goes together in each of the two rounds.
+    // A table whose indexes saw writes since its last forcing (a save without a journal: a
+    // card, a dictionary) has its indexes' mark of a change (written before its records were)
+    // forced ahead of its records: a loss of power between its records and their keys leaves
+    // the indexes marked, to be built again by their next user, instead of a record in no
+    // tag. One table after the other, its indexes locked meanwhile (no two index locks held at
+    // once); every table's records are written first, as without the marks.
     ForcedFiles files;
-    for (Table* t : tables) t->files_to_force(files);
+    struct Marked {
+        Table* t;
+        ForcedFiles own;
+    };
+    std::vector<Marked> marked;
+    for (Table* t : tables) {
+        if (t->fd_ >= 0 && !t->read_only_) t->flush_record();  // its keys seen first
+        const auto behind = [&] {
+            for (auto& b : t->bags_)
+                if (b->changes_unforced()) return true;
+            return false;
+        };
+        if (keys == ForcedKeys::MarkedAhead && t->fd_ >= 0 && t->keys_unforced_ && !t->scratch_ &&
+            !t->read_only_ && behind()) {
+            marked.push_back({t, {}});
+            t->files_to_force(marked.back().own);
+        } else {
+            t->files_to_force(files);
+        }
+    }
     force_files(files, meanwhile);
+    for (Marked& m : marked) {
+        Table* t = m.t;
+        struct End {
+            Table& t;
+            bool on = true;
+            ~End() {
+                if (!on) return;
+                for (auto& b : t.bags_) try {
+                        b->end_forcing();
+                    } catch (...) {
+                        // Left marked, to be built again at its next use.
+                    }
+            }
+        } end{*t};
+        for (auto& b : t->bags_) b->begin_forcing();
+        ForcedFiles marks;
+        t->index_files_to_force(marks);
+        force_files(marks);
+        force_files(m.own);
+        end.on = false;
+        for (auto& b : t->bags_) b->end_forcing();
+    }
     ForcedFiles indexes;
     for (Table* t : tables) t->index_files_to_force(indexes);
     if (!indexes.empty()) force_files(indexes);
+    for (Table* t : tables) t->keys_unforced_ = false;
 }
 
 TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {

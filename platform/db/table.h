@@ -84,6 +84,9 @@ class RecordBlock {
 // Whether a table file is open at some station (this one included): it must not be replaced.
 bool table_in_use(const std::string& path);
 
+// How force_tables forces the keys of tables written since their last forcing (see there).
+enum class ForcedKeys { MarkedAhead, MendedByTheJournal };
+
 class Table {
   public:
     // Opens path (the exact file name; see find_table_file for names in any letter case).
@@ -441,6 +444,8 @@ class Table {
     void read_afresh();
 
   private:
+    friend void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile,
+                             ForcedKeys keys);
     Table() = default;
     // One look at the file; nullptr when another station holds it exclusively and `last` is
     // false (a shared open that will look again), else as open().
@@ -607,6 +612,9 @@ class Table {
     // The check above for a read or write of the current record's memo field `index`; the
     // stored starts are brought up to date once for it.
     std::function<bool(uint32_t, uint32_t)> other_memo_check(int index);
+    // The record whose memo starts at block too, besides the current record's field `index`
+    // (the current record's number for another of its own memo fields), 0 for none.
+    uint32_t memo_sharer(uint32_t block, int index);
     // Where the memos of the records as the file holds them start, (block, record) in block
     // order, every one that starts before memo_size in the memo file. A start before the file's
     // end never appears where none was (a memo is stored again in its own blocks or in new ones
@@ -669,6 +677,7 @@ class Table {
     bool orders_put_off_ = false;    // put_off_order: some order is built at its next use
     void build_orders_put_off(bool single_too);
     bool modified_ = false;        // anything written since open (date of last update)
+    bool keys_unforced_ = false;   // a write the indexes saw since the last forcing
     bool header_pending_ = false;  // exclusive: count not yet in the header
     std::string blank_;            // a blank record
     std::string buf_;              // current record as changed
@@ -816,7 +825,12 @@ class Table {
 // at the same time; throws the error of the first that cannot be forced.
 // Given `meanwhile`, the caller runs it while the files are being forced (its exception thrown
 // once they are; a failed forcing is thrown before it).
-void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {});
+// A table whose indexes saw writes since its last forcing (a save without a journal) has its
+// indexes marked as being changed, the marks forced ahead of its records, one table after the
+// other (see ForcedKeys); a journal's replay, whose next start mends the tags it wrote, asks
+// for none.
+void force_tables(std::span<Table* const> tables, const std::function<void()>& meanwhile = {},
+                  ForcedKeys keys = ForcedKeys::MarkedAhead);
 
 // A new record of a table made whole in memory: its fields put here, then appended in one
 // write (append_image), so that a station killed between the append and its fields cannot

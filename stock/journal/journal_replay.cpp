@@ -830,15 +830,18 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // forced), and the journal's line tables, which the replay writes no more, are closed
         // ahead of the erasing.
         const std::function<void()>& callers_work = while_masters_forced();
-        db::force_tables(masters, [&] {
-            // The closing, and the saving caller's own work (WhileMastersForced), are done
-            // while the header table made ahead is forced: its new files go to the disk after
-            // the masters' and are the last to reach it.
-            make_journal_tables_ahead([&] {
-                close_line_tables(cPrzeds);
-                if (callers_work) callers_work();
-            });
-        });
+        db::force_tables(
+            masters,
+            [&] {
+                // The closing, and the saving caller's own work (WhileMastersForced), are done
+                // while the header table made ahead is forced: its new files go to the disk
+                // after the masters' and are the last to reach it.
+                make_journal_tables_ahead([&] {
+                    close_line_tables(cPrzeds);
+                    if (callers_work) callers_work();
+                });
+            },
+            db::ForcedKeys::MendedByTheJournal);
         description.release();
     }
     for (const ReplayStep& step : kSteps) {

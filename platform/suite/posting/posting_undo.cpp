@@ -654,8 +654,15 @@ namespace {
 // A tag found broken while the program read or changed it, built again from its table.
 void show_rebuilt_tag(const std::string& table, const std::string& tag) {
     Value lines = Value::array();
-    lines.arr().push_back(Value("Indeks " + tag + " bazy " + table + " byl` uszkodzony:"));
-    lines.arr().push_back(Value("zostal` odbudowany z bazy."));
+    if (tag.empty()) {
+        // Every tag built again (the table's count changed under them at its opening, the
+        // index's free list damaged): the event log says why.
+        lines.arr().push_back(Value("Indeksy bazy " + table + " byly` uszkodzone:"));
+        lines.arr().push_back(Value("zostaly` odbudowane z bazy."));
+    } else {
+        lines.arr().push_back(Value("Indeks " + tag + " bazy " + table + " byl` uszkodzony:"));
+        lines.arr().push_back(Value("zostal` odbudowany z bazy."));
+    }
     tk::kom3(lines, 0, 0, 5);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -50,16 +51,16 @@ std::string padded(std::string k) {
     return k;
 }
 
-// The table TOWARY (KOD C40, ILE N5) with its structural tag KOD, of kRecords records of
-// random keys, written by this program; the keys by record number (from 1).
-std::vector<std::string> make_goods(const std::string& path) {
+// The table TOWARY (KOD C40, ILE N5) with its structural tag KOD, of kRecords records (or
+// `records`) of random keys, written by this program; the keys by record number (from 1).
+std::vector<std::string> make_goods(const std::string& path, uint32_t records = kRecords) {
     Table::create(path, {{"KOD", 'C', 40, 0}, {"ILE", 'N', 5, 0}}, {.structural_index = true});
     const int n = areas().open(path, "g", {}, 0, true);
     WorkArea& w = *areas().area(n);
     ord_create(w, "", {"KOD", "KOD", "", false, false});
     std::mt19937 rng(11);
     std::vector<std::string> keys{""};
-    for (uint32_t r = 1; r <= kRecords; ++r) {
+    for (uint32_t r = 1; r <= records; ++r) {
         std::string k;
         for (int i = 0; i < 24; ++i) k += static_cast<char>('A' + rng() % 26);
         EXPECT_TRUE(w.append_blank());
@@ -334,6 +335,235 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
         for (uint32_t rec : {1u, kRecords / 2, kRecords})
             EXPECT_TRUE(r.finds("KOD", {keys[rec], rec}, error)) << rec;
         EXPECT_TRUE(r.finds("KOD", {padded(outside_key), kRecords + 1}, error));
+    }
+}
+
+// A page that says what the tree does not hold, each left as the states have it with
+// every key in order and every parent key its child's last: a seek that meets it finds the
+// record whose key it seeks, the tag built again (said on the screen and in the event log).
+TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
+    constexpr size_t kLeaf = 10;
+    const auto put_count = [](std::string& b, uint32_t page, uint16_t count) {
+        b[page + 2] = static_cast<char>(count & 0xFF);
+        b[page + 3] = static_cast<char>(count >> 8);
+    };
+    struct Case {
+        const char* what;
+        uint32_t records;
+        // The damage; it gives the entry (key and record, as the table holds them) sought.
+        std::function<Entry(std::string&, const Tree&)> damage;
+    };
+    const Case cases[] = {
+        {"two entries of a leaf with their record numbers swapped", kRecords,
+         [](std::string& b, const Tree& t) {
+             const Entry e = entry_of(b, t.leaves[kLeaf], 2);
+             change_page(b, t.leaves[kLeaf], [](CdxNode& n) {
+                 const std::string k2(n.key(2)), k5(n.key(5));
+                 const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+                 n.set(2, k2, r5);
+                 n.set(5, k5, r2);
+             });
+             return e;
+         }},
+        {"an interior page counting no key", kRecords,
+         [&](std::string& b, const Tree& t) {
+             const Entry e = entry_of(b, t.leaves[kLeaf], 1);
+             put_count(b, t.parent_of[kLeaf].first, 0);
+             return e;
+         }},
+        {"a leaf counting no key", kRecords,
+         [&](std::string& b, const Tree& t) {
+             const Entry e = entry_of(b, t.leaves[kLeaf], 1);
+             put_count(b, t.leaves[kLeaf], 0);
+             return e;
+         }},
+        {"the root leaf counting no key", 5,
+         [&](std::string& b, const Tree& t) {
+             const Entry e = entry_of(b, t.leaves[0], 2);
+             put_count(b, t.leaves[0], 0);
+             return e;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        const std::vector<std::string> keys = make_goods(path, c.records);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        ASSERT_GT(tree.leaves.size(), c.records == kRecords ? kLeaf : 0);
+        const Entry sought = c.damage(bytes, tree);
+        ASSERT_EQ(keys[sought.second], sought.first);
+        spit(cdx, bytes);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        EXPECT_EQ(w.recno(), sought.second);
+        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
+                  std::string::npos)
+            << events();
+        EXPECT_NE(tk::last_message_text().find(text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
+                  std::string::npos)
+            << tk::last_message_text();
+        EXPECT_EQ(apart_of(w), "");
+        for (uint32_t rec = 1; rec <= c.records; rec += c.records / 5) {
+            EXPECT_TRUE(w.seek(Value(keys[rec].substr(0, 24)))) << rec;
+            EXPECT_EQ(w.recno(), rec);
+        }
+        areas().close(n);
+    }
+}
+
+// The tag directory's entries (tag name, header's place), read from its root leaf.
+std::vector<std::pair<std::string, uint32_t>> directory_of(const std::string& bytes) {
+    CdxNode n;
+    n.klen = cdx::kDirKeyLen;
+    n.pad = ' ';
+    std::string error;
+    const uint32_t root = cdx::get32(reinterpret_cast<const unsigned char*>(bytes.data()));
+    EXPECT_TRUE(
+        cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + root, n, &error))
+        << error;
+    EXPECT_TRUE(n.leaf());
+    std::vector<std::pair<std::string, uint32_t>> out;
+    for (size_t i = 0; i < n.size(); ++i) {
+        std::string k(n.key(i));
+        while (!k.empty() && (k.back() == ' ' || k.back() == '\0')) k.pop_back();
+        out.emplace_back(k, n.recs[i]);
+    }
+    return out;
+}
+
+// The index's free list left naming a page that is no free page (as another program killed
+// inside its appends leaves it, its head on a leaf of a sound tree; or on a tag's header):
+// the pages the appends' splits take are free ones, so that no tree nor header is written
+// over; the fault is said, and every record stays in its tag for both programs.
+TEST_F(CdxBroken, AFreeListNamingAPageInUseGivesNoPageOfATree) {
+    struct Case {
+        const char* what;
+        std::function<uint32_t(const std::string&, const Tree&)> head;
+    };
+    const Case cases[] = {
+        {"a leaf of the tree", [](const std::string&, const Tree& t) { return t.leaves[5]; }},
+        {"the tree's root",
+         [](const std::string& b, const Tree&) {
+             OutsideReader r(b);
+             std::string error;
+             size_t klen = 0;
+             return r.tag_root("KOD", klen, error);
+         }},
+        {"the tag's header",
+         [](const std::string& b, const Tree&) { return directory_of(b).at(0).second; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const uint32_t head = c.head(bytes, tree_of(bytes));
+        ASSERT_NE(head, 0u);
+        for (int i = 0; i < 4; ++i)
+            bytes[cdx::kHdrFreeList + i] = static_cast<char>(head >> (8 * i));
+        spit(cdx, bytes);
+        EventLog log;
+        {
+            const int n = areas().open(path, "g", {}, 0, false);
+            WorkArea& w = *areas().area(n);
+            w.set_order("KOD");
+            ASSERT_TRUE(w.table().lock_file());
+            std::mt19937 rng(5);
+            for (int i = 0; i < 300; ++i) {
+                std::string k;
+                for (int j = 0; j < 24; ++j) k += static_cast<char>('A' + rng() % 26);
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value(k));
+                w.table().flush_record();
+                keys.push_back(padded(k));
+            }
+            w.table().unlock_all();
+            areas().close(n);
+        }
+        EXPECT_NE(events().find("lista wolnych stron wskazuje strone` " + std::to_string(head)),
+                  std::string::npos)
+            << events();
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        EXPECT_EQ(apart_of(w), "");
+        w.set_order("KOD");
+        for (uint32_t rec = 1; rec < keys.size(); rec += 97) {
+            EXPECT_TRUE(w.seek(Value(keys[rec].substr(0, 24)))) << rec;
+            EXPECT_EQ(w.recno(), rec);
+        }
+        areas().close(n);
+        OutsideReader r(slurp(cdx));
+        std::string error;
+        const auto got = r.walk("KOD", error);
+        ASSERT_TRUE(got) << error;
+        EXPECT_EQ(got->size(), keys.size() - 1);
+        EXPECT_TRUE(std::is_sorted(got->begin(), got->end()));
+    }
+}
+
+// The directory naming one header for two tags (the second tag's entry sent to the first's
+// header): the rebuild gives each tag a header and a tree of its own, after which the tags
+// agree with the table, no later opening builds anything again and the file keeps its size.
+TEST_F(CdxBroken, TwoTagsNamingOneHeaderAreMendedByTheRebuildOnce) {
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::string cdx = dir.file("towary.cdx");
+    const std::vector<std::string> keys = make_goods(path, 300);
+    {
+        const int n = areas().open(path, "g", {}, 0, true);
+        ord_create(*areas().area(n), "", {"KODD", "KOD", "", false, true});
+        areas().close(n);
+    }
+    std::string bytes = slurp(cdx);
+    const auto entries = directory_of(bytes);
+    ASSERT_EQ(entries.size(), 2u);
+    {
+        const uint32_t root = cdx::get32(reinterpret_cast<const unsigned char*>(bytes.data()));
+        CdxNode d;
+        d.klen = cdx::kDirKeyLen;
+        d.pad = ' ';
+        std::string error;
+        ASSERT_TRUE(cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + root, d,
+                                    &error));
+        d.set(1, d.key(1), d.recs[0]);
+        unsigned char buf[cdx::kPage];
+        cdx_encode_page(d, buf);
+        bytes.replace(root, cdx::kPage, reinterpret_cast<const char*>(buf), cdx::kPage);
+    }
+    spit(cdx, bytes);
+    ASSERT_EQ(directory_of(bytes)[0].second, directory_of(bytes)[1].second);
+    uint64_t size_after_mend = 0;
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        for (const char* tag : {"KOD", "KODD"}) {
+            w.set_order(tag);
+            EXPECT_TRUE(w.seek(Value(keys[7].substr(0, 24)))) << tag;
+            EXPECT_EQ(w.recno(), 7u) << tag;
+        }
+        EXPECT_EQ(apart_of(w), "");
+        areas().close(n);
+        const auto now = directory_of(slurp(cdx));
+        ASSERT_EQ(now.size(), 2u);
+        EXPECT_NE(now[0].second, now[1].second);
+        if (opening == 1) {
+            EXPECT_NE(events().find("Odbudowane indeksy bazy TOWARY: "), std::string::npos)
+                << events();
+            size_after_mend = std::filesystem::file_size(cdx);
+        } else {
+            EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+            EXPECT_EQ(std::filesystem::file_size(cdx), size_after_mend);
+        }
     }
 }
 

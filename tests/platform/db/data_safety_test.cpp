@@ -97,9 +97,11 @@ void note_forcing_end(const fileio::FileEvent&) {
 }
 
 // A flush of the open tables writes the tables first and forces every table's own files (its
-// memo file's too) at the same time; only once all of them are on the disk are the index
-// pages written and the index files forced: a loss of power never finds a key of a record the
-// table does not hold.
+// memo file's too); only once all of them are on the disk are the index pages written and the
+// index files forced: a loss of power never finds a key of a record the table does not hold.
+// A table whose keys changed has its index's mark of a change forced ahead of its records
+// (one table after the other): a loss of power between its records and their keys leaves the
+// index marked, to be built again, never a record in no tag.
 TEST(DataSafety, AFlushOfTheOpenTablesForcesTheirRecordsBeforeTheirIndexes) {
     for (bool exclusive : {true, false}) {
         SCOPED_TRACE(exclusive ? "exclusive" : "shared");
@@ -134,13 +136,20 @@ TEST(DataSafety, AFlushOfTheOpenTablesForcesTheirRecordsBeforeTheirIndexes) {
         EXPECT_TRUE(flushed);
         std::vector<std::string> files;
         for (const Forcing& f : forced) files.push_back(f.file);
-        EXPECT_EQ(files,
-                  (std::vector<std::string>{"g.dbf +", "g.dbt +", "h.dbf", "g.cdx +", "h.cdx"}));
-        // The indexes' forcing began once the three files before them were on the disk.
-        ASSERT_EQ(forced.size(), 5u);
-        EXPECT_EQ(forced[3].ended_before, 3u);
+        EXPECT_EQ(files, (std::vector<std::string>{"g.cdx", "g.dbf +", "g.dbt", "h.cdx", "h.dbf",
+                                                   "g.cdx +", "h.cdx"}));
+        // Each table's records forced once its index's mark was on the disk, the indexes' pages
+        // once the records of both were.
+        ASSERT_EQ(forced.size(), 7u);
+        EXPECT_EQ(forced[1].ended_before, 1u);
+        EXPECT_EQ(forced[4].ended_before, 4u);
+        EXPECT_EQ(forced[5].ended_before, 5u);
+        // Written after the forcing began: the indexes, and (exclusive use, which holds its
+        // records in memory) each table's records once its index's mark was on the disk.
         for (const std::string& f : g_written_after_forcing)
-            EXPECT_TRUE(f == "g.cdx" || f == "h.cdx") << f << " written after the forcing began";
+            EXPECT_TRUE(f == "g.cdx" || f == "h.cdx" ||
+                        (exclusive && (f == "g.dbf" || f == "g.dbt" || f == "h.dbf")))
+                << f << " written after the forcing began";
         areas().close(h);
         areas().close(g);
     }

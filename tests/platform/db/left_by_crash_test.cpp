@@ -17,6 +17,8 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/db/workarea.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
 #include "tests/platform/db/db_testing.h"
 
 namespace platform::db {
@@ -515,6 +517,61 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
     }
 }
 
+// Two records whose memo fields name one block (a pointer damaged, as five records of a table
+// pointing at block 1 were found): the text is no more one's than the other's, and a read of
+// either is refused naming both; another record reads its own. A new text for such a record
+// takes blocks of its own, leaving the other's text as it was.
+TEST_F(LeftByACrash, TwoRecordsNamingOneMemoBlockAreRefusedNamingBoth) {
+    for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
+        SCOPED_TRACE(kind == MemoKind::Dbt ? "dbt" : "fpt");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = kind});
+        {
+            auto t = Table::open(path);
+            for (const char* text : {"pierwszy", "drugi", "trzeci"}) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value(std::string(text, 4)));
+                t->put(1, Value::memo(text));
+            }
+            t->close();
+        }
+        // Record 3's pointer made record 1's (the field's bytes copied).
+        std::string bytes = slurp(path);
+        const size_t hl = header_length(bytes), rl = 1 + 4 + 10;
+        bytes.replace(hl + 2 * rl + 5, 10, bytes.substr(hl + 5, 10));
+        spit(path, bytes);
+        for (const OpenOptions& open : {OpenOptions{.read_only = true}, OpenOptions{}}) {
+            auto t = Table::open(path, open);
+            for (const auto& [rec, other] : {std::pair{3u, 1u}, std::pair{1u, 3u}}) {
+                t->go_to(rec);
+                std::string said;
+                try {
+                    said = "read: " + t->get(1).str();
+                } catch (const FileError& e) {
+                    said = e.what();
+                }
+                EXPECT_NE(said.find("record " + std::to_string(rec) + " "), std::string::npos)
+                    << said;
+                EXPECT_NE(said.find("record " + std::to_string(other) + " "), std::string::npos)
+                    << said;
+            }
+            t->go_to(2);
+            EXPECT_EQ(t->get(1).str(), "drugi");
+            if (open.read_only) continue;
+            t->go_to(3);
+            ASSERT_TRUE(t->lock_record(3));
+            t->put(1, Value::memo("nowy trzeci, dluzszy od pierwszego"));
+            t->flush_record();
+            t->go_to(1);
+            EXPECT_EQ(t->get(1).str(), "pierwszy");
+            t->go_to(3);
+            EXPECT_EQ(t->get(1).str(), "nowy trzeci, dluzszy od pierwszego");
+            t->close();
+        }
+    }
+}
+
 // Texts whose NUL is the last byte of a .dbt block they run past (the end mark in the next
 // block): 512, 522 and 1 124 bytes, and 600 NULs. The same texts, built by a Perl program.
 const char kOddTexts[] =
@@ -651,6 +708,68 @@ TEST_F(LeftByACrash, ADbtMemoCutAtTheFilesEndIsReadToTheEnd) {
         t->close();
         // The outside reader reads the text written again whole.
         EXPECT_EQ(outside_memo_length(path, 1), std::to_string(c.length + 1) + "\n");
+    }
+}
+
+// This program's append left its records' keys in the index but its count short of them (the
+// index's pages reached the disk without the index's own mark of the change, as a loss of power
+// can leave them): the opening cuts the records off, and builds the index again, so that the
+// next record appended is found under its own key alone and a cut record's key finds nothing;
+// the rebuild is said on the screen and in the event log.
+TEST_F(LeftByACrash, RecordsCutOffAtTheOpeningLeaveNoKeyInTheIndex) {
+    struct Case {
+        const char* what;
+        int appended;                  // records appended through the program after A1..A3
+        size_t kept;                   // records left in the file (the rest never reached the disk)
+        uint32_t count;                // the count the header is left with, the appending mark set
+        std::vector<std::string> cut;  // the keys appended that the opening leaves out
+        std::vector<std::string> walk;  // the order KOD after one more append, Z9
+    };
+    const Case cases[] = {
+        {"a whole record past the count", 1, 4, 3, {"N1"}, {"1:A1", "2:A2", "3:A3", "4:Z9"}},
+        {"the count over a record that never reached the disk",
+         2,
+         4,
+         5,
+         {"N2"},
+         {"1:A1", "2:A2", "3:A3", "4:N1", "5:Z9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("g.dbf");
+        make_goods(path);
+        {
+            const int n = areas().open(path, "g", {}, 0, true);
+            WorkArea& w = *areas().area(n);
+            for (int i = 1; i <= c.appended; ++i) {
+                ASSERT_TRUE(w.append_blank());
+                w.put(0, Value("N" + std::to_string(i)));
+            }
+            areas().close(n);
+        }
+        std::string left = slurp(path);
+        left.resize(header_length(left) + c.kept * kRl);  // no end mark: cut inside the append
+        left[4] = static_cast<char>(c.count);
+        left[kAppendingMarkAt] = 1;
+        spit(path, left);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, true);
+        WorkArea& w = *areas().area(n);
+        ASSERT_EQ(w.table().record_count(), c.walk.size() - 1);
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("Z9"));
+        w.put(1, Value(9.0, 5, 0));
+        w.table().flush_record();
+        EXPECT_EQ(w.recno(), c.walk.size());
+        w.set_order("KOD");
+        for (const std::string& k : c.cut) EXPECT_FALSE(w.seek(Value(k))) << k << ": " << w.recno();
+        EXPECT_EQ(walk_kod(w), c.walk);
+        EXPECT_NE(events().find("Odbudowane indeksy bazy G: "), std::string::npos) << events();
+        EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byly` uszkodzone:")),
+                  std::string::npos)
+            << tk::last_message_text();
+        areas().close(n);
     }
 }
 
