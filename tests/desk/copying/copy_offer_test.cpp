@@ -303,6 +303,24 @@ TEST_F(CopyOfferDiscounts, AGrossOrderLineCopiedUnchangedIntoANetInvoiceHasNoDis
                      "8.94 over 2 come to 0.00"}));
 }
 
+// The same gross order of 2 x A at 11.00 without discount copied unchanged into a gross
+// invoice: 22.00 gross, VAT 22.00 x 23/123 = 4.11, net 17.89, as the order holds it; a line
+// at its list price has no discount, whatever basis it is rounded on, nor has the header.
+TEST_F(CopyOfferDiscounts, AGrossOrderLineCopiedUnchangedIntoAGrossInvoiceHasNoDiscount) {
+    const std::string odn = order(true, 11.00, 11.00, 17.89, 4.11);
+    mv::assign("_czy_vat", Value(false));
+    watch.start(dir);
+    double line = -1, header = -1;
+    copied_and_saved(odn, line, header);
+    EXPECT_DOUBLE_EQ(line, 0);
+    EXPECT_DOUBLE_EQ(header, 0);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(n.table().record_count());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 17.89);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 4.11);
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+}
+
 // A fiscal receipt already holding as many lines as a receipt may: the copy stops with the
 // limit's message, the limit right-aligned in five characters straight after its text.
 TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {
