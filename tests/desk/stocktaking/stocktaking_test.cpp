@@ -274,14 +274,12 @@ TEST_F(Stocktaking, LeftoversOfADeadStationSettledByTheEmissionAreToldOnceItsLoc
         ASSERT_TRUE(stock::baza_roznic(odn));
         area("naglowek").go_to(header_of("In "));
         keys().key(platform::term::K_ENTER);  // the closing report
-        keys()
-            .action([&] {
-                told = platform::term::screen_text();
-                free_then = !area("pozycje").table().file_locked() &&
-                            !area("stan_mag").table().file_locked() &&
-                            area("naglowek").table().locked_records().empty();
-            })
-            .key(platform::term::K_ENTER);
+        keys().action([&] {
+            told = platform::term::screen_text();
+            free_then = !area("pozycje").table().file_locked() &&
+                        !area("stan_mag").table().file_locked() &&
+                        area("naglowek").table().locked_records().empty();
+        }).key(platform::term::K_ENTER);
         ASSERT_TRUE(stock::akt_stany("", false, false));
         sales::zamknij_tymczas();
         locks.release();
