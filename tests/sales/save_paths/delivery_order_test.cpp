@@ -12,8 +12,8 @@
 #include "platform/suite/schema.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
-#include "sales/edi/delivery_order_lines.h"
 #include "stock/stock.h"
+#include "sales/edi/delivery_order_lines.h"
 #include "tests/sales/driver/driver_fixture.h"
 
 namespace {
@@ -56,6 +56,7 @@ TEST_F(DeliveryOrderSave, TheSavedInvoiceRealisesTheOrderItWasMadeFrom) {
     EXPECT_FALSE(save());
     sales::set_save_point_hook({});
     EXPECT_EQ(platform::alltrim(order_reference()), "");
+
 
     area("tymczas").table().zap();
     begin();

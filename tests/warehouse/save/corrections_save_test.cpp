@@ -144,7 +144,8 @@ TEST_F(WarehouseCorrectionSave, AKeptRowOfAStoredPriceCorrectionMovesOnlyItsChan
         area("naglowek").go_to(header_of("Ko "));
         ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
         EXPECT_EQ(doc_items(odn).size(), 1u);
-        EXPECT_EQ(lots_of("A"), (std::map<double, double>{{1.5, qty}, {2.0, 4 - qty}, {3.0, 6}}));
+        EXPECT_EQ(lots_of("A"),
+                  (std::map<double, double>{{1.5, qty}, {2.0, 4 - qty}, {3.0, 6}}));
         EXPECT_EQ(card_quantity("A"), 10);
         expect_consistent();
     }
