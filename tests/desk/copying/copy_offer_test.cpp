@@ -369,6 +369,27 @@ TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
     EXPECT_EQ(none.as_str(), "kept");
 }
 
+// An order of A and of more B than the warehouse holds: B's line refused by the stock check
+// stays in the invoice without its quantity and without a tie to its order line, so that
+// nothing of the order is taken as realised by it; A's line names the order and its line 1.
+TEST_F(CopyOffer, AnOrderLineRefusedByTheStockCheckNamesNoOrderLine) {
+    const std::string odn = source("Zm ", 2, {{"A", 1, 10}, {"B", 9999, 20}});
+    keys().key(term::K_RIGHT).key(term::K_ENTER);  // "Czy wpisać maksymalną wartość ?" No
+    documents::wpisz_oferte(Value(odn), Value("Zm "), Value("OF 8001"), 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<std::vector<std::string>> got = lines_now();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][0], "A");
+    EXPECT_EQ(got[0][1], "  1.0");
+    EXPECT_EQ(got[0][5], odn);
+    EXPECT_EQ(got[0][6], "1");
+    EXPECT_EQ(got[1][0], "B");
+    EXPECT_EQ(got[1][1], "  0.0");
+    EXPECT_EQ(got[1][3], "   0.00");
+    EXPECT_EQ(got[1][5], std::string(6, ' '));
+    EXPECT_EQ(got[1][6], "");
+}
+
 // The list finds a document by the date (year, month and day) and number typed, F10 emptying
 // what was typed, and by the line search of Ctrl+F3 over a column.
 TEST_F(CopyOffer, TheListFindsADocumentByTheTypedDateOrByTheLineSearch) {
