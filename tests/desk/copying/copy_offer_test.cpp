@@ -303,6 +303,24 @@ TEST_F(CopyOfferDiscounts, AGrossOrderLineCopiedUnchangedIntoANetInvoiceHasNoDis
                      "8.94 over 2 come to 0.00"}));
 }
 
+// The same gross order of 2 x A at 11.00 without discount copied unchanged into a gross
+// invoice: 22.00 gross, VAT 22.00 x 23/123 = 4.11, net 17.89, as the order holds it; a line
+// at its list price has no discount, whatever basis it is rounded on, nor has the header.
+TEST_F(CopyOfferDiscounts, AGrossOrderLineCopiedUnchangedIntoAGrossInvoiceHasNoDiscount) {
+    const std::string odn = order(true, 11.00, 11.00, 17.89, 4.11);
+    mv::assign("_czy_vat", Value(false));
+    watch.start(dir);
+    double line = -1, header = -1;
+    copied_and_saved(odn, line, header);
+    EXPECT_DOUBLE_EQ(line, 0);
+    EXPECT_DOUBLE_EQ(header, 0);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(n.table().record_count());
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 17.89);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 4.11);
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+}
+
 // A fiscal receipt already holding as many lines as a receipt may: the copy stops with the
 // limit's message, the limit right-aligned in five characters straight after its text.
 TEST_F(CopyOffer, AReceiptAtItsLineLimitTakesNoMoreLines) {
@@ -349,6 +367,27 @@ TEST_F(CopyOffer, AnOrderCopiedOnceIsRefusedAndItsLinesNameTheOrder) {
     Value none("kept");
     EXPECT_FALSE(choose(2, "", {}, none));
     EXPECT_EQ(none.as_str(), "kept");
+}
+
+// An order of A and of more B than the warehouse holds: B's line refused by the stock check
+// stays in the invoice without its quantity and without a tie to its order line, so that
+// nothing of the order is taken as realised by it; A's line names the order and its line 1.
+TEST_F(CopyOffer, AnOrderLineRefusedByTheStockCheckNamesNoOrderLine) {
+    const std::string odn = source("Zm ", 2, {{"A", 1, 10}, {"B", 9999, 20}});
+    keys().key(term::K_RIGHT).key(term::K_ENTER);  // "Czy wpisać maksymalną wartość ?" No
+    documents::wpisz_oferte(Value(odn), Value("Zm "), Value("OF 8001"), 2);
+    EXPECT_EQ(keys().pending(), 0u);
+    const std::vector<std::vector<std::string>> got = lines_now();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0][0], "A");
+    EXPECT_EQ(got[0][1], "  1.0");
+    EXPECT_EQ(got[0][5], odn);
+    EXPECT_EQ(got[0][6], "1");
+    EXPECT_EQ(got[1][0], "B");
+    EXPECT_EQ(got[1][1], "  0.0");
+    EXPECT_EQ(got[1][3], "   0.00");
+    EXPECT_EQ(got[1][5], std::string(6, ' '));
+    EXPECT_EQ(got[1][6], "");
 }
 
 // The list finds a document by the date (year, month and day) and number typed, F10 emptying

@@ -75,6 +75,29 @@ TEST_F(StocktakingPrice, KindModeAndSourceGiveTheLinesUnitPrice) {
     }
 }
 
+// A card kept in euro (net sale price 2: 10.00 EUR) is valued in złoty at the euro's selling
+// rate of the stocktaking's day, 4.1234: 10.00 x 4.1234 = 41.234, 41.23 net.
+TEST_F(StocktakingPrice, ACardKeptInEuroIsValuedAtTheSellingRateOfTheDay) {
+    const uint32_t euro = card("E", 1, 0, 5,
+                               {{"cena2", Value(10.0)},
+                                {"czy_brut", Value(false)},
+                                {"vat_symbol", Value("S")},
+                                {"waluta", Value("EUR")}});
+    ASSERT_TRUE(db::_open_set("WALUTY", ""));
+    add("waluty", {{"id_kurs", Value("000001")},
+                   {"waluta", Value("EUR")},
+                   {"data", Value(platform::make_date(2024, 3, 15))},
+                   {"kurs_wal_z", Value(3.9)},
+                   {"kurs_wal_s", Value(4.1234)},
+                   {"kurs_sred", Value(3.95)}});
+    db::WorkArea& s = area("stan_mag");
+    s.set_order(3);
+    s.go_to(euro);
+    db::areas().select_area(area("tymczas").number());
+    EXPECT_DOUBLE_EQ(stock::_daj_cenke(Value("2"), Value(1), Value(0), Value()), 41.23);
+    db::_close_set("WALUTY");
+}
+
 TEST_F(StocktakingPrice, WithoutTheGoodsCardTheSalePriceIsZero) {
     const uint32_t orphan = analytic("Z", 1, 3.0, 1);
     db::WorkArea& s = area("stan_mag");

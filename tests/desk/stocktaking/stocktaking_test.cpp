@@ -143,6 +143,76 @@ TEST_F(Stocktaking, KilledAtEveryPointTheSaveOfTheCountIsWholeOrAbsent) {
     EXPECT_GT(whole, 2);
 }
 
+// A new count saved just after another station died inside its own save of a count, its
+// journal whole but not yet in the tables: this save first finishes that journal, and the two
+// counts, both proposed number 1 before it, are two documents of two numbers, one each.
+TEST_F(Stocktaking, ACountSavedOverADeadStationsSaveTakesANumberOfItsOwn) {
+    killed_at_another_station([&] {
+        stock::set_journal_point_hook([](std::string_view point) {
+            if (point == "stage 30") raise(SIGKILL);
+        });
+        save_count({{"A", 3, 2.0}});
+    });
+    if (HasFatalFailure()) return;
+    restart();
+    ASSERT_TRUE(journal_left());
+    EXPECT_EQ(header_of("In "), 0u);
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    ASSERT_TRUE(save_count({{"B", 7, 5.0}})) << platform::term::screen_text();
+    while (keys().pending() > 0) keys().read_key(1);
+    EXPECT_FALSE(journal_left());
+    std::set<std::string> numbers;
+    int counts = 0;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") != "In ") continue;
+        ++counts;
+        const std::string nr = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        EXPECT_TRUE(numbers.insert(nr).second) << nr;
+    }
+    EXPECT_EQ(counts, 2);
+    EXPECT_EQ(numbers.size(), 2u);
+    expect_consistent();
+}
+
+// A count saved (number 1) and continued: saved again just after another station died inside
+// its save of a second count (number 2, its journal whole but not yet in the tables), the
+// continued count keeps its number 1, asking nothing, and the other keeps its 2.
+TEST_F(Stocktaking, ACountSavedAgainOverADeadStationsSaveKeepsItsNumber) {
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}}));
+    const std::string odn = stocktaking_ref();
+    killed_at_another_station([&] {
+        stock::set_journal_point_hook([](std::string_view point) {
+            if (point == "stage 30") raise(SIGKILL);
+        });
+        save_count({{"B", 7, 5.0}});
+    });
+    if (HasFatalFailure()) return;
+    restart();
+    ASSERT_TRUE(journal_left());
+    // The message naming the settled save waits for a key; a question over the number would
+    // take one as well.
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    ASSERT_TRUE(resave({{{1, 4}}, {}, {}})) << platform::term::screen_text();
+    while (keys().pending() > 0) keys().read_key(1);
+    EXPECT_FALSE(journal_left());
+    std::map<std::string, std::string> numbers;  // reference: number
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") != "In ") continue;
+        numbers[db::field_text(n, "odnosnik")] = platform::alltrim(db::field_text(n, "nr_dowodu")) +
+                                                 " " +
+                                                 platform::alltrim(db::field_text(n, "numer"));
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers[odn], "1 1");
+    numbers.erase(odn);
+    EXPECT_EQ(numbers.begin()->second, "2 2");
+    EXPECT_EQ(doc_items(odn), (std::vector<std::string>{"A 1 2.00 4 1/1"}));
+}
+
 TEST_F(Stocktaking, TheDifferencesTableMergesRepeatsAndTakesTheBookQuantities) {
     ASSERT_TRUE(
         save_count({{"A", 2, 2.0}, {"A", 3, 2.0}, {"A", 5, 3.0}, {"B", 1, 9.0}, {"C", 4, 1.0}}));

@@ -1349,6 +1349,33 @@ TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
     }
 }
 
+// A card made from a register's list entry (PLU 44, MLEKO at 5.00, VAT rate B) takes the
+// entry's VAT rate with its name and its gross sale price 1, so that the goods sold at the
+// register and in the program are taxed alike.
+TEST_F(Dev5PriceList, ACardMadeFromAListEntryTakesItsVatRate) {
+    device("  2  4");
+    const uint32_t e = entry("44", "MLEKO", 5);
+    change_entry(e, "vat_symbol", Value("B"));
+    keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+    const std::vector<double> marked = {static_cast<double>(e)};
+    {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cen2mag(&marked, "  5");
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& s = area("stan_mag");
+    int made = 0;
+    for (s.go_top(); !s.eof(); s.skip(1)) {
+        if (db::field_text(s, "filt") != "11" || alltrim(db::field_text(s, "nazwa_fis")) != "MLEKO")
+            continue;
+        ++made;
+        EXPECT_EQ(db::field_text(s, "vat_symbol"), "B");
+        EXPECT_DOUBLE_EQ(db::field_num(s, "cena1"), 5.00);
+        EXPECT_TRUE(db::field_value(s, "czy_brut").as_log());
+    }
+    EXPECT_EQ(made, 1);
+}
+
 // The GRUPA of a list read back from a Datecs register holds the price kind ("1" open, "0"
 // closed), that of a Posnet register on the driver library the "m" the read puts in every entry:
 // neither is the goods type of the goods item, so the cards made from such a list take the type

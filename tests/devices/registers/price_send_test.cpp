@@ -265,6 +265,32 @@ TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The same sending of only the changed goods when SER, sent as it stands, is since marked to be
+// deleted: its mark is a change, so it goes to the register (to be deleted there).
+TEST_F(Dev4PriceSend, NovitusIsSentAnEntryWhoseOnlyChangeIsItsDeletionMark) {
+    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+    add("fisk_cen", {{"zaklad", Value("1")},
+                     {"kodurz", Value(db::field_text(area("fisk_urz"), "kodurz"))},
+                     {"plu", Value(padl("12", 20))},
+                     {"nazwa_fis", Value("SER")},
+                     {"vat_symbol", Value("S")},
+                     {"cena", Value(12.34)},
+                     {"dopis", Value("D")},
+                     {"grupa", Value("t")},
+                     {"rodz_ceny", Value("O")}});
+    db::WorkArea& f = area("fiskal");
+    f.set_order(2);
+    ASSERT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("12", 20)))));
+    db::put_field(f, "dopis", Value("K"));
+    f.table().flush_record();
+    keys().key('T');
+    ASSERT_TRUE(devices::sendps2());
+    const std::string goods = fisk(stem() + "f.cnn");
+    EXPECT_NE(goods.find("\"SER\""), std::string::npos) << goods;
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 // An entry marked to be deleted ("K") goes to a Novitus register with that record kind as the
 // last field of its line; the verification after the sending then forgets it in the record of
 // what the register holds and records the entries sent to be added, so that the next selection

@@ -405,6 +405,10 @@ TEST_F(JpkFa, AnAdvanceInvoiceReportsTheOrdersOfItsDescription) {
     EXPECT_EQ(n(lines[2], "LP"), 2);
     EXPECT_EQ(t(lines[0], "P_7Z"), "Towar A");
     EXPECT_EQ(t(lines[0], "P_8AZ"), "sztuka");
+    // Each line's quantity is its order line's: 2 of A and 1 of B, then 4 of B.
+    EXPECT_DOUBLE_EQ(n(lines[0], "P_8BZ"), 2);
+    EXPECT_DOUBLE_EQ(n(lines[1], "P_8BZ"), 1);
+    EXPECT_DOUBLE_EQ(n(lines[2], "P_8BZ"), 4);
     EXPECT_DOUBLE_EQ(n(lines[0], "P_9AZ"), 100);  // 123 gross at 23 %
     EXPECT_DOUBLE_EQ(n(lines[0], "P_11NETTOZ"), 200);
     EXPECT_EQ(t(lines[0], "P_12Z"), "23");

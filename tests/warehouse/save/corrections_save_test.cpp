@@ -34,10 +34,11 @@ class WarehouseCorrectionSave : public WarehouseSave {
     // One correction row: qty of the goods in warehouse 1 repriced from old_price to price,
     // with its stored quantity (old_ilosc) when the document is edited; a new row's quantity is
     // taken off the lot of the old price as the item's quantity check takes it, the lot holding
-    // it all (il_analit).
+    // it all (il_analit), or only the part it holds when part is given.
     void correction_row(const char* mat, double qty, double old_price, double price,
-                        double old_qty = 0) {
-        if (qty != old_qty) {
+                        double old_qty = 0, double part = -1) {
+        if (part < 0) part = qty;
+        if (part != old_qty) {
             stock::ZdjZapiszArgs z;
             z.cOperacja = "rozchod_wew";
             z.nOperKier = 1;
@@ -46,14 +47,14 @@ class WarehouseCorrectionSave : public WarehouseSave {
             z.nCena = old_price;
             z.nilPocz = old_qty;
             z.nilStara = old_qty;
-            z.nilNowa = qty;
+            z.nilNowa = part;
             z.lCzyZmCeny = true;
             ASSERT_TRUE(stock::zdj_zapisz(z));
         }
         add("tymczas", {{"material", Value(mat)},
                         {"magazyn", Value(1)},
                         {"ilosc", Value(qty)},
-                        {"il_analit", Value(qty)},
+                        {"il_analit", Value(part)},
                         {"old_ilosc", Value(old_qty)},
                         {"cena", Value(price)},
                         {"old_cena", Value(old_price)},
@@ -92,6 +93,33 @@ TEST_F(WarehouseCorrectionSave, ADeletedRowOfAStoredPriceCorrectionPutsTheQuanti
     ASSERT_TRUE(warehouse::_del_poz());
     db::WorkArea& n = area("naglowek");
     n.go_to(header_of("Ko "));
+    ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
+    EXPECT_TRUE(doc_items(odn).empty());
+    EXPECT_EQ(lots_of("A"), (std::map<double, double>{{1.5, 0}, {2.0, 4}, {3.0, 6}}));
+    EXPECT_EQ(card_quantity("A"), 10);
+    expect_consistent();
+}
+
+// A discount correction of 5 A delivered from 2.00 to 1.50 when the lot at 2.00 holds 4: it
+// values the 5 and moves the 4 on hand to a lot at 1.50. Edited (the row as the editor reads it
+// back: 5 valued, 4 moved and stored) with its row deleted, the 4 go back to 2.00 and nothing
+// stays at 1.50; the fifth unit was never moved and is not taken.
+TEST_F(WarehouseCorrectionSave, ADeletedRowOfAPartlyMovedPriceCorrectionGivesBackWhatItMoved) {
+    begin_correction("5a");
+    correction_row("A", 5, 2.0, 1.5, 0, 4);
+    ASSERT_TRUE(save_wh());
+    const std::string odn = mv::text("_odnosnik");
+    EXPECT_EQ(lots_of("A"), (std::map<double, double>{{1.5, 4}, {2.0, 0}, {3.0, 6}}));
+
+    area("tymczas").table().zap();
+    mv::assign("czy_edycja", Value(true));
+    mv::assign("czy_new", Value(false));
+    correction_row("A", 5, 2.0, 1.5, 4, 4);
+    db::WorkArea& t = area("tymczas");
+    t.go_to(1);
+    db::areas().select_area(t.number());
+    ASSERT_TRUE(warehouse::_del_poz());
+    area("naglowek").go_to(header_of("Ko "));
     ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
     EXPECT_TRUE(doc_items(odn).empty());
     EXPECT_EQ(lots_of("A"), (std::map<double, double>{{1.5, 0}, {2.0, 4}, {3.0, 6}}));
