@@ -1096,6 +1096,26 @@ class SettleRun : public VatRun {
         return out;
     }
     void clear_settlements() { delete_all("rozrach"); }
+    // The settlements table emptied, then the run over the document of the reference, its
+    // settlement window accepted at the terminal.
+    void settle_anew(const std::string& odn) {
+        clear_settlements();
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        run("Wybo`r numeru dokumentu", odn, 5);
+    }
+    // Each live settlement given to the check; how many there are.
+    int each_settlement(const std::function<void(db::WorkArea&)>& check) {
+        db::WorkArea& r = area("rozrach");
+        int rows = 0;
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            ++rows;
+            check(r);
+        }
+        return rows;
+    }
     bool settled(uint32_t rec) {
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
@@ -2143,25 +2163,17 @@ TEST_F(SettleRun, APurchaseIsSettledUnderTheSuppliersDocument) {
     const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
     const double vat = db::field_num(h, "kw_podatku");
     ASSERT_GT(gross, 0);
-    clear_settlements();
-    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    terminal.key(platform::term::K_CTRL_W);  // the settlement window
     kind_ = "Pz ";
-    run("Wybo`r numeru dokumentu", odn, 5);
+    settle_anew(odn);
     EXPECT_TRUE(settled(pz));
-    db::WorkArea& r = area("rozrach");
-    int rows = 0;
-    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-        r.go_to(i);
-        if (r.table().deleted()) continue;
-        ++rows;
-        EXPECT_EQ(db::field_text(r, "oper_kier"), "z");
-        EXPECT_EQ(db::field_text(r, "dokument"), "Fz ");
-        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FV/123/2024");
-        EXPECT_NEAR(db::field_num(r, "wartosc"), gross, 0.005);
-        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), vat, 0.005);
-    }
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(each_settlement([&](db::WorkArea& r) {
+                  EXPECT_EQ(db::field_text(r, "oper_kier"), "z");
+                  EXPECT_EQ(db::field_text(r, "dokument"), "Fz ");
+                  EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FV/123/2024");
+                  EXPECT_NEAR(db::field_num(r, "wartosc"), gross, 0.005);
+                  EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), vat, 0.005);
+              }),
+              1);
 }
 
 // A purchase correction of a kind in the purchase register (stock effect "5", VAT meaning "1",
@@ -2191,24 +2203,16 @@ TEST_F(SettleRun, APurchaseCorrectionNamesTheDocumentItCorrects) {
         db::WorkArea& h = area("naglowek");
         h.go_to(pz);
         const std::string odn = db::field_text(h, "odnosnik");
-        clear_settlements();
-        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-        terminal.key(platform::term::K_CTRL_W);  // the settlement window
         kind_ = "Pz ";
-        run("Wybo`r numeru dokumentu", odn, 5);
+        settle_anew(odn);
         EXPECT_TRUE(settled(pz));
-        db::WorkArea& r = area("rozrach");
-        int rows = 0;
-        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-            r.go_to(i);
-            if (r.table().deleted()) continue;
-            ++rows;
-            EXPECT_EQ(db::field_text(r, "dokument"), "Ko ");
-            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FVK/7/2024");
-            EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
-            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_zewn")), c.nr_zewn);
-        }
-        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(each_settlement([&](db::WorkArea& r) {
+                      EXPECT_EQ(db::field_text(r, "dokument"), "Ko ");
+                      EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FVK/7/2024");
+                      EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
+                      EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_zewn")), c.nr_zewn);
+                  }),
+                  1);
     }
 }
 
@@ -2484,19 +2488,11 @@ TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
         h.go_to(rec);
         const std::string kontrahent = db::field_text(h, "kontrahent");
         ASSERT_NE(kontrahent, "    77");
-        clear_settlements();
-        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-        terminal.key(platform::term::K_CTRL_W);  // the settlement window
-        run("Wybo`r numeru dokumentu", odn, 5);
-        db::WorkArea& r = area("rozrach");
-        int found = 0;
-        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-            r.go_to(i);
-            if (r.table().deleted()) continue;
-            ++found;
-            EXPECT_EQ(db::field_text(r, "kontrahent"), to_payer ? "    77" : kontrahent);
-        }
-        EXPECT_EQ(found, 1);
+        settle_anew(odn);
+        EXPECT_EQ(each_settlement([&](db::WorkArea& r) {
+                      EXPECT_EQ(db::field_text(r, "kontrahent"), to_payer ? "    77" : kontrahent);
+                  }),
+                  1);
     }
 }
 
@@ -2518,21 +2514,12 @@ TEST_F(SettleRun, APurchaseWithAPayerIsSettledUnderItsSupplier) {
     const std::string odn = db::field_text(h, "odnosnik");
     const std::string supplier = db::field_text(h, "kontrahent");
     ASSERT_NE(supplier, "    77");
-    clear_settlements();
-    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    terminal.key(platform::term::K_CTRL_W);  // the settlement window
     kind_ = "Pz ";
-    run("Wybo`r numeru dokumentu", odn, 5);
+    settle_anew(odn);
     EXPECT_TRUE(settled(pz));
-    db::WorkArea& r = area("rozrach");
-    int rows = 0;
-    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-        r.go_to(i);
-        if (r.table().deleted()) continue;
-        ++rows;
-        EXPECT_EQ(db::field_text(r, "kontrahent"), supplier);
-    }
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(each_settlement(
+                  [&](db::WorkArea& r) { EXPECT_EQ(db::field_text(r, "kontrahent"), supplier); }),
+              1);
 }
 
 // The amount still to be paid on a document: its settlement's, found under the supplier's
@@ -2826,8 +2813,8 @@ TEST_F(FkRun, AnInternalIssueIsValuedByTheValuationSetting) {
     const Issue is = march_issue();
     ASSERT_NE(is.line, 0u);
     ASSERT_EQ(db::field_num(area("pozycje"), "cena_sp"), 5.00);
-    for (const auto& [sp_cfk, sp] : {std::pair<int, double>{1, 9.00}, {2, 15.00}, {3, 9.00},
-                                     {4, 9.00}}) {
+    for (const auto& [sp_cfk, sp] :
+         {std::pair<int, double>{1, 9.00}, {2, 15.00}, {3, 9.00}, {4, 9.00}}) {
         SCOPED_TRACE(sp_cfk);
         set("sp_cfk", Value(sp_cfk));
         put(is.header, "do_fk", Value(0));
@@ -2852,8 +2839,10 @@ TEST_F(FkRun, AnInternalDocumentsGoodsAccountsAreTheInternalOnesAtTheValuation) 
     const Issue is = march_issue();
     ASSERT_NE(is.line, 0u);
     for (const auto& [konto, operacja, kod] :
-         {std::tuple<const char*, const char*, double>{"330", "w", 1}, {"340", "w", 2},
-          {"700", "s", 1}, {"600", "z", 1}})
+         {std::tuple<const char*, const char*, double>{"330", "w", 1},
+          {"340", "w", 2},
+          {"700", "s", 1},
+          {"600", "z", 1}})
         add("matkonta", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"rok", Value("2024")},
