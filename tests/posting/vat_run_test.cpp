@@ -2813,8 +2813,8 @@ TEST_F(FkRun, AnInternalIssueIsValuedByTheValuationSetting) {
     const Issue is = march_issue();
     ASSERT_NE(is.line, 0u);
     ASSERT_EQ(db::field_num(area("pozycje"), "cena_sp"), 5.00);
-    for (const auto& [sp_cfk, sp] :
-         {std::pair<int, double>{1, 9.00}, {2, 15.00}, {3, 9.00}, {4, 9.00}}) {
+    for (const auto& [sp_cfk, sp] : {std::pair<int, double>{1, 9.00}, {2, 15.00}, {3, 9.00},
+                                     {4, 9.00}}) {
         SCOPED_TRACE(sp_cfk);
         set("sp_cfk", Value(sp_cfk));
         put(is.header, "do_fk", Value(0));
@@ -2839,10 +2839,8 @@ TEST_F(FkRun, AnInternalDocumentsGoodsAccountsAreTheInternalOnesAtTheValuation) 
     const Issue is = march_issue();
     ASSERT_NE(is.line, 0u);
     for (const auto& [konto, operacja, kod] :
-         {std::tuple<const char*, const char*, double>{"330", "w", 1},
-          {"340", "w", 2},
-          {"700", "s", 1},
-          {"600", "z", 1}})
+         {std::tuple<const char*, const char*, double>{"330", "w", 1}, {"340", "w", 2},
+          {"700", "s", 1}, {"600", "z", 1}})
         add("matkonta", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"rok", Value("2024")},
