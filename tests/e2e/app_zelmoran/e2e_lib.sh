@@ -1780,6 +1780,15 @@ save_rest_order_to_the_end() {
   e2e_expect_end 0
 }
 
+# In a new document's header: the customer AGRO15 chosen from the customers' list (F4).
+customer_agro15() {
+  wait_for "F2-Kontr/dok,F3/F4-Kontr"
+  keys F4
+  wait_for "AGRO15"
+  keys Enter
+  wait_for "Kontrahent: AGRO15"
+}
+
 # From the menu: the advance invoice's header for AGRO15 up to the chain question.
 advance_header() {
   if ! on_screen "═Faktury zaliczkowe═"; then
@@ -1794,11 +1803,7 @@ advance_header() {
   wait_for "Wystawienie"
   keys Home Down Down
   keys Enter
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
+  customer_agro15
   keys Enter
   wait_for "Dokument Fa"
   keys Enter
