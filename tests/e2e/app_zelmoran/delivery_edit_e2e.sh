@@ -19,24 +19,7 @@ dated_invoice_kind A000005 T000001 T000003
 
 # The delivery document: its header as proposed, then saved from its item browse.
 delivered=""
-delivery() {
-  local n shot
-  [ -z "$delivered" ] || { sleep 0.2; return 0; }
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]] &&
-      [[ $shot == *"A000005"* ]]; then
-      settled
-      delivered=1
-      to_save_choice
-      keys Enter
-      return 0
-    fi
-    keys Enter
-    settled
-  done
-  e2e_fail "the delivery document's items did not open"
-}
+delivery() { delivery_saved_at "A000005"; }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 open_document_register
