@@ -1780,6 +1780,19 @@ save_rest_order_to_the_end() {
   e2e_expect_end 0
 }
 
+# A document's packaging window (Ctrl+F5) while it has no packaging: a new line, the packaging
+# $1 picked in the packaging list its code opens.
+new_packaging_line() {
+  keys C-F5
+  wait_for "Czy dodać nowe opakowanie ?"
+  keys T
+  wait_for "Wprowadź dane opakowania"
+  type_text "$1"
+  keys Enter
+  wait_for "[Wg skrótu]"
+  keys Enter
+}
+
 # In a new document's header: the customer AGRO15 chosen from the customers' list (F4).
 customer_agro15() {
   wait_for "F2-Kontr/dok,F3/F4-Kontr"

@@ -27,14 +27,7 @@ before="$(stock_of "$crate")"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_purchase "FZ 91/2026"
-keys C-F5
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "$crate"
-keys Enter
-wait_for "[Wg skrótu]"
-keys Enter
+new_packaging_line "$crate"
 # The crate's lots: none taken.
 wait_for "Ilość towaru       Cena zakupu"
 keys Escape
