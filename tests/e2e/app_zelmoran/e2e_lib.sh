@@ -1780,6 +1780,21 @@ save_rest_order_to_the_end() {
   e2e_expect_end 0
 }
 
+# A stocktaking count sheet saved from its browse (Ctrl+W) as it is, printed in its first format
+# to no device, until the main menu; the answers given ("text|keys") follow the save's own.
+save_count_sheet() {
+  keys C-w
+  answer_until "$MAIN_MENU" \
+    "Czy zapisać dane ?|T" \
+    "Czy dokonać sumowania powtarzających się pozycji ?|N" \
+    "Czy pomijać przy zapisie zerowe pozycje ?|T" \
+    "═Pierwszy format dokumentu═|Enter" \
+    "Informacje dodatkowe|C-w" \
+    "Liczba egzemplarzy|Escape" \
+    "Urządzenie wyjściowe|Escape" \
+    "$@"
+}
+
 # A document's packaging window (Ctrl+F5) while it has no packaging: a new line, the packaging
 # $1 picked in the packaging list its code opens.
 new_packaging_line() {
