@@ -1349,6 +1349,24 @@ add_sys600_register() {
   keys Escape
 }
 
+# At the question of a new device: a POSNET register (the eighth kind) of the model Neo XL EJ
+# (the fifth of its list, F2) named $1, its form left with Ctrl+W.
+add_posnet_neo_register() {
+  wait_for "Czy dopisać nowe urządzenie ?"
+  keys T
+  pick_kind 8
+  keys Enter
+  wait_for "Parametry POSNET"
+  type_text "$1"
+  keys Enter
+  keys F2
+  wait_for "Neo XL EJ"
+  keys Down Down Down Down
+  keys Enter
+  wait_for "Kasa: Neo"
+  keys C-w
+}
+
 # Picks the goods of the row $1 rows below the first one of the goods list (the demo's goods
 # in code order: A000004, A000005, A000007, A000010, ...) and waits for the code $2 to be
 # current on the card below the list.
