@@ -752,6 +752,20 @@ class FkRun : public VatRun {
         db::_close_set("FK_STAT");
         VatRun::TearDown();
     }
+    // The 2024 goods account of the goods in warehouse 1 for the operation: the account, its side
+    // and the amount code, for the whole amount.
+    void goods_account(const char* mat, const char* konto, const char* operacja, const char* strona,
+                       double kod) {
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
+                         {"konto", Value(konto)},
+                         {"operacja", Value(operacja)},
+                         {"strona", Value(strona)},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(kod)}});
+    }
     struct Posted {
         int rows = 0;
         double amount = 0;
@@ -2699,15 +2713,7 @@ TEST_F(FkRun, AGoodsAccountTakesALineAtTheValueOfItsLots) {
     ASSERT_NE(is.header, 0u);
     ASSERT_NE(is.line, 0u);
     for (const auto& [konto, kod] : {std::pair<const char*, double>{"330", 1}, {"340", 2}})
-        add("matkonta", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rok", Value("2024")},
-                         {"klucz", Value(platform::padr("A", 13) + "  1")},
-                         {"konto", Value(konto)},
-                         {"operacja", Value("w")},
-                         {"strona", Value("w")},
-                         {"procent", Value(100.0)},
-                         {"kod_kwoty", Value(kod)}});
+        goods_account("A", konto, "w", "w", kod);
     struct Case {
         const char* what;
         double ilosc, cena, il_analit;
@@ -2783,16 +2789,7 @@ TEST_F(FkRun, ASalesLineGoesToItsValuationAccountAtItsOwnValue) {
     set("sp_fktowar", Value(3));
     set("sp_cfk", Value(2));
     set("sp_ceny", Value(false));
-    for (const char* mat : {"A", "B"})
-        add("matkonta", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rok", Value("2024")},
-                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
-                         {"konto", Value("700")},
-                         {"operacja", Value("s")},
-                         {"strona", Value("m")},
-                         {"procent", Value(100.0)},
-                         {"kod_kwoty", Value(2)}});
+    for (const char* mat : {"A", "B"}) goods_account(mat, "700", "s", "m", 2);
     run("Wybo`r numeru dokumentu", odn, 2);
     const auto rows = fk_amounts(odn, "konto");
     ASSERT_EQ(rows.count("700"), 1u);
@@ -2841,15 +2838,7 @@ TEST_F(FkRun, AnInternalDocumentsGoodsAccountsAreTheInternalOnesAtTheValuation) 
     for (const auto& [konto, operacja, kod] :
          {std::tuple<const char*, const char*, double>{"330", "w", 1}, {"340", "w", 2},
           {"700", "s", 1}, {"600", "z", 1}})
-        add("matkonta", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rok", Value("2024")},
-                         {"klucz", Value(platform::padr("A", 13) + "  1")},
-                         {"konto", Value(konto)},
-                         {"operacja", Value(operacja)},
-                         {"strona", Value("w")},
-                         {"procent", Value(100.0)},
-                         {"kod_kwoty", Value(kod)}});
+        goods_account("A", konto, operacja, "w", kod);
     struct Case {
         const char *magazyn, *oper_kier;
         int sp_cfk;
