@@ -1826,15 +1826,6 @@ new_packaging_line() {
   keys Enter
 }
 
-# In a new document's header: the customer AGRO15 chosen from the customers' list (F4).
-customer_agro15() {
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
-}
-
 # From the menu: the advance invoice's header for AGRO15 up to the chain question.
 advance_header() {
   if ! on_screen "═Faktury zaliczkowe═"; then
