@@ -1826,6 +1826,27 @@ new_packaging_line() {
   keys Enter
 }
 
+# The packaging form of the window's line left with Ctrl+W: where the code's check offers the
+# lots' list again, it is answered with the key $1 (Enter takes the lot's price, Escape keeps the
+# price typed) and the form left; then the packaging window stands.
+leave_packaging_form() {
+  local i
+  keys C-w
+  for ((i = 0; i < 100; i++)); do
+    if on_screen "Ilość towaru       Cena zakupu"; then
+      keys "$1"
+      wait_gone "Ilość towaru       Cena zakupu"
+      settled
+      on_screen "Wprowadź dane opakowania" && keys C-w
+      break
+    fi
+    on_screen "Wprowadź dane opakowania" || break
+    sleep 0.05
+  done
+  wait_gone "Wprowadź dane opakowania"
+  wait_for "Opakowania zwrotne"
+}
+
 # From the menu: the advance invoice's header for AGRO15 up to the chain question.
 advance_header() {
   if ! on_screen "═Faktury zaliczkowe═"; then

@@ -41,20 +41,7 @@ type_text 50
 sleep 0.4 # a digit typed waits for a scanner burst
 keys Enter
 # Leaving the price field opens the lots again: the same price kept, the form left.
-keys C-w
-for ((i = 0; i < 100; i++)); do
-  if on_screen "Ilość towaru       Cena zakupu"; then
-    keys Enter
-    wait_gone "Ilość towaru       Cena zakupu"
-    settled
-    on_screen "Wprowadź dane opakowania" && keys C-w
-    break
-  fi
-  on_screen "Wprowadź dane opakowania" || break
-  sleep 0.05
-done
-wait_gone "Wprowadź dane opakowania"
-wait_for "Opakowania zwrotne"
+leave_packaging_form Enter
 screen_line "$crate" | grep -qE "│ +50\.000 │" || e2e_fail "the window does not show 50 crates: $(screen)"
 keys Escape
 wait_gone "Opakowania zwrotne"

@@ -45,20 +45,7 @@ type_text 9.37
 keys Enter
 settled
 # Leaving the form: the code's check may offer the lots again, left with the price typed.
-keys C-w
-for ((i = 0; i < 100; i++)); do
-  if on_screen "Ilość towaru       Cena zakupu"; then
-    keys Escape
-    wait_gone "Ilość towaru       Cena zakupu"
-    settled
-    on_screen "Wprowadź dane opakowania" && keys C-w
-    break
-  fi
-  on_screen "Wprowadź dane opakowania" || break
-  sleep 0.05
-done
-wait_gone "Wprowadź dane opakowania"
-wait_for "Opakowania zwrotne"
+leave_packaging_form Escape
 screen_line "$crate" | grep -qE "│ +4\.000 │" || e2e_fail "the window does not show 4 crates: $(screen)"
 screen_line "$crate" | grep -qF "37.48" || e2e_fail "the window does not value them 4 x 9.37: $(screen)"
 keys Escape
