@@ -76,3 +76,14 @@ delivery_saved_at() {
   done
   e2e_fail "the delivery document's items did not open"
 }
+
+# The sales document saved, its delivery documents made when the save offers them; the one that
+# comes is saved as proposed by the script's own delivery step. Fails when none was offered.
+save_with_delivery() {
+  SAVE_ANSWERS=("Utworzyć dokumenty dostawy dla tego dokumentu?|T"
+    "Enter-Potwierdzenie,PgUp-Początek okna,Esc-Rezygnacja|Enter"
+    "F8-Formy płatności,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja|C-w"
+    "${SAVE_ANSWERS[@]}" "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2|@delivery")
+  save_invoice
+  [ -n "$delivered" ] || e2e_fail "no delivery document was offered"
+}

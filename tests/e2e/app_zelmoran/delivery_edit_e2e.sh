@@ -33,12 +33,7 @@ to_items
 date_line 20122026
 date_line 20122026
 date_line 20122026
-SAVE_ANSWERS=("Utworzyć dokumenty dostawy dla tego dokumentu?|T"
-  "Enter-Potwierdzenie,PgUp-Początek okna,Esc-Rezygnacja|Enter"
-  "F8-Formy płatności,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja|C-w"
-  "${SAVE_ANSWERS[@]}" "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2|@delivery")
-save_invoice
-[ -n "$delivered" ] || e2e_fail "no delivery document was offered"
+save_with_delivery
 
 "$PY" - "$data" "$work/before.txt" <<'PY' || e2e_fail "the goods were not issued once"
 import sys

@@ -23,12 +23,7 @@ delivery() { delivery_saved_at "│  1│ A000005"; }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 dated_sale_for_agro15
-SAVE_ANSWERS=("Utworzyć dokumenty dostawy dla tego dokumentu?|T"
-  "Enter-Potwierdzenie,PgUp-Początek okna,Esc-Rezygnacja|Enter"
-  "F8-Formy płatności,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja|C-w"
-  "${SAVE_ANSWERS[@]}" "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2|@delivery")
-save_invoice
-[ -n "$delivered" ] || e2e_fail "no delivery document was offered"
+save_with_delivery
 
 # The delivery document's number, as the outside reader finds it.
 nr="$("$PY" - "$data" <<'PY'
