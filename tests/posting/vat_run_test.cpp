@@ -137,6 +137,12 @@ class VatRun : public StockReports {
         t.table().unlock_record(rec);
     }
     // The main items (not the lot shares) of a document: their records.
+    // The reference of the header at rec; NAGLOWEK is left standing on it.
+    std::string reference_of(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_text(h, "odnosnik");
+    }
     std::vector<uint32_t> main_items(const std::string& odn) {
         std::vector<uint32_t> out;
         db::WorkArea& p = area("pozycje");
@@ -1503,9 +1509,7 @@ TEST_F(FkRun, APurchaseIsPostedWithItsNetAndVat) {
     kind_ = "Pz ";
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "do_fk", Value(0));
     double net = 0;
     db::WorkArea& p = area("pozycje");
@@ -1624,9 +1628,7 @@ TEST_F(BookRun, APurchaseIsEnteredByTheColumnsOfItsLines) {
         kind_ = "Pz ";
         const uint32_t pz = header_of("Pz ");
         ASSERT_NE(pz, 0u);
-        db::WorkArea& h = area("naglowek");
-        h.go_to(pz);
-        const std::string odn = db::field_text(h, "odnosnik");
+        const std::string odn = reference_of(pz);
         put(pz, "lp", Value(0));
         put(pz, "kol_ks", Value(0));
         std::map<int, double> expected;
@@ -2171,9 +2173,8 @@ TEST_F(SettleRun, APurchaseIsSettledUnderTheSuppliersDocument) {
                         {"rozrach", Value(false)},
                         {"data_plat", Value(make_date(2024, 4, 15))}})
         put(pz, f, v);
+    const std::string odn = reference_of(pz);
     db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
     const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
     const double vat = db::field_num(h, "kw_podatku");
     ASSERT_GT(gross, 0);
@@ -2214,9 +2215,7 @@ TEST_F(SettleRun, APurchaseCorrectionNamesTheDocumentItCorrects) {
                             {"rozrach", Value(false)},
                             {"data_plat", Value(make_date(2024, 4, 15))}})
             put(pz, f, v);
-        db::WorkArea& h = area("naglowek");
-        h.go_to(pz);
-        const std::string odn = db::field_text(h, "odnosnik");
+        const std::string odn = reference_of(pz);
         kind_ = "Pz ";
         settle_anew(odn);
         EXPECT_TRUE(settled(pz));
@@ -2237,9 +2236,7 @@ TEST_F(VatRun, APurchaseEntersTheDeductionGroupsOfItsLines) {
     mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"vat", "0"}});
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "do_vat", Value(0));
     double bezp = 0, rozl = 0;
     db::WorkArea& p = area("pozycje");
@@ -2292,9 +2289,7 @@ TEST_F(VatRun, APurchasePostedUnderTheSalesRatesTakesThePurchaseRates) {
     mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"vat", "0"}});
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "do_vat", Value(0));
     double bezp = 0;
     db::WorkArea& p = area("pozycje");
@@ -2420,9 +2415,7 @@ TEST_F(BookRun, APriceCorrectionEntersTheChangeOfPriceOfItsLines) {
     mark_kind("Pz ", {{"magazyn", "5"}});
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "lp", Value(0));
     put(pz, "kol_ks", Value(0));
     double expected = 0;
@@ -2523,9 +2516,8 @@ TEST_F(SettleRun, APurchaseWithAPayerIsSettledUnderItsSupplier) {
                         {"platnik", Value("    77")},
                         {"data_plat", Value(make_date(2024, 4, 15))}})
         put(pz, f, v);
+    const std::string odn = reference_of(pz);
     db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
     const std::string supplier = db::field_text(h, "kontrahent");
     ASSERT_NE(supplier, "    77");
     kind_ = "Pz ";
@@ -2632,9 +2624,7 @@ TEST_F(FkRun, AnInternalDocumentsValuesAreItsLinesAtTheirPrices) {
     march();
     const uint32_t ww = header_of("Ww ");
     ASSERT_NE(ww, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(ww);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(ww);
     double expected = 0;
     db::WorkArea& p = area("pozycje");
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
@@ -3083,9 +3073,7 @@ TEST_F(VatRun, AReceiptOfGoodsEntersTheRegisterOfTheSuppliersDocumentsKind) {
     put(pz, "do_vat", Value(0));
     put(pz, "dok_obcego", Value("Fz "));
     put(pz, "nr_obcego", Value("FZ/7"));
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     double net = 0;
     db::WorkArea& p = area("pozycje");
     for (uint32_t r : main_items(odn)) {
