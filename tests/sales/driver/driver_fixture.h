@@ -57,6 +57,16 @@ class DriverSave : public EngineTest {
         db::set_deleted(deleted_before_);
         EngineTest::TearDown();
     }
+    // The crate SKRZ in warehouse 1, packaging whose card keeps its sale price gross: 5.00 at
+    // 23 % ("S"); with its lot of 20 at 63.90.
+    void crate_kept_gross() {
+        card("SKRZ", 1, 0, 20,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("S")},
+              {"czy_brut", Value(true)},
+              {"cena1", Value(5.00)}});
+        lot("SKRZ", 1, 63.90, 20, 1);
+    }
     // Sets the posting marks of the document kind (every record of it in DOKUMENT).
     void mark_kind(const char* kind,
                    std::initializer_list<std::pair<const char*, const char*>> marks) {

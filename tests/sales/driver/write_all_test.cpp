@@ -1481,12 +1481,7 @@ TEST_F(DriverSave, ACrateKeptGrossReachesTheBalanceAtTheCardsGrossPrice) {
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     set("sp_kntopak", Value(true));
     set("sp_ceny", Value(false));
-    card("SKRZ", 1, 0, 20,
-         {{"grupa", Value("o")},
-          {"vat_symbol", Value("S")},
-          {"czy_brut", Value(true)},
-          {"cena1", Value(5.00)}});
-    lot("SKRZ", 1, 63.90, 20, 1);
+    crate_kept_gross();
     begin();
     area("tymczas").table().zap();
     lines({{"SKRZ", 2, 4.07}});
@@ -1509,12 +1504,7 @@ TEST_F(DriverSave, ACrateKeptGrossComesBackToTheCardsGrossPriceWhenTheInvoiceTur
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     set("sp_kntopak", Value(true));
     set("sp_ceny", Value(false));
-    card("SKRZ", 1, 0, 20,
-         {{"grupa", Value("o")},
-          {"vat_symbol", Value("S")},
-          {"czy_brut", Value(true)},
-          {"cena1", Value(5.00)}});
-    lot("SKRZ", 1, 63.90, 20, 1);
+    crate_kept_gross();
     card("TOW", 1, 0, 20, {{"vat_symbol", Value("S")}});
     lot("TOW", 1, 2.00, 20, 1);
     begin();
