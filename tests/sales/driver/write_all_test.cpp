@@ -1455,14 +1455,7 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
     for (const bool sp_ceny : {true, false}) {
         SCOPED_TRACE(sp_ceny ? "without price history" : "with price lots");
         set("sp_ceny", Value(sp_ceny));
-        begin();
-        area("tymczas").table().zap();
-        lines({{"SKRZ", 3, 1.05}});
-        db::WorkArea& t = area("tymczas");
-        t.go_top();
-        db::put_field(t, "grupa", Value("o"));
-        ASSERT_TRUE(save());
-        state_.reset();
+        ASSERT_TRUE(crates_sold(3, 1.05));
         if (sp_ceny) {
             EXPECT_TRUE(rows().empty()) << ::testing::PrintToString(rows());
         } else {
@@ -1482,14 +1475,7 @@ TEST_F(DriverSave, ACrateKeptGrossReachesTheBalanceAtTheCardsGrossPrice) {
     set("sp_kntopak", Value(true));
     set("sp_ceny", Value(false));
     crate_kept_gross();
-    begin();
-    area("tymczas").table().zap();
-    lines({{"SKRZ", 2, 4.07}});
-    db::WorkArea& t = area("tymczas");
-    t.go_top();
-    db::put_field(t, "grupa", Value("o"));
-    ASSERT_TRUE(save());
-    state_.reset();
+    ASSERT_TRUE(crates_sold(2, 4.07));
     ASSERT_EQ(live("knt_opak").size(), 1u);
     db::WorkArea& k = area("knt_opak");
     k.go_to(live("knt_opak").front());
