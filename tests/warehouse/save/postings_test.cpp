@@ -134,16 +134,6 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_czas", db::field_value(n, "czas"));
         mv::assign("_operator", db::field_value(n, "operator"));
     }
-    // The kind of a return to the supplier, "Zd ", settled.
-    void return_kind() {
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Zd ")},
-                         {"nazwa_dok", Value("Zwrot do dostawcy")},
-                         {"oper_kier", Value("z")},
-                         {"magazyn", Value("4")},
-                         {"rozrach", Value("1")}});
-    }
     // The stored document n stands on opened again: its header's values in the editor's.
     void stored_opened_again(db::WorkArea& n) {
         for (const auto& [var, field] :
@@ -953,7 +943,7 @@ TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
     purchase();
     wh_state_.reset();
     area("tymczas").table().zap();
-    return_kind();
+    return_kind("rozrach", "1");
     begin_wh("5");
     mv::assign("_dok_obcy", Value("Fo "));
     mv::assign("_nr_obcy", Value("FZK 1/2024"));
@@ -1006,7 +996,7 @@ TEST_F(WarehousePostings, AReturnsEntryNamesTheDocumentItsHeaderCorrectsAndLeave
         SCOPED_TRACE(std::string(c.window ? "window " : "") + c.kzp_numer);
         TearDown();
         SetUp();
-        return_kind();
+        return_kind("rozrach", "1");
         const std::string bought = db::field_text(purchase(), "odnosnik");
         wh_state_.reset();
         // The return typed, or its stored header opened again (at rec) naming kzp_numer.
@@ -1056,7 +1046,7 @@ TEST_F(WarehousePostings, AReturnsEntryNamesTheDocumentItsHeaderCorrectsAndLeave
 // the return deleted with its settlement ("Usuna`c` wszystkie") takes off only its own -6.15:
 // the purchase's entry owes its 33.83 again.
 TEST_F(WarehousePostings, AReturnJoinedToThePurchasesEntryLeavesItThePurchasesWhenDeleted) {
-    return_kind();
+    return_kind("rozrach", "1");
     const std::string bought = db::field_text(purchase(), "odnosnik");
     wh_state_.reset();
     auto save_return = [&](uint32_t rec, const char* kzp_numer) {
