@@ -134,6 +134,18 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_czas", db::field_value(n, "czas"));
         mv::assign("_operator", db::field_value(n, "operator"));
     }
+    // Each live settlement entry of the document odn given to the check; how many there are.
+    int each_entry_of(const std::string& odn, const std::function<void(db::WorkArea&)>& check) {
+        db::WorkArea& r = area("rozrach");
+        int found = 0;
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (db::field_text(r, "vat_odn") != odn) continue;
+            ++found;
+            check(r);
+        }
+        return found;
+    }
     // The stored document n stands on opened again: its header's values in the editor's.
     void stored_opened_again(db::WorkArea& n) {
         for (const auto& [var, field] :
@@ -797,16 +809,12 @@ TEST_F(WarehousePostings, APurchaseWithoutPaymentDateFallsDueItsTermAfterItsDate
         EXPECT_EQ(keys().pending(), 0u);
         db::WorkArea& n = last_purchase();
         const std::string odn = db::field_text(n, "odnosnik");
-        db::WorkArea& r = area("rozrach");
-        int found = 0;
-        for (uint32_t rec : live("rozrach")) {
-            r.go_to(rec);
-            if (db::field_text(r, "vat_odn") != odn) continue;
-            ++found;
-            EXPECT_EQ(db::field_value(r, "data_plat").date().jd,
-                      platform::make_date(2024, 3, 29).jd);
-        }
-        EXPECT_EQ(found, 1);
+        EXPECT_EQ(each_entry_of(odn,
+                                [](db::WorkArea& r) {
+                                    EXPECT_EQ(db::field_value(r, "data_plat").date().jd,
+                                              platform::make_date(2024, 3, 29).jd);
+                                }),
+                  1);
         wh_state_.reset();
         t.table().zap();
     }
@@ -1005,19 +1013,17 @@ TEST_F(WarehousePostings, AReturnsEntryNamesTheDocumentItsHeaderCorrectsAndLeave
         };
         // The return's entries: its own -6.15 once, naming what is given.
         auto expect_return = [&](const std::string& odn, const std::string& nr_zewn) {
-            db::WorkArea& r = area("rozrach");
-            int found = 0;
-            for (uint32_t rec : live("rozrach")) {
-                r.go_to(rec);
-                if (db::field_text(r, "vat_odn") != odn) continue;
-                ++found;
-                EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZK 1/2024");
-                EXPECT_NEAR(db::field_num(r, "wartosc"), -6.15, 0.001);
-                EXPECT_NEAR(db::field_num(r, "do_zaplaty"), -6.15, 0.001);
-                EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
-                EXPECT_EQ(platform::rtrim(db::field_text(r, "nr_zewn")), nr_zewn);
-            }
-            EXPECT_EQ(found, 1);
+            EXPECT_EQ(each_entry_of(odn,
+                                    [&](db::WorkArea& r) {
+                                        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")),
+                                                  "FZK 1/2024");
+                                        EXPECT_NEAR(db::field_num(r, "wartosc"), -6.15, 0.001);
+                                        EXPECT_NEAR(db::field_num(r, "do_zaplaty"), -6.15, 0.001);
+                                        EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
+                                        EXPECT_EQ(platform::rtrim(db::field_text(r, "nr_zewn")),
+                                                  nr_zewn);
+                                    }),
+                      1);
             EXPECT_NEAR(ledger("rozrach", bought, "do_zaplaty").amount, 33.83, 0.001);
         };
         const std::string odn = save_return(0, c.kzp_numer);
