@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/services.h"
@@ -550,6 +551,14 @@ struct PriceKeyedRows {
         t.go_to(r);
         return !t.table().deleted() && get("zaklad").as_str() == suite::zaklad();
     }
+    // A side of the row, the card its goods, warehouse and price fields name: the price key it
+    // has, and the one the switch gives it.
+    std::pair<long long, long long> card_side(const SwitchedCards& after, std::string_view goods,
+                                              std::string_view store,
+                                              std::string_view price) const {
+        const long long p = card_price_key(get(price));
+        return {p, after.one(SwitchedCards::goods(get(goods), get(store)), p)};
+    }
 };
 
 std::string keyed_row_key(const PriceKeyedRows& f, std::initializer_list<const char*> fields,
@@ -665,12 +674,8 @@ void follow_packaging_links(db::WorkArea& w, const SwitchedCards& after) {
         }
     for (uint32_t r = 1; r <= n; ++r) {
         if (!f.ours(r)) continue;
-        const long long pm = card_price_key(f.get("cen_mat")),
-                        po = card_price_key(f.get("cen_opak"));
-        const long long tm =
-            after.one(SwitchedCards::goods(f.get("material"), f.get("mag_mat")), pm);
-        const long long to =
-            after.one(SwitchedCards::goods(f.get("opakowanie"), f.get("mag_opak")), po);
+        const auto [pm, tm] = f.card_side(after, "material", "mag_mat", "cen_mat");
+        const auto [po, to] = f.card_side(after, "opakowanie", "mag_opak", "cen_opak");
         if (tm == pm && to == po) continue;
         have.erase(key(pm, po));
         const int nr = static_cast<int>(val(f.get("nr_pow").as_str()));
@@ -706,11 +711,8 @@ void follow_substitutes(db::WorkArea& w, const SwitchedCards& after) {
             have[key(card_price_key(f.get("cena")), card_price_key(f.get("cen_zam")))] = r;
     for (uint32_t r = 1; r <= n; ++r) {
         if (!f.ours(r)) continue;
-        const long long pg = card_price_key(f.get("cena")), ps = card_price_key(f.get("cen_zam"));
-        const long long tg =
-            after.one(SwitchedCards::goods(f.get("material"), f.get("magazyn")), pg);
-        const long long ts =
-            after.one(SwitchedCards::goods(f.get("zamiennik"), f.get("mag_zam")), ps);
+        const auto [pg, tg] = f.card_side(after, "material", "magazyn", "cena");
+        const auto [ps, ts] = f.card_side(after, "zamiennik", "mag_zam", "cen_zam");
         if (tg == pg && ts == ps) continue;
         have.erase(key(pg, ps));
         if (have.count(key(tg, ts))) {

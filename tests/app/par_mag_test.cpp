@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <tuple>
@@ -126,6 +127,40 @@ class ParMag : public AppTest {
             suite::put(w, "cena", Value(cena, 13, 2));
             suite::put(w, "il_zamow", Value(3));
             suite::put(w, "il_blok", Value(3));
+        });
+    }
+
+    // A customer's price-list entry of the goods' card in the warehouse at the price.
+    void price_list_entry(const char* zaklad, const char* cennik, const char* material, int magazyn,
+                          double cena, double cena_sp) {
+        suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value(zaklad));
+            suite::put(w, "cennik", Value(cennik));
+            suite::put(w, "czy_grupa", Value(" "));
+            suite::put(w, "material", Value(material));
+            suite::put(w, "magazyn", Value(magazyn));
+            suite::put(w, "cena", Value(cena, 13, 2));
+            suite::put(w, "cena_sp", Value(cena_sp, 13, 2));
+        });
+    }
+
+    // A branch-1 link number 1 of goods in warehouse 1 at its price to a packaging in a
+    // warehouse at its price, with the quantity when one is given.
+    void packaging_link(const char* material, double cen_mat, const char* opakowanie, int mag_opak,
+                        double cen_opak, std::optional<double> ilosc) {
+        suite::append_to_table(data_folder(), "OPAKOW", [&](db::WorkArea& w) {
+            suite::append(w);
+            suite::put(w, "zaklad", Value("1"));
+            suite::put(w, "material", Value(material));
+            suite::put(w, "mag_mat", Value(1));
+            suite::put(w, "cen_mat", Value(cen_mat, 13, 2));
+            suite::put(w, "typ", Value(" "));
+            suite::put(w, "opakowanie", Value(opakowanie));
+            suite::put(w, "mag_opak", Value(mag_opak));
+            suite::put(w, "cen_opak", Value(cen_opak, 13, 2));
+            if (ilosc) suite::put(w, "ilosc", Value(*ilosc, 13, 5));
+            suite::put(w, "nr_pow", Value("  1"));
         });
     }
 
@@ -328,13 +363,7 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
           {"1", "     1", 3.00, 8.00},
           {"1", "     2", 3.00, 7.00},
           {"2", "     1", 1.00, 6.00}})
-        append("CEN_TOW", {{"zaklad", Value(zaklad)},
-                           {"cennik", Value(list)},
-                           {"czy_grupa", Value(" ")},
-                           {"material", Value("A")},
-                           {"magazyn", Value(1)},
-                           {"cena", price(cena)},
-                           {"cena_sp", price(cena_sp)}});
+        price_list_entry(zaklad, list, "A", 1, cena, cena_sp);
     for (auto [cena, ilosc] : {std::pair<double, double>{5.00, -2}, {0, -3}})
         append("KNT_OPAK", {{"zaklad", Value("1")},
                             {"kontrahent", Value("     7")},
@@ -343,26 +372,8 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
                             {"cena", price(cena)},
                             {"cena_sp", price(1.00)},
                             {"ilosc", Value(ilosc, 13, 5)}});
-    append("OPAKOW", {{"zaklad", Value("1")},
-                      {"material", Value("A")},
-                      {"mag_mat", Value(1)},
-                      {"cen_mat", price(2.00)},
-                      {"typ", Value(" ")},
-                      {"opakowanie", Value("B")},
-                      {"mag_opak", Value(1)},
-                      {"cen_opak", price(5.00)},
-                      {"ilosc", Value(10.0, 13, 5)},
-                      {"nr_pow", Value("  1")}});
-    append("OPAKOW", {{"zaklad", Value("1")},
-                      {"material", Value("A")},
-                      {"mag_mat", Value(1)},
-                      {"cen_mat", price(3.00)},
-                      {"typ", Value(" ")},
-                      {"opakowanie", Value("C")},
-                      {"mag_opak", Value(12)},
-                      {"cen_opak", price(0)},
-                      {"ilosc", Value(6.0, 13, 5)},
-                      {"nr_pow", Value("  1")}});
+    packaging_link("A", 2.00, "B", 1, 5.00, 10.0);
+    packaging_link("A", 3.00, "C", 12, 0, 6.0);
     append("ZAMIEN", {{"zaklad", Value("1")},
                       {"material", Value("A")},
                       {"cena", price(2.00)},
@@ -465,18 +476,7 @@ TEST_F(ParMag, TheEntriesKeyedByACardsPriceFollowTheirCards) {
 // table) does not keep the switch from running: it is open again afterwards, on the switched
 // table, its link at the card's new price.
 TEST_F(ParMag, ALinksTableTheStationHasOpenIsSwitchedAndOpenAgain) {
-    suite::append_to_table(data_folder(), "OPAKOW", [&](db::WorkArea& w) {
-        suite::append(w);
-        suite::put(w, "zaklad", Value("1"));
-        suite::put(w, "material", Value("A"));
-        suite::put(w, "mag_mat", Value(1));
-        suite::put(w, "cen_mat", Value(2.00, 13, 2));
-        suite::put(w, "typ", Value(" "));
-        suite::put(w, "opakowanie", Value("C"));
-        suite::put(w, "mag_opak", Value(12));
-        suite::put(w, "cen_opak", Value(0.0, 13, 2));
-        suite::put(w, "nr_pow", Value("  1"));
-    });
+    packaging_link("A", 2.00, "C", 12, 0, std::nullopt);
     ASSERT_TRUE(db::_open_set("OPAKOW", "S"));
     ASSERT_TRUE(run("s"));
     db::WorkArea* o = db::areas().find("opakow");
@@ -559,16 +559,7 @@ TEST_F(ParMag, APriceListEntryOfACardAboveItsLotsIsOnEveryCardAfterTheSwitchBack
         add(w, "1", "11", "F", 3, 0, 10, "kg");
         add(w, "1", "0 ", "F", 3, 3.00, 7, "");
     });
-    suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
-        suite::append(w);
-        suite::put(w, "zaklad", Value("1"));
-        suite::put(w, "cennik", Value("     1"));
-        suite::put(w, "czy_grupa", Value(" "));
-        suite::put(w, "material", Value("F"));
-        suite::put(w, "magazyn", Value(3));
-        suite::put(w, "cena", Value(0.0, 13, 2));
-        suite::put(w, "cena_sp", Value(9.00, 13, 2));
-    });
+    price_list_entry("1", "     1", "F", 3, 0.0, 9.00);
     ASSERT_TRUE(run("c"));
     ASSERT_TRUE(db::_open_set("CEN_TOW", "S"));
     db::WorkArea& c = *db::areas().find("cen_tow");
@@ -730,16 +721,7 @@ TEST_F(ParMag, KilledRewriteLeavesTheReservationsWithTheirCard) {
         set_taken_and_reserved("A", 3.00, 0, 3);
         order_line_reserving("1", 3.00);
         // A customer's price-list entry of A's card at 3.00, switched with the register.
-        suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
-            suite::append(w);
-            suite::put(w, "zaklad", Value("1"));
-            suite::put(w, "cennik", Value("     1"));
-            suite::put(w, "czy_grupa", Value(" "));
-            suite::put(w, "material", Value("A"));
-            suite::put(w, "magazyn", Value(1));
-            suite::put(w, "cena", Value(3.00, 13, 2));
-            suite::put(w, "cena_sp", Value(8.00, 13, 2));
-        });
+        price_list_entry("1", "     1", "A", 1, 3.00, 8.00);
         killed_switch_at(p.name, p.n);
         if (HasFatalFailure()) return;
         const double at = p.new_expected ? 0 : 3;
@@ -822,16 +804,7 @@ TEST_F(ParMag, TheReservationsTheSwitchMovesNameACardAtTheirPrice) {
 // entry left at 3.00 names no card, and the check says so; one moved with its card to 0 keeps
 // the rule.
 TEST_F(ParMag, APriceListEntryLeftAtAPriceNoCardHasBreaksTheRule) {
-    suite::append_to_table(data_folder(), "CEN_TOW", [&](db::WorkArea& w) {
-        suite::append(w);
-        suite::put(w, "zaklad", Value("1"));
-        suite::put(w, "cennik", Value("     1"));
-        suite::put(w, "czy_grupa", Value(" "));
-        suite::put(w, "material", Value("A"));
-        suite::put(w, "magazyn", Value(1));
-        suite::put(w, "cena", Value(3.00, 13, 2));
-        suite::put(w, "cena_sp", Value(12.00, 13, 2));
-    });
+    price_list_entry("1", "     1", "A", 1, 3.00, 12.00);
     const std::string root = stdfs::path(data_folder()).parent_path().string();
     zel_test::LedgerWatch watch;
     watch.start(root);

@@ -137,6 +137,12 @@ class VatRun : public StockReports {
         t.table().unlock_record(rec);
     }
     // The main items (not the lot shares) of a document: their records.
+    // The reference of the header at rec; NAGLOWEK is left standing on it.
+    std::string reference_of(uint32_t rec) {
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        return db::field_text(h, "odnosnik");
+    }
     std::vector<uint32_t> main_items(const std::string& odn) {
         std::vector<uint32_t> out;
         db::WorkArea& p = area("pozycje");
@@ -752,6 +758,20 @@ class FkRun : public VatRun {
         db::_close_set("FK_STAT");
         VatRun::TearDown();
     }
+    // The 2024 goods account of the goods in warehouse 1 for the operation: the account, its side
+    // and the amount code, for the whole amount.
+    void goods_account(const char* mat, const char* konto, const char* operacja, const char* strona,
+                       double kod) {
+        add("matkonta", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"rok", Value("2024")},
+                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
+                         {"konto", Value(konto)},
+                         {"operacja", Value(operacja)},
+                         {"strona", Value(strona)},
+                         {"procent", Value(100.0)},
+                         {"kod_kwoty", Value(kod)}});
+    }
     struct Posted {
         int rows = 0;
         double amount = 0;
@@ -1096,6 +1116,26 @@ class SettleRun : public VatRun {
         return out;
     }
     void clear_settlements() { delete_all("rozrach"); }
+    // The settlements table emptied, then the run over the document of the reference, its
+    // settlement window accepted at the terminal.
+    void settle_anew(const std::string& odn) {
+        clear_settlements();
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        run("Wybo`r numeru dokumentu", odn, 5);
+    }
+    // Each live settlement given to the check; how many there are.
+    int each_settlement(const std::function<void(db::WorkArea&)>& check) {
+        db::WorkArea& r = area("rozrach");
+        int rows = 0;
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            ++rows;
+            check(r);
+        }
+        return rows;
+    }
     bool settled(uint32_t rec) {
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
@@ -1469,9 +1509,7 @@ TEST_F(FkRun, APurchaseIsPostedWithItsNetAndVat) {
     kind_ = "Pz ";
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "do_fk", Value(0));
     double net = 0;
     db::WorkArea& p = area("pozycje");
@@ -1590,9 +1628,7 @@ TEST_F(BookRun, APurchaseIsEnteredByTheColumnsOfItsLines) {
         kind_ = "Pz ";
         const uint32_t pz = header_of("Pz ");
         ASSERT_NE(pz, 0u);
-        db::WorkArea& h = area("naglowek");
-        h.go_to(pz);
-        const std::string odn = db::field_text(h, "odnosnik");
+        const std::string odn = reference_of(pz);
         put(pz, "lp", Value(0));
         put(pz, "kol_ks", Value(0));
         std::map<int, double> expected;
@@ -2137,31 +2173,22 @@ TEST_F(SettleRun, APurchaseIsSettledUnderTheSuppliersDocument) {
                         {"rozrach", Value(false)},
                         {"data_plat", Value(make_date(2024, 4, 15))}})
         put(pz, f, v);
+    const std::string odn = reference_of(pz);
     db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
     const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
     const double vat = db::field_num(h, "kw_podatku");
     ASSERT_GT(gross, 0);
-    clear_settlements();
-    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    terminal.key(platform::term::K_CTRL_W);  // the settlement window
     kind_ = "Pz ";
-    run("Wybo`r numeru dokumentu", odn, 5);
+    settle_anew(odn);
     EXPECT_TRUE(settled(pz));
-    db::WorkArea& r = area("rozrach");
-    int rows = 0;
-    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-        r.go_to(i);
-        if (r.table().deleted()) continue;
-        ++rows;
-        EXPECT_EQ(db::field_text(r, "oper_kier"), "z");
-        EXPECT_EQ(db::field_text(r, "dokument"), "Fz ");
-        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FV/123/2024");
-        EXPECT_NEAR(db::field_num(r, "wartosc"), gross, 0.005);
-        EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), vat, 0.005);
-    }
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(each_settlement([&](db::WorkArea& r) {
+                  EXPECT_EQ(db::field_text(r, "oper_kier"), "z");
+                  EXPECT_EQ(db::field_text(r, "dokument"), "Fz ");
+                  EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FV/123/2024");
+                  EXPECT_NEAR(db::field_num(r, "wartosc"), gross, 0.005);
+                  EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), vat, 0.005);
+              }),
+              1);
 }
 
 // A purchase correction of a kind in the purchase register (stock effect "5", VAT meaning "1",
@@ -2188,27 +2215,17 @@ TEST_F(SettleRun, APurchaseCorrectionNamesTheDocumentItCorrects) {
                             {"rozrach", Value(false)},
                             {"data_plat", Value(make_date(2024, 4, 15))}})
             put(pz, f, v);
-        db::WorkArea& h = area("naglowek");
-        h.go_to(pz);
-        const std::string odn = db::field_text(h, "odnosnik");
-        clear_settlements();
-        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-        terminal.key(platform::term::K_CTRL_W);  // the settlement window
+        const std::string odn = reference_of(pz);
         kind_ = "Pz ";
-        run("Wybo`r numeru dokumentu", odn, 5);
+        settle_anew(odn);
         EXPECT_TRUE(settled(pz));
-        db::WorkArea& r = area("rozrach");
-        int rows = 0;
-        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-            r.go_to(i);
-            if (r.table().deleted()) continue;
-            ++rows;
-            EXPECT_EQ(db::field_text(r, "dokument"), "Ko ");
-            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FVK/7/2024");
-            EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
-            EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_zewn")), c.nr_zewn);
-        }
-        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(each_settlement([&](db::WorkArea& r) {
+                      EXPECT_EQ(db::field_text(r, "dokument"), "Ko ");
+                      EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FVK/7/2024");
+                      EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
+                      EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_zewn")), c.nr_zewn);
+                  }),
+                  1);
     }
 }
 
@@ -2219,9 +2236,7 @@ TEST_F(VatRun, APurchaseEntersTheDeductionGroupsOfItsLines) {
     mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"vat", "0"}});
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "do_vat", Value(0));
     double bezp = 0, rozl = 0;
     db::WorkArea& p = area("pozycje");
@@ -2274,9 +2289,7 @@ TEST_F(VatRun, APurchasePostedUnderTheSalesRatesTakesThePurchaseRates) {
     mark_kind("Pz ", {{"rodz_ewid", "ZV"}, {"nr_ewid", "2  "}, {"vat", "0"}});
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "do_vat", Value(0));
     double bezp = 0;
     db::WorkArea& p = area("pozycje");
@@ -2402,9 +2415,7 @@ TEST_F(BookRun, APriceCorrectionEntersTheChangeOfPriceOfItsLines) {
     mark_kind("Pz ", {{"magazyn", "5"}});
     const uint32_t pz = header_of("Pz ");
     ASSERT_NE(pz, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     put(pz, "lp", Value(0));
     put(pz, "kol_ks", Value(0));
     double expected = 0;
@@ -2484,19 +2495,11 @@ TEST_F(SettleRun, ASaleWithAPayerIsSettledOnThePayersAccount) {
         h.go_to(rec);
         const std::string kontrahent = db::field_text(h, "kontrahent");
         ASSERT_NE(kontrahent, "    77");
-        clear_settlements();
-        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-        terminal.key(platform::term::K_CTRL_W);  // the settlement window
-        run("Wybo`r numeru dokumentu", odn, 5);
-        db::WorkArea& r = area("rozrach");
-        int found = 0;
-        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-            r.go_to(i);
-            if (r.table().deleted()) continue;
-            ++found;
-            EXPECT_EQ(db::field_text(r, "kontrahent"), to_payer ? "    77" : kontrahent);
-        }
-        EXPECT_EQ(found, 1);
+        settle_anew(odn);
+        EXPECT_EQ(each_settlement([&](db::WorkArea& r) {
+                      EXPECT_EQ(db::field_text(r, "kontrahent"), to_payer ? "    77" : kontrahent);
+                  }),
+                  1);
     }
 }
 
@@ -2513,26 +2516,16 @@ TEST_F(SettleRun, APurchaseWithAPayerIsSettledUnderItsSupplier) {
                         {"platnik", Value("    77")},
                         {"data_plat", Value(make_date(2024, 4, 15))}})
         put(pz, f, v);
+    const std::string odn = reference_of(pz);
     db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
     const std::string supplier = db::field_text(h, "kontrahent");
     ASSERT_NE(supplier, "    77");
-    clear_settlements();
-    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-    terminal.key(platform::term::K_CTRL_W);  // the settlement window
     kind_ = "Pz ";
-    run("Wybo`r numeru dokumentu", odn, 5);
+    settle_anew(odn);
     EXPECT_TRUE(settled(pz));
-    db::WorkArea& r = area("rozrach");
-    int rows = 0;
-    for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
-        r.go_to(i);
-        if (r.table().deleted()) continue;
-        ++rows;
-        EXPECT_EQ(db::field_text(r, "kontrahent"), supplier);
-    }
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(each_settlement(
+                  [&](db::WorkArea& r) { EXPECT_EQ(db::field_text(r, "kontrahent"), supplier); }),
+              1);
 }
 
 // The amount still to be paid on a document: its settlement's, found under the supplier's
@@ -2631,9 +2624,7 @@ TEST_F(FkRun, AnInternalDocumentsValuesAreItsLinesAtTheirPrices) {
     march();
     const uint32_t ww = header_of("Ww ");
     ASSERT_NE(ww, 0u);
-    db::WorkArea& h = area("naglowek");
-    h.go_to(ww);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(ww);
     double expected = 0;
     db::WorkArea& p = area("pozycje");
     for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
@@ -2712,15 +2703,7 @@ TEST_F(FkRun, AGoodsAccountTakesALineAtTheValueOfItsLots) {
     ASSERT_NE(is.header, 0u);
     ASSERT_NE(is.line, 0u);
     for (const auto& [konto, kod] : {std::pair<const char*, double>{"330", 1}, {"340", 2}})
-        add("matkonta", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rok", Value("2024")},
-                         {"klucz", Value(platform::padr("A", 13) + "  1")},
-                         {"konto", Value(konto)},
-                         {"operacja", Value("w")},
-                         {"strona", Value("w")},
-                         {"procent", Value(100.0)},
-                         {"kod_kwoty", Value(kod)}});
+        goods_account("A", konto, "w", "w", kod);
     struct Case {
         const char* what;
         double ilosc, cena, il_analit;
@@ -2796,16 +2779,7 @@ TEST_F(FkRun, ASalesLineGoesToItsValuationAccountAtItsOwnValue) {
     set("sp_fktowar", Value(3));
     set("sp_cfk", Value(2));
     set("sp_ceny", Value(false));
-    for (const char* mat : {"A", "B"})
-        add("matkonta", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rok", Value("2024")},
-                         {"klucz", Value(platform::padr(mat, 13) + "  1")},
-                         {"konto", Value("700")},
-                         {"operacja", Value("s")},
-                         {"strona", Value("m")},
-                         {"procent", Value(100.0)},
-                         {"kod_kwoty", Value(2)}});
+    for (const char* mat : {"A", "B"}) goods_account(mat, "700", "s", "m", 2);
     run("Wybo`r numeru dokumentu", odn, 2);
     const auto rows = fk_amounts(odn, "konto");
     ASSERT_EQ(rows.count("700"), 1u);
@@ -2854,15 +2828,7 @@ TEST_F(FkRun, AnInternalDocumentsGoodsAccountsAreTheInternalOnesAtTheValuation) 
     for (const auto& [konto, operacja, kod] :
          {std::tuple<const char*, const char*, double>{"330", "w", 1}, {"340", "w", 2},
           {"700", "s", 1}, {"600", "z", 1}})
-        add("matkonta", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"rok", Value("2024")},
-                         {"klucz", Value(platform::padr("A", 13) + "  1")},
-                         {"konto", Value(konto)},
-                         {"operacja", Value(operacja)},
-                         {"strona", Value("w")},
-                         {"procent", Value(100.0)},
-                         {"kod_kwoty", Value(kod)}});
+        goods_account("A", konto, operacja, "w", kod);
     struct Case {
         const char *magazyn, *oper_kier;
         int sp_cfk;
@@ -3107,9 +3073,7 @@ TEST_F(VatRun, AReceiptOfGoodsEntersTheRegisterOfTheSuppliersDocumentsKind) {
     put(pz, "do_vat", Value(0));
     put(pz, "dok_obcego", Value("Fz "));
     put(pz, "nr_obcego", Value("FZ/7"));
-    db::WorkArea& h = area("naglowek");
-    h.go_to(pz);
-    const std::string odn = db::field_text(h, "odnosnik");
+    const std::string odn = reference_of(pz);
     double net = 0;
     db::WorkArea& p = area("pozycje");
     for (uint32_t r : main_items(odn)) {

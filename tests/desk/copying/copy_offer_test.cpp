@@ -694,12 +694,7 @@ TEST_F(CopyOffer, ASupplierOrderTakesTheGoodsBelowTheirStockLevel) {
 // (2 x 5.00 = 10.00 gross), not 4.07 + 0.94 = 5.01, the price its crates' balance and their
 // return at the card's price keep them at.
 TEST_F(CopyOffer, CratesOrderedNetComeBackToTheirCardsGrossPriceOnAGrossInvoice) {
-    card("SKRZ", 1, 0, 20,
-         {{"grupa", Value("o")},
-          {"vat_symbol", Value("S")},
-          {"czy_brut", Value(true)},
-          {"cena1", Value(5.00)}});
-    lot("SKRZ", 1, 63.90, 20, 1);
+    crate_kept_gross();
     const std::string odn = source("Zm ", 2, {{"SKRZ", 2, 4.07}});
     edit("pozycje", live("pozycje").back(),
          {{"grupa", Value("o")}, {"wartosc_p", Value(8.14)}, {"kw_podatku", Value(1.87)}});

@@ -34,14 +34,7 @@ keys Enter
 settled
 # The packaging window of a document without packaging offers a line at once; the crate is
 # picked in the packaging list its code opens, and -2 is a return of 2 on a sales document.
-keys C-F5
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "$crate"
-keys Enter
-wait_for "[Wg skrótu]"
-keys Enter
+new_packaging_line "$crate"
 wait_gone "[Wg skrótu]"
 settled
 type_text "-2"

@@ -54,16 +54,7 @@ delivery() {
 }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
-open_new_document_menu
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-to_items
-add_line A000005 3
-date_line 20122026
+dated_sale_for_agro15
 keys Down
 settled
 add_line T000001 5

@@ -43,3 +43,47 @@ date_line() {
   for ((n = 0; n < 16; n++)); do keys Left; done
   settled
 }
+
+# A new sales document for AGRO15, its first line 3 of A000005 to be delivered on 20.12.2026;
+# the item browse stays open on that line.
+dated_sale_for_agro15() {
+  open_new_document_menu
+  keys Enter
+  customer_agro15
+  to_items
+  add_line A000005 3
+  date_line 20122026
+}
+
+# The delivery document's item browse, once its line shows $1 on the screen: the document saved
+# from there with its header as proposed (later calls only wait a moment). Set before the save:
+# delivered="".
+delivery_saved_at() {
+  local n shot
+  [ -z "$delivered" ] || { sleep 0.2; return 0; }
+  for ((n = 0; n < 40; n++)); do
+    shot="$(screen)"
+    if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]] &&
+      [[ $shot == *"$1"* ]]; then
+      settled
+      delivered=1
+      to_save_choice
+      keys Enter
+      return 0
+    fi
+    keys Enter
+    settled
+  done
+  e2e_fail "the delivery document's items did not open"
+}
+
+# The sales document saved, its delivery documents made when the save offers them; the one that
+# comes is saved as proposed by the script's own delivery step. Fails when none was offered.
+save_with_delivery() {
+  SAVE_ANSWERS=("Utworzyć dokumenty dostawy dla tego dokumentu?|T"
+    "Enter-Potwierdzenie,PgUp-Początek okna,Esc-Rezygnacja|Enter"
+    "F8-Formy płatności,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja|C-w"
+    "${SAVE_ANSWERS[@]}" "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2|@delivery")
+  save_invoice
+  [ -n "$delivered" ] || e2e_fail "no delivery document was offered"
+}

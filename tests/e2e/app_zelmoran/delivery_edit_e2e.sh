@@ -19,24 +19,7 @@ dated_invoice_kind A000005 T000001 T000003
 
 # The delivery document: its header as proposed, then saved from its item browse.
 delivered=""
-delivery() {
-  local n shot
-  [ -z "$delivered" ] || { sleep 0.2; return 0; }
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]] &&
-      [[ $shot == *"A000005"* ]]; then
-      settled
-      delivered=1
-      to_save_choice
-      keys Enter
-      return 0
-    fi
-    keys Enter
-    settled
-  done
-  e2e_fail "the delivery document's items did not open"
-}
+delivery() { delivery_saved_at "A000005"; }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 open_document_register
@@ -50,12 +33,7 @@ to_items
 date_line 20122026
 date_line 20122026
 date_line 20122026
-SAVE_ANSWERS=("Utworzyć dokumenty dostawy dla tego dokumentu?|T"
-  "Enter-Potwierdzenie,PgUp-Początek okna,Esc-Rezygnacja|Enter"
-  "F8-Formy płatności,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja|C-w"
-  "${SAVE_ANSWERS[@]}" "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2|@delivery")
-save_invoice
-[ -n "$delivered" ] || e2e_fail "no delivery document was offered"
+save_with_delivery
 
 "$PY" - "$data" "$work/before.txt" <<'PY' || e2e_fail "the goods were not issued once"
 import sys

@@ -19,42 +19,11 @@ dated_invoice_kind A000005
 
 # The delivery document: its header as proposed, then saved from its item browse.
 delivered=""
-delivery() {
-  local n shot
-  [ -z "$delivered" ] || { sleep 0.2; return 0; }
-  for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
-    if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]] &&
-      [[ $shot == *"│  1│ A000005"* ]]; then
-      settled
-      delivered=1
-      to_save_choice
-      keys Enter
-      return 0
-    fi
-    keys Enter
-    settled
-  done
-  e2e_fail "the delivery document's items did not open"
-}
+delivery() { delivery_saved_at "│  1│ A000005"; }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
-open_new_document_menu
-keys Enter
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
-to_items
-add_line A000005 3
-date_line 20122026
-SAVE_ANSWERS=("Utworzyć dokumenty dostawy dla tego dokumentu?|T"
-  "Enter-Potwierdzenie,PgUp-Początek okna,Esc-Rezygnacja|Enter"
-  "F8-Formy płatności,Enter/Ctrl_W-Potwierdzenie,Esc-Rezygnacja|C-w"
-  "${SAVE_ANSWERS[@]}" "Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2|@delivery")
-save_invoice
-[ -n "$delivered" ] || e2e_fail "no delivery document was offered"
+dated_sale_for_agro15
+save_with_delivery
 
 # The delivery document's number, as the outside reader finds it.
 nr="$("$PY" - "$data" <<'PY'

@@ -1349,6 +1349,24 @@ add_sys600_register() {
   keys Escape
 }
 
+# At the question of a new device: a POSNET register (the eighth kind) of the model Neo XL EJ
+# (the fifth of its list, F2) named $1, its form left with Ctrl+W.
+add_posnet_neo_register() {
+  wait_for "Czy dopisać nowe urządzenie ?"
+  keys T
+  pick_kind 8
+  keys Enter
+  wait_for "Parametry POSNET"
+  type_text "$1"
+  keys Enter
+  keys F2
+  wait_for "Neo XL EJ"
+  keys Down Down Down Down
+  keys Enter
+  wait_for "Kasa: Neo"
+  keys C-w
+}
+
 # Picks the goods of the row $1 rows below the first one of the goods list (the demo's goods
 # in code order: A000004, A000005, A000007, A000010, ...) and waits for the code $2 to be
 # current on the card below the list.
@@ -1780,6 +1798,55 @@ save_rest_order_to_the_end() {
   e2e_expect_end 0
 }
 
+# A stocktaking count sheet saved from its browse (Ctrl+W) as it is, printed in its first format
+# to no device, until the main menu; the answers given ("text|keys") follow the save's own.
+save_count_sheet() {
+  keys C-w
+  answer_until "$MAIN_MENU" \
+    "Czy zapisać dane ?|T" \
+    "Czy dokonać sumowania powtarzających się pozycji ?|N" \
+    "Czy pomijać przy zapisie zerowe pozycje ?|T" \
+    "═Pierwszy format dokumentu═|Enter" \
+    "Informacje dodatkowe|C-w" \
+    "Liczba egzemplarzy|Escape" \
+    "Urządzenie wyjściowe|Escape" \
+    "$@"
+}
+
+# A document's packaging window (Ctrl+F5) while it has no packaging: a new line, the packaging
+# $1 picked in the packaging list its code opens.
+new_packaging_line() {
+  keys C-F5
+  wait_for "Czy dodać nowe opakowanie ?"
+  keys T
+  wait_for "Wprowadź dane opakowania"
+  type_text "$1"
+  keys Enter
+  wait_for "[Wg skrótu]"
+  keys Enter
+}
+
+# The packaging form of the window's line left with Ctrl+W: where the code's check offers the
+# lots' list again, it is answered with the key $1 (Enter takes the lot's price, Escape keeps the
+# price typed) and the form left; then the packaging window stands.
+leave_packaging_form() {
+  local i
+  keys C-w
+  for ((i = 0; i < 100; i++)); do
+    if on_screen "Ilość towaru       Cena zakupu"; then
+      keys "$1"
+      wait_gone "Ilość towaru       Cena zakupu"
+      settled
+      on_screen "Wprowadź dane opakowania" && keys C-w
+      break
+    fi
+    on_screen "Wprowadź dane opakowania" || break
+    sleep 0.05
+  done
+  wait_gone "Wprowadź dane opakowania"
+  wait_for "Opakowania zwrotne"
+}
+
 # From the menu: the advance invoice's header for AGRO15 up to the chain question.
 advance_header() {
   if ! on_screen "═Faktury zaliczkowe═"; then
@@ -1794,11 +1861,7 @@ advance_header() {
   wait_for "Wystawienie"
   keys Home Down Down
   keys Enter
-  wait_for "F2-Kontr/dok,F3/F4-Kontr"
-  keys F4
-  wait_for "AGRO15"
-  keys Enter
-  wait_for "Kontrahent: AGRO15"
+  customer_agro15
   keys Enter
   wait_for "Dokument Fa"
   keys Enter

@@ -19,11 +19,7 @@ keys O
 settled
 keys Enter
 wait_for "Wystawianie oferty sprzedaży"
-wait_for "F2-Kontr/dok,F3/F4-Kontr"
-keys F4
-wait_for "AGRO15"
-keys Enter
-wait_for "Kontrahent: AGRO15"
+customer_agro15
 to_items
 add_line A000005 3
 keys Down

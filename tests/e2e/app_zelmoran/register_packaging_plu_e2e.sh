@@ -44,19 +44,7 @@ wait_for "$MAIN_MENU"
 
 # The register: POSNET (the eighth kind), the model Neo (the fifth of its list, F2).
 fiscal_entry 8
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-pick_kind 8
-keys Enter
-wait_for "Parametry POSNET"
-type_text "Kasa P"
-keys Enter
-keys F2
-wait_for "Neo XL EJ"
-keys Down Down Down Down
-keys Enter
-wait_for "Kasa: Neo"
-keys C-w
+add_posnet_neo_register "Kasa P"
 wait_for "Zdefiniowane urządzenia"
 wait_for "Kasa P"
 keys Escape

@@ -19,19 +19,7 @@ add_sys600_register "Kasa 1"
 fiscal_entry 8
 wait_for "Zdefiniowane urządzenia"
 keys IC
-wait_for "Czy dopisać nowe urządzenie ?"
-keys T
-pick_kind 8
-keys Enter
-wait_for "Parametry POSNET"
-type_text "Kasa 2"
-keys Enter
-keys F2
-wait_for "Neo XL EJ"
-keys Down Down Down Down
-keys Enter
-wait_for "Kasa: Neo"
-keys C-w
+add_posnet_neo_register "Kasa 2"
 wait_for "Na porcie COM1 z numerem 1 pracuje już:"
 on_screen "Kasa 1" || e2e_fail "the warning does not name Kasa 1: $(screen)"
 on_screen "Dane wysłane do tej kasy trafią także tam !" || e2e_fail "no consequence said"

@@ -30,33 +30,54 @@ def invoices(data):
             if h.przeds == '0001' and h.zaklad == '1' and h.dokument == 'Fa '}
 
 
+def _live_records(f):
+    """The live records of the table file f, opened for update: each as its place in the file,
+    its bytes and the fields, mapping a name to its (offset, width) in the record."""
+    head = f.read(32)
+    count = int.from_bytes(head[4:8], 'little')
+    hlen, rlen = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
+    fields, off, pos = {}, 1, 32
+    while True:
+        f.seek(pos)
+        desc = f.read(32)
+        if desc[0] == 0x0D:
+            break
+        fields[desc[:11].split(b'\0')[0].decode().upper()] = (off, desc[16])
+        off += desc[16]
+        pos += 32
+    for n in range(count):
+        f.seek(hlen + n * rlen)
+        rec = f.read(rlen)
+        if rec[0:1] != b'*':
+            yield hlen + n * rlen, rec, fields
+
+
 def write_invoice_fields(data, change, kind=b'Fa ', name='NAGLOWEK'):
     """Rewrites fields of every live record of the kind (invoice headers by default; the kind
     records with name 'DOKUMENT') in place, byte for byte (for fields in no index):
     change(record bytes, fields) gives {field name: new bytes}, fields mapping a name to its
     (offset, width) in the record."""
     with open(data + '/' + name + '.dbf', 'r+b') as f:
-        head = f.read(32)
-        count = int.from_bytes(head[4:8], 'little')
-        hlen, rlen = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
-        fields, off, pos = {}, 1, 32
-        while True:
-            f.seek(pos)
-            desc = f.read(32)
-            if desc[0] == 0x0D:
-                break
-            fields[desc[:11].split(b'\0')[0].decode().upper()] = (off, desc[16])
-            off += desc[16]
-            pos += 32
-        for n in range(count):
-            f.seek(hlen + n * rlen)
-            rec = f.read(rlen)
+        for at, rec, fields in _live_records(f):
             o, w = fields['DOKUMENT']
-            if rec[0:1] == b'*' or rec[o:o + w] != kind:
+            if rec[o:o + w] != kind:
                 continue
             for name, value in change(rec, fields).items():
-                f.seek(hlen + n * rlen + fields[name][0])
+                f.seek(at + fields[name][0])
                 f.write(value)
+
+
+def delete_records(data, name, match):
+    """Marks deleted in place every live record of the table that match(get) takes, get giving
+    the text of a field of the record by its name."""
+    with open(data + '/' + name + '.dbf', 'r+b') as f:
+        for at, rec, fields in _live_records(f):
+            def get(field, rec=rec, fields=fields):
+                o, w = fields[field]
+                return rec[o:o + w].decode('cp852')
+            if match(get):
+                f.seek(at)
+                f.write(b'*')
 
 
 def statement_run():

@@ -76,15 +76,7 @@ keys Enter
 # The generator's screen comes back after the run: Esc leaves it.
 leave_generator
 settled
-keys C-w
-answer_until "$MAIN_MENU" \
-  "Czy zapisać dane ?|T" \
-  "Czy dokonać sumowania powtarzających się pozycji ?|N" \
-  "Czy pomijać przy zapisie zerowe pozycje ?|T" \
-  "═Pierwszy format dokumentu═|Enter" \
-  "Informacje dodatkowe|C-w" \
-  "Liczba egzemplarzy|Escape" \
-  "Urządzenie wyjściowe|Escape" \
+save_count_sheet \
   "Czy zaksięgować|N" \
   "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the copied count moved stock"

@@ -86,15 +86,7 @@ keys N
 wait_gone "Czy anulować dane ?"
 settled
 [[ "$(event_log)" != *" 6008 In "* ]] || e2e_fail "the kept sheet is logged as given up: $(event_log)"
-keys C-w
-answer_until "$MAIN_MENU" \
-  "Czy zapisać dane ?|T" \
-  "Czy dokonać sumowania powtarzających się pozycji ?|N" \
-  "Czy pomijać przy zapisie zerowe pozycje ?|T" \
-  "═Pierwszy format dokumentu═|Enter" \
-  "Informacje dodatkowe|C-w" \
-  "Liczba egzemplarzy|Escape" \
-  "Urządzenie wyjściowe|Escape" \
+save_count_sheet \
   "Czy zaksięgować|N" \
   "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
 [ "$(stock_of A000005)" = "$before" ] || e2e_fail "the save of the count moved stock"

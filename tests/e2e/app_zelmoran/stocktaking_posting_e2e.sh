@@ -101,15 +101,7 @@ type_text 130
 sleep 0.4 # a digit typed waits for a scanner burst
 keys Enter
 wait_for "RAZEM WARTOŚĆ:          14 567.80"
-keys C-w
-answer_until "$MAIN_MENU" \
-  "Czy zapisać dane ?|T" \
-  "Czy dokonać sumowania powtarzających się pozycji ?|N" \
-  "Czy pomijać przy zapisie zerowe pozycje ?|T" \
-  "═Pierwszy format dokumentu═|Enter" \
-  "Informacje dodatkowe|C-w" \
-  "Liczba egzemplarzy|Escape" \
-  "Urządzenie wyjściowe|Escape" \
+save_count_sheet \
   "Czy zaksięgować|N" \
   "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter" \
   "Zaksięgowano dokument|Enter"
@@ -124,15 +116,7 @@ answer_until "RAZEM WARTOŚĆ:          14 567.80" "Czy dodać nową pozycję ?|
 settled
 ! on_screen "Pozycja księgi" || e2e_fail "the count sheet was entered in the book by its save: $(screen)"
 on_screen "Enter-Edycja" || e2e_fail "the stocktaking continued is not open for more counting: $(screen)"
-keys C-w
-answer_until "$MAIN_MENU" \
-  "Czy zapisać dane ?|T" \
-  "Czy dokonać sumowania powtarzających się pozycji ?|N" \
-  "Czy pomijać przy zapisie zerowe pozycje ?|T" \
-  "═Pierwszy format dokumentu═|Enter" \
-  "Informacje dodatkowe|C-w" \
-  "Liczba egzemplarzy|Escape" \
-  "Urządzenie wyjściowe|Escape" \
+save_count_sheet \
   "w opcji \"Emisja różnic inwentaryzacyjnych\" !|Enter"
 "$PY" - "$data" <<'PY' || e2e_fail "the count sheet's save entered it in the book"
 import sys

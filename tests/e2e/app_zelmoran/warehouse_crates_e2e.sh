@@ -31,14 +31,7 @@ before="$(stock_of "$crate")"
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_purchase "FZ 88/2026"
 # The packaging window of a receipt without packaging offers a line at once.
-keys C-F5
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "$crate"
-keys Enter
-wait_for "[Wg skrótu]"
-keys Enter
+new_packaging_line "$crate"
 # The crate's lots, the first one's price taken.
 wait_for "Ilość towaru       Cena zakupu"
 keys Enter
@@ -48,20 +41,7 @@ type_text 50
 sleep 0.4 # a digit typed waits for a scanner burst
 keys Enter
 # Leaving the price field opens the lots again: the same price kept, the form left.
-keys C-w
-for ((i = 0; i < 100; i++)); do
-  if on_screen "Ilość towaru       Cena zakupu"; then
-    keys Enter
-    wait_gone "Ilość towaru       Cena zakupu"
-    settled
-    on_screen "Wprowadź dane opakowania" && keys C-w
-    break
-  fi
-  on_screen "Wprowadź dane opakowania" || break
-  sleep 0.05
-done
-wait_gone "Wprowadź dane opakowania"
-wait_for "Opakowania zwrotne"
+leave_packaging_form Enter
 screen_line "$crate" | grep -qE "│ +50\.000 │" || e2e_fail "the window does not show 50 crates: $(screen)"
 keys Escape
 wait_gone "Opakowania zwrotne"

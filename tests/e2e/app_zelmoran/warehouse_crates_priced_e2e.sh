@@ -27,14 +27,7 @@ before="$(stock_of "$crate")"
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 new_purchase "FZ 91/2026"
-keys C-F5
-wait_for "Czy dodać nowe opakowanie ?"
-keys T
-wait_for "Wprowadź dane opakowania"
-type_text "$crate"
-keys Enter
-wait_for "[Wg skrótu]"
-keys Enter
+new_packaging_line "$crate"
 # The crate's lots: none taken.
 wait_for "Ilość towaru       Cena zakupu"
 keys Escape
@@ -52,20 +45,7 @@ type_text 9.37
 keys Enter
 settled
 # Leaving the form: the code's check may offer the lots again, left with the price typed.
-keys C-w
-for ((i = 0; i < 100; i++)); do
-  if on_screen "Ilość towaru       Cena zakupu"; then
-    keys Escape
-    wait_gone "Ilość towaru       Cena zakupu"
-    settled
-    on_screen "Wprowadź dane opakowania" && keys C-w
-    break
-  fi
-  on_screen "Wprowadź dane opakowania" || break
-  sleep 0.05
-done
-wait_gone "Wprowadź dane opakowania"
-wait_for "Opakowania zwrotne"
+leave_packaging_form Escape
 screen_line "$crate" | grep -qE "│ +4\.000 │" || e2e_fail "the window does not show 4 crates: $(screen)"
 screen_line "$crate" | grep -qF "37.48" || e2e_fail "the window does not value them 4 x 9.37: $(screen)"
 keys Escape

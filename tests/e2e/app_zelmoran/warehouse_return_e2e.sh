@@ -103,35 +103,13 @@ PY
 E2E_LEDGER_SKIP="index: the script deletes the return's settlement records and takes its mark off in place"
 "$PY" - "$data" <<'PY'
 import sys
-from statement_checks import write_invoice_fields, table
+from statement_checks import delete_records, write_invoice_fields, table
 data = sys.argv[1]
 ref = [h.odnosnik for h in table(data, 'NAGLOWEK') if h.dokument.strip() == 'Zd'][0]
 write_invoice_fields(data, lambda rec, fields: {'ROZRACH': b'F'}, kind=b'Zd ')
 
-def delete(name, match):
-    with open(data + '/' + name + '.dbf', 'r+b') as f:
-        head = f.read(32)
-        count = int.from_bytes(head[4:8], 'little')
-        hlen, rlen = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
-        fields, off, pos = {}, 1, 32
-        while True:
-            f.seek(pos)
-            desc = f.read(32)
-            if desc[0] == 0x0D:
-                break
-            fields[desc[:11].split(b'\0')[0].decode().upper()] = (off, desc[16])
-            off += desc[16]
-            pos += 32
-        for n in range(count):
-            f.seek(hlen + n * rlen)
-            rec = f.read(rlen)
-            get = lambda name: rec[fields[name][0]:fields[name][0] + fields[name][1]].decode('cp852')
-            if rec[0:1] != b'*' and match(get):
-                f.seek(hlen + n * rlen)
-                f.write(b'*')
-
-delete('ROZRACH', lambda get: get('DOKUMENT') == 'Ko ' and get('NR_DOWODU').strip() == 'KF 5/2026')
-delete('ROZR_DOK', lambda get: get('ODNOSNIK') == ref)
+delete_records(data, 'ROZRACH', lambda get: get('DOKUMENT') == 'Ko ' and get('NR_DOWODU').strip() == 'KF 5/2026')
+delete_records(data, 'ROZR_DOK', lambda get: get('ODNOSNIK') == ref)
 PY
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_statement_for_month

@@ -414,14 +414,10 @@ std::vector<std::pair<std::string, double>> written_prices(ImportTest& t) {
 // 10.63 (9.84 + 0.79); the receipt's value is 5 x 123.00 + 2 x 10.63 = 636.26.
 TEST_F(ImportWarehouse, ANonPayerOfVatBuysAtTheGrossPrice) {
     set("p_vat", Value(false));
-    read_file({net_purchase("100.00", "9.84", "")});
-    on_document(1, "FV");
-    std::string opis;
-    ASSERT_TRUE(post("4", kPurchase, opis));
-    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_NO_FATAL_FAILURE(
+        post_and_stand(net_purchase("100.00", "9.84", ""), "4", kPurchase, "FV"));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = area("naglowek");
-    n.go_to(live("naglowek")[0]);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 636.26);
     EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
     EXPECT_EQ(db::field_text(n, "o_p_vat"), "0");
@@ -455,14 +451,11 @@ TEST_F(ImportWarehouse, APurchaseInACurrencyIsBoughtAtItsFilesRate) {
     EXPECT_TRUE(live("naglowek").empty());
     EXPECT_TRUE(where("kontrahe", "skrot", "DOSTAWCA").empty());
 
-    read_file({net_purchase("10.00", "2.00",
-                            x_block("Waluta", "EUR") + x_block("KursWaluty", "4.5000"))});
-    on_document(1, "FV");
-    ASSERT_TRUE(post("4", kPurchase, opis));
-    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_and_stand(
+        net_purchase("10.00", "2.00", x_block("Waluta", "EUR") + x_block("KursWaluty", "4.5000")),
+        "4", kPurchase, "FV"));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = area("naglowek");
-    n.go_to(live("naglowek")[0]);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 243.00);
     EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 53.19);
     EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "PLN");
@@ -481,14 +474,9 @@ TEST_F(ImportWarehouse, APriceInACurrencyOfMoreDecimalsLeavesTheLineTheFilesValu
     const std::string five = x_field("Ilosc", "5") + x_field("CenaSprzedazy", "0.045");
     d.replace(d.find(five), five.size(),
               x_field("Ilosc", "1000") + x_field("CenaSprzedazy", "0.045"));
-    read_file({d});
-    on_document(1, "FV");
-    std::string opis;
-    ASSERT_TRUE(post("4", kPurchase, opis));
-    ASSERT_FALSE(exchange::refused_outcome(opis)) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_and_stand(d, "4", kPurchase, "FV"));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = area("naglowek");
-    n.go_to(live("naglowek")[0]);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 210.70);
     db::WorkArea& p = area("pozycje");
     for (const uint32_t r : live("pozycje")) {

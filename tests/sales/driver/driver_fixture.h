@@ -57,6 +57,29 @@ class DriverSave : public EngineTest {
         db::set_deleted(deleted_before_);
         EngineTest::TearDown();
     }
+    // The crate SKRZ in warehouse 1, packaging whose card keeps its sale price gross: 5.00 at
+    // 23 % ("S"); with its lot of 20 at 63.90.
+    void crate_kept_gross() {
+        card("SKRZ", 1, 0, 20,
+             {{"grupa", Value("o")},
+              {"vat_symbol", Value("S")},
+              {"czy_brut", Value(true)},
+              {"cena1", Value(5.00)}});
+        lot("SKRZ", 1, 63.90, 20, 1);
+    }
+    // A sale of the crates SKRZ typed (its one line, of packaging) and saved; false when the save
+    // failed.
+    bool crates_sold(double ilosc, double cena_sp) {
+        begin();
+        area("tymczas").table().zap();
+        lines({{"SKRZ", ilosc, cena_sp}});
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "grupa", Value("o"));
+        const bool saved = save();
+        state_.reset();
+        return saved;
+    }
     // Sets the posting marks of the document kind (every record of it in DOKUMENT).
     void mark_kind(const char* kind,
                    std::initializer_list<std::pair<const char*, const char*>> marks) {

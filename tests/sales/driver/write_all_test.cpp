@@ -1537,14 +1537,7 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
     for (const bool sp_ceny : {true, false}) {
         SCOPED_TRACE(sp_ceny ? "without price history" : "with price lots");
         set("sp_ceny", Value(sp_ceny));
-        begin();
-        area("tymczas").table().zap();
-        lines({{"SKRZ", 3, 1.05}});
-        db::WorkArea& t = area("tymczas");
-        t.go_top();
-        db::put_field(t, "grupa", Value("o"));
-        ASSERT_TRUE(save());
-        state_.reset();
+        ASSERT_TRUE(crates_sold(3, 1.05));
         if (sp_ceny) {
             EXPECT_TRUE(rows().empty()) << ::testing::PrintToString(rows());
         } else {
@@ -1563,20 +1556,8 @@ TEST_F(DriverSave, ACrateKeptGrossReachesTheBalanceAtTheCardsGrossPrice) {
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     set("sp_kntopak", Value(true));
     set("sp_ceny", Value(false));
-    card("SKRZ", 1, 0, 20,
-         {{"grupa", Value("o")},
-          {"vat_symbol", Value("S")},
-          {"czy_brut", Value(true)},
-          {"cena1", Value(5.00)}});
-    lot("SKRZ", 1, 63.90, 20, 1);
-    begin();
-    area("tymczas").table().zap();
-    lines({{"SKRZ", 2, 4.07}});
-    db::WorkArea& t = area("tymczas");
-    t.go_top();
-    db::put_field(t, "grupa", Value("o"));
-    ASSERT_TRUE(save());
-    state_.reset();
+    crate_kept_gross();
+    ASSERT_TRUE(crates_sold(2, 4.07));
     ASSERT_EQ(live("knt_opak").size(), 1u);
     db::WorkArea& k = area("knt_opak");
     k.go_to(live("knt_opak").front());
@@ -1591,12 +1572,7 @@ TEST_F(DriverSave, ACrateKeptGrossComesBackToTheCardsGrossPriceWhenTheInvoiceTur
     ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
     set("sp_kntopak", Value(true));
     set("sp_ceny", Value(false));
-    card("SKRZ", 1, 0, 20,
-         {{"grupa", Value("o")},
-          {"vat_symbol", Value("S")},
-          {"czy_brut", Value(true)},
-          {"cena1", Value(5.00)}});
-    lot("SKRZ", 1, 63.90, 20, 1);
+    crate_kept_gross();
     card("TOW", 1, 0, 20, {{"vat_symbol", Value("S")}});
     lot("TOW", 1, 2.00, 20, 1);
     begin();

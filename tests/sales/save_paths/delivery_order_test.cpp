@@ -126,6 +126,31 @@ class DeliveryOrderLines : public DeliveryOrderSave {
                        {"qty", Value(2.0)},
                        {"dsct", Value(15.0)}});
     }
+    // The customer "     1" (KLIENT) of the price group given, the customers in code order.
+    void customer(const char* grupa) {
+        add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
+                         {"kontrahent", Value("     1")},
+                         {"skrot", Value("KLIENT")},
+                         {"grupa", Value(grupa)}});
+        area("kontrahe").set_order(1);
+    }
+    // The fields given on every card of P.
+    void change_cards_of_p(std::initializer_list<std::pair<const char*, Value>> fields) {
+        db::WorkArea& m = area("stan_mag");
+        for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
+            m.go_to(r);
+            if (platform::alltrim(db::field_text(m, "material")) == "P") change(r, fields);
+        }
+    }
+    // The first order written into the document begun: its one line, on which the work table
+    // stands.
+    void one_line_written() {
+        area("delnagl").go_top();
+        ASSERT_TRUE(orders::wpisz_zlecenie());
+        db::WorkArea& t = area("tymczas");
+        ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
+        t.go_top();
+    }
 };
 
 TEST_F(DeliveryOrderLines, PriceOfTheCustomersGroupAndTheDiscountRounding) {
@@ -151,20 +176,13 @@ TEST_F(DeliveryOrderLines, PriceOfTheCustomersGroupAndTheDiscountRounding) {
             k.table().flush_record();
             db::_db_unlock(0);
         }
-        add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
-                         {"kontrahent", Value("     1")},
-                         {"skrot", Value("KLIENT")},
-                         {"grupa", Value(c.grupa)}});
-        area("kontrahe").set_order(1);
+        customer(c.grupa);
         set("sp_bonifki", Value(c.bonifki));
         area("tymczas").table().zap();
         area("tymczas").go_top();
         begin();
-        area("delnagl").go_top();
-        ASSERT_TRUE(orders::wpisz_zlecenie());
+        ASSERT_NO_FATAL_FAILURE(one_line_written());
         db::WorkArea& t = area("tymczas");
-        ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
-        t.go_top();
         EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "P");
         EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), c.price);
         EXPECT_DOUBLE_EQ(db::field_num(t, "cena_pobon"), c.after);
@@ -177,26 +195,14 @@ TEST_F(DeliveryOrderLines, PriceOfTheCustomersGroupAndTheDiscountRounding) {
 // A document priced gross: the line's value is gross, the VAT taken out of it, and the list value
 // and the discount amount are reckoned on the net list price.
 TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
-    db::WorkArea& m = area("stan_mag");
-    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
-        m.go_to(r);
-        if (platform::alltrim(db::field_text(m, "material")) == "P")
-            change(r, {{"vat_symbol", Value("S")}});
-    }
-    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
-                     {"kontrahent", Value("     1")},
-                     {"skrot", Value("KLIENT")},
-                     {"grupa", Value("1")}});
-    area("kontrahe").set_order(1);
+    change_cards_of_p({{"vat_symbol", Value("S")}});
+    customer("1");
     set("sp_bonifki", Value(true));
     set("p_vat", Value(true));
     begin();
     mv::assign("_czy_vat", Value(false));
-    area("delnagl").go_top();
-    ASSERT_TRUE(orders::wpisz_zlecenie());
+    ASSERT_NO_FATAL_FAILURE(one_line_written());
     db::WorkArea& t = area("tymczas");
-    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
-    t.go_top();
     // 10.10 net at 23% is 12.42 gross; less 15%: 12.42 - R2(1.863) = 10.56; for 2 pieces 21.12
     // gross, of which R2(21.12 * 23/123) = 3.95 VAT and 17.17 net. The list value: 24.84 less its
     // VAT 4.64 is 20.20, and the discount 20.20 - 17.17 = 3.03.
@@ -213,12 +219,7 @@ TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
 // them 22.00 gross, 4.11 VAT and 17.89 net, whose grosz against 2 x 8.94 = 17.88 is the value's
 // rounding, not a discount.
 TEST_F(DeliveryOrderLines, AGrossLineWithoutADiscountHasNone) {
-    db::WorkArea& m = area("stan_mag");
-    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
-        m.go_to(r);
-        if (platform::alltrim(db::field_text(m, "material")) == "P")
-            change(r, {{"vat_symbol", Value("S")}, {"cena1", Value(8.94)}});
-    }
+    change_cards_of_p({{"vat_symbol", Value("S")}, {"cena1", Value(8.94)}});
     db::WorkArea& d = area("delpoz");
     d.go_top();
     {
@@ -228,19 +229,12 @@ TEST_F(DeliveryOrderLines, AGrossLineWithoutADiscountHasNone) {
         d.table().flush_record();
         db::_db_unlock(0);
     }
-    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
-                     {"kontrahent", Value("     1")},
-                     {"skrot", Value("KLIENT")},
-                     {"grupa", Value("1")}});
-    area("kontrahe").set_order(1);
+    customer("1");
     set("p_vat", Value(true));
     begin();
     mv::assign("_czy_vat", Value(false));
-    area("delnagl").go_top();
-    ASSERT_TRUE(orders::wpisz_zlecenie());
+    ASSERT_NO_FATAL_FAILURE(one_line_written());
     db::WorkArea& t = area("tymczas");
-    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
-    t.go_top();
     EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 11.00);
     EXPECT_NEAR(db::field_num(t, "wartosc_p"), 17.89, 1e-9);
     EXPECT_NEAR(db::field_num(t, "bonifik_p"), 0, 1e-9);
@@ -296,17 +290,10 @@ TEST_F(DeliveryOrderLines, AnItemWithoutBarcodeIsNotTakenForACardWithoutOne) {
     db::WorkArea& p = area("delpoz");
     p.go_top();
     edit("delpoz", p.recno(), {{"ean", Value("")}, {"desc", Value("Woda mineralna")}});
-    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
-                     {"kontrahent", Value("     1")},
-                     {"skrot", Value("KLIENT")},
-                     {"grupa", Value("1")}});
-    area("kontrahe").set_order(1);
+    customer("1");
     begin();
-    area("delnagl").go_top();
-    ASSERT_TRUE(orders::wpisz_zlecenie());
+    ASSERT_NO_FATAL_FAILURE(one_line_written());
     db::WorkArea& t = area("tymczas");
-    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
-    t.go_top();
     EXPECT_EQ(platform::alltrim(db::field_text(t, "material")), "R");
     EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 3.0);
 }
@@ -380,11 +367,7 @@ TEST_F(DeliveryOrderLines, AReceiptTakesTheOrderUpToItsLimitOfLines) {
                        {"nbr", Value(static_cast<double>(n))},
                        {"ean", Value("5900000000017")},
                        {"qty", Value(0.1)}});
-    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
-                     {"kontrahent", Value("     1")},
-                     {"skrot", Value("KLIENT")},
-                     {"grupa", Value("1")}});
-    area("kontrahe").set_order(1);
+    customer("1");
     begin();
     // The document is a receipt (the driver's own variable).
     mv::assign("czy_parag", Value(true));

@@ -153,6 +153,24 @@ class StockReports : public warehouse_save_testing::WarehouseSave {
         ASSERT_TRUE(save());
         state_.reset();
     }
+    // The last stored document opened in the sales editor and saved as a correction of the kind
+    // given, dated `day` of March 2024, its line of the goods given `value` in `field`.
+    void correct_last(const char* kind, int day, const char* material, const char* field,
+                      double value) {
+        clear_work();
+        open_as(15, live("naglowek").back());
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        mv::assign("_dokument", Value(kind));
+        propose_number(kind);
+        mv::assign("_data_dok", Value(make_date(2024, 3, day)));
+        db::put_field(work_line(material), field, Value(value));
+        sales::_oblicz(Value(6));
+        sales::daj_wart_vat(sales::totals_kind());
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+        db::semaf_f(true);
+        state_.reset();
+    }
     // A month's snapshot table as the suite's daily step leaves it: records of the branch at
     // their snapshot dates, card records ("11", price 0 with price history) and lots ("0 ").
     struct Snap {

@@ -393,24 +393,9 @@ TEST_F(StagnantLines, ASaleAndItsCorrectionsSavedByTheEditorReceiveWhatTheyTakeB
     db::put_field(work_line("QE"), "cena", Value(4.0));  // the card the line is sold from
     ASSERT_TRUE(save());
     state_.reset();
-    auto corrected = [&](int day, const char* field, double value) {
-        clear_work();
-        open_as(15, live("naglowek").back());
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
-        mv::assign("_dokument", Value("Kv "));
-        propose_number("Kv ");
-        mv::assign("_data_dok", Value(make_date(2024, 3, day)));
-        db::put_field(work_line("QE"), field, Value(value));
-        sales::_oblicz(Value(6));
-        sales::daj_wart_vat(sales::totals_kind());
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
-        db::semaf_f(true);
-        state_.reset();
-    };
-    corrected(11, "ilosc", 3);
+    correct_last("Kv ", 11, "QE", "ilosc", 3);
     if (HasFatalFailure()) return;
-    corrected(12, "cena_sp", 9);
+    correct_last("Kv ", 12, "QE", "cena_sp", 9);
     if (HasFatalFailure()) return;
     area("naglowek").set_order(3);
     gather(c);

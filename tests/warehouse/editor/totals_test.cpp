@@ -3,8 +3,11 @@
 // the differences of a purchase correction, and the single total of the internal documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/db/toolkit.h"
@@ -67,6 +70,18 @@ class Totals : public EditorTest {
             got[n] = memvar::num(n);
         sales::zamknij_tymczas();
     }
+    // The screen's currency line of the totals (the sixth row from the bottom).
+    void currency_line(std::string& line) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at <= screen.size();) {
+            const std::size_t end = std::min(screen.find('\n', at), screen.size());
+            lines.push_back(screen.substr(at, end - at));
+            at = end + 1;
+        }
+        const std::size_t row = static_cast<std::size_t>(warehouse::def_rows() - 6);
+        ASSERT_GT(lines.size(), row) << screen;
+        line = lines[row];
+    }
     std::map<std::string, double> got;
     std::string screen;
 };
@@ -101,16 +116,10 @@ TEST_F(Totals, ACorrectionSumsItsValueAndVatDifferences) {
 // itself, 0.15 x 23 % = 0.0345 giving 0.03 twice, so the gross in the currency is 0.30 + 0.06.
 TEST_F(Totals, TheCurrencyVatOfAPurchaseIsRoundedPerItem) {
     compute("4", "1", {{0.60, 0, "P", 0, 0, 0.15, 1}, {0.60, 0, "P", 0, 0, 0.15, 1}}, "EUR");
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= screen.size();) {
-        const std::size_t end = std::min(screen.find('\n', at), screen.size());
-        lines.push_back(screen.substr(at, end - at));
-        at = end + 1;
-    }
-    const std::size_t row = static_cast<std::size_t>(warehouse::def_rows() - 6);
-    ASSERT_GT(lines.size(), row) << screen;
-    EXPECT_NE(lines[row].find("0.36"), std::string::npos) << lines[row];
-    EXPECT_EQ(lines[row].find("0.37"), std::string::npos) << lines[row];
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(currency_line(line));
+    EXPECT_NE(line.find("0.36"), std::string::npos) << line;
+    EXPECT_EQ(line.find("0.37"), std::string::npos) << line;
 }
 
 // The currency line of a purchase in euro: each item's net in the currency is its quantity
@@ -122,16 +131,10 @@ TEST_F(Totals, TheCurrencyNetOfAPurchaseIsRoundedPerItem) {
              {1.30, 0, "P", 0, 0, 1.11, 0.3},
              {1.30, 0, "P", 0, 0, 1.11, 0.3}},
             "EUR");
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= screen.size();) {
-        const std::size_t end = std::min(screen.find('\n', at), screen.size());
-        lines.push_back(screen.substr(at, end - at));
-        at = end + 1;
-    }
-    const std::size_t row = static_cast<std::size_t>(warehouse::def_rows() - 6);
-    ASSERT_GT(lines.size(), row) << screen;
-    EXPECT_NE(lines[row].find(" 0.99 "), std::string::npos) << lines[row];
-    EXPECT_NE(lines[row].find(" 1.23"), std::string::npos) << lines[row];
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(currency_line(line));
+    EXPECT_NE(line.find(" 0.99 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" 1.23"), std::string::npos) << line;
 }
 
 // A document of the import register: its import value is the sum of each item's quantity

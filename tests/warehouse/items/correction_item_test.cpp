@@ -52,15 +52,15 @@ class CorrectionItem : public WarehouseSave {
         db::areas().select_area(area("tymczas").number());
         return warehouse::ins_poz(material, 1, 0);
     }
-    // The keys of a correction of C's lot at 10.00 to 9.00 for the quantity qty, the card's VAT
-    // rate deducted in full.
-    void lot_correction_keys(const char* qty) {
+    // The keys of a correction of C's lot at 10.00 to the new price (9.00 unless given) for the
+    // quantity qty, the card's VAT rate deducted in full.
+    void lot_correction_keys(const char* qty, const char* price = "9") {
         keys()
             .key(K_ENTER)  // the card's VAT rate
             .key(K_ENTER)  // deducted in full
             .type("10")
             .key(K_ENTER)  // the price of the lot
-            .type("9")
+            .type(price)
             .key(K_ENTER)  // the new price
             .type(qty)
             .key(K_ENTER);  // quantity
@@ -144,15 +144,7 @@ TEST_F(CorrectionItem, ADiscountCorrectionStoresItsValueAndVatDifferences) {
 // 10.00 to 9.50 at 23 % has 9.50 x 23 % = 2.185, 2.19, after and 2.30 before, -0.11 (the
 // difference of value -0.50 taxed at once would give -0.115, -0.12).
 TEST_F(CorrectionItem, ADiscountCorrectionsVatDifferenceIsOfTheTwoVatsEachRounded) {
-    keys()
-        .key(K_ENTER)  // the card's VAT rate
-        .key(K_ENTER)  // deducted in full
-        .type("10")
-        .key(K_ENTER)  // the price of the lot
-        .type("9.5")
-        .key(K_ENTER)  // the new price
-        .type("1")
-        .key(K_ENTER);  // quantity
+    lot_correction_keys("1", "9.5");
     ASSERT_TRUE(new_item("5a")) << platform::term::screen_text();
     db::WorkArea& t = area("tymczas");
     EXPECT_DOUBLE_EQ(db::field_num(t, "wartosc_p"), 9.50);

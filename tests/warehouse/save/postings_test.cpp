@@ -134,6 +134,62 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_czas", db::field_value(n, "czas"));
         mv::assign("_operator", db::field_value(n, "operator"));
     }
+    // Each live settlement entry of the document odn given to the check; how many there are.
+    int each_entry_of(const std::string& odn, const std::function<void(db::WorkArea&)>& check) {
+        db::WorkArea& r = area("rozrach");
+        int found = 0;
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (db::field_text(r, "vat_odn") != odn) continue;
+            ++found;
+            check(r);
+        }
+        return found;
+    }
+    // The stored document n stands on opened again: its header's values in the editor's.
+    void stored_opened_again(db::WorkArea& n) {
+        for (const auto& [var, field] :
+             {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
+              std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
+            mv::assign(var, db::field_value(n, field));
+        mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
+        opened_again(n);
+    }
+    // A return of 2 of A at 2.50 (VAT 1.15) on the supplier's document "Fo " nr_obcy naming the
+    // corrected document given, typed and saved, or its stored header at rec opened again and
+    // saved; with `window` it has no payment date and its settlement window is accepted as
+    // proposed. Its reference, empty when the save failed.
+    std::string save_return(uint32_t rec, const char* nr_obcy, const char* kzp_dokum,
+                            const std::string& kzp_numer, bool window) {
+        area("tymczas").table().zap();
+        begin_wh("5");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        mv::assign("_data_plat",
+                   window ? Value(platform::Date{}) : Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        mv::assign("_kzp_dokum", Value(kzp_dokum));
+        mv::assign("_kzp_numer", Value(platform::padr(kzp_numer, 50)));
+        db::WorkArea& n = area("naglowek");
+        if (rec) {
+            n.go_to(rec);
+            stored_opened_again(n);
+        }
+        // A stored document opened again takes nothing more off stock for its rows as stored.
+        const Value typ = mv::value("_typ");
+        if (rec) mv::assign("_typ", Value(""));
+        rows({{"A", 2, 2.5}});
+        mv::assign("_typ", typ);
+        deducted_in_full(rec ? std::vector<double>{2} : std::vector<double>{});
+        mv::assign("_kw_podatku", Value(1.15));
+        if (window) keys().key(platform::term::K_CTRL_W);  // accepted as proposed
+        if (rec) n.go_to(rec);
+        const bool saved = rec ? warehouse::zapis_dan(true, false, "") : save_wh();
+        EXPECT_EQ(keys().pending(), 0u);
+        const std::string odn = mv::text("_odnosnik");
+        wh_state_.reset();
+        return saved ? odn : std::string();
+    }
     // The stored purchase at rec opened again (its header's values in the editor's) and saved
     // under the supplier and supplier's invoice given, its rows as stored; false when the save
     // failed.
@@ -141,12 +197,7 @@ class WarehousePostings : public WarehouseSave {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         begin_purchase(platform::rtrim(db::field_text(n, "nr_obcego")));
-        for (const auto& [var, field] :
-             {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
-              std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
-            mv::assign(var, db::field_value(n, field));
-        mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
-        opened_again(n);
+        stored_opened_again(n);
         mv::assign("_kontrahent", Value(kontrahent));
         mv::assign("_nr_obcy", Value(nr_obcy));
         rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
@@ -758,16 +809,12 @@ TEST_F(WarehousePostings, APurchaseWithoutPaymentDateFallsDueItsTermAfterItsDate
         EXPECT_EQ(keys().pending(), 0u);
         db::WorkArea& n = last_purchase();
         const std::string odn = db::field_text(n, "odnosnik");
-        db::WorkArea& r = area("rozrach");
-        int found = 0;
-        for (uint32_t rec : live("rozrach")) {
-            r.go_to(rec);
-            if (db::field_text(r, "vat_odn") != odn) continue;
-            ++found;
-            EXPECT_EQ(db::field_value(r, "data_plat").date().jd,
-                      platform::make_date(2024, 3, 29).jd);
-        }
-        EXPECT_EQ(found, 1);
+        EXPECT_EQ(each_entry_of(odn,
+                                [](db::WorkArea& r) {
+                                    EXPECT_EQ(db::field_value(r, "data_plat").date().jd,
+                                              platform::make_date(2024, 3, 29).jd);
+                                }),
+                  1);
         wh_state_.reset();
         t.table().zap();
     }
@@ -904,13 +951,7 @@ TEST_F(WarehousePostings, AReturnToTheSupplierTakesItsVatBack) {
     purchase();
     wh_state_.reset();
     area("tymczas").table().zap();
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zd ")},
-                     {"nazwa_dok", Value("Zwrot do dostawcy")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("4")},
-                     {"rozrach", Value("1")}});
+    return_kind("rozrach", "1");
     begin_wh("5");
     mv::assign("_dok_obcy", Value("Fo "));
     mv::assign("_nr_obcy", Value("FZK 1/2024"));
@@ -963,67 +1004,26 @@ TEST_F(WarehousePostings, AReturnsEntryNamesTheDocumentItsHeaderCorrectsAndLeave
         SCOPED_TRACE(std::string(c.window ? "window " : "") + c.kzp_numer);
         TearDown();
         SetUp();
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Zd ")},
-                         {"nazwa_dok", Value("Zwrot do dostawcy")},
-                         {"oper_kier", Value("z")},
-                         {"magazyn", Value("4")},
-                         {"rozrach", Value("1")}});
+        return_kind("rozrach", "1");
         const std::string bought = db::field_text(purchase(), "odnosnik");
         wh_state_.reset();
         // The return typed, or its stored header opened again (at rec) naming kzp_numer.
         auto save_return = [&](uint32_t rec, const std::string& kzp_numer) {
-            area("tymczas").table().zap();
-            begin_wh("5");
-            mv::assign("_dok_obcy", Value("Fo "));
-            mv::assign("_nr_obcy", Value("FZK 1/2024"));
-            mv::assign("_data_plat", c.window ? Value(platform::Date{})
-                                              : Value(platform::make_date(2024, 3, 29)));
-            mv::assign("_forma_plat", Value("przelew"));
-            mv::assign("_kzp_dokum", Value(c.kzp_dokum));
-            mv::assign("_kzp_numer", Value(platform::padr(kzp_numer, 50)));
-            db::WorkArea& n = area("naglowek");
-            if (rec) {
-                n.go_to(rec);
-                for (const auto& [var, field] :
-                     {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
-                      std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
-                    mv::assign(var, db::field_value(n, field));
-                mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
-                opened_again(n);
-            }
-            // A stored document opened again takes nothing more off stock for its rows as
-            // stored.
-            const Value typ = mv::value("_typ");
-            if (rec) mv::assign("_typ", Value(""));
-            rows({{"A", 2, 2.5}});
-            mv::assign("_typ", typ);
-            deducted_in_full(rec ? std::vector<double>{2} : std::vector<double>{});
-            mv::assign("_kw_podatku", Value(1.15));
-            if (c.window) keys().key(platform::term::K_CTRL_W);  // accepted as proposed
-            if (rec) n.go_to(rec);
-            const bool saved = rec ? warehouse::zapis_dan(true, false, "") : save_wh();
-            EXPECT_EQ(keys().pending(), 0u);
-            const std::string odn = mv::text("_odnosnik");
-            wh_state_.reset();
-            return saved ? odn : std::string();
+            return this->save_return(rec, "FZK 1/2024", c.kzp_dokum, kzp_numer, c.window);
         };
         // The return's entries: its own -6.15 once, naming what is given.
         auto expect_return = [&](const std::string& odn, const std::string& nr_zewn) {
-            db::WorkArea& r = area("rozrach");
-            int found = 0;
-            for (uint32_t rec : live("rozrach")) {
-                r.go_to(rec);
-                if (db::field_text(r, "vat_odn") != odn) continue;
-                ++found;
-                EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZK 1/2024");
-                EXPECT_NEAR(db::field_num(r, "wartosc"), -6.15, 0.001);
-                EXPECT_NEAR(db::field_num(r, "do_zaplaty"), -6.15, 0.001);
-                EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
-                EXPECT_EQ(platform::rtrim(db::field_text(r, "nr_zewn")), nr_zewn);
-            }
-            EXPECT_EQ(found, 1);
+            EXPECT_EQ(each_entry_of(odn,
+                                    [&](db::WorkArea& r) {
+                                        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")),
+                                                  "FZK 1/2024");
+                                        EXPECT_NEAR(db::field_num(r, "wartosc"), -6.15, 0.001);
+                                        EXPECT_NEAR(db::field_num(r, "do_zaplaty"), -6.15, 0.001);
+                                        EXPECT_EQ(db::field_text(r, "dok_zewn"), c.dok_zewn);
+                                        EXPECT_EQ(platform::rtrim(db::field_text(r, "nr_zewn")),
+                                                  nr_zewn);
+                                    }),
+                      1);
             EXPECT_NEAR(ledger("rozrach", bought, "do_zaplaty").amount, 33.83, 0.001);
         };
         const std::string odn = save_return(0, c.kzp_numer);
@@ -1052,46 +1052,11 @@ TEST_F(WarehousePostings, AReturnsEntryNamesTheDocumentItsHeaderCorrectsAndLeave
 // the return deleted with its settlement ("Usuna`c` wszystkie") takes off only its own -6.15:
 // the purchase's entry owes its 33.83 again.
 TEST_F(WarehousePostings, AReturnJoinedToThePurchasesEntryLeavesItThePurchasesWhenDeleted) {
-    add("dokument", {{"przeds", Value("0001")},
-                     {"zaklad", Value("1")},
-                     {"dokument", Value("Zd ")},
-                     {"nazwa_dok", Value("Zwrot do dostawcy")},
-                     {"oper_kier", Value("z")},
-                     {"magazyn", Value("4")},
-                     {"rozrach", Value("1")}});
+    return_kind("rozrach", "1");
     const std::string bought = db::field_text(purchase(), "odnosnik");
     wh_state_.reset();
     auto save_return = [&](uint32_t rec, const char* kzp_numer) {
-        area("tymczas").table().zap();
-        begin_wh("5");
-        mv::assign("_dok_obcy", Value("Fo "));
-        mv::assign("_nr_obcy", Value("FZ 7/2024"));
-        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
-        mv::assign("_forma_plat", Value("przelew"));
-        mv::assign("_kzp_dokum", Value("Fo "));
-        mv::assign("_kzp_numer", Value(platform::padr(kzp_numer, 50)));
-        db::WorkArea& n = area("naglowek");
-        if (rec) {
-            n.go_to(rec);
-            for (const auto& [var, field] :
-                 {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
-                  std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
-                mv::assign(var, db::field_value(n, field));
-            mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
-            opened_again(n);
-        }
-        // A stored document opened again takes nothing more off stock for its rows as stored.
-        const Value typ = mv::value("_typ");
-        if (rec) mv::assign("_typ", Value(""));
-        rows({{"A", 2, 2.5}});
-        mv::assign("_typ", typ);
-        deducted_in_full(rec ? std::vector<double>{2} : std::vector<double>{});
-        mv::assign("_kw_podatku", Value(1.15));
-        if (rec) n.go_to(rec);
-        const bool saved = rec ? warehouse::zapis_dan(true, false, "") : save_wh();
-        const std::string odn = mv::text("_odnosnik");
-        wh_state_.reset();
-        return saved ? odn : std::string();
+        return this->save_return(rec, "FZ 7/2024", "Fo ", kzp_numer, false);
     };
     auto expect_joined = [&] {
         db::WorkArea& r = area("rozrach");

@@ -55,6 +55,17 @@ class WarehouseSave : public driver_testing::DriverSave {
         // its rows), most of them none: the ledger check's totals rule is left out.
         ledger_skip_.push_back("totals");
     }
+    // The kind "Zd " of a return to the supplier, with the mark given (settled: "rozrach" "1";
+    // kept out of the book: "ksiega" "0").
+    void return_kind(const char* mark, const char* value) {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zwrot do dostawcy")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")},
+                         {mark, Value(value)}});
+    }
     void TearDown() override {
         warehouse::set_save_point_hook({});
         wh_state_.reset();

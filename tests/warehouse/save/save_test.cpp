@@ -878,13 +878,7 @@ class WarehousePackagingSave : public WarehouseSave {
     bool save_edit() { return warehouse::zapis_dan(true, false, ""); }
     // 20 crates in stock, in one lot at 1.00, and the kind of a return to the supplier.
     void crates_in_stock() {
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Zd ")},
-                         {"nazwa_dok", Value("Zwrot do dostawcy")},
-                         {"oper_kier", Value("z")},
-                         {"magazyn", Value("4")},
-                         {"ksiega", Value("0")}});
+        return_kind("ksiega", "0");
         change(records("11", "OP", 1).front().recno, {{"ilosc", Value(20)}});
         lot("OP", 1, 1.0, 20, 1);
     }
