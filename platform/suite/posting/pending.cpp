@@ -221,6 +221,12 @@ std::vector<LeftPostings> left_notes(const std::string& pre, bool remove) {
         bool whole = false;
         LeftPostings left = read_note(path, whole);
         left.station = name.substr(pre.size(), name.size() - pre.size() - 4);
+        // A save's note from before its commit is told by its own station's next start (its
+        // document not saved): another station's leaves it there.
+        if (remove && left.before_commit && left.station != std::to_string(fs::station_nr())) {
+            ::close(fd);
+            continue;
+        }
         // A note cut short by the kill was written before what it tells of began (the first
         // posting, the deletion's journal): nothing of that was done.
         if (whole) out.push_back(std::move(left));
