@@ -476,6 +476,51 @@ TEST_F(Driver2PostingsKilled, AJournalKilledBeforeItsCommitIsToldAtTheKilledStat
     EXPECT_NE(at_dead.find(number), std::string::npos) << number << at_dead;
 }
 
+// Two stations killed one after the other in their journals' lines, before their commits, each
+// journal cleared by this station's next save: each clearing names the invoice of the station
+// whose journal it cleared, never the one an earlier clearing told of.
+TEST_F(Driver2PostingsKilled, EachClearingNamesOnlyTheDocumentOfTheJournalItClears) {
+    const int here = platform::fs::station_nr();
+    const std::string first = std::to_string(here % 99 + 1);
+    const std::string second = std::to_string((here + 1) % 99 + 1);
+    for (const std::string& dead : {first, second}) {
+        SCOPED_TRACE("station " + dead);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                setenv("ZEL_STATION", dead.c_str(), 1);
+                station_start();
+                sales::set_save_point_hook([](std::string_view p) {
+                    if (p == "lines") raise(SIGKILL);
+                    return true;
+                });
+                code = invoice_passed_on();
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        db::areas().close_all();
+        restart();
+        open_ledgers();
+        settings();
+        begin();
+        lines({{"A", 2}});
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        ASSERT_TRUE(save());
+        while (keys().pending() > 0) keys().read_key(1);
+        EXPECT_NE(told.find("(stanowisko " + dead + ")"), std::string::npos) << told;
+        if (dead == second)
+            EXPECT_EQ(told.find("(stanowisko " + first + ")"), std::string::npos) << told;
+    }
+}
+
 // The save killed at each write of its VAT posting to the register's table and index (the blank
 // entry appended, its keys written, its fields put): the next start's undo leaves no live entry
 // of the document's posting behind, blank or half-written, and every tag of the register lists
