@@ -233,6 +233,7 @@ void tell_settled(bool untouched, const JournalDocuments& in_journal = {}) {
                                         : "dokument zostal` zapisany w bazach systemu w cal`os`ci."));
     }
     settled_untold().push_back(lines);
+    platform::suite::dead_saves_cleared();
 }
 
 // TRANNAGL found without its memo file or without its control record: settled from the mark

@@ -609,12 +609,18 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
         select(s);
         const double wolne = stock::il_mat_dost();
         const double minimum = db::field_num(s, "minimum");
-        if (issue_op && wolne + ile_zdj < minimum)
+        // A warning waits for the operator with the cards given back, taken again after it on
+        // the card the check stands on (the free stock is read again under them below).
+        bool warned = false;
+        if (issue_op && wolne + ile_zdj < minimum) {
+            semaphore.release();
             documents::kom3min(
                 db::field_value(s, "material"), db::field_value(s, "magazyn"), Value(),
                 db::field_value(s, "jm"), Value(minimum - (wolne + ile_zdj)), Value(minimum),
                 Value(il), existing ? Value() : Value(start),
                 Value(existing ? wolne + a.old_il : wolne + db::field_num(tym, "ilosc") - start));
+            if (!semaphore.take()) return leave("blad blokady semaforowej");
+        }
         const bool cards = L("sp_ceny");
         if (cards) place.restore(s);
         // An existing receipt lowered, or an existing move changed, may take the receiving card
@@ -644,14 +650,22 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                 select(s);
                 const double wolne_rec = stock::il_mat_dost();
                 const double min_rec = db::field_num(s, "minimum");
-                if (wolne_rec + ile_zdj < min_rec)
+                if (wolne_rec + ile_zdj < min_rec) {
+                    semaphore.release();
+                    warned = true;
                     documents::kom3min(
                         db::field_value(s, "material"), db::field_value(s, "magazyn"),
                         cards ? Value(a.spr_cenka) : Value(), db::field_value(s, "jm"),
                         Value(min_rec - (wolne_rec + ile_zdj)), Value(min_rec), Value(il),
                         Value(start), Value(wolne_rec + start - db::field_num(tym, "ilosc")));
+                    if (seek && !semaphore.take()) {
+                        place.restore(s);
+                        return leave("blad blokady semaforowej");
+                    }
+                }
             }
             if (seek) place.restore(s);
+            if (warned && !semaphore.take()) return leave("blad blokady semaforowej");
         }
     }
     // Step 12: the free stock.

@@ -77,6 +77,10 @@ void write_note(Note& n, std::string path, const std::string& text, bool forced 
 
 // The line of a save's note written before its commit.
 constexpr std::string_view kBeforeCommit = "przed_zapisem";
+// The line another station appends to such a note of a dead one once it cleared the journals
+// left in the folder (the note's among them) and named its document: later clearings name it no
+// more; its own station's start still tells it.
+constexpr std::string_view kJournalCleared = "dziennik_usuniety";
 
 // Whether the note at the path is a save's written before its commit (no posting began).
 bool noted_before_commit(const std::string& path) {
@@ -183,6 +187,8 @@ struct LeftPostings {
     bool posted = false;
     // Written before the save's commit: its document never stood as the note names it.
     bool before_commit = false;
+    // Its journal cleared and its document named by another station.
+    bool cleared = false;
     std::string station;  // read off the note's name
 };
 
@@ -199,6 +205,7 @@ LeftPostings read_note(const std::string& path, bool& whole) {
         if (line == "koniec") whole = true;
         if (line == "zaksiegowano") left.posted = true;
         if (line == kBeforeCommit) left.before_commit = true;
+        if (line == kJournalCleared) left.cleared = true;
     }
     return left;
 }
@@ -221,6 +228,12 @@ std::vector<LeftPostings> left_notes(const std::string& pre, bool remove) {
         bool whole = false;
         LeftPostings left = read_note(path, whole);
         left.station = name.substr(pre.size(), name.size() - pre.size() - 4);
+        // A save's note from before its commit is told by its own station's next start (its
+        // document not saved): another station's leaves it there.
+        if (remove && left.before_commit && left.station != std::to_string(fs::station_nr())) {
+            ::close(fd);
+            continue;
+        }
         // A note cut short by the kill was written before what it tells of began (the first
         // posting, the deletion's journal): nothing of that was done.
         if (whole) out.push_back(std::move(left));
@@ -257,10 +270,32 @@ std::optional<bool> stands_as_noted(const LeftPostings& left) {
 std::vector<DeadStationsDocument> dead_stations_documents() {
     std::vector<DeadStationsDocument> out;
     for (const LeftPostings& l : left_postings(false))
-        out.push_back({l.station, alltrim(l.dokument.value_or("")),
-                       alltrim(l.nr_dowodu.value_or("")),
-                       !l.before_commit && stands_as_noted(l).value_or(false)});
+        if (!l.cleared)
+            out.push_back({l.station, alltrim(l.dokument.value_or("")),
+                           alltrim(l.nr_dowodu.value_or("")),
+                           !l.before_commit && stands_as_noted(l).value_or(false)});
     return out;
+}
+
+void dead_saves_cleared() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix(), 0) != 0 || !name.ends_with(".INF")) continue;
+        const std::string path = e.path().string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        bool whole = false;
+        if (fileio::lock_range(fd, F_WRLCK, 0, 1, false) == 0) {
+            const LeftPostings left = read_note(path, whole);
+            if (whole && left.before_commit && !left.cleared) {
+                const std::string line = std::string(kJournalCleared) + "\n";
+                ::lseek(fd, 0, SEEK_END);
+                fileio::write_all(fd, line.data(), line.size());
+            }
+        }
+        ::close(fd);
+    }
 }
 
 namespace {

@@ -63,6 +63,10 @@ struct DeadStationsDocument {
     bool stands = false;
 };
 std::vector<DeadStationsDocument> dead_stations_documents();
+// The journals left in the folder cleared and the documents of dead stations' notes from
+// before their commits named: those notes are named by no later clearing (each is still told
+// at its own station's next start).
+void dead_saves_cleared();
 // The same, each whose document stands in NAGLOWEK told to the operator ("Dokument zapisany
 // przy przerwaniu programu ...": posted in part, or posted whole with its marks perhaps
 // missing) and written into the event log. The document standing under the noted reference is

@@ -385,10 +385,19 @@ TEST_F(Driver2PostingsKilled, AJournalKilledInItsFirstWritesIsNamedToBothStation
             << told;
         EXPECT_NE(told.find(number + " (stanowisko " + dead + "),"), std::string::npos)
             << number << told;
-        // The dead station starts again.
+        // The dead station starts again (the one its note is told to).
         std::string said;
         keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-        platform::suite::tell_left_unposted();
+        {
+            const char* const was = std::getenv("ZEL_STATION");
+            const std::string kept = was ? was : "";
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            platform::suite::tell_left_unposted();
+            if (was)
+                setenv("ZEL_STATION", kept.c_str(), 1);
+            else
+                unsetenv("ZEL_STATION");
+        }
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
         EXPECT_NE(said.find(number), std::string::npos) << said;
@@ -396,6 +405,119 @@ TEST_F(Driver2PostingsKilled, AJournalKilledInItsFirstWritesIsNamedToBothStation
         EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
         // A message not shown leaves its key to the next point's.
         while (keys().pending() > 0) keys().read_key(1);
+    }
+}
+
+// A station killed in its journal's lines, before its commit, while two other stations work on:
+// the one whose save clears the journal names the dead station's invoice, the start of the
+// third says nothing of it and leaves it to its own station, whose next start says that its
+// invoice was not saved, naming it.
+TEST_F(Driver2PostingsKilled, AJournalKilledBeforeItsCommitIsToldAtTheKilledStationsOwnStart) {
+    const int here = platform::fs::station_nr();
+    const std::string dead = std::to_string(here % 99 + 1);
+    const std::string third = std::to_string((here + 1) % 99 + 1);
+    const char* const was = std::getenv("ZEL_STATION");
+    const std::string kept = was ? was : "";
+    struct Station {
+        std::string kept;
+        bool had;
+        ~Station() {
+            if (had)
+                setenv("ZEL_STATION", kept.c_str(), 1);
+            else
+                unsetenv("ZEL_STATION");
+        }
+    } give_back{kept, was != nullptr};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            station_start();
+            sales::set_save_point_hook([](std::string_view p) {
+                if (p == "lines") raise(SIGKILL);
+                return true;
+            });
+            code = invoice_passed_on();
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    // This station's save clears the dead one's journal.
+    db::areas().close_all();
+    restart();
+    open_ledgers();
+    settings();
+    begin();
+    lines({{"A", 2}});
+    keys().key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    while (keys().pending() > 0) keys().read_key(1);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const auto start_of = [this](const std::string& station) {
+        setenv("ZEL_STATION", station.c_str(), 1);
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        platform::suite::tell_left_unposted();
+        while (keys().pending() > 0) keys().read_key(1);
+        return said;
+    };
+    const std::string at_third = start_of(third);
+    EXPECT_EQ(at_third.find("nie został zapisany."), std::string::npos) << at_third;
+    const std::string at_dead = start_of(dead);
+    EXPECT_NE(at_dead.find("nie został zapisany."), std::string::npos) << at_dead;
+    EXPECT_NE(at_dead.find(number), std::string::npos) << number << at_dead;
+}
+
+// Two stations killed one after the other in their journals' lines, before their commits, each
+// journal cleared by this station's next save: each clearing names the invoice of the station
+// whose journal it cleared, never the one an earlier clearing told of.
+TEST_F(Driver2PostingsKilled, EachClearingNamesOnlyTheDocumentOfTheJournalItClears) {
+    const int here = platform::fs::station_nr();
+    const std::string first = std::to_string(here % 99 + 1);
+    const std::string second = std::to_string((here + 1) % 99 + 1);
+    for (const std::string& dead : {first, second}) {
+        SCOPED_TRACE("station " + dead);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                setenv("ZEL_STATION", dead.c_str(), 1);
+                station_start();
+                sales::set_save_point_hook([](std::string_view p) {
+                    if (p == "lines") raise(SIGKILL);
+                    return true;
+                });
+                code = invoice_passed_on();
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        db::areas().close_all();
+        restart();
+        open_ledgers();
+        settings();
+        begin();
+        lines({{"A", 2}});
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        ASSERT_TRUE(save());
+        while (keys().pending() > 0) keys().read_key(1);
+        EXPECT_NE(told.find("(stanowisko " + dead + ")"), std::string::npos) << told;
+        if (dead == second)
+            EXPECT_EQ(told.find("(stanowisko " + first + ")"), std::string::npos) << told;
     }
 }
 

@@ -172,6 +172,32 @@ TEST_F(QuantityCheck, TheOfferOfTheLargestQuantityWaitsWithNoCardHeld) {
     EXPECT_DOUBLE_EQ(mv::num("_ilosc"), 6);
 }
 
+// An issue taking the card below its minimum (2 of the 10 there are, the minimum 9): while the
+// warning waits for the operator no other station finds the goods card held, and the issue then
+// passes.
+TEST_F(QuantityCheck, TheMinimumWarningWaitsWithNoCardHeld) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(true));
+    change(records("11", "A", 1).front().recno, {{"minimum", Value(9.0)}});
+    item("1", 2, 3.0);
+    warehouse::ZOkIloscArgs a = confirmed(3.0);
+    std::string shown;
+    bool free_then = false;
+    const std::string path = area("stan_mag").table().path();
+    keys()
+        .action([&] {
+            shown = platform::term::screen_text();
+            free_then = other_station_finds_no_semaphore(path);
+        })
+        .key(platform::term::K_ENTER);
+    EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("minim"), std::string::npos) << shown;
+    EXPECT_TRUE(free_then) << "the warning waited with the goods card held";
+    EXPECT_DOUBLE_EQ(lot_taken(1, 3.0), 2);
+}
+
 TEST_F(QuantityCheck, AMoveIsTakenOffTheIssuingWarehouseAndTheSaveGivesItBack) {
     ASSERT_TRUE(check_move(3));
     EXPECT_DOUBLE_EQ(lot_taken(1, 2.0), 3);
