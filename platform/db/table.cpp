@@ -2061,6 +2061,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         }
         RecordImage oldi{recno, {}};
         RecordImage newi{recno, image};
+        keys_unforced_ = true;  // as a record's write: the indexes see the appended one
         if (!bags_.empty()) {
             ShownImage show(*this, image);
             run_in_area([&] {

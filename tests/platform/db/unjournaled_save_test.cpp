@@ -40,31 +40,43 @@ void make_customers(const std::string& path) {
 }
 
 // A customer appended (the area shared, as the card editor has it), then every open table
-// forced as the card's save forces them.
-bool save_customer(const std::string& path, const char* kod, const char* skrot) {
+// forced as the card's save forces them. whole: the record made whole in memory and appended
+// in one write, as the dictionaries' editors append theirs.
+bool save_customer(const std::string& path, const char* kod, const char* skrot, bool whole) {
     int n = areas().find("kontrahe") ? areas().find("kontrahe")->number() : 0;
     if (n == 0) n = areas().open(path, "kontrahe", {}, 0, false);
     WorkArea& w = *areas().area(n);
     w.set_order("SKROT");
     // The short name taken already: refused.
     if (w.seek(Value("0001" + upper_ascii(skrot)))) return false;
-    if (!w.append_blank()) return false;
-    w.put(0, Value("0001"));
-    w.put(1, Value(kod));
-    w.put(2, Value(skrot));
+    if (whole) {
+        NewRecord r(w.table());
+        r.put(0, Value("0001"));
+        r.put(1, Value(kod));
+        r.put(2, Value(skrot));
+        if (!w.append_image(r.image(), false)) return false;
+    } else {
+        if (!w.append_blank()) return false;
+        w.put(0, Value("0001"));
+        w.put(1, Value(kod));
+        w.put(2, Value(skrot));
+    }
     flush_all();
     w.table().unlock_all();
     return true;
 }
 
-TEST(UnjournaledSave, ACustomerSavedIsInEveryTagAfterALossOfPowerAnywhere) {
+class UnjournaledSave : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UnjournaledSave, ACustomerSavedIsInEveryTagAfterALossOfPowerAnywhere) {
+    const bool whole = GetParam();
     TempFolder dir;
     const std::string path = dir.file("kontrahe.dbf");
     make_customers(path);
     zel_test::PowerLossLoop loop;
     loop.folder = dir.path();
     loop.ledger = false;
-    loop.work = [&] { return save_customer(path, "000003", "Kpl4"); };
+    loop.work = [&] { return save_customer(path, "000003", "Kpl4", whole); };
     loop.recover = [&] { areas().open(path, "kontrahe", {}, 0, false); };
     // The records as they stand, but a blank one: the append writes the record blank before
     // its fields, and a loss keeps what a kill there keeps.
@@ -79,7 +91,7 @@ TEST(UnjournaledSave, ACustomerSavedIsInEveryTagAfterALossOfPowerAnywhere) {
     // The same short name is refused once the customer stands; a customer lost with the loss
     // is saved again.
     loop.again = [&] {
-        save_customer(path, "000004", "Kpl4");
+        save_customer(path, "000004", "Kpl4", whole);
         WorkArea& w = *areas().find("kontrahe");
         uint32_t named = 0;
         for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
@@ -94,6 +106,9 @@ TEST(UnjournaledSave, ACustomerSavedIsInEveryTagAfterALossOfPowerAnywhere) {
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(Appended, UnjournaledSave, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "Whole" : "ThenItsFields"; });
 
 }  // namespace
 }  // namespace platform::db
