@@ -417,6 +417,74 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
     }
 }
 
+// The tables another runtime wrote (its trees, its free list as it leaves freed pages) are
+// sound: every record is sought by its key in every tag whose key is a field (a descending one,
+// one with a FOR condition, a unique one among them), deleted records shown or hidden, in
+// shared and exclusive use, and found with the key sought; appends then take the pages of that
+// runtime's free list. Nothing is built again, nothing told, and the seeks write nothing.
+TEST_F(CdxBroken, TheOtherRuntimesTablesAreSoughtAndAppendedToWithoutARebuild) {
+    struct Tag {
+        const char* name;
+        int field;
+    };
+    const Tag tags[] = {{"KOD", 0},       {"CENA", 2},    {"DATA", 5},
+                        {"NAZWADESC", 1}, {"AKTYWNE", 0}, {"MAGUNIQ", 3}};
+    const bool deleted_before = set_deleted();
+    for (const char* folder : {"dbt500", "fpt300"})
+        for (const bool exclusive : {false, true})
+            for (const bool hide_deleted : {false, true}) {
+                SCOPED_TRACE(std::string(folder) + (exclusive ? " exclusive" : " shared") +
+                             (hide_deleted ? ", deleted hidden" : ", deleted shown"));
+                set_deleted(hide_deleted);
+                TempFolder dir;
+                const std::string from = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + folder;
+                for (const char* ext : {".dbf", ".cdx", ".dbt", ".fpt"})
+                    if (std::filesystem::exists(from + "/goods" + ext))
+                        spit(dir.file(std::string("goods") + ext), slurp(from + "/goods" + ext));
+                const std::string cdx_before = slurp(dir.file("goods.cdx"));
+                EventLog log;
+                const int n = areas().open(dir.file("goods.dbf"), "g", {.exclusive = exclusive});
+                WorkArea& w = *areas().area(n);
+                for (const Tag& t : tags) {
+                    SCOPED_TRACE(t.name);
+                    w.set_order(t.name);
+                    std::vector<uint32_t> walked;
+                    for (w.go_top(); !w.eof(); w.skip()) walked.push_back(w.recno());
+                    ASSERT_GT(walked.size(), 10u);
+                    for (const uint32_t rec : walked) {
+                        w.go_to(rec);
+                        const Value key = w.get(t.field);
+                        ASSERT_TRUE(w.seek(key)) << rec;
+                        EXPECT_EQ(w.get(t.field).as_str(), key.as_str()) << rec;
+                    }
+                }
+                EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+                EXPECT_EQ(slurp(dir.file("goods.cdx")), cdx_before);
+                // The runtime's free pages taken by the appends' splits.
+                ASSERT_NE(cdx::get32(reinterpret_cast<const unsigned char*>(cdx_before.data()) +
+                                     cdx::kHdrFreeList),
+                          0u);
+                w.set_order("KOD");
+                for (int i = 0; i < 200; ++i) {
+                    ASSERT_TRUE(w.append_blank());
+                    w.put(0, Value("N" + std::to_string(100000 + i * 7919 % 100000)));
+                    w.put(1, Value("Nowy " + std::to_string(i)));
+                    w.table().flush_record();
+                }
+                w.table().unlock_all();
+                EXPECT_EQ(apart_of(w), "");
+                areas().close(n);
+                EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+                EXPECT_EQ(events().find("lista wolnych"), std::string::npos) << events();
+                EXPECT_NE(cdx::get32(reinterpret_cast<const unsigned char*>(
+                                         slurp(dir.file("goods.cdx")).data()) +
+                                     cdx::kHdrFreeList),
+                          cdx::get32(reinterpret_cast<const unsigned char*>(cdx_before.data()) +
+                                     cdx::kHdrFreeList));
+            }
+    set_deleted(deleted_before);
+}
+
 // The tag directory's entries (tag name, header's place), read from its root leaf.
 std::vector<std::pair<std::string, uint32_t>> directory_of(const std::string& bytes) {
     CdxNode n;
