@@ -428,7 +428,7 @@ TEST_F(CdxBroken, TheOtherRuntimesTablesAreSoughtAndAppendedToWithoutARebuild) {
         int field;
     };
     const Tag tags[] = {{"KOD", 0},       {"CENA", 2},    {"DATA", 5},
-                        {"NAZWADESC", 1}, {"AKTYWNE", 0}, {"MAGUNIQ", 3}};
+                        {"NAZWADESC", 1}, {"AKTYWNE", 0}, {"MAGUNIQ", 3}, {"KODCENA", 0}};
     const bool deleted_before = set_deleted();
     for (const char* folder : {"dbt500", "fpt300"})
         for (const bool exclusive : {false, true})
