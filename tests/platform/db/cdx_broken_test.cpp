@@ -795,7 +795,7 @@ TEST_F(CdxBroken, ATagFoundBrokenAndBuiltByAnotherStationIsWrittenInto) {
     EXPECT_TRUE(w.seek(Value(key)));
     EXPECT_EQ(w.recno(), kRecords + 1);
     EXPECT_EQ(apart_of(w), "");
-    EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+    EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
     areas().close(n);
 }
 
@@ -847,7 +847,7 @@ TEST_F(CdxBroken, ASoundTreeChangedAndSoughtIsNeverBuiltAgain) {
         for (; !w.eof() && walked < keys.size(); w.skip(1)) ++walked;
         EXPECT_EQ(walked, keys.size() - 1);
         EXPECT_EQ(apart_of(w), "");
-        EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+        EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
         w.table().unlock_all();
         areas().close(n);
     }
