@@ -921,12 +921,12 @@ void Table::write_header_counts(bool with_count) {
                 throw FileError(path_, "cannot take back the records an interrupted append left",
                                 expr::EG_WRITE);
         }
-        // The count that takes the appended records in clears the mark, in the same write; a
-        // station holding the shared table's file lock (a save writing its masters, which it
-        // forces before it gives the lock back) keeps it while it holds the lock: the disk takes
-        // a file's pages in no set order, and a header reaching it alone must not count, under
-        // a clear mark, records that did not reach it.
-        const bool keep = appended_ && !scratch_ && !exclusive_ && locks_->file_locked();
+        // The count that takes the appended records in keeps the mark in shared use while the
+        // station holds its locks (a save, which forces its tables before it gives the locks
+        // back: the masters under the file's lock, a card under its record's): the disk takes a
+        // file's pages in no set order, and a header reaching it alone must not count, under a
+        // clear mark, records that did not reach it.
+        const bool keep = appended_ && !scratch_ && !exclusive_;
         appended_ = false;
         char w[kAppendingMarkAt + 1];
         std::memcpy(w, b, 7);
