@@ -961,9 +961,17 @@ void Table::clear_unforced_mark() {
     // Records written past the count since (not yet counted) keep it.
     if (pending_count_ > 0 || header_pending_ || !held_.empty()) return;
     const bool header = !exclusive_;
-    if (header && !retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
-                              [&] { return locks_->lock_header(); }))
-        return;  // left: the next count, the close or the next opener clears it
+    // Tried for the usual time, nobody asked: the station may still hold the locks of its save.
+    const auto take_header = [&] {
+        const LockPolicy& p = lock_policy();
+        const auto deadline = std::chrono::steady_clock::now() + p.wait;
+        while (!locks_->lock_header()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(p.step);
+        }
+        return true;
+    };
+    if (header && !take_header()) return;  // left: the next count, the close or the next opener
     struct Unlock {
         TableLocks* l;
         ~Unlock() {

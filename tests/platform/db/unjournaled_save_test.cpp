@@ -2,7 +2,11 @@
 // or changed and the table forced, its index after it) cut by a loss of power at every change:
 // the table and its tags agree after the next opening, a record that reached the table being
 // in every tag, and the same save can be made again.
+#include <fcntl.h>
+
+#include <chrono>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,10 +14,12 @@
 #include "platform/core/strings.h"
 
 #include "platform/db/cdx_routines.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "tests/platform/db/db_testing.h"
+#include "tests/support/other_station.h"
 #include "tests/support/power_loss.h"
 
 namespace platform::db {
@@ -105,6 +111,45 @@ TEST_P(UnjournaledSave, ACustomerSavedIsInEveryTagAfterALossOfPowerAnywhere) {
     EXPECT_GT(r.changes, 4);
     EXPECT_GT(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
+}
+
+// A save's locks given back while another station holds the table's header (inside its
+// append): the mark kept over the save's count is left to the next count, the close or the next
+// opener, and nobody is asked while the save's record is still locked.
+TEST(UnjournaledSaveLocks, TheSavesLocksGoBackWithoutAQuestionWhileTheHeaderIsHeld) {
+    TempFolder dir;
+    const std::string path = dir.file("kontrahe.dbf");
+    make_customers(path);
+    const int n = areas().open(path, "kontrahe", {}, 0, false);
+    WorkArea& w = *areas().area(n);
+    ASSERT_TRUE(w.append_blank());
+    w.put(1, Value("000003"));
+    flush_all();
+    int asked = 0;
+    const LockPolicy before = lock_policy();
+    set_lock_policy({std::chrono::milliseconds(100), std::chrono::milliseconds(10),
+                     [&](const BusyLock&) {
+                         ++asked;
+                         return false;
+                     }});
+    {
+        zel_test::StationHolding other([&] {
+            areas().close_all();
+            static std::shared_ptr<TableLocks> held;
+            held = TableLocks::of(path, ::open(path.c_str(), O_RDWR), true);
+            return held->lock_header();
+        });
+        ASSERT_TRUE(other.held());
+        w.table().unlock_all();
+        EXPECT_EQ(asked, 0);
+        EXPECT_FALSE(w.table().record_locked(3));
+    }
+    set_lock_policy(before);
+    areas().close(n);
+    // The next opener finds the three customers counted.
+    const int m = areas().open(path, "kontrahe", {}, 0, false);
+    EXPECT_EQ(areas().area(m)->table().record_count(), 3u);
+    areas().close(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appended, UnjournaledSave, ::testing::Values(false, true),
