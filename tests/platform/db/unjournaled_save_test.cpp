@@ -127,11 +127,11 @@ TEST(UnjournaledSaveLocks, TheSavesLocksGoBackWithoutAQuestionWhileTheHeaderIsHe
     flush_all();
     int asked = 0;
     const LockPolicy before = lock_policy();
-    set_lock_policy({std::chrono::milliseconds(100), std::chrono::milliseconds(10),
-                     [&](const BusyLock&) {
-                         ++asked;
-                         return false;
-                     }});
+    set_lock_policy(
+        {std::chrono::milliseconds(100), std::chrono::milliseconds(10), [&](const BusyLock&) {
+             ++asked;
+             return false;
+         }});
     {
         zel_test::StationHolding other([&] {
             areas().close_all();
