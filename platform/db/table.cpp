@@ -921,12 +921,12 @@ void Table::write_header_counts(bool with_count) {
                 throw FileError(path_, "cannot take back the records an interrupted append left",
                                 expr::EG_WRITE);
         }
-        // The count that takes the appended records in clears the mark, in the same write; a
-        // station holding the shared table's file lock (a save writing its masters, which it
-        // forces before it gives the lock back) keeps it while it holds the lock: the disk takes
-        // a file's pages in no set order, and a header reaching it alone must not count, under
-        // a clear mark, records that did not reach it.
-        const bool keep = appended_ && !scratch_ && !exclusive_ && locks_->file_locked();
+        // The count that takes the appended records in keeps the mark in shared use while the
+        // station holds its locks (a save, which forces its tables before it gives the locks
+        // back: the masters under the file's lock, a card under its record's): the disk takes a
+        // file's pages in no set order, and a header reaching it alone must not count, under a
+        // clear mark, records that did not reach it.
+        const bool keep = appended_ && !scratch_ && !exclusive_;
         appended_ = false;
         char w[kAppendingMarkAt + 1];
         std::memcpy(w, b, 7);
@@ -961,9 +961,17 @@ void Table::clear_unforced_mark() {
     // Records written past the count since (not yet counted) keep it.
     if (pending_count_ > 0 || header_pending_ || !held_.empty()) return;
     const bool header = !exclusive_;
-    if (header && !retry_lock({BusyLock::Kind::Header, stem_of(path_), 0},
-                              [&] { return locks_->lock_header(); }))
-        return;  // left: the next count, the close or the next opener clears it
+    // Tried for the usual time, nobody asked: the station may still hold the locks of its save.
+    const auto take_header = [&] {
+        const LockPolicy& p = lock_policy();
+        const auto deadline = std::chrono::steady_clock::now() + p.wait;
+        while (!locks_->lock_header()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(p.step);
+        }
+        return true;
+    };
+    if (header && !take_header()) return;  // left: the next count, the close or the next opener
     struct Unlock {
         TableLocks* l;
         ~Unlock() {
@@ -2061,6 +2069,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
         }
         RecordImage oldi{recno, {}};
         RecordImage newi{recno, image};
+        keys_unforced_ = true;  // as a record's write: the indexes see the appended one
         if (!bags_.empty()) {
             ShownImage show(*this, image);
             run_in_area([&] {

@@ -8,7 +8,10 @@
 #include "platform/fs/files.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
+#include "platform/text/polish.h"
+#include "platform/toolkit/messages.h"
 #include "tests/customers/customer_fixture.h"
+#include "tests/support/power_loss.h"
 
 using namespace platform;
 
@@ -230,6 +233,67 @@ TEST_F(Write, ANewCustomerGetsItsEnterpriseAndCode) {
     EXPECT_EQ(field("kontrahe", "kontrahent").str(), "    58");
     EXPECT_EQ(field("kontrahe", "imp_status").num(), db::get_import(true));
     EXPECT_EQ(text("skrot"), "NOWY");
+}
+
+// A new customer's card saved (no journal: the table and its index forced by the save) and cut
+// by a loss of power at every change: after the next start the customer is in every tag of the
+// register or nowhere, and the same short name is refused once it stands.
+TEST_F(Write, ANewCustomerIsInEveryTagAfterALossOfPowerAtItsSave) {
+    go(customer(1, "KOWAL", "Kowalski"));
+    const auto save = [&](const char* code, const char* skrot) {
+        db::WorkArea& w = area("kontrahe");
+        db::areas().select_area(w.number());
+        w.set_order(2);                                                        // by short name
+        if (w.seek(Value(text::_pl("0001" + padr(skrot, 10))))) return false;  // the name taken
+        if (!db::_appe_blan()) return false;
+        const Value old = db::read_rekord();
+        Value gety = db::read_rekord();
+        m_ascan(gety, "SKROT", Value(), Value(padr(skrot, 10)));
+        m_ascan(gety, "NAZWA", Value(), Value(padr(std::string("Nowy ") + skrot, 70)));
+        const bool saved = customers::zamiana(banks(), gety, std::string(code), additional(), old);
+        db::_db_unlock(0);
+        return saved;
+    };
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.ledger = false;
+    loop.open = [&] {
+        if (!db::areas().find("kontrahe")) open("KONTRAHE");
+    };
+    loop.work = [&] { return save("    58", "NOWY"); };
+    loop.recover = [&] {
+        db::areas().close_all();
+        std::filesystem::current_path(dir);  // the folder as the loss left it
+        if (!db::_open_set("KONTRAHE", ""))
+            throw std::runtime_error("KONTRAHE not opened: " + db::last_table_error() + " / " +
+                                     platform::tk::last_message_text());
+    };
+    // The records as they stand, but a blank one: the append writes the record blank before
+    // its fields, and a loss keeps what a kill there keeps.
+    loop.state = [] {
+        zel_test::TablesState s = zel_test::tables_state({"kontrahe"});
+        for (auto& [alias, rows] : s.rows)
+            for (auto it = rows.begin(); it != rows.end();)
+                it = it->find_first_not_of(" |.0FT") == std::string::npos ? rows.erase(it)
+                                                                          : std::next(it);
+        return s;
+    };
+    loop.again = [&] {
+        std::filesystem::current_path(dir);
+        if (!db::areas().find("kontrahe")) open("KONTRAHE");
+        save("    59", "NOWY");
+        uint32_t named = 0;
+        db::WorkArea& w = area("kontrahe");
+        for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
+            w.go_to(r);
+            named += rtrim(db::field_value(w, "skrot").as_str()) == "NOWY";
+        }
+        return named == 1;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 4);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
 }
 
 TEST_F(Write, AMissingBankPairIsPassedOver) {

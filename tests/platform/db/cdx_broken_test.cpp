@@ -37,9 +37,9 @@ namespace {
 
 using cdx_test::Entry;
 using cdx_test::OutsideReader;
-using testing::slurp;
-using testing::events;
 using testing::EventLog;
+using testing::events;
+using testing::slurp;
 using testing::spit;
 using testing::TempFolder;
 
@@ -120,8 +120,8 @@ void change_page(std::string& bytes, uint32_t off, const std::function<void(CdxN
     n.klen = kKeyLen;
     n.pad = ' ';
     std::string error;
-    ASSERT_TRUE(cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + off, n,
-                                &error))
+    ASSERT_TRUE(
+        cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + off, n, &error))
         << error;
     change(n);
     unsigned char buf[cdx::kPage];
@@ -233,8 +233,7 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
          }},
         {"a leaf link back to an earlier leaf (a loop)",
          [](std::string& b, const Tree& t) {
-             change_page(b, t.leaves[2 * kLeaf],
-                         [&](CdxNode& n) { n.right = t.leaves[kLeaf]; });
+             change_page(b, t.leaves[2 * kLeaf], [&](CdxNode& n) { n.right = t.leaves[kLeaf]; });
          },
          [](const std::string& b, const Tree&) {
              OutsideReader r(b);
@@ -254,15 +253,13 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
              EXPECT_EQ(got, want);
          }},
         {"a parent key unlike its child's last (a seek of that last key)",
-         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
-         leaf_last_hidden,
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); }, leaf_last_hidden,
          [&](WorkArea& w, const std::vector<std::string>&, const Tree& t, const std::string& b) {
              const Entry e = entry_of(b, t.leaves[kLeaf], -1);
              seek_finds(w, e.first, e.second);
          }},
         {"a parent key unlike its child's last (a record appended into that child)",
-         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); },
-         leaf_last_hidden,
+         [](std::string& b, const Tree& t) { break_parent(b, t, kLeaf); }, leaf_last_hidden,
          [&](WorkArea& w, const std::vector<std::string>& keys, const Tree& t,
              const std::string& b) {
              // A key between the leaf's first two: its way down passes the broken entry.
@@ -315,8 +312,7 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
         EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
                   std::string::npos)
             << events();
-        EXPECT_NE(tk::last_message_text().find(
-                      text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
+        EXPECT_NE(tk::last_message_text().find(text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
                   std::string::npos)
             << tk::last_message_text();
         // The outside record is found again, and the tags agree with the table.
@@ -417,6 +413,74 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
     }
 }
 
+// The tables another runtime wrote (its trees, its free list as it leaves freed pages) are
+// sound: every record is sought by its key in every tag whose key is a field (a descending one,
+// one with a FOR condition, a unique one among them), deleted records shown or hidden, in
+// shared and exclusive use, and found with the key sought; appends then take the pages of that
+// runtime's free list. Nothing is built again, nothing told, and the seeks write nothing.
+TEST_F(CdxBroken, TheOtherRuntimesTablesAreSoughtAndAppendedToWithoutARebuild) {
+    struct Tag {
+        const char* name;
+        int field;
+    };
+    const Tag tags[] = {{"KOD", 0},     {"CENA", 2},    {"DATA", 5},   {"NAZWADESC", 1},
+                        {"AKTYWNE", 0}, {"MAGUNIQ", 3}, {"KODCENA", 0}};
+    const bool deleted_before = set_deleted();
+    for (const char* folder : {"dbt500", "fpt300"})
+        for (const bool exclusive : {false, true})
+            for (const bool hide_deleted : {false, true}) {
+                SCOPED_TRACE(std::string(folder) + (exclusive ? " exclusive" : " shared") +
+                             (hide_deleted ? ", deleted hidden" : ", deleted shown"));
+                set_deleted(hide_deleted);
+                TempFolder dir;
+                const std::string from = std::string(ZEL_SHARED_DIR) + "/fixtures/xbase/" + folder;
+                for (const char* ext : {".dbf", ".cdx", ".dbt", ".fpt"})
+                    if (std::filesystem::exists(from + "/goods" + ext))
+                        spit(dir.file(std::string("goods") + ext), slurp(from + "/goods" + ext));
+                const std::string cdx_before = slurp(dir.file("goods.cdx"));
+                EventLog log;
+                const int n = areas().open(dir.file("goods.dbf"), "g", {.exclusive = exclusive});
+                WorkArea& w = *areas().area(n);
+                for (const Tag& t : tags) {
+                    SCOPED_TRACE(t.name);
+                    w.set_order(t.name);
+                    std::vector<uint32_t> walked;
+                    for (w.go_top(); !w.eof(); w.skip()) walked.push_back(w.recno());
+                    ASSERT_GT(walked.size(), 10u);
+                    for (const uint32_t rec : walked) {
+                        w.go_to(rec);
+                        const Value key = w.get(t.field);
+                        ASSERT_TRUE(w.seek(key)) << rec;
+                        EXPECT_EQ(w.get(t.field).as_str(), key.as_str()) << rec;
+                    }
+                }
+                EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+                EXPECT_EQ(slurp(dir.file("goods.cdx")), cdx_before);
+                // The runtime's free pages taken by the appends' splits.
+                ASSERT_NE(cdx::get32(reinterpret_cast<const unsigned char*>(cdx_before.data()) +
+                                     cdx::kHdrFreeList),
+                          0u);
+                w.set_order("KOD");
+                for (int i = 0; i < 200; ++i) {
+                    ASSERT_TRUE(w.append_blank());
+                    w.put(0, Value("N" + std::to_string(100000 + i * 7919 % 100000)));
+                    w.put(1, Value("Nowy " + std::to_string(i)));
+                    w.table().flush_record();
+                }
+                w.table().unlock_all();
+                EXPECT_EQ(apart_of(w), "");
+                areas().close(n);
+                EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+                EXPECT_EQ(events().find("lista wolnych"), std::string::npos) << events();
+                EXPECT_NE(cdx::get32(reinterpret_cast<const unsigned char*>(
+                                         slurp(dir.file("goods.cdx")).data()) +
+                                     cdx::kHdrFreeList),
+                          cdx::get32(reinterpret_cast<const unsigned char*>(cdx_before.data()) +
+                                     cdx::kHdrFreeList));
+            }
+    set_deleted(deleted_before);
+}
+
 // The tag directory's entries (tag name, header's place), read from its root leaf.
 std::vector<std::pair<std::string, uint32_t>> directory_of(const std::string& bytes) {
     CdxNode n;
@@ -458,55 +522,56 @@ TEST_F(CdxBroken, AFreeListNamingAPageInUseGivesNoPageOfATree) {
         {"the tag's header",
          [](const std::string& b, const Tree&) { return directory_of(b).at(0).second; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder dir;
-        const std::string path = dir.file("towary.dbf");
-        const std::string cdx = dir.file("towary.cdx");
-        std::vector<std::string> keys = make_goods(path);
-        std::string bytes = slurp(cdx);
-        const uint32_t head = c.head(bytes, tree_of(bytes));
-        ASSERT_NE(head, 0u);
-        for (int i = 0; i < 4; ++i)
-            bytes[cdx::kHdrFreeList + i] = static_cast<char>(head >> (8 * i));
-        spit(cdx, bytes);
-        EventLog log;
-        {
+    for (const Case& c : cases)
+        for (const bool exclusive : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (exclusive ? ", exclusive" : ", shared"));
+            TempFolder dir;
+            const std::string path = dir.file("towary.dbf");
+            const std::string cdx = dir.file("towary.cdx");
+            std::vector<std::string> keys = make_goods(path);
+            std::string bytes = slurp(cdx);
+            const uint32_t head = c.head(bytes, tree_of(bytes));
+            ASSERT_NE(head, 0u);
+            for (int i = 0; i < 4; ++i)
+                bytes[cdx::kHdrFreeList + i] = static_cast<char>(head >> (8 * i));
+            spit(cdx, bytes);
+            EventLog log;
+            {
+                const int n = areas().open(path, "g", {.exclusive = exclusive}, 0, false);
+                WorkArea& w = *areas().area(n);
+                w.set_order("KOD");
+                ASSERT_TRUE(w.table().lock_file());
+                std::mt19937 rng(5);
+                for (int i = 0; i < 300; ++i) {
+                    std::string k;
+                    for (int j = 0; j < 24; ++j) k += static_cast<char>('A' + rng() % 26);
+                    ASSERT_TRUE(w.append_blank());
+                    w.put(0, Value(k));
+                    w.table().flush_record();
+                    keys.push_back(padded(k));
+                }
+                w.table().unlock_all();
+                areas().close(n);
+            }
+            EXPECT_NE(events().find("lista wolnych stron wskazuje strone` " + std::to_string(head)),
+                      std::string::npos)
+                << events();
             const int n = areas().open(path, "g", {}, 0, false);
             WorkArea& w = *areas().area(n);
+            EXPECT_EQ(apart_of(w), "");
             w.set_order("KOD");
-            ASSERT_TRUE(w.table().lock_file());
-            std::mt19937 rng(5);
-            for (int i = 0; i < 300; ++i) {
-                std::string k;
-                for (int j = 0; j < 24; ++j) k += static_cast<char>('A' + rng() % 26);
-                ASSERT_TRUE(w.append_blank());
-                w.put(0, Value(k));
-                w.table().flush_record();
-                keys.push_back(padded(k));
+            for (uint32_t rec = 1; rec < keys.size(); rec += 97) {
+                EXPECT_TRUE(w.seek(Value(keys[rec].substr(0, 24)))) << rec;
+                EXPECT_EQ(w.recno(), rec);
             }
-            w.table().unlock_all();
             areas().close(n);
+            OutsideReader r(slurp(cdx));
+            std::string error;
+            const auto got = r.walk("KOD", error);
+            ASSERT_TRUE(got) << error;
+            EXPECT_EQ(got->size(), keys.size() - 1);
+            EXPECT_TRUE(std::is_sorted(got->begin(), got->end()));
         }
-        EXPECT_NE(events().find("lista wolnych stron wskazuje strone` " + std::to_string(head)),
-                  std::string::npos)
-            << events();
-        const int n = areas().open(path, "g", {}, 0, false);
-        WorkArea& w = *areas().area(n);
-        EXPECT_EQ(apart_of(w), "");
-        w.set_order("KOD");
-        for (uint32_t rec = 1; rec < keys.size(); rec += 97) {
-            EXPECT_TRUE(w.seek(Value(keys[rec].substr(0, 24)))) << rec;
-            EXPECT_EQ(w.recno(), rec);
-        }
-        areas().close(n);
-        OutsideReader r(slurp(cdx));
-        std::string error;
-        const auto got = r.walk("KOD", error);
-        ASSERT_TRUE(got) << error;
-        EXPECT_EQ(got->size(), keys.size() - 1);
-        EXPECT_TRUE(std::is_sorted(got->begin(), got->end()));
-    }
 }
 
 // The directory naming one header for two tags (the second tag's entry sent to the first's
@@ -729,7 +794,7 @@ TEST_F(CdxBroken, ATagFoundBrokenAndBuiltByAnotherStationIsWrittenInto) {
     EXPECT_TRUE(w.seek(Value(key)));
     EXPECT_EQ(w.recno(), kRecords + 1);
     EXPECT_EQ(apart_of(w), "");
-    EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+    EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
     areas().close(n);
 }
 
@@ -783,7 +848,7 @@ TEST_F(CdxBroken, ASoundTreeChangedAndSoughtIsNeverBuiltAgain) {
         for (; !w.eof() && walked < keys.size(); w.skip(1)) ++walked;
         EXPECT_EQ(walked, keys.size() - 1);
         EXPECT_EQ(apart_of(w), "");
-        EXPECT_EQ(events().find("Odbudowany"), std::string::npos) << events();
+        EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
         w.table().unlock_all();
         areas().close(n);
     }

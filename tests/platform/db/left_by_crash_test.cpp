@@ -24,9 +24,9 @@
 namespace platform::db {
 namespace {
 
-using testing::slurp;
-using testing::events;
 using testing::EventLog;
+using testing::events;
+using testing::slurp;
 using testing::spit;
 using testing::TempFolder;
 
@@ -34,12 +34,12 @@ using testing::TempFolder;
 // outside reader reads it, with a new line.
 std::string outside_memo_length(const std::string& path, int record) {
     int rc = 0;
-    const std::string said = testing::run(
-        {"/usr/bin/perl", "-MXBase", "-e",
-         "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
-         "my @r = $t->get_record($ARGV[1]); print length($r[2]), qq(\\n);",
-         path, std::to_string(record)},
-        &rc);
+    const std::string said =
+        testing::run({"/usr/bin/perl", "-MXBase", "-e",
+                      "my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+                      "my @r = $t->get_record($ARGV[1]); print length($r[2]), qq(\\n);",
+                      path, std::to_string(record)},
+                     &rc);
     EXPECT_EQ(rc, 0) << said;
     return said;
 }
@@ -734,43 +734,45 @@ TEST_F(LeftByACrash, RecordsCutOffAtTheOpeningLeaveNoKeyInTheIndex) {
          {"N2"},
          {"1:A1", "2:A2", "3:A3", "4:N1", "5:Z9"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder dir;
-        const std::string path = dir.file("g.dbf");
-        make_goods(path);
-        {
-            const int n = areas().open(path, "g", {}, 0, true);
-            WorkArea& w = *areas().area(n);
-            for (int i = 1; i <= c.appended; ++i) {
-                ASSERT_TRUE(w.append_blank());
-                w.put(0, Value("N" + std::to_string(i)));
+    for (const Case& c : cases)
+        for (const bool exclusive : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (exclusive ? ", opened exclusively" : ", shared"));
+            TempFolder dir;
+            const std::string path = dir.file("g.dbf");
+            make_goods(path);
+            {
+                const int n = areas().open(path, "g", {}, 0, true);
+                WorkArea& w = *areas().area(n);
+                for (int i = 1; i <= c.appended; ++i) {
+                    ASSERT_TRUE(w.append_blank());
+                    w.put(0, Value("N" + std::to_string(i)));
+                }
+                areas().close(n);
             }
+            std::string left = slurp(path);
+            left.resize(header_length(left) + c.kept * kRl);  // no end mark: cut inside the append
+            left[4] = static_cast<char>(c.count);
+            left[kAppendingMarkAt] = 1;
+            spit(path, left);
+            EventLog log;
+            const int n = areas().open(path, "g", {.exclusive = exclusive});
+            WorkArea& w = *areas().area(n);
+            ASSERT_EQ(w.table().record_count(), c.walk.size() - 1);
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("Z9"));
+            w.put(1, Value(9.0, 5, 0));
+            w.table().flush_record();
+            EXPECT_EQ(w.recno(), c.walk.size());
+            w.set_order("KOD");
+            for (const std::string& k : c.cut)
+                EXPECT_FALSE(w.seek(Value(k))) << k << ": " << w.recno();
+            EXPECT_EQ(walk_kod(w), c.walk);
+            EXPECT_NE(events().find("Odbudowane indeksy bazy G: "), std::string::npos) << events();
+            EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byly` uszkodzone:")),
+                      std::string::npos)
+                << tk::last_message_text();
             areas().close(n);
         }
-        std::string left = slurp(path);
-        left.resize(header_length(left) + c.kept * kRl);  // no end mark: cut inside the append
-        left[4] = static_cast<char>(c.count);
-        left[kAppendingMarkAt] = 1;
-        spit(path, left);
-        EventLog log;
-        const int n = areas().open(path, "g", {}, 0, true);
-        WorkArea& w = *areas().area(n);
-        ASSERT_EQ(w.table().record_count(), c.walk.size() - 1);
-        ASSERT_TRUE(w.append_blank());
-        w.put(0, Value("Z9"));
-        w.put(1, Value(9.0, 5, 0));
-        w.table().flush_record();
-        EXPECT_EQ(w.recno(), c.walk.size());
-        w.set_order("KOD");
-        for (const std::string& k : c.cut) EXPECT_FALSE(w.seek(Value(k))) << k << ": " << w.recno();
-        EXPECT_EQ(walk_kod(w), c.walk);
-        EXPECT_NE(events().find("Odbudowane indeksy bazy G: "), std::string::npos) << events();
-        EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byly` uszkodzone:")),
-                  std::string::npos)
-            << tk::last_message_text();
-        areas().close(n);
-    }
 }
 
 }  // namespace
