@@ -100,8 +100,9 @@ struct Settlement {
     // under the entry's undo before it commits: it reaches the disk with the entry, forced with
     // it, and an entry undone takes it back with it. Empty: none.
     std::function<void(PostingUndo& undo)> marks;
-    // The document's postings under other data are left standing (its operator keeps them):
-    // only the new amount is added, and is the document's share from now on.
+    // The document's postings under other data are left standing (its operator keeps them),
+    // each still the document's share of its entry, so that a later save that takes them off
+    // finds them; the new amount is added, and is the document's share there.
     bool keep_old = false;
 };
 // ZAPIS_ROZR(22 args): records the settlement. A new receivable of a document (odnosnik given)
@@ -109,7 +110,10 @@ struct Settlement {
 // taken off the entry where it stands (whatever its customer, kind and number now, unless
 // keep_old and the entry is under other data), and the new amount is added to the entry of the
 // side, kind, number and customer given, joined to one there (sposob 1) or in a new entry with
-// the branch's next settlement reference (sposob 0); the payments stay. The document's share
+// the branch's next settlement reference (sposob 0); the payments naming the document go with
+// its amount from an entry it leaves to that entry, which owes less by them. An entry the
+// document leaves no longer names it (another document holding a share there takes it, else
+// none does, and a document joining it later takes it as its own). The document's share
 // of that entry (its amount and VAT) is kept in the program's own table ROZR_DOK, which the
 // suite's modules do not read, so that an entry two documents joined gives each back its own.
 // An entry without a document is joined or made as given. A cancelling entry (nowy false) takes

@@ -445,16 +445,34 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
     return "";
 }
 
+// Whether the name on the entry r stands on is left over: the document it names holds shares,
+// none of them in this entry (its share left it under a version that kept the name). An entry
+// of a document posted before shares were kept is its own.
+bool stale_name(db::WorkArea& d, db::WorkArea& r, const std::string& name) {
+    const std::vector<uint32_t> recs = share_records(&d, db::field_text(r, "oper_kier"), name);
+    if (recs.empty()) return false;
+    db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
+    const std::string rozr_odn = db::field_text(r, "rozr_odn");
+    for (uint32_t rec : recs) {
+        d.go_to(rec);
+        if (db::field_text(d, "rozr_odn") == rozr_odn) return false;
+    }
+    return true;
+}
+
 // The settlement rule of a document, in one undo under the settlements' locks: every posting
 // the stored document made is taken off the entry where it stands (its own amount, whatever
 // that entry's customer, kind and number are now; one the operator keeps, under data other than
-// the new, stays), then `add` (when given) is added to the entry of its data, joined to one
-// there or made anew, and becomes the document's share. Without `add`, how says what becomes of
-// the entries: take_off leaves them without the document's amount; remove deletes those that
-// were the document's alone, with their payments (their references into removed), and takes its
-// share off those another document shares or names; unlink leaves the amounts and blanks the
-// document's reference in the entries. An entry another document shares passes to it, with the
-// payments naming this document, once this one's share leaves it.
+// the new, stays the document's share there), then `add` (when given) is added to the entry of
+// its data, joined to one there or made anew, and becomes the document's share; the payments
+// naming the document go with its share from an entry it leaves to that entry. Without `add`,
+// how says what becomes of the entries: take_off leaves them without the document's amount;
+// remove deletes those that were the document's alone, with their payments (their references
+// into removed), and takes its share off those another document shares or names; unlink leaves
+// the amounts and blanks the document's reference in the entries. An entry the document's share
+// leaves no longer names it: one another document shares passes to that document, with the
+// payments naming this one (when they do not go with the share), any other names none, so that
+// a document joining it later takes it as its own.
 bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
             Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
@@ -487,34 +505,39 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
     std::optional<db::KeepArea> keep_d;
     if (d) keep_d.emplace(d, db::KeepArea::kOrderRecord);
     // The payments of an entry follow it, in the same undo: those naming the document passed on
-    // with an entry another document keeps, all of them deleted with an entry deleted. The
-    // payments table is held only when one is to change.
+    // with an entry another document keeps, or moved with the document's share to the entry of
+    // its new data, all of them deleted with an entry deleted. The payments table is held only
+    // when one is to change.
     db::WorkArea* pl = db::areas().find("platnosc");
     std::optional<TableHeld> plock;
     std::optional<db::KeepArea> keep_p;
     try {
         PostingUndo undo;
-        auto payments_follow = [&](const std::string& rozr_odn, const std::string* to) {
-            if (!pl) return;
-            const std::string key = branch_key() + rozr_odn;
+        auto payments_of = [&](const std::string& rozr_odn, bool naming) {
             std::vector<uint32_t> recs;
-            {
-                db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
-                pl->set_order(1);
-                for (pl->seek(Value(key));
-                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
-                                           db::field_text(*pl, "rozr_odn") ==
-                                       key;
-                     pl->skip(1))
-                    if (!pl->table().deleted() && (!to || db::field_text(*pl, "vat_odn") == ref))
-                        recs.push_back(pl->recno());
-            }
+            if (!pl) return recs;
+            const std::string key = branch_key() + rozr_odn;
+            db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+            pl->set_order(1);
+            for (pl->seek(Value(key));
+                 !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                       db::field_text(*pl, "rozr_odn") ==
+                                   key;
+                 pl->skip(1))
+                if (!pl->table().deleted() && (!naming || db::field_text(*pl, "vat_odn") == ref))
+                    recs.push_back(pl->recno());
+            return recs;
+        };
+        auto hold_payments = [&] {
+            if (plock) return;
+            keep_p.emplace(pl, db::KeepArea::kOrderRecord);
+            plock.emplace(pl, "platnosc");
+            if (!plock->ok()) throw std::runtime_error("PLATNOSC");
+        };
+        auto payments_follow = [&](const std::string& rozr_odn, const std::string* to) {
+            const std::vector<uint32_t> recs = payments_of(rozr_odn, to != nullptr);
             if (recs.empty()) return;
-            if (!plock) {
-                keep_p.emplace(pl, db::KeepArea::kOrderRecord);
-                plock.emplace(pl, "platnosc");
-                if (!plock->ok()) throw std::runtime_error("PLATNOSC");
-            }
+            hold_payments();
             for (uint32_t rec : recs) {
                 pl->go_to(rec);
                 undo.before_change(*pl);
@@ -525,47 +548,91 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 pl->table().flush_record();
             }
         };
+        // The payments naming the document taken off the entry r stands on, to go with its share
+        // p to the entry of its new data: the entry is given back what they paid (and the VAT
+        // they carried: the share's, in the part they paid of it).
+        std::vector<uint32_t> moving;
+        double moving_sum = 0, moving_vat = 0;
+        auto payments_leave = [&](const Posted& p) {
+            const std::vector<uint32_t> recs = payments_of(db::field_text(*r, "rozr_odn"), true);
+            if (recs.empty()) return;
+            hold_payments();
+            double sum = 0;
+            for (uint32_t rec : recs) {
+                pl->go_to(rec);
+                sum += db::field_num(*pl, "kwota");
+            }
+            sum = e_round(sum, 2);
+            const double vat = payment_vat_share(p.kw_vat, p.wartosc, 0, 0, sum);
+            undo.before_change(*r);
+            db::put_field(*r, "do_zaplaty",
+                          Value(e_round(db::field_num(*r, "do_zaplaty") + sum, 2), 15, 2));
+            db::put_field(*r, "kw_pod_doz",
+                          Value(e_round(db::field_num(*r, "kw_pod_doz") + vat, 2), 15, 2));
+            r->table().flush_record();
+            moving.insert(moving.end(), recs.begin(), recs.end());
+            moving_sum = e_round(moving_sum + sum, 2);
+            moving_vat = e_round(moving_vat + vat, 2);
+        };
+        // The entry r stands on, which named the document, passed to the other document holding
+        // a share of it (with the payments naming this one, unless they go with the share), or
+        // naming none.
+        auto entry_leaves = [&](bool pass_payments) {
+            const std::string holder =
+                d ? other_holder(*d, db::field_text(*r, "rozr_odn"), ref) : std::string();
+            undo.before_change(*r);
+            db::put_field(*r, "vat_odn",
+                          Value(holder.empty() ? std::string(ref.size(), ' ') : holder));
+            r->table().flush_record();
+            if (pass_payments && !holder.empty())
+                payments_follow(db::field_text(*r, "rozr_odn"), &holder);
+        };
         const std::vector<Posted> posted = posted_of(*r, d, kier, ref);
         const std::string target =
             add ? settlement_key(add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent)
                 : std::string();
         for (const Posted& p : posted) {
+            bool kept = false;
             if (p.entry) {
                 r->go_to(p.entry);
                 const bool there = add && entry_key(*r) == target;
+                // An entry under other data the operator keeps stays as it is, the document's
+                // share there with it: a later save that takes it off finds it.
+                kept = add && !there && keep_old;
                 const bool shared =
                     d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
-                if (add) {
-                    if (there || !keep_old) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
-                } else if (how == Withdrawal::take_off ||
-                           (how == Withdrawal::remove &&
-                            (shared || db::field_text(*r, "vat_odn") != ref))) {
+                const bool named = db::field_text(*r, "vat_odn") == ref;
+                if (add && !kept) {
+                    add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                    if (!there) payments_leave(p);
+                } else if (!add && (how == Withdrawal::take_off ||
+                                    (how == Withdrawal::remove && (shared || !named)))) {
                     // An entry deleted below (the document's alone) takes its amount with it;
                     // one another document shares or names stays without it.
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                 }
-                // An entry another document shares is that document's once this one's share
-                // leaves it (moved to other data, taken off or deleted): it no longer goes
-                // with this document.
-                if (shared && !there && db::field_text(*r, "vat_odn") == ref) {
-                    const std::string holder =
-                        other_holder(*d, db::field_text(*r, "rozr_odn"), ref);
-                    undo.before_change(*r);
-                    db::put_field(*r, "vat_odn", Value(holder));
-                    r->table().flush_record();
-                    payments_follow(db::field_text(*r, "rozr_odn"), &holder);
-                }
+                // The entry the share leaves (moved to other data, taken off, or deleted from an
+                // entry another document shares) no longer goes with this document. One that
+                // was the document's alone, deleted or unlinked, is settled below.
+                if (!kept && !there && named && (shared || add || how == Withdrawal::take_off))
+                    entry_leaves(!add);
             }
-            if (p.share) {
+            if (p.share && !kept) {
                 d->go_to(p.share);
                 drop_share(*d, undo);
             }
         }
         if (!add && how != Withdrawal::take_off) {
-            // The entries naming the document (each its own alone now): deleted or unlinked.
+            // The entries naming the document (each its own alone now, unless a share of another
+            // document stands in one a stale name gave it: that one passes to that document):
+            // deleted or unlinked.
             r->set_order(10);
             const std::string key = branch_key() + ref;
             while (r->seek(Value(key)) && live(*r)) {
+                if (d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty()) {
+                    entry_leaves(true);
+                    continue;
+                }
                 undo.before_change(*r);
                 if (how == Withdrawal::remove) {
                     if (removed) removed->push_back(db::field_text(*r, "rozr_odn"));
@@ -583,7 +650,11 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             joined = r->seek(Value(target)) && live(*r);
             if (joined) {
                 add_to_entry(*r, undo, add->wartosc, add->kw_vat);
-                if (alltrim(db::field_text(*r, "vat_odn")).empty()) {
+                // A document joining an entry that names none, or names a document holding no
+                // share of it (a name left by an older version), takes it as its own.
+                const std::string name = db::field_text(*r, "vat_odn");
+                if (alltrim(name).empty() || (name != ref && stale_name(*d, *r, name))) {
+                    undo.before_change(*r);
                     db::put_field(*r, "vat_odn", Value(ref));
                     r->table().flush_record();
                 }
@@ -591,6 +662,28 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 new_entry(*r, undo, *add);
             }
             const std::string rozr_odn = db::field_text(*r, "rozr_odn");
+            if (!moving.empty()) {
+                // The payments that went with the share: now the new entry's, which owes less
+                // by what they paid.
+                for (uint32_t rec : moving) {
+                    pl->go_to(rec);
+                    undo.before_change(*pl);
+                    db::put_field(*pl, "rozr_odn", Value(rozr_odn));
+                    db::put_field(*pl, "oper_kier", Value(add->oper_kier));
+                    db::put_field(*pl, "kontrahent", Value(add->kontrahent));
+                    db::put_field(*pl, "dokument", Value(add->dokument));
+                    db::put_field(*pl, "nr_dowodu", Value(add->nr_dowodu));
+                    pl->table().flush_record();
+                }
+                undo.before_change(*r);
+                db::put_field(
+                    *r, "do_zaplaty",
+                    Value(e_round(db::field_num(*r, "do_zaplaty") - moving_sum, 2), 15, 2));
+                db::put_field(
+                    *r, "kw_pod_doz",
+                    Value(e_round(db::field_num(*r, "kw_pod_doz") - moving_vat, 2), 15, 2));
+                r->table().flush_record();
+            }
             db::NewRecord n(d->table());
             put_branch(n);
             n.put("odnosnik", Value(ref));

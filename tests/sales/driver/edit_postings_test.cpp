@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "desk/deletion/deletion.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -696,6 +698,176 @@ TEST_F(Driver2EditTakesBackTheSettlement, ASettlementWhoseHeaderIsHeldElsewhereI
     EXPECT_DOUBLE_EQ(s.begin()->second.do_zaplaty, 61.50);
     n.go_to(rec);
     EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2SettlementAfterEdits = driver_testing::PostingsSave;
+
+// The invoice's live settlement entries, "customer number" -> {value, still to pay, VAT still
+// to pay} as text, for a comparison of all of them at once.
+template <class Settlements>
+std::map<std::string, std::string> owed(const Settlements& s) {
+    std::map<std::string, std::string> out;
+    for (const auto& [who, e] : s)
+        out[who] = platform::alltrim(platform::str(e.wartosc, 15, 2)) + " " +
+                   platform::alltrim(platform::str(e.do_zaplaty, 15, 2)) + " " +
+                   platform::alltrim(platform::str(e.kw_pod_doz, 15, 2));
+    return out;
+}
+
+// The stored invoice deleted with its stock given back, its settlement and its payments
+// ("Usuna`c` wszystkie"), without messages.
+void delete_with_settlement(const std::string& odn) {
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    int all = 5, all_p = 5;
+    o.nDelRozrach = &all;
+    o.nDelPlatnosc = &all_p;
+    std::string why;
+    EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+}
+
+// An invoice of 61.50 (11.50 VAT) under customer 1 saved again under customer 2, "Czy usuna`c`
+// stary zapis w rozrachunkach ?" answered "Nie": customer 1's entry stays as the operator asked,
+// beside customer 2's. Saved again under customer 1, answered "Tak": it owes its 61.50 once,
+// under customer 1, and customer 2's entry nothing. Deleted then with its settlement, nothing
+// of it is owed anywhere.
+TEST_F(Driver2SettlementAfterEdits, AnOldEntryKeptThenTheInvoiceBackUnderItsCustomerOwesOnce) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const auto saved_under = [&](const char* kontrahent, const char* answer) {
+        area("tymczas").table().zap();
+        open_for_edit(rec);
+        ledger_resaved(odn);
+        mv::assign("_kontrahent", Value(kontrahent));
+        // The book's message, then the old entry's question.
+        keys().key(platform::term::K_ENTER).type(answer);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+    };
+    saved_under("     2", "N");
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"2 " + numer, "61.50 61.50 11.50"}}));
+    saved_under("     1", "T");
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"2 " + numer, "0.00 0.00 0.00"}}));
+    delete_with_settlement(odn);
+    for (const auto& [who, e] : settlements()) {
+        EXPECT_EQ(e.wartosc, 0) << who;
+        EXPECT_EQ(e.do_zaplaty, 0) << who;
+    }
+}
+
+// An invoice of 61.50 renumbered to "FV 99/2024" ("Czy usuna`c` stary zapis w rozrachunkach ?"
+// "Tak") leaves its entry under the old number at 0.00, naming no document; a new invoice of
+// 61.50 typed under the number so freed joins that entry and takes it as its own. The first
+// deleted with its settlement ("Usuna`c` wszystkie") takes its own entry only: the new invoice
+// still owes its 61.50.
+TEST_F(Driver2SettlementAfterEdits,
+       AnEntryARenumberedInvoiceLeftIsThatOfTheInvoiceTakingItsNumber) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const double nr = db::field_num(n, "numer");
+    open_for_edit(rec);
+    ledger_resaved(odn);
+    mv::assign("text_dowodu", Value("FV 99/2024"));
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    area("tymczas").table().zap();
+
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_nr_dowodu", Value(nr));
+    mv::assign("text_dowodu", Value(numer));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    state_.reset();
+    area("tymczas").table().zap();
+    const std::string second = db::field_text(area("naglowek"), "odnosnik");
+    ASSERT_NE(second, odn);
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"1 FV 99/2024", "61.50 61.50 11.50"}}));
+
+    delete_with_settlement(odn);
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+}
+
+// An invoice of 61.50 paid in cash at its save, the payment passed to the cash module, saved
+// again under customer 2 with its old entry taken off: its payment goes with it to customer 2's
+// entry, which owes nothing, and the save offers no second payment; customer 1's entry holds
+// neither amount nor payment. The cash module keeps its one row of 61.50 as the cash was taken
+// (from customer 1), and the header its cash mark.
+TEST_F(Driver2SettlementAfterEdits, APaidInvoiceMovedToAnotherCustomerTakesItsPaymentWithIt) {
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(1));
+    set("sp_fk", Value(3));
+    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed,
+    // the cash question yes.
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_forma_plat", Value("Goto`wka"));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t rec = live("naglowek").back();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+
+    open_for_edit(rec);
+    ledger_resaved(odn);
+    mv::assign("_kontrahent", Value("     2"));
+    mv::assign("_forma_plat", Value("Goto`wka"));
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    try {
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    } catch (const platform::term::ScriptEnded&) {
+        FAIL() << "the save asked:\n" << platform::term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "0.00 0.00 0.00"},
+                                                  {"2 " + numer, "61.50 0.00 0.00"}}));
+    db::WorkArea& p = area("platnosc");
+    ASSERT_EQ(live("platnosc").size(), 1u);
+    p.go_to(live("platnosc")[0]);
+    EXPECT_EQ(db::field_text(p, "kontrahent"), "     2");
+    EXPECT_DOUBLE_EQ(db::field_num(p, "kwota"), 61.50);
+    n.go_to(rec);
+    EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+    ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    std::vector<std::string> cash;
+    db::WorkArea& k = area("kasa_obr");
+    for (uint32_t r : live("kasa_obr")) {
+        k.go_to(r);
+        cash.push_back(platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                       platform::alltrim(platform::str(db::field_num(k, "kwota"), 15, 2)));
+    }
+    db::_close_only("kasa_obr");
+    EXPECT_EQ(cash, std::vector<std::string>{"1 61.50"});
 }
 
 }  // namespace

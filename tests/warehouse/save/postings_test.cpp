@@ -1458,3 +1458,131 @@ TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoi
 }
 
 }  // namespace
+
+namespace {
+
+// The live payables entries: "supplier number" -> {value, amount still to pay, VAT still to pay,
+// the reference of the document it names}.
+struct Payable {
+    double wartosc = 0, do_zaplaty = 0, kw_pod_doz = 0;
+    std::string vat_odn;
+    bool operator==(const Payable&) const = default;
+    friend void PrintTo(const Payable& p, std::ostream* os) {
+        *os << platform::alltrim(platform::str(p.wartosc, 15, 2)) << " "
+            << platform::alltrim(platform::str(p.do_zaplaty, 15, 2)) << " "
+            << platform::alltrim(platform::str(p.kw_pod_doz, 15, 2)) << " naming \"" << p.vat_odn
+            << "\"";
+    }
+};
+std::map<std::string, Payable> payables(db::WorkArea& r) {
+    std::map<std::string, Payable> out;
+    for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+        r.go_to(rec);
+        if (r.table().deleted() || db::field_text(r, "oper_kier") != "z") continue;
+        out[platform::alltrim(db::field_text(r, "kontrahent")) + " " +
+            platform::alltrim(db::field_text(r, "nr_dowodu"))] = {
+            platform::e_round(db::field_num(r, "wartosc"), 2),
+            platform::e_round(db::field_num(r, "do_zaplaty"), 2),
+            platform::e_round(db::field_num(r, "kw_pod_doz"), 2),
+            platform::alltrim(db::field_text(r, "vat_odn"))};
+    }
+    return out;
+}
+
+// A purchase (33.83 of supplier 1 on "FZ 7/2024") corrected to "FZ 8/2024" leaves its entry
+// under the old number at 0.00 naming no document; a second purchase received on "FZ 7/2024"
+// then joins that entry and takes it as its own, and the first deleted with its settlement
+// ("Usuna`c` wszystkie") takes only its own entry: the second still owes its 33.83 under
+// "FZ 7/2024".
+TEST_F(WarehousePostings, AnEntryAPurchaseLeftIsThatOfThePurchaseJoiningItLater) {
+    const uint32_t first = purchase().recno();
+    const std::string ref1 = db::field_text(last_purchase(), "odnosnik");
+    const std::string odn1 = platform::alltrim(ref1);
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(first, "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    EXPECT_EQ(payables(area("rozrach"))["1 FZ 7/2024"], (Payable{0, 0, 0, ""}));
+    area("tymczas").table().zap();
+    const std::string odn2 = platform::alltrim(db::field_text(purchase(), "odnosnik"));
+    wh_state_.reset();
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, odn2}},
+                                              {"1 FZ 8/2024", {33.83, 33.83, 6.33, odn1}}}));
+    ASSERT_TRUE(delete_with_settlement(ref1));
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, odn2}}}));
+}
+
+// A purchase paid its 33.83 at its save (by transfer, or in cash and passed to the cash module),
+// saved again under supplier 2 or with the supplier's invoice number corrected: its payment goes
+// with it to the entry under its new data, which owes nothing, and the entry it left holds
+// neither amount nor payment; paid in full, the save offers no second payment (with payments at
+// the save on, it would ask first). The cash module's row stays as the cash was paid out (to
+// supplier 1, on its document's old data), and the header keeps its cash mark.
+TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWithIt) {
+    struct Case {
+        const char* what;
+        const char* kontrahent;
+        const char* nr_obcy;
+        bool cash;
+    };
+    for (const Case& c : {Case{"another supplier", "     2", "FZ 7/2024", false},
+                          Case{"another invoice number", "     1", "FZ 8/2024", false},
+                          Case{"another supplier, paid in cash", "     2", "FZ 7/2024", true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(c.cash ? 1 : 2));
+        if (c.cash) ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed, the cash question
+        // yes.
+        keys().key('T').key(platform::term::K_CTRL_W);
+        if (c.cash) keys().key('T');
+        begin_purchase("FZ 7/2024");
+        if (c.cash) mv::assign("_forma_plat", Value("Goto`wka"));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        deducted_in_full();
+        mv::assign("_kw_podatku", Value(6.33));
+        ASSERT_TRUE(save_wh());
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = last_purchase().recno();
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        ASSERT_EQ(live("platnosc").size(), 1u);
+
+        area("tymczas").table().zap();
+        try {
+            ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the save asked:\n" << platform::term::screen_text();
+        }
+        wh_state_.reset();
+        const std::string now = platform::alltrim(c.kontrahent) + " " + c.nr_obcy;
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{{"1 FZ 7/2024", {0, 0, 0, ""}},
+                                                  {now, {33.83, 0, 0, platform::alltrim(odn)}}}));
+        EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+        db::WorkArea& p = area("platnosc");
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        p.go_to(live("platnosc")[0]);
+        EXPECT_EQ(db::field_text(p, "kontrahent"), c.kontrahent);
+        EXPECT_EQ(platform::alltrim(db::field_text(p, "nr_dowodu")), c.nr_obcy);
+        EXPECT_EQ(db::field_text(p, "vat_odn"), odn);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        if (c.cash) {
+            EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+            db::WorkArea& k = area("kasa_obr");
+            ASSERT_EQ(live("kasa_obr").size(), 1u);
+            k.go_to(live("kasa_obr")[0]);
+            EXPECT_EQ(db::field_text(k, "kontrahent"), "     1");
+            EXPECT_NEAR(db::field_num(k, "kwota"), -33.83, 0.001);
+        }
+    }
+}
+
+}  // namespace
