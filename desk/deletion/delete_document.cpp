@@ -402,19 +402,6 @@ bool has_payments(const std::string& key) {
     return p->seek(Value(key));
 }
 
-// Every record of w whose key in order n is key: deleted, or its vat_odn cleared.
-void settle_records(db::WorkArea& w, int n, const std::string& key, bool remove) {
-    db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
-    w.set_order(n);
-    while (w.seek(Value(key))) {
-        if (remove)
-            w.delete_record();
-        else
-            db::put_field(w, "vat_odn", Value(std::string(6, ' ')));
-        w.table().flush_record();
-    }
-}
-
 // The neighbour odn of an advance chain closes the chain over the deleted document: its link
 // (field) to the deleted document takes the deleted document's own link on that side (over), so
 // the previous document points at the next one or carries the chain's closing mark, and the
@@ -496,7 +483,6 @@ bool after_effects(const Facts& f, bool lock, bool held_since_checks) {
         }
         point("collective deliveries");
     }
-    const std::string key = suite::branch_key() + get("odnosnik");
     if (find("rozrach")) {
         // The document's postings by the settlement rule of documents: an entry that was its
         // alone deleted with its payments (in one write: a loss never leaves them without it)
@@ -509,7 +495,9 @@ bool after_effects(const Facts& f, bool lock, bool held_since_checks) {
             return false;
         point("settlement entry");
     }
-    if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
+    // The payments naming it: deleted, the entry that stays given back what they paid, or kept
+    // without its name.
+    if (!suite::withdraw_payments(get("odnosnik"), get("platnosc") == "1")) return false;
     if (get("zamow") == "1") {
         // Each record's reservation leaves its card as the record goes; a refused lock keeps
         // the whole release for the next start.

@@ -139,6 +139,10 @@ enum class Withdrawal {
 bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,
                          const std::function<void(PostingUndo& undo)>& marks = {},
                          std::vector<std::string>* removed = nullptr);
+// The payments naming the document odnosnik (a deletion's, once its entries are settled):
+// deleted, each entry they stand on given back what they paid and the VAT they carried, or (not
+// remove) kept without naming it; under one undo. True when done (also when it had none).
+bool withdraw_payments(std::string_view odnosnik, bool remove);
 // Whether the document's postings to settlements on the side stand, with an amount, in an
 // entry of other kind, number or customer than those given: a save that changed them (or was
 // cut short before its settlement step ran) would leave them owing twice.

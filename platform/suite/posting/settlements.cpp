@@ -739,6 +739,94 @@ bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, 
     return settle(nullptr, oper_kier, odnosnik, false, how, marks, removed, nullptr);
 }
 
+bool withdraw_payments(std::string_view odnosnik, bool remove) {
+    if (alltrim(odnosnik).empty()) return true;
+    db::WorkArea* pl = db::areas().find("platnosc");
+    if (!pl) return true;
+    const std::string key = branch_key() + document_ref(odnosnik);
+    std::vector<uint32_t> recs;
+    {
+        db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+        pl->set_order(8);
+        for (pl->seek(Value(key));
+             !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                   db::field_text(*pl, "vat_odn") ==
+                               key;
+             pl->skip(1))
+            if (!pl->table().deleted()) recs.push_back(pl->recno());
+    }
+    if (recs.empty()) return true;
+    const int selected = db::areas().current_area();
+    struct Back {
+        int s;
+        ~Back() { db::areas().select_area(s); }
+    } back{selected};
+    db::WorkArea* r = db::areas().find("rozrach");
+    std::optional<TableHeld> rlock;
+    if (remove && r) {
+        rlock.emplace(r, "rozrach");
+        if (!rlock->ok()) return false;
+    }
+    TableHeld plock(pl, "platnosc");
+    if (!plock.ok()) return false;
+    db::KeepArea keep_p(pl, db::KeepArea::kOrderRecord);
+    std::optional<db::KeepArea> keep_r;
+    if (r) keep_r.emplace(r, db::KeepArea::kOrderRecord);
+    try {
+        PostingUndo undo;
+        // What the payments deleted paid, per entry they stand on.
+        std::vector<std::pair<std::string, double>> paid;
+        for (uint32_t rec : recs) {
+            pl->go_to(rec);
+            undo.before_change(*pl);
+            if (remove) {
+                const std::string rozr_odn = db::field_text(*pl, "rozr_odn");
+                auto at = std::find_if(paid.begin(), paid.end(),
+                                       [&](const auto& e) { return e.first == rozr_odn; });
+                if (at == paid.end()) at = paid.insert(paid.end(), {rozr_odn, 0.0});
+                at->second += db::field_num(*pl, "kwota");
+                pl->delete_record();
+            } else {
+                db::put_field(*pl, "vat_odn", Value(std::string(6, ' ')));
+            }
+            pl->table().flush_record();
+        }
+        // An entry that stays is given back what they paid, and the VAT they carried: all it
+        // owes of it once no payment stands on it, else the part of its VAT they paid.
+        for (const auto& [rozr_odn, sum] : paid) {
+            if (!r || !seek_entry(*r, rozr_odn)) continue;
+            bool left = false;
+            {
+                db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+                pl->set_order(1);
+                const std::string entry = branch_key() + rozr_odn;
+                for (pl->seek(Value(entry));
+                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                           db::field_text(*pl, "rozr_odn") ==
+                                       entry;
+                     pl->skip(1))
+                    if (!pl->table().deleted()) left = true;
+            }
+            const double back_sum = e_round(sum, 2);
+            const double due = db::field_num(*r, "do_zaplaty"),
+                         vat_due = db::field_num(*r, "kw_pod_doz");
+            const double vat = entry_vat(*r), value = db::field_num(*r, "wartosc");
+            const double vat_back =
+                left ? payment_vat_share(vat, value, 0, 0, back_sum) : e_round(vat - vat_due, 2);
+            undo.before_change(*r);
+            db::put_field(*r, "do_zaplaty", Value(e_round(due + back_sum, 2), 15, 2));
+            db::put_field(*r, "kw_pod_doz", Value(e_round(vat_due + vat_back, 2), 15, 2));
+            r->table().flush_record();
+        }
+        settlement_written(undo, "payment:withdrawn", {});
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Nie zapisano pl`atnos`ci !"), Value(tk::failure_text(ex))}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
+}
+
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
                              std::string_view odnosnik) {

@@ -1585,4 +1585,56 @@ TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWi
     }
 }
 
+// A purchase of 33.83 (6.33 VAT) paid 20.00 at its save, deleted: the settlement entry and the
+// payments each as the operator decides. Its payments deleted while its entry is kept ("Nie
+// usuwac` x`adnych" for the entry, "Usuna`c` wszystkie" for the payments): the entry, no longer
+// naming the purchase, is given back what they paid and owes the whole 33.83 with its 6.33 VAT.
+// Both kept: the entry owes the 13.83 the payment left, the payment stays; both deleted: nothing
+// stays.
+TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTheyPaid) {
+    struct Case {
+        const char* what;
+        int rozrach, platnosc;
+        std::map<std::string, Payable> left;
+        size_t payments;
+    };
+    const Case cases[] = {
+        {"entry kept, payments deleted", 4, 5, {{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}, 0},
+        {"both kept", 4, 4, {{"1 FZ 7/2024", {33.83, 13.83, 2.59, ""}}}, 1},
+        {"both deleted", 5, 5, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, 20.00 typed, the rest not paid.
+        keys()
+            .key('T')
+            .key(platform::term::K_CTRL_Y)
+            .type("20")
+            .key(platform::term::K_CTRL_W)
+            .key('N');
+        const std::string odn = db::field_text(purchase(), "odnosnik");
+        ASSERT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        ASSERT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{
+                      {"1 FZ 7/2024", {33.83, 13.83, 2.59, platform::alltrim(odn)}}}));
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_r = c.rozrach, mode_p = c.platnosc;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        EXPECT_EQ(payables(area("rozrach")), c.left);
+        EXPECT_EQ(live("platnosc").size(), c.payments);
+        EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+    }
+}
+
 }  // namespace
