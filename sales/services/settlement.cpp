@@ -157,8 +157,20 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             lines =
                 Value::array({Value("Format wybranego dokumentu nie przewiduje kodu pl`atnika."),
                               Value("Zaste`pczo przesl`any zostanie kod kontrahenta.")});
-        if (!tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"), 0, 0, lines))
+        if (!tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"), 0, 0,
+                         lines)) {
+            // Not passed now: a document saved again under other data than its postings stand
+            // under is no longer marked as passed, and is passed by the next save or the
+            // statement's settlement run.
+            const std::string sent =
+                sp_kontr == 1 || no_payer ? kontrahent : memvar::text("_platnik");
+            if (memvar::log("czy_edycja") &&
+                settlement_left_under_other_data("s", memvar::text("_dokument"),
+                                                 memvar::text("text_dowodu"), sent) &&
+                tab_przes.is_array() && tab_przes.arr().size() >= 2)
+                tab_przes.arr()[1] = Value();
             return true;
+        }
     }
     std::string ten_kontr;
     if (sp_kontr == 1 || no_payer) {

@@ -50,7 +50,8 @@ namespace tk = platform::tk;
 using namespace save_detail;
 
 Value PostingMarks::value() const {
-    return Value::array({Value(lp), Value(rozrach), Value(do_vat), Value(do_fk), Value(do_kasy)});
+    return Value::array({Value(lp), rozrach_taken_back && !rozrach ? Value() : Value(rozrach),
+                         Value(do_vat), Value(do_fk), Value(do_kasy)});
 }
 
 namespace {
@@ -508,9 +509,15 @@ void payment_to_fk(Posting& p, Paid& r) {
 void settlement(Posting& p) {
     const Kind& k = p.kind;
     const double sp_rozr = N("sp_rozr");
-    if (!(L("_wrk_rozrach") && k.magazyn > "2" && k.oper_kier == "z") || sp_rozr == 3 ||
-        (sp_rozr == 2 && !tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"))))
+    if (!(L("_wrk_rozrach") && k.magazyn > "2" && k.oper_kier == "z") || sp_rozr == 3) return;
+    if (sp_rozr == 2 && !tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"))) {
+        // Not passed now: a purchase saved again under another supplier or supplier's document
+        // than its postings stand under is no longer marked as passed (see the sales save).
+        if (L("czy_edycja") && sales::settlement_left_under_other_data(
+                                   "z", T("_dok_obcy"), T("_nr_obcy"), T("_kontrahent")))
+            p.tab_zn.rozrach_taken_back = true;
         return;
+    }
     // The editor opens the settlements table whenever the module is there.
     db::WorkArea* rzp = db::areas().find("rozrach");
     if (!rzp) return;

@@ -1585,6 +1585,45 @@ TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWi
     }
 }
 
+// A posted purchase (33.83 of supplier 1) saved again with the settlements asked (sp_rozr 2) and
+// "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": saved under supplier 2, its
+// amount stays under supplier 1 as posted and its header is no longer marked as passed, so that
+// the next save answered "Tak" moves it, leaving it owing once under supplier 2, marked; saved
+// under its own supplier it stays marked and owing there.
+TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedAsPassed) {
+    for (const char* kontrahent : {"     2", "     1"}) {
+        SCOPED_TRACE(std::string("saved again under supplier") + kontrahent);
+        TearDown();
+        SetUp();
+        const uint32_t head = purchase().recno();
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        set("sp_rozr", Value(2));
+        const bool moved = std::string(kontrahent) != "     1";
+        keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, kontrahent, "FZ 7/2024"));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        EXPECT_EQ(db::field_value(n, "rozrach").as_log(false), !moved);
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+
+        keys().key('T');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, kontrahent, "FZ 7/2024"));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        n.go_to(head);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        EXPECT_EQ(
+            owed_payables(area("rozrach"), live("rozrach")),
+            (std::map<std::string, double>{{platform::alltrim(kontrahent) + " FZ 7/2024", 33.83}}));
+    }
+}
+
 // A purchase of 33.83 (6.33 VAT) paid 20.00 at its save, deleted: the settlement entry and the
 // payments each as the operator decides. Its payments deleted while its entry is kept ("Nie
 // usuwac` x`adnych" for the entry, "Usuna`c` wszystkie" for the payments): the entry, no longer
