@@ -286,11 +286,11 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     fs::raport(6012,
                "ROZR:" + dokument + " " + numer + " " + (sposob == 1 && edycja ? "lacz." : "End"));
 
-    rz = db::areas().find("rozrach");
-    const double do_zaplaty = rz ? db::field_num(*rz, "do_zaplaty") : 0;
-    // The VAT the settlement still owes, with what is still to pay: after a document already
-    // paid (in part) was edited, the rest owes only the VAT the payments have not carried.
-    const double vat_due = rz ? db::field_num(*rz, "kw_pod_doz") : 0;
+    // What the document still owes in its entry (its own share, where another document joined
+    // the entry), and the VAT of that: after a document already paid (in part) was edited, the
+    // rest owes only the VAT the payments have not carried.
+    double vat_due = 0;
+    const double do_zaplaty = suite::document_due("s", odnosnik, &vat_due);
     const bool zaliczka = memvar::log("f_zalicz");
     if (!waluta && do_zaplaty != 0 && memvar::num("sp_zaplac") == 1 &&
         tk::decyzja(false, Value("Czy dokonac` pl`atnos`ci dokumentu ?"))) {
@@ -356,6 +356,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 p.uwagi = uw;
                 p.split = split;
                 p.kw_vat = vat_pay;
+                p.odnosnik = odnosnik;
                 const Date on = data_z.empty() ? p.data_dok : data_z;
                 p.marks = [on](suite::PostingUndo& undo, bool cash) {
                     mark_payment(undo, on, cash);

@@ -395,11 +395,13 @@ struct Paid {
 // Payments of the settlement just recorded (ROZRACH stands on it), in one or more parts.
 Paid pay(Posting& p) {
     Paid r;
-    db::WorkArea& rz = *db::areas().find("rozrach");
-    const double wart_zapl = db::field_num(rz, "do_zaplaty");
-    // Each payment carries its share of the VAT due; the one that settles the rest takes the
-    // rest of it. What goes on to finance-accounting is the VAT of all the payments made.
-    const double vat_due = L("p_vat") ? db::field_num(rz, "kw_pod_doz") : 0;
+    // What the purchase still owes in its entry (its own share, where another purchase of the
+    // supplier's invoice joined it). Each payment carries its share of the VAT due; the one that
+    // settles the rest takes the rest of it. What goes on to finance-accounting is the VAT of all
+    // the payments made.
+    double vat_of_due = 0;
+    const double wart_zapl = suite::document_due("z", T("_odnosnik"), &vat_of_due);
+    const double vat_due = L("p_vat") ? vat_of_due : 0;
     double vat_paid = 0;
     std::string uw(40, ' ');
     std::string forma = T("_forma_plat");
@@ -437,6 +439,7 @@ Paid pay(Posting& p) {
         pm.uwagi = f.uwagi;
         pm.split = f.split;
         pm.kw_vat = f.kw_vat;
+        pm.odnosnik = T("_odnosnik");
         const platform::Date on = f.data.empty() ? pm.data_dok : f.data;
         pm.marks = [on](suite::PostingUndo& undo, bool cash) {
             sales::mark_payment(undo, on, cash);
@@ -600,7 +603,7 @@ void settlement(Posting& p) {
     // stands, whatever supplier or supplier's document that entry names, in the same write.
     if (!suite::zapis_rozr(e)) return;
     Paid paid;
-    if (db::field_num(rz, "do_zaplaty") != 0 && N("sp_zaplac") == 1 &&
+    if (suite::document_due("z", T("_odnosnik"), nullptr) != 0 && N("sp_zaplac") == 1 &&
         tk::decyzja(false, Value("Czy dokonac` pl`atnos`ci dokumentu ?")))
         paid = pay(p);
     if (N("p_query") > 2)

@@ -167,6 +167,9 @@ struct Payment {
     bool zapytaj = false;    // 16 asked before the payment goes to the cash module
     bool split = false;      // 17 split payment
     double kw_vat = 0;       // 18
+    // The reference of the document paid (a save's own payment), which the payment names, so
+    // that it goes with that document's share; empty: the payment names the entry's document.
+    std::string odnosnik;
     // The paid document's own marks of the payment (its header's payment date, and its mark of
     // a payment passed to the cash module when `cash`), written by the caller under the
     // payment's undo before it commits: they reach the disk with the payment, forced with it,
@@ -179,6 +182,11 @@ struct Payment {
 // (a document's save; a statement asked once for all its documents). The cash module's table
 // is taken for the payment when the caller has not opened it. True when recorded.
 bool zaplac(const Payment& p, bool* kasa = nullptr);
+// What the document odnosnik (on side kier) still owes in the settlement entry ROZRACH stands
+// on: its share there less the payments naming it, no more than the entry still awaits, and the
+// VAT of that (into *vat_due); an entry without its share, or of negative amounts, owes as it
+// stands. Two documents joined in one entry are each offered their own.
+double document_due(std::string_view kier, std::string_view odnosnik, double* vat_due);
 // ZAPLAC asked, without recording anything, whether a document is paid: true when the amount
 // p.kwota settles what its settlement still awaits, or when settlements are not open here;
 // false when the document has no settlement or more is still owed.

@@ -602,11 +602,12 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 const bool shared =
                     d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
                 const bool named = db::field_text(*r, "vat_odn") == ref;
-                if (add && !kept) {
-                    add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                if (add) {
+                    if (!kept) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                    // The document's payments go with its share, from an entry kept too.
                     if (!there) payments_leave(p);
-                } else if (!add && (how == Withdrawal::take_off ||
-                                    (how == Withdrawal::remove && (shared || !named)))) {
+                } else if (how == Withdrawal::take_off ||
+                           (how == Withdrawal::remove && (shared || !named))) {
                     // An entry deleted below (the document's alone) takes its amount with it;
                     // one another document shares or names stays without it.
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
@@ -855,6 +856,54 @@ bool in_settlements(std::string_view odnosnik) {
     return !share_records(shares.table(), "", odnosnik).empty();
 }
 
+double document_due(std::string_view kier, std::string_view odnosnik, double* vat_due) {
+    if (vat_due) *vat_due = 0;
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || !live(*r)) return 0;
+    const double entry_due = db::field_num(*r, "do_zaplaty");
+    const double entry_vat_due = db::field_num(*r, "kw_pod_doz");
+    if (vat_due) *vat_due = entry_vat_due;
+    if (alltrim(odnosnik).empty() || entry_due <= 0) return entry_due;
+    const std::string rozr_odn = db::field_text(*r, "rozr_odn");
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    if (!d) return entry_due;
+    double share = 0, share_vat = 0;
+    bool found = false;
+    {
+        db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+        for (uint32_t rec : share_records(d, kier, odnosnik)) {
+            d->go_to(rec);
+            if (db::field_text(*d, "rozr_odn") != rozr_odn) continue;
+            found = true;
+            share += db::field_num(*d, "wartosc");
+            share_vat += db::field_num(*d, "kw_podatku");
+        }
+    }
+    if (!found || share <= 0) return entry_due;
+    double paid = 0;
+    if (db::WorkArea* pl = db::areas().find("platnosc")) {
+        db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+        pl->set_order(1);
+        const std::string key = branch_key() + rozr_odn;
+        const std::string ref = document_ref(odnosnik);
+        for (pl->seek(Value(key));
+             !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                   db::field_text(*pl, "rozr_odn") ==
+                               key;
+             pl->skip(1))
+            if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == ref)
+                paid += db::field_num(*pl, "kwota");
+    }
+    const double due = std::max(0.0, std::min(entry_due, e_round(share - paid, 2)));
+    if (vat_due) {
+        const double vat_paid = payment_vat_share(share_vat, share, 0, 0, e_round(paid, 2));
+        *vat_due = std::max(0.0, std::min(entry_vat_due, e_round(share_vat - vat_paid, 2)));
+        if (due == 0) *vat_due = 0;
+    }
+    return due;
+}
+
 bool zaplacony(const Payment& p) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r) return true;
@@ -917,7 +966,8 @@ bool zaplac(const Payment& p, bool* kasa) {
         n.put("data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
         n.put("kwota", Value(p.kwota, 15, 2));
         n.put("waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
-        n.put("vat_odn", db::record_field(*r, "vat_odn"));
+        n.put("vat_odn", alltrim(p.odnosnik).empty() ? db::record_field(*r, "vat_odn")
+                                                     : Value(document_ref(p.odnosnik)));
         append_under(*pl, undo, n);
         pl->table().flush_record();
         posting_point("payment:record");

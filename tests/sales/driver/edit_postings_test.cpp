@@ -811,64 +811,74 @@ TEST_F(Driver2SettlementAfterEdits,
 }
 
 // An invoice of 61.50 paid in cash at its save, the payment passed to the cash module, saved
-// again under customer 2 with its old entry taken off: its payment goes with it to customer 2's
-// entry, which owes nothing, and the save offers no second payment; customer 1's entry holds
-// neither amount nor payment. The cash module keeps its one row of 61.50 as the cash was taken
-// (from customer 1), and the header its cash mark.
+// again under customer 2: its payment goes with it to customer 2's entry, which owes nothing,
+// and the save offers no second payment. Customer 1's entry taken off ("Czy usuna`c` stary zapis
+// w rozrachunkach ?" "Tak") holds neither amount nor payment; kept ("Nie"), it keeps its 61.50
+// as the operator asked, owed there again without the payment that went. The cash module keeps
+// its one row of 61.50 as the cash was taken (from customer 1), and the header its cash mark.
 TEST_F(Driver2SettlementAfterEdits, APaidInvoiceMovedToAnotherCustomerTakesItsPaymentWithIt) {
-    set("sp_zaplac", Value(1));
-    set("sp_kasa", Value(1));
-    set("sp_fk", Value(3));
-    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed,
-    // the cash question yes.
-    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
-    begin();
-    lines({{"A", 5}});
-    passed_on();
-    mv::assign("_forma_plat", Value("Goto`wka"));
-    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
-    EXPECT_EQ(keys().pending(), 0u);
-    state_.reset();
-    area("tymczas").table().zap();
-    const uint32_t rec = live("naglowek").back();
-    db::WorkArea& n = area("naglowek");
-    n.go_to(rec);
-    const std::string odn = db::field_text(n, "odnosnik");
-    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
-    ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+    for (const bool taken_off : {true, false}) {
+        SCOPED_TRACE(taken_off ? "old entry taken off" : "old entry kept");
+        TearDown();
+        SetUp();
+        // The old entry the operator keeps stands beside the document's own under its new
+        // customer: the ledger check counts the invoice as owed twice there.
+        if (!taken_off) ledger_skip_.push_back("settlements");
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        set("sp_fk", Value(3));
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as
+        // proposed, the cash question yes.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        area("tymczas").table().zap();
+        const uint32_t rec = live("naglowek").back();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
 
-    open_for_edit(rec);
-    ledger_resaved(odn);
-    mv::assign("_kontrahent", Value("     2"));
-    mv::assign("_forma_plat", Value("Goto`wka"));
-    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
-    try {
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
-    } catch (const platform::term::ScriptEnded&) {
-        FAIL() << "the save asked:\n" << platform::term::screen_text();
+        open_for_edit(rec);
+        ledger_resaved(odn);
+        mv::assign("_kontrahent", Value("     2"));
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        keys().key(platform::term::K_ENTER).type(taken_off ? "T" : "N");
+        try {
+            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the save asked:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        EXPECT_EQ(owed(settlements()),
+                  (std::map<std::string, std::string>{
+                      {"1 " + numer, taken_off ? "0.00 0.00 0.00" : "61.50 61.50 11.50"},
+                      {"2 " + numer, "61.50 0.00 0.00"}}));
+        db::WorkArea& p = area("platnosc");
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        p.go_to(live("platnosc")[0]);
+        EXPECT_EQ(db::field_text(p, "kontrahent"), "     2");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kwota"), 61.50);
+        n.go_to(rec);
+        EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        std::vector<std::string> cash;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r : live("kasa_obr")) {
+            k.go_to(r);
+            cash.push_back(platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                           platform::alltrim(platform::str(db::field_num(k, "kwota"), 15, 2)));
+        }
+        db::_close_only("kasa_obr");
+        EXPECT_EQ(cash, std::vector<std::string>{"1 61.50"});
     }
-    EXPECT_EQ(keys().pending(), 0u);
-    state_.reset();
-    EXPECT_EQ(owed(settlements()),
-              (std::map<std::string, std::string>{{"1 " + numer, "0.00 0.00 0.00"},
-                                                  {"2 " + numer, "61.50 0.00 0.00"}}));
-    db::WorkArea& p = area("platnosc");
-    ASSERT_EQ(live("platnosc").size(), 1u);
-    p.go_to(live("platnosc")[0]);
-    EXPECT_EQ(db::field_text(p, "kontrahent"), "     2");
-    EXPECT_DOUBLE_EQ(db::field_num(p, "kwota"), 61.50);
-    n.go_to(rec);
-    EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
-    ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
-    std::vector<std::string> cash;
-    db::WorkArea& k = area("kasa_obr");
-    for (uint32_t r : live("kasa_obr")) {
-        k.go_to(r);
-        cash.push_back(platform::alltrim(db::field_text(k, "kontrahent")) + " " +
-                       platform::alltrim(platform::str(db::field_num(k, "kwota"), 15, 2)));
-    }
-    db::_close_only("kasa_obr");
-    EXPECT_EQ(cash, std::vector<std::string>{"1 61.50"});
 }
 
 // An invoice of 61.50 under customer 1 saved again under customer 2 with the settlements asked

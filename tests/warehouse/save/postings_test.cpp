@@ -1585,6 +1585,39 @@ TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWi
     }
 }
 
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of 67.66),
+// the second paid at its save with the window's proposed amount: it is offered, and pays, its own
+// 33.83 (not the first's share), the payment naming it; the entry still owes the first's 33.83.
+// The second deleted then with its settlement and payments, the entry owes the first's 33.83
+// alone, naming it.
+TEST_F(WarehousePostings, APurchaseJoiningAnEntryIsOfferedAndPaysItsOwnShare) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    std::string window;
+    two_purchases(heads, refs, [&](int i) {
+        if (i != 0) return;
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+        keys()
+            .key('T')
+            .action([&] { window = platform::term::screen_text(); })
+            .key(platform::term::K_CTRL_W);
+    });
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(window.find("33.83"), std::string::npos) << window;
+    EXPECT_EQ(window.find("67.66"), std::string::npos) << window;
+    const std::string first = platform::alltrim(refs[0]);
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {67.66, 33.83, 6.33, first}}}));
+    EXPECT_EQ(ledger("platnosc", refs[1], "kwota").amount, 33.83);
+    EXPECT_EQ(ledger("platnosc", refs[1], "kwota").records, 1);
+    ASSERT_TRUE(delete_with_settlement(refs[1]));
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, first}}}));
+    EXPECT_TRUE(live("platnosc").empty());
+}
+
 // A posted purchase (33.83 of supplier 1) saved again with the settlements asked (sp_rozr 2) and
 // "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": saved under supplier 2, its
 // amount stays under supplier 1 as posted and its header is no longer marked as passed, so that
