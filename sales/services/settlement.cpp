@@ -109,6 +109,19 @@ void header_takes_the_payment(db::WorkArea& n) {
 
 }  // namespace
 
+void settlement_not_passed_on(Value& tab_przes) {
+    const double faktura = memvar::num("_faktura");
+    if (!memvar::log("czy_edycja") || !memvar::log("_wrk_rozrach") || !memvar::log("czy_fakt") ||
+        memvar::num("sp_rozr") == 3 || (faktura >= 11 && faktura <= 14))
+        return;
+    const bool by_customer = memvar::num("sp_kontr") == 1 || empty_code(memvar::text("_platnik"));
+    const std::string sent = by_customer ? memvar::text("_kontrahent") : memvar::text("_platnik");
+    if (settlement_left_under_other_data("s", memvar::text("_dokument"),
+                                         memvar::text("text_dowodu"), sent) &&
+        tab_przes.is_array() && tab_przes.arr().size() >= 2)
+        tab_przes.arr()[1] = Value();
+}
+
 bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value& _data_z,
                const Value& _uw, const Value& lWaluta, const Value& wart_zapl, Value& rozr_kw_pod,
                const Value& wyb_spl_pay) {

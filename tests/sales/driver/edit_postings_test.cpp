@@ -882,75 +882,100 @@ TEST_F(Driver2SettlementAfterEdits, APaidInvoiceMovedToAnotherCustomerTakesItsPa
 }
 
 // An invoice of 61.50 under customer 1 saved again under customer 2 with the settlements asked
-// (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": its amount stays
-// under customer 1 as posted and its header is no longer marked as passed. The next save,
-// answered "Tak", or the statement's settlement run for the invoice then moves it to customer 2,
-// marked.
+// (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", or told to pass
+// nothing on: what it posted stays under customer 1 and its header is no longer marked as
+// passed. The next
+// save, answered "Tak", or the statement's settlement run for the invoice then settles it under its
+// header's customer at its amount, marked.
 TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerIsNoLongerMarked) {
-    for (const bool by_run : {false, true}) {
-        SCOPED_TRACE(by_run ? "passed by the statement's run" : "passed by the next save");
-        TearDown();
-        SetUp();
-        const uint32_t rec = invoice(5, false);
-        db::WorkArea& n = area("naglowek");
-        n.go_to(rec);
-        const std::string odn = db::field_text(n, "odnosnik");
-        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
-        set("sp_rozr", Value(2));
-        open_for_edit(rec);
-        ledger_resaved(odn);
-        mv::assign("_kontrahent", Value("     2"));
-        // The book's message, then the settlements' question.
-        keys().key(platform::term::K_ENTER).type("N");
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
-        EXPECT_EQ(keys().pending(), 0u);
-        state_.reset();
-        area("tymczas").table().zap();
-        n.go_to(rec);
-        EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
-        EXPECT_EQ(owed(settlements()),
-                  (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
-
-        if (by_run) {
-            // The statement's run to settlements for this invoice: its settlement window
-            // accepted, then the run's closing window. The run settles a kind on the side its
-            // record names: a sales kind's, "s".
-            mark_kind("Fa ", {{"oper_kier", "s"}});
-            mv::PrivateScope scope;
-            for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
-                                   {"okres", Value("202403")},
-                                   {"_data_dok", Value(platform::make_date(2024, 3, 1))},
-                                   {"_data_od", Value(platform::make_date(2024, 3, 1))},
-                                   {"_data_do", Value(platform::make_date(2024, 3, 31))},
-                                   {"_dokument", Value("Fa ")},
-                                   {"tekst_3", Value("Wybo`r numeru dokumentu")},
-                                   {"tekst_4", Value("Wszyscy")},
-                                   {"_kontrahent", Value("     0")},
-                                   {"_odnosnik", Value(odn)},
-                                   {"_waluta", Value("")},
-                                   {"jest_waluta", Value(false)}})
-                scope.declare(name, v);
-            db::WorkArea& d = area("dokument");
-            d.set_order(1);
-            ASSERT_TRUE(d.seek(Value("00011Fa ")));
-            db::areas().select_area(n.number());
-            keys().key(platform::term::K_CTRL_W).key(platform::term::K_ENTER);
-            posting::przesyl_do(5, false, true, false, 0);
-        } else {
+    struct Case {
+        const char* what;
+        const char* kontrahent;                   // the new customer, nullptr: unchanged
+        double a;                                 // the new quantity of A
+        std::map<std::string, std::string> owed;  // after the next pass, "1" the number
+        bool nothing_passed = false;              // the save told to pass nothing on
+    };
+    const Case cases[] = {
+        {"another customer",
+         "     2",
+         5,
+         {{"1 1", "0.00 0.00 0.00"}, {"2 1", "61.50 61.50 11.50"}}},
+        {"another customer, nothing passed on",
+         "     2",
+         5,
+         {{"1 1", "0.00 0.00 0.00"}, {"2 1", "61.50 61.50 11.50"}},
+         true},
+    };
+    for (const Case& c : cases)
+        for (const bool by_run : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (by_run ? ", passed by the statement's run"
+                                                       : ", passed by the next save"));
+            TearDown();
+            SetUp();
+            const uint32_t rec = invoice(5, false);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(rec);
+            const std::string odn = db::field_text(n, "odnosnik");
+            ASSERT_EQ(platform::alltrim(db::field_text(n, "nr_dowodu")), "1");
+            set("sp_rozr", Value(2));
             open_for_edit(rec);
-            // The book's message, the settlements' question "Tak", the old entry's question
-            // "Tak".
-            keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_ENTER);
-            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+            if (c.kontrahent) {
+                ledger_resaved(odn);
+                mv::assign("_kontrahent", Value(c.kontrahent));
+            }
+            if (c.a != 5) change_quantity("A", c.a);
+            // The book's message, then the settlements' question (nothing asked when nothing
+            // is passed on).
+            if (!c.nothing_passed) keys().key(platform::term::K_ENTER).type("N");
+            ASSERT_TRUE(sales::write_all(Value(c.nothing_passed ? "nie" : "tak"), Value(false),
+                                         mv::value("wart_zal_ed")));
+            EXPECT_EQ(keys().pending(), 0u);
             state_.reset();
+            area("tymczas").table().zap();
+            n.go_to(rec);
+            EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+            EXPECT_EQ(owed(settlements()),
+                      (std::map<std::string, std::string>{{"1 1", "61.50 61.50 11.50"}}));
+
+            if (by_run) {
+                // The statement's run to settlements for this invoice: its settlement window
+                // accepted, then the run's closing window. The run settles a kind on the side
+                // its record names: a sales kind's, "s".
+                mark_kind("Fa ", {{"oper_kier", "s"}});
+                mv::PrivateScope scope;
+                for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                                       {"okres", Value("202403")},
+                                       {"_data_dok", Value(platform::make_date(2024, 3, 1))},
+                                       {"_data_od", Value(platform::make_date(2024, 3, 1))},
+                                       {"_data_do", Value(platform::make_date(2024, 3, 31))},
+                                       {"_dokument", Value("Fa ")},
+                                       {"tekst_3", Value("Wybo`r numeru dokumentu")},
+                                       {"tekst_4", Value("Wszyscy")},
+                                       {"_kontrahent", Value("     0")},
+                                       {"_odnosnik", Value(odn)},
+                                       {"_waluta", Value("")},
+                                       {"jest_waluta", Value(false)}})
+                    scope.declare(name, v);
+                db::WorkArea& d = area("dokument");
+                d.set_order(1);
+                ASSERT_TRUE(d.seek(Value("00011Fa ")));
+                db::areas().select_area(n.number());
+                keys().key(platform::term::K_CTRL_W).key(platform::term::K_ENTER);
+                posting::przesyl_do(5, false, true, false, 0);
+            } else {
+                open_for_edit(rec);
+                // The book's message, the settlements' question "Tak" and, the customer changed,
+                // the old entry's question "Tak".
+                keys().key(platform::term::K_ENTER).type("T");
+                if (c.kontrahent) keys().key(platform::term::K_ENTER);
+                ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+                state_.reset();
+            }
+            EXPECT_EQ(keys().pending(), 0u);
+            n.go_to(rec);
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+            EXPECT_EQ(owed(settlements()), c.owed);
         }
-        EXPECT_EQ(keys().pending(), 0u);
-        n.go_to(rec);
-        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
-        EXPECT_EQ(owed(settlements()),
-                  (std::map<std::string, std::string>{{"1 " + numer, "0.00 0.00 0.00"},
-                                                      {"2 " + numer, "61.50 61.50 11.50"}}));
-    }
 }
 
 }  // namespace

@@ -1618,24 +1618,30 @@ TEST_F(WarehousePostings, APurchaseJoiningAnEntryIsOfferedAndPaysItsOwnShare) {
     EXPECT_TRUE(live("platnosc").empty());
 }
 
-// A posted purchase (33.83 of supplier 1) saved again with the settlements asked (sp_rozr 2) and
-// "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": saved under supplier 2, its
-// amount stays under supplier 1 as posted and its header is no longer marked as passed, so that
-// the next save answered "Tak" moves it, leaving it owing once under supplier 2, marked; saved
-// under its own supplier it stays marked and owing there.
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements asked
+// (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": saved under
+// supplier 2, or with the supplier's invoice number corrected, its amount stays where it was
+// posted and its header is no longer marked as passed, so that the next save answered "Tak"
+// moves it, leaving it owing once under its header's data, marked; saved under its own data it
+// stays marked and owing there.
 TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedAsPassed) {
-    for (const char* kontrahent : {"     2", "     1"}) {
-        SCOPED_TRACE(std::string("saved again under supplier") + kontrahent);
+    struct Case {
+        const char* kontrahent;
+        const char* nr_obcy;
+    };
+    for (const Case& c :
+         {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"}}) {
+        SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy);
         TearDown();
         SetUp();
         const uint32_t head = purchase().recno();
-        const std::string odn = db::field_text(last_purchase(), "odnosnik");
         wh_state_.reset();
         set("sp_rozr", Value(2));
-        const bool moved = std::string(kontrahent) != "     1";
+        const bool moved =
+            std::string(c.kontrahent) != "     1" || std::string(c.nr_obcy) != "FZ 7/2024";
         keys().key('N');
         area("tymczas").table().zap();
-        ASSERT_TRUE(save_again_under(head, kontrahent, "FZ 7/2024"));
+        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
         EXPECT_EQ(keys().pending(), 0u);
         wh_state_.reset();
         db::WorkArea& n = area("naglowek");
@@ -1646,14 +1652,14 @@ TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedA
 
         keys().key('T');
         area("tymczas").table().zap();
-        ASSERT_TRUE(save_again_under(head, kontrahent, "FZ 7/2024"));
+        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
         EXPECT_EQ(keys().pending(), 0u);
         wh_state_.reset();
         n.go_to(head);
         EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
-        EXPECT_EQ(
-            owed_payables(area("rozrach"), live("rozrach")),
-            (std::map<std::string, double>{{platform::alltrim(kontrahent) + " FZ 7/2024", 33.83}}));
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{
+                      {platform::alltrim(c.kontrahent) + " " + c.nr_obcy, 33.83}}));
     }
 }
 
