@@ -233,8 +233,11 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
 
     // An entry under the old data that names no document (typed in the settlements, or made by
     // an older version) is the stored document's only by its data: taken down by the stored
-    // document's value, as the operator asked, when nothing in settlements is the document's.
-    if (take_off && !empty_code(old_kont) && !suite::in_settlements(odnosnik)) {
+    // document's value, as the operator asked, when nothing in settlements is the document's and
+    // the stored document was passed there (its header's mark, carried into the header written
+    // anew). One the stored document never passed (an entry another document left) stays.
+    const bool stored_passed = db::field_value(*n, "rozrach").as_log(false);
+    if (take_off && stored_passed && !empty_code(old_kont) && !suite::in_settlements(odnosnik)) {
         suite::Settlement c;
         c.oper_kier = "s";
         c.dokument = memvar::text("_old_dok");

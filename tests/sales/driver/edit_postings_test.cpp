@@ -720,12 +720,12 @@ std::map<std::string, std::string> owed(const Settlements& s) {
 }
 
 // The stored invoice deleted with its stock given back, its settlement and its payments
-// ("Usuna`c` wszystkie"), without messages.
-void delete_with_settlement(const std::string& odn) {
+// ("Usuna`c` wszystkie", or mode 4 "Nie usuwac` x`adnych"), without messages.
+void delete_with_settlement(const std::string& odn, int mode = 5) {
     documents::DelDokOptions o;
     o.czy_komy = false;
     o.belka = false;
-    int all = 5, all_p = 5;
+    int all = mode, all_p = mode;
     o.nDelRozrach = &all;
     o.nDelPlatnosc = &all_p;
     std::string why;
@@ -808,6 +808,51 @@ TEST_F(Driver2SettlementAfterEdits,
     delete_with_settlement(odn);
     EXPECT_EQ(owed(settlements()),
               (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+}
+
+// An invoice of 61.50 deleted with its settlement entry kept ("Nie usuwac` x`adnych": the entry
+// of customer 1 under number "1" stays, naming no document); a new invoice typed under the
+// number so freed, not passed to settlements ("Czy przesl`ac` informacje do rozrachunko`w ?"
+// "Nie"), then renumbered "FV 99/2024" and passed, "Czy usuna`c` stary zapis w rozrachunkach ?"
+// "Tak": the entry the first invoice left is none of the new one's and keeps its 61.50; the new
+// invoice owes its 61.50 under its new number.
+TEST_F(Driver2SettlementAfterEdits, AnEntryADeletionKeptIsNotTakenDownByAnotherInvoiceOfItsNumber) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const double nr = db::field_num(n, "numer");
+    delete_with_settlement(db::field_text(n, "odnosnik"), 4);
+    ASSERT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+
+    set("sp_rozr", Value(2));
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_nr_dowodu", Value(nr));
+    mv::assign("text_dowodu", Value(numer));
+    // The book's message, then the settlements' question.
+    keys().key(platform::term::K_ENTER).type("N");
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t second = live("naglowek").back();
+    n.go_to(second);
+    ASSERT_FALSE(db::field_value(n, "rozrach").as_log(true));
+
+    open_for_edit(second);
+    ledger_resaved(db::field_text(n, "odnosnik"));
+    mv::assign("text_dowodu", Value("FV 99/2024"));
+    // The book's message, the settlements' question "Tak", the old entry's question "Tak".
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"1 FV 99/2024", "61.50 61.50 11.50"}}));
 }
 
 // An invoice of 61.50 paid in cash at its save, the payment passed to the cash module, saved
