@@ -579,6 +579,7 @@ void cash_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile
     u.uwagi = "zapl`ata za dokument \"" + u.dokument + "-" + alltrim(u.text_dowodu) + "\" ( " +
               dtoc(u.dokdata) + " )";
     u.all_odnosnik = db::field_text(h, "odnosnik");
+    u.odnosnik = u.all_odnosnik;
     const bool ok = m_do_kasy(u, ile_ok, ile_bad);
     posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }

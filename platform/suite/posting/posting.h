@@ -143,6 +143,16 @@ bool posted_under_other_data(std::string_view oper_kier, std::string_view dokume
                              std::string_view odnosnik);
 // Whether the document has anything in settlements: an entry naming it, or its share in one.
 bool in_settlements(std::string_view odnosnik);
+// The entry where the document's posting on side oper_kier stands now (its share's entry, or
+// one naming it that holds its amount), wherever a run or a save put it: its side, kind, number
+// and customer (the payer's, for a sale settled on the payer's account) and what is still to pay
+// there. None when the document has nothing there.
+struct StandingEntry {
+    std::string oper_kier, dokument, nr_dowodu, kontrahent;
+    double do_zaplaty = 0;
+};
+std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
+                                               std::string_view odnosnik);
 
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module

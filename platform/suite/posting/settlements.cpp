@@ -674,6 +674,22 @@ bool in_settlements(std::string_view odnosnik) {
     return !share_records(shares.table(), "", odnosnik).empty();
 }
 
+std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
+                                               std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    SharesOpen shares(false);
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
+        if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
+        r->go_to(p.entry);
+        return StandingEntry{db::field_text(*r, "oper_kier"), db::field_text(*r, "dokument"),
+                             db::field_text(*r, "nr_dowodu"), db::field_text(*r, "kontrahent"),
+                             db::field_num(*r, "do_zaplaty")};
+    }
+    return std::nullopt;
+}
+
 bool zaplacony(const Payment& p) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r) return true;
