@@ -1032,6 +1032,14 @@ struct CollectiveRun {
                           ? db::field_text(h, "nr_obcego")
                           : db::field_text(h, "nr_dowodu");
         p.uwagi = text::_p(t_uwag);
+        // Asked of the entry where the document's posting stands (the payer's account when the
+        // settlements run put it there).
+        if (const auto standing =
+                suite::entry_of_document(p.oper_kier, db::field_text(h, "odnosnik"))) {
+            p.dokument = standing->dokument;
+            p.nr_dowodu = standing->nr_dowodu;
+            p.kontrahent = standing->kontrahent;
+        }
         if (suite::zaplacony(p)) return true;
         const Value d = db::field_value(h, "data_dok");
         return tk::decyzja(

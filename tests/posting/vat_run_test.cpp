@@ -3416,3 +3416,37 @@ TEST_F(SettleRun, TheCashRunPaysASaleOnThePayersAccountWhereItsSettlementStands)
         EXPECT_EQ(db::field_num(h, "do_kasy"), 1);
     }
 }
+
+// A collective cash run asks about a document the settlements do not show paid: an invoice
+// settled on its payer's account is found there and not asked about (an answer No to the
+// question would stop the run with nothing received).
+TEST_F(SettleRun, ACollectiveCashRunFindsTheSettlementOnThePayersAccount) {
+    month();
+    if (!db::_test_open("KASA_OBR")) {
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    }
+    mark_kind("Fa ", {{"rozrach", "1"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) {
+        put(rec, "rozrach", Value(false));
+        put(rec, "do_kasy", Value(0));
+        put(rec, "data_plat", Value(make_date(2024, 4, 15)));
+        put(rec, "platnik", Value("    77"));
+    }
+    clear_settlements();
+    set("sp_kontr", Value(3));
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W).key(platform::term::K_CTRL_W);
+    run("Wszystkie - pojedynczo", "", 5);
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    for (size_t i = 0; i < fa.size(); ++i) platform::term::push_key('N');
+    run("Wszystkie", "", 3, "", true);
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        EXPECT_TRUE(settled(rec)) << odn;
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1) << odn;
+    }
+}
