@@ -143,6 +143,29 @@ bool posted_under_other_data(std::string_view oper_kier, std::string_view dokume
                              std::string_view odnosnik);
 // Whether the document has anything in settlements: an entry naming it, or its share in one.
 bool in_settlements(std::string_view odnosnik);
+// What a document's header says it posted to settlements, for the check of its shares: whether
+// it is marked as passed, its gross in złoty (none for a currency document: its entry is kept
+// in the currency) and the side, kind, number and customer its entry may stand under.
+struct HeaderPosting {
+    bool posted = false;
+    std::optional<double> gross;
+    struct Key {
+        std::string oper_kier, dokument, nr_dowodu, kontrahent;
+    };
+    std::vector<Key> keys;
+};
+// A share of the document that cannot be trusted: the settlement reference it is in and why.
+struct ShareFault {
+    std::string entry, why;
+};
+// The document's shares checked before they are trusted (only read): each names an entry that
+// stands and holds at least the share, one share per entry, their sum of the header's sign and
+// no more than its gross, and a document marked as passed whose entry stands under its data has
+// its share. None when they hold (or the settlements are not open here).
+std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPosting& header);
+// The message of such a fault: the document as the operator knows it and the entry.
+void tell_shares_fault(const std::string& document, const ShareFault& fault);
+
 // The entry where the document's posting on side oper_kier stands now (its share's entry, or
 // one naming it that holds its amount), wherever a run or a save put it: its side, kind, number
 // and customer (the payer's, for a sale settled on the payer's account) and what is still to pay

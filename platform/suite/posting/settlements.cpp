@@ -7,6 +7,7 @@
 // stands. Every write holds the file locks of the tables it writes and goes under one
 // PostingUndo.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -378,6 +379,42 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
     return posted;
 }
 
+// What is wrong with the document's shares, "" when they can be trusted: each names an entry
+// that stands and holds at least the share (of the entry's sign), and the document has one
+// share in an entry. ROZR_DOK is the program's own beside the suite's ROZRACH: another program
+// packing or editing ROZRACH, a lost row or a cut file leaves shares no entry answers. `entry`
+// gets the settlement reference the fault is in.
+std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
+                        std::string_view odnosnik, std::string& entry) {
+    if (!d) return "";
+    db::KeepArea keep_r(&r, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+    std::vector<std::string> seen;
+    for (uint32_t rec : share_records(d, kier, odnosnik)) {
+        d->go_to(rec);
+        entry = db::field_text(*d, "rozr_odn");
+        const double share = e_round(db::field_num(*d, "wartosc"), 2);
+        if (alltrim(entry).empty() || !seek_entry(r, entry)) return "brak jego rozrachunku";
+        if (std::find(seen.begin(), seen.end(), entry) != seen.end())
+            return "udzial` zapisany wie`cej niz` raz";
+        seen.push_back(entry);
+        const double held = e_round(db::field_num(r, "wartosc"), 2);
+        if ((share > 0 && share > held + 0.005) || (share < 0 && share < held - 0.005))
+            return "rozrachunek nie zawiera kwoty udzial`u " + alltrim(str(share, 15, 2));
+    }
+    return "";
+}
+
+// The refusal of a settlement write whose document's shares cannot be trusted: which document
+// and which entry, nothing written.
+void shares_refused(std::string_view odnosnik, const std::string& entry, const std::string& why) {
+    tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"),
+                           Value("Udzial` dokumentu (odnos`nik " + alltrim(odnosnik) +
+                                 ") w rozrachunku " + alltrim(entry) + " jest bl`e`dny:"),
+                           Value(why)}),
+             0, 0, 3);
+}
+
 // The amounts added to the entry r stands on (negative: taken off), under the undo.
 void add_to_entry(db::WorkArea& r, PostingUndo& undo, double wartosc, double vat) {
     auto num = [&r](const char* f) { return db::record_field(r, f).as_num(); };
@@ -483,6 +520,15 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
         if (!dlock->ok()) return false;
     }
     const std::string ref = document_ref(odnosnik);
+    // A share is checked before it is trusted: one no entry answers is refused, nothing written.
+    {
+        std::string entry;
+        const std::string why = share_fault(*r, d, kier, ref, entry);
+        if (!why.empty()) {
+            shares_refused(ref, entry, why);
+            return false;
+        }
+    }
     db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
     std::optional<db::KeepArea> keep_d;
     if (d) keep_d.emplace(d, db::KeepArea::kOrderRecord);
@@ -672,6 +718,58 @@ bool in_settlements(std::string_view odnosnik) {
     }
     SharesOpen shares(false);
     return !share_records(shares.table(), "", odnosnik).empty();
+}
+
+std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPosting& header) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    const std::string ref = document_ref(odnosnik);
+    ShareFault fault;
+    fault.why = share_fault(*r, d, "", ref, fault.entry);
+    if (!fault.why.empty()) return fault;
+    const std::vector<uint32_t> recs = share_records(d, "", ref);
+    if (!recs.empty()) {
+        if (!header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
+        db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+        double sum = 0;
+        for (uint32_t rec : recs) {
+            d->go_to(rec);
+            sum += db::field_num(*d, "wartosc");
+            fault.entry = db::field_text(*d, "rozr_odn");
+        }
+        sum = e_round(sum, 2);
+        const double gross = e_round(*header.gross, 2);
+        if ((sum < 0) != (gross < 0) || std::abs(sum) > std::abs(gross) + 0.005) {
+            fault.why = "udzial` " + alltrim(str(sum, 15, 2)) + " przy wartos`ci dokumentu " +
+                        alltrim(str(gross, 15, 2));
+            return fault;
+        }
+        return std::nullopt;
+    }
+    if (!header.posted || in_settlements(odnosnik)) return std::nullopt;
+    // Marked as passed, no share and no entry naming it: an entry under its data holds its
+    // amount with no record of how much of it is the document's.
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(1);
+    for (const HeaderPosting::Key& k : header.keys) {
+        if (alltrim(k.nr_dowodu).empty()) continue;
+        if (r->seek(Value(settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent))) &&
+            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0) {
+            fault.entry = db::field_text(*r, "rozr_odn");
+            fault.why = "brak zapisu udzial`u dokumentu w rozrachunku";
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+void tell_shares_fault(const std::string& document, const ShareFault& fault) {
+    tk::kom3(Value::array({Value("Udzial` dokumentu " + document + " w rozrachunku " +
+                                 alltrim(fault.entry) + " jest bl`e`dny:"),
+                           Value(fault.why)}),
+             0, 0, 3);
 }
 
 std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,

@@ -22,7 +22,9 @@
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -1458,3 +1460,97 @@ TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoi
 }
 
 }  // namespace
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), the second's share row damaged as another program packing or editing the tables,
+// a lost row or a cut file leaves it: the second deleted with its settlement ("Usuna`c`
+// wszystkie") either leaves the first's 33.83 owed or is refused, naming the entry, with
+// nothing changed: the entry still holds 67.66 and the purchase stands. Never "done" with
+// another amount left.
+TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionTrustsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
+    };
+    auto put = [](const char* f, Value v) {
+        return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
+            d.go_to(row);
+            db::put_field(d, f, v);
+            d.table().flush_record();
+        };
+    };
+    const Case cases[] = {
+        {"an entry that is not there", put("rozr_odn", Value("      9999"))},
+        {"a blank entry", put("rozr_odn", Value(std::string(10, ' ')))},
+        {"the other purchase",
+         [](db::WorkArea& d, uint32_t row, const std::string& first) {
+             d.go_to(row);
+             db::put_field(d, "odnosnik", Value(first));
+             d.table().flush_record();
+         }},
+        {"no row",
+         [](db::WorkArea& d, uint32_t row, const std::string&) {
+             d.go_to(row);
+             d.delete_record();
+             d.table().flush_record();
+         }},
+        {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
+        {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
+        {"the row twice",
+         [](db::WorkArea& d, uint32_t row, const std::string&) {
+             d.go_to(row);
+             platform::suite::PostingUndo undo;
+             db::NewRecord n(d.table());
+             for (const char* f : {"przeds", "zaklad", "odnosnik", "oper_kier", "rozr_odn",
+                                   "wartosc", "kw_podatku"})
+                 n.put(f, db::field_value(d, f));
+             platform::suite::append_under(d, undo, n);
+             d.table().flush_record();
+             undo.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        two_purchases(heads, refs);
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+        ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+        {
+            db::WorkArea& d = area("rozr_dok");
+            db::areas().select_area(d.number());
+            ASSERT_TRUE(db::_file_lock());
+            uint32_t row = 0;
+            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                d.go_to(r);
+                if (!d.table().deleted() && db::field_text(d, "odnosnik") == refs[1]) row = r;
+            }
+            ASSERT_NE(row, 0u);
+            c.damage(d, row, refs[0]);
+            db::_db_unlock(0);
+        }
+        ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        const bool done = documents::del_dok(refs[1], true, o, why);
+        if (done) {
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        } else {
+            EXPECT_NE(why.find("udzial`"), std::string::npos) << why;
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+            db::WorkArea& n = area("naglowek");
+            n.go_to(heads[1]);
+            EXPECT_FALSE(n.table().deleted());
+        }
+    }
+}
