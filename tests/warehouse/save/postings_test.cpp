@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "desk/deletion/deletion.h"
@@ -1552,5 +1553,164 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionTrustsIt) {
             n.go_to(heads[1]);
             EXPECT_FALSE(n.table().deleted());
         }
+    }
+}
+
+namespace {
+
+// The ledger check's lines of the settlements rule (and the reader's own failures).
+std::vector<std::string> settlement_lines(zel_test::LedgerWatch& watch) {
+    std::vector<std::string> out;
+    for (const std::string& v : watch.violations())
+        if (v.rfind("settlements:", 0) == 0 || v.rfind("ledger check", 0) == 0) out.push_back(v);
+    return out;
+}
+
+// A purchase's header line in the check's words: "0001 1 <number> (<reference>)".
+std::string check_name(db::WorkArea& n) {
+    return "0001 1 " + platform::alltrim(db::field_text(n, "nr_dowodu")) + " (" +
+           platform::alltrim(db::field_text(n, "odnosnik")) + ")";
+}
+
+}  // namespace
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2: its save
+// settled keeps the ledger check's rules; its settlement step lost (given up at its write, as a
+// loss between the journal's commit and the settlement's leaves it) leaves the purchase owing
+// nothing under supplier 2, which its header names, and its 33.83 under supplier 1, which no
+// header names: both said.
+TEST_F(WarehousePostings, ThePurchaseOwesUnderItsHeadersSupplierOrTheLedgerCheckSaysSo) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the settlement step lost" : "settled");
+        TearDown();
+        SetUp();
+        ledger_by_the_test();
+        ASSERT_TRUE(save_purchase());
+        const uint32_t rec = last_purchase().recno();
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        zel_test::LedgerWatch watch;
+        watch.start(dir);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        watch.resaved(platform::alltrim(db::field_text(n, "odnosnik")));
+        if (lost)
+            platform::suite::set_posting_fault([](std::string_view point) {
+                if (point == "settlement:record") throw std::runtime_error("lost");
+            });
+        keys().key(platform::term::K_ENTER);  // the message of a settlement not written
+        const bool saved = save_again_under(rec, "     2", "FZ 7/2024");
+        platform::suite::set_posting_fault({});
+        ASSERT_TRUE(saved);
+        wh_state_.reset();
+        if (!lost) platform::term::clear_keyboard();
+        n.go_to(rec);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        if (!lost) {
+            EXPECT_EQ(settlement_lines(watch), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        const std::vector<std::string> v = settlement_lines(watch);
+        const std::string entry = "0001 1 settlement z Fo FZ 7/2024 of 1";
+        EXPECT_EQ(v, (std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                             ": owes nothing under its header's Fo FZ 7/2024 of 2: its 33.83 "
+                             "stands under " +
+                             entry,
+                         "settlements: " + entry +
+                             ": holds 33.83 (owes 33.83) under a key no document's header names"}));
+    }
+}
+
+// Purchase 1 on "FZ 7/2024" (33.83) saved again to "FZ 8/2024", then purchase 2 received on
+// "FZ 7/2024": it joins the entry purchase 1 left at 0.00. Where that entry still names
+// purchase 1, the check says a stale name holds purchase 2's amount, not that purchase 1 owes
+// twice (it owes its 33.83 once, under "FZ 8/2024"); where the entry passed to purchase 2,
+// nothing is said.
+TEST_F(WarehousePostings, AStaleNameOnAJoinedEntryIsNotSaidToOweTwice) {
+    ledger_by_the_test();
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    ASSERT_TRUE(save_purchase());
+    db::WorkArea& first = last_purchase();
+    const uint32_t rec = first.recno();
+    const std::string ref1 = db::field_text(first, "odnosnik");
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(rec, "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_purchase());
+    const std::string ref2 = platform::alltrim(db::field_text(last_purchase(), "odnosnik"));
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    bool stale = false;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t e : live("rozrach")) {
+        r.go_to(e);
+        stale = stale || (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 7/2024" &&
+                          db::field_text(r, "vat_odn") == ref1);
+    }
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::vector<std::string> v = settlement_lines(watch);
+    if (!stale) {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(v, std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                         ": a stale name: 0001 1 settlement z Fo FZ 7/2024 of 1 names it and "
+                         "holds 33.83 of " +
+                         ref2});
+    }
+}
+
+// A purchase paid its 33.83 at its save ("Czy dokonac` pl`atnos`ci dokumentu ?" yes) and saved
+// again to supplier 2: where its payment stayed on supplier 1's entry, it owes 33.83 again
+// under supplier 2 and the check says its payment is left on the other entry; where the payment
+// went with it, nothing is said.
+TEST_F(WarehousePostings, APaymentLeftOnAnotherSuppliersEntryIsReckoned) {
+    ledger_by_the_test();
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    keys().key('T').key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(save_purchase());
+    EXPECT_EQ(keys().pending(), 0u);
+    set("sp_zaplac", Value(0));
+    const uint32_t rec = last_purchase().recno();
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_EQ(live("platnosc").size(), 1u);
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    watch.resaved(platform::alltrim(db::field_text(n, "odnosnik")));
+    ASSERT_TRUE(save_again_under(rec, "     2", "FZ 7/2024"));
+    wh_state_.reset();
+    platform::term::clear_keyboard();
+    // Where the payment stands: the supplier of its entry.
+    std::string paid_at;
+    db::WorkArea& p = area("platnosc");
+    db::WorkArea& r = area("rozrach");
+    p.go_to(live("platnosc").front());
+    for (uint32_t e : live("rozrach")) {
+        r.go_to(e);
+        if (db::field_text(r, "rozr_odn") == db::field_text(p, "rozr_odn"))
+            paid_at = platform::alltrim(db::field_text(r, "kontrahent"));
+    }
+    n.go_to(rec);
+    const std::vector<std::string> v = settlement_lines(watch);
+    if (paid_at == "2") {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        ASSERT_EQ(paid_at, "1");
+        EXPECT_EQ(v, std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                         ": owes 33.83 under 0001 1 settlement z Fo FZ 7/2024 of 2, its payment "
+                         "of 33.83 left on 0001 1 settlement z Fo FZ 7/2024 of 1"});
     }
 }
