@@ -40,7 +40,11 @@ folder's own history raises no alarm; a movement rule compares the changes):
              side, kind, number and party its header names holds the sum of the shares of the
              documents it names (two purchases of one supplier's invoice share one), no other
              entry of the document holds an amount, and every entry owes its amount less its
-             payments; no entry or payment names a document that is not there
+             payments; no entry or payment names a document that is not there; a document
+             marked as passed owes under its header's party and number (not only under
+             another's), no payment of it is left on another entry, and an entry naming it
+             that holds another document's amount is a stale name; no amount stands, in an
+             entry of the program's documents, under a key no header names
   identity   a document that stood before the run keeps its kind, number and party, unless the
              run says it saved it again (--resaved)
   scope      no record of another enterprise or branch than the run's changed, appeared or
