@@ -141,6 +141,13 @@ bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, 
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
                              std::string_view odnosnik);
+// The settlement step of a document whose save stood and whose postings were cut short (a loss
+// of power between its journal's commit and its settlement's): each of its shares standing in
+// an entry of other data than its header now names (supplier's number, customer or payer) moved,
+// amount and VAT as posted, to the entry of its header's data, joined there or made anew, under
+// one undo. Nothing when it stands there already, is not marked as passed, or ROZRACH is not in
+// the folder. False (said) when a lock, a damaged share or the write refused it.
+bool settle_as_header(std::string_view odnosnik);
 // Whether the document has anything in settlements: an entry naming it, or its share in one.
 bool in_settlements(std::string_view odnosnik);
 // What a document's header says it posted to settlements, for the check of its shares: whether

@@ -482,6 +482,129 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
     return "";
 }
 
+// The side, kind, number and customer of a settlement entry.
+struct EntryData {
+    std::string kier, dokument, nr_dowodu, kontrahent;
+    std::string key() const { return settlement_key(kier, dokument, nr_dowodu, kontrahent); }
+};
+
+EntryData data_of(db::WorkArea& r) {
+    return {db::field_text(r, "oper_kier"), db::field_text(r, "dokument"),
+            db::field_text(r, "nr_dowodu"), db::field_text(r, "kontrahent")};
+}
+
+// The entry the header of the document ref says its settlement stands under, none when it
+// cannot tell (no header here, not marked as passed): a purchase's under
+// its supplier's document, a sale's under its own kind and number, of its customer or of its
+// payer. `now`, the entry its share stands in, is the header's where the header allows it (a
+// sale on its customer's or its payer's account); else a sale with a payer goes to the payer
+// unless the setting sends every settlement to the customer.
+std::optional<EntryData> header_entry(std::string_view ref, const EntryData& now) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n || !db::has_field(*n, "rozrach")) return std::nullopt;
+    db::KeepArea keep_n(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(branch_key() + document_ref(ref))) || !live(*n) ||
+        !db::field_value(*n, "rozrach").as_log(false))
+        return std::nullopt;
+    auto text = [n](const char* f) {
+        return db::has_field(*n, f) ? db::field_text(*n, f) : std::string();
+    };
+    // The side is the one the document was posted on: a purchase's under its supplier's.
+    if (now.kier == "z")
+        return EntryData{"z", text("dok_obcego"), text("nr_obcego"), text("kontrahent")};
+    if (now.kier != "s") return std::nullopt;
+    const EntryData own{"s", text("dokument"), text("nr_dowodu"), text("kontrahent")};
+    const bool payer = val(text("platnik")) != 0;
+    const EntryData at_payer{"s", own.dokument, own.nr_dowodu, text("platnik")};
+    if (now.key() == own.key() || (payer && now.key() == at_payer.key())) return now;
+    return payer && memvar::num("sp_kontr") != 1 ? at_payer : own;
+}
+
+// The shares other documents hold in the entries a settlement write touched (`touched`, by
+// reference), moved, amount and VAT as posted, to the entry their headers name where that is
+// another: a save of one of them whose settlement step was lost (a loss of power between its
+// journal's commit and its settlement's) stands under its new data from then on, whichever
+// document sharing the entry is saved next. Under the write's undo.
+void follow_headers(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
+                    const std::vector<std::string>& touched, const std::string& ref,
+                    bool own = false) {
+    for (const std::string& rozr_odn : touched) {
+        std::vector<uint32_t> others;
+        {
+            db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
+            d.set_order(2);
+            const std::string key = branch_key() + rozr_odn;
+            for (d.seek(Value(key));
+                 !d.eof() && db::field_text(d, "przeds") + db::field_text(d, "zaklad") +
+                                     db::field_text(d, "rozr_odn") ==
+                                 key;
+                 d.skip(1))
+                if (!d.table().deleted() && (db::field_text(d, "odnosnik") == ref) == own)
+                    others.push_back(d.recno());
+        }
+        for (uint32_t share : others) {
+            if (!seek_entry(r, rozr_odn)) break;
+            d.go_to(share);
+            const std::string holder = db::field_text(d, "odnosnik");
+            const EntryData now = data_of(r);
+            const std::optional<EntryData> want = header_entry(holder, now);
+            if (!want || want->key() == now.key()) continue;
+            const double w = db::field_num(d, "wartosc"), v = db::field_num(d, "kw_podatku");
+            // The new entry, if one is made, is like the one the share leaves.
+            Settlement s;
+            s.oper_kier = want->kier;
+            s.dokument = want->dokument;
+            s.nr_dowodu = want->nr_dowodu;
+            s.kontrahent = want->kontrahent;
+            auto date = [&r](const char* f) {
+                const Value x = db::has_field(r, f) ? db::field_value(r, f) : Value();
+                return x.is_date() ? x.date() : Date{};
+            };
+            auto text = [&r](const char* f) {
+                return db::has_field(r, f) ? db::field_text(r, f) : std::string();
+            };
+            s.data_dok = date("data_dok");
+            s.data_plat = date("data_plat");
+            s.data_wpl = date("data_wpl");
+            s.data_sprz = date("data_sprz");
+            s.forma_plat = text("forma_plat");
+            s.uwagi = text("uwagi");
+            s.waluta = text("waluta");
+            s.dok_obcy = text("dok_zewn");
+            s.nr_obcy = text("nr_zewn");
+            s.wartosc = w;
+            s.kw_vat = v;
+            s.odnosnik = holder;
+            add_to_entry(r, undo, -w, -v);
+            if (db::field_text(r, "vat_odn") == holder) {
+                const std::string other = other_holder(d, rozr_odn, holder);
+                if (!other.empty()) {
+                    undo.before_change(r);
+                    db::put_field(r, "vat_odn", Value(other));
+                    r.table().flush_record();
+                }
+            }
+            r.set_order(1);
+            if (r.seek(Value(want->key())) && live(r)) {
+                add_to_entry(r, undo, w, v);
+                if (alltrim(db::field_text(r, "vat_odn")).empty()) {
+                    db::put_field(r, "vat_odn", Value(holder));
+                    r.table().flush_record();
+                }
+            } else {
+                new_entry(r, undo, s);
+                r.table().flush_record();
+            }
+            const std::string to = db::field_text(r, "rozr_odn");
+            d.go_to(share);
+            undo.before_change(d);
+            db::put_field(d, "rozr_odn", Value(to));
+            d.table().flush_record();
+        }
+    }
+}
+
 // The settlement rule of a document, in one undo under the settlements' locks: every posting
 // the stored document made is taken off the entry where it stands (its own amount, whatever
 // that entry's customer, kind and number are now; one the operator keeps, under data other than
@@ -572,6 +695,14 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             }
         };
         const std::vector<Posted> posted = posted_of(*r, d, kier, ref);
+        // The entries this write touches, by reference: where the document stood, and the one
+        // it joins.
+        std::vector<std::string> touched;
+        for (const Posted& p : posted)
+            if (p.entry) {
+                r->go_to(p.entry);
+                touched.push_back(db::field_text(*r, "rozr_odn"));
+            }
         const std::string target =
             add ? settlement_key(add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent)
                 : std::string();
@@ -647,6 +778,12 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             append_under(*d, undo, n);
             d->table().flush_record();
         }
+        if (add) touched.push_back(db::field_text(*r, "rozr_odn"));
+        if (d) {
+            const uint32_t mine = r->recno();
+            follow_headers(*r, *d, undo, touched, ref);
+            r->go_to(mine);
+        }
         // The settlements table ends on the document's entry, as the caller reads it.
         const uint32_t standing = r->recno();
         settlement_written(undo, add ? "settlement:record" : "settlement:withdrawn", marks);
@@ -683,6 +820,58 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
     }
     return settle(&s, s.oper_kier, s.odnosnik, s.keep_old, Withdrawal::take_off, s.marks, nullptr,
                   sposob);
+}
+
+bool settle_as_header(std::string_view odnosnik) {
+    if (alltrim(odnosnik).empty()) return true;
+    const int selected = db::areas().current_area();
+    struct Back {
+        int s;
+        bool opened = false;
+        ~Back() {
+            if (opened) db::_close_set("ROZRACH");
+            db::areas().select_area(s);
+        }
+    } back{selected};
+    if (!db::areas().find("rozrach")) {
+        if (db::find_file_nocase(db::table_folder("ROZRACH"), "ROZRACH.dbf").empty()) return true;
+        back.opened = db::_open_set("ROZRACH", "S");
+        if (!back.opened) return false;
+    }
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) return false;
+    TableHeld rlock(r, "rozrach");
+    if (!rlock.ok()) return false;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    if (!d) return true;
+    TableHeld dlock(d, kShares);
+    if (!dlock.ok()) return false;
+    const std::string ref = document_ref(odnosnik);
+    std::string entry;
+    const std::string why = share_fault(*r, d, "", ref, entry);
+    if (!why.empty()) {
+        shares_refused(ref, entry, why);
+        return false;
+    }
+    db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+    std::vector<std::string> at;
+    for (uint32_t rec : share_records(d, "", ref)) {
+        d->go_to(rec);
+        at.push_back(db::field_text(*d, "rozr_odn"));
+    }
+    if (at.empty()) return true;
+    try {
+        PostingUndo undo;
+        follow_headers(*r, *d, undo, at, ref, true);
+        posting_point("settlement:record");
+        undo.commit();
+    } catch (const std::exception& ex) {
+        not_recorded(ex);
+        return false;
+    }
+    return true;
 }
 
 bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,

@@ -1714,3 +1714,54 @@ TEST_F(WarehousePostings, APaymentLeftOnAnotherSuppliersEntryIsReckoned) {
                          "of 33.83 left on 0001 1 settlement z Fo FZ 7/2024 of 1"});
     }
 }
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), the first's supplier number corrected to "FZ 8/2024" and killed before each write
+// it makes to any file (between its journal's commit and its settlement's among them); after
+// the next start the second is corrected to "FZ 8/2024" too, before the first is saved again.
+// Whatever point the kill came at, each purchase then owes its 33.83 once, under the number
+// its header names: 67.66 under "FZ 8/2024" where the first's correction stands, else 33.83
+// under each number.
+TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhicheverIsSavedNext) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    area("tymczas").table().zap();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, corrected = 0;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.step = 2;
+    loop.stride = 1;
+    loop.work = [&] { return save_again_under(heads[0], "     1", "FZ 8/2024"); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        start_after_kill();
+        posting_settings();
+        (void)platform::suite::left_unposted();
+        ASSERT_EQ(live("naglowek").size(), 2u);
+        ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        platform::term::clear_keyboard();
+        std::map<std::string, double> owed;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : heads) {
+            n.go_to(h);
+            owed["1 " + platform::alltrim(db::field_text(n, "nr_obcego"))] += 33.83;
+        }
+        corrected += owed.size() == 1;
+        for (auto& [who, amount] : owed) amount = platform::e_round(amount, 2);
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), owed);
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(corrected, 0);
+    std::fprintf(stderr, "number change killed at %d points, %d with the correction standing\n",
+                 killed, corrected);
+}
