@@ -1765,3 +1765,40 @@ TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhichev
     std::fprintf(stderr, "number change killed at %d points, %d with the correction standing\n",
                  killed, corrected);
 }
+
+// A new purchase on "FZ 7/2024" (33.83) killed before each write it makes to any file: after
+// the next start its entry stands only with its header marked as passed to settlements (an
+// entry without the mark is one the statement's settlement run posts a second time), and a
+// header marked so has its entry.
+TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) {
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, entries = 0;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.step = 2;
+    loop.stride = 1;
+    loop.work = [&] { return save_purchase(); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        start_after_kill();
+        posting_settings();
+        (void)platform::suite::left_unposted();
+        const std::map<std::string, double> owed = owed_payables(area("rozrach"), live("rozrach"));
+        bool marked = false;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : live("naglowek")) {
+            n.go_to(h);
+            marked = marked || db::field_value(n, "rozrach").as_log(false);
+        }
+        entries += !owed.empty();
+        EXPECT_EQ(marked, !owed.empty()) << ::testing::PrintToString(owed);
+        if (!owed.empty()) EXPECT_EQ(owed, (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(entries, 0);
+    std::fprintf(stderr, "new purchase killed at %d points, %d with its entry\n", killed, entries);
+}
