@@ -1802,3 +1802,75 @@ TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) 
     EXPECT_GT(entries, 0);
     std::fprintf(stderr, "new purchase killed at %d points, %d with its entry\n", killed, entries);
 }
+
+// The same number change of the first of two purchases joined on "FZ 7/2024", cut short by a
+// loss of power before each change it makes to a file: after the next start each purchase owes
+// its 33.83 under the number its header names (the ledger's rules hold), and after the second
+// is corrected to "FZ 8/2024" too, both owe 67.66 there, or 33.83 under each number where the
+// first's correction did not stand.
+TEST_F(WarehousePostings, ANumberChangeOfAJoinedPurchaseLostAtAnyChangeHoldsWhicheverIsSavedNext) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    const auto next_start = [this] {
+        zel_test::recover_before_tables();
+        restart();
+        if (HasFatalFailure()) return;
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+        (void)platform::suite::left_unposted();
+    };
+    const auto owed_by_headers = [this, heads] {
+        std::map<std::string, double> owed;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : heads) {
+            n.go_to(h);
+            owed["1 " + platform::alltrim(db::field_text(n, "nr_obcego"))] += 33.83;
+        }
+        for (auto& [who, amount] : owed) amount = platform::e_round(amount, 2);
+        return owed;
+    };
+    const auto owing_as_headers = [this, owed_by_headers](const char* when) {
+        std::vector<std::string> out;
+        if (owed_payables(area("rozrach"), live("rozrach")) != owed_by_headers())
+            out.push_back(std::string(when) + ": the entries owe other than the headers name");
+        return out;
+    };
+    db::areas().close_all();
+    zel_test::PowerLossLoop l;
+    l.folder = dir;
+    l.open = [this] {
+        start_of_run();
+        open_run_tables();
+        open_ledgers();
+        posting_settings();
+    };
+    l.work = [this, heads] { return save_again_under(heads[0], "     1", "FZ 8/2024"); };
+    l.recover = next_start;
+    l.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.told_state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "rozrach"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.more = [owing_as_headers] { return owing_as_headers("after the start"); };
+    l.again = [this, next_start, heads] {
+        next_start();
+        area("tymczas").table().zap();
+        const bool saved = save_again_under(heads[1], "     1", "FZ 8/2024");
+        platform::term::clear_keyboard();
+        return saved;
+    };
+    l.more_after_again = [owing_as_headers] {
+        return owing_as_headers("the second corrected after the start");
+    };
+    l.stride = 3;
+    l.step = 10;
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
