@@ -1467,11 +1467,13 @@ TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoi
 // a lost row or a cut file leaves it: the second deleted with its settlement ("Usuna`c`
 // wszystkie") either leaves the first's 33.83 owed or is refused, naming the entry, with
 // nothing changed: the entry still holds 67.66 and the purchase stands. Never "done" with
-// another amount left.
-TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionTrustsIt) {
+// another amount left. A share row itself wrong (not lost) is checked so by the second's save
+// again to "FZ 8/2024" too.
+TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) {
     struct Case {
         const char* what;
         std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
+        bool of_the_share = true;  // the share row itself is wrong (not lost)
     };
     auto put = [](const char* f, Value v) {
         return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
@@ -1488,13 +1490,15 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionTrustsIt) {
              d.go_to(row);
              db::put_field(d, "odnosnik", Value(first));
              d.table().flush_record();
-         }},
+         },
+         false},
         {"no row",
          [](db::WorkArea& d, uint32_t row, const std::string&) {
              d.go_to(row);
              d.delete_record();
              d.table().flush_record();
-         }},
+         },
+         false},
         {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
         {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
         {"the row twice",
@@ -1510,50 +1514,70 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionTrustsIt) {
              undo.commit();
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        std::vector<uint32_t> heads;
-        std::vector<std::string> refs;
-        two_purchases(heads, refs);
-        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
-        ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-        {
-            db::WorkArea& d = area("rozr_dok");
-            db::areas().select_area(d.number());
-            ASSERT_TRUE(db::_file_lock());
-            uint32_t row = 0;
-            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-                d.go_to(r);
-                if (!d.table().deleted() && db::field_text(d, "odnosnik") == refs[1]) row = r;
-            }
-            ASSERT_NE(row, 0u);
-            c.damage(d, row, refs[0]);
-            db::_db_unlock(0);
-        }
-        ASSERT_TRUE(db::_close_set("ROZR_DOK"));
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
-        std::string why;
-        const bool done = documents::del_dok(refs[1], true, o, why);
-        if (done) {
-            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-                      (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
-        } else {
-            EXPECT_NE(why.find("udzial`"), std::string::npos) << why;
-            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+    for (const bool save : {false, true})
+        for (const Case& c : cases) {
+            if (save && !c.of_the_share) continue;
+            SCOPED_TRACE(std::string(c.what) + (save ? ", saved again" : ", deleted"));
+            TearDown();
+            SetUp();
+            std::vector<uint32_t> heads;
+            std::vector<std::string> refs;
+            two_purchases(heads, refs);
+            ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                       (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
-            db::WorkArea& n = area("naglowek");
-            n.go_to(heads[1]);
-            EXPECT_FALSE(n.table().deleted());
+            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+            {
+                db::WorkArea& d = area("rozr_dok");
+                db::areas().select_area(d.number());
+                ASSERT_TRUE(db::_file_lock());
+                uint32_t row = 0;
+                for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                    d.go_to(r);
+                    if (!d.table().deleted() && db::field_text(d, "odnosnik") == refs[1]) row = r;
+                }
+                ASSERT_NE(row, 0u);
+                c.damage(d, row, refs[0]);
+                db::_db_unlock(0);
+            }
+            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+            if (save) {
+                // Saved again to "FZ 8/2024": it owes its 33.83 there, the first's 33.83 left
+                // under "FZ 7/2024"; or the settlement is refused (its message acknowledged) with
+                // the entry as it was, the purchase saved and to be settled once its share is
+                // mended (the ledger's rules broken meanwhile, as the message says).
+                ledger_by_the_test();
+                keys().key(platform::term::K_ENTER);
+                area("tymczas").table().zap();
+                ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+                wh_state_.reset();
+                const bool refused = keys().pending() == 0;
+                platform::term::clear_keyboard();
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          refused ? (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}})
+                                  : (std::map<std::string, double>{{"1 FZ 7/2024", 33.83},
+                                                                   {"1 FZ 8/2024", 33.83}}));
+                continue;
+            }
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int all = 5, all_p = 5;
+            o.nDelRozrach = &all;
+            o.nDelPlatnosc = &all_p;
+            std::string why;
+            const bool done = documents::del_dok(refs[1], true, o, why);
+            if (done) {
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+            } else {
+                EXPECT_NE(why.find("udzial`"), std::string::npos) << why;
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+                db::WorkArea& n = area("naglowek");
+                n.go_to(heads[1]);
+                EXPECT_FALSE(n.table().deleted());
+            }
         }
-    }
 }
 
 namespace {
