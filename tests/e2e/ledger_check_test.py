@@ -8,6 +8,7 @@ such as the index of a table written here without its index, are left out of the
 exit 0 on a folder changed soundly. The checker started once to serve (--serve) answers each
 case, one after another, with the lines and exit code of the case's run of its own.
 """
+import datetime
 import os
 import shutil
 import subprocess
@@ -243,6 +244,71 @@ def deposit_document(after, linked=True):
                 odnosnik='   901', nr_poz='    1', nr_poz_gl='    1', dok_kauc=True)
 
 
+def append_row(root, name, **values):
+    t = table(root, name)
+    t.append(values)
+    t.close()
+
+
+def settled(root, odn, kontrahent, amount, rozr_odn, due=None, vat_odn=None, share=True,
+            nr='FV 1/12/2026'):
+    """Invoice ODN (of number NR) marked as passed to settlements and an entry under NR of
+    KONTRAHENT holding AMOUNT (owing DUE), naming VAT_ODN (ODN when not given), its share kept
+    when SHARE."""
+    t = table(root, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == odn) as r:
+        r.rozrach = True
+    t.close()
+    append_row(root, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='s',
+               kontrahent=kontrahent, dokument='Fa ', nr_dowodu=nr, wartosc=amount,
+               do_zaplaty=amount if due is None else due, rozr_odn=rozr_odn,
+               vat_odn=(vat_odn or odn).rjust(6))
+    if share:
+        append_row(root, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik=odn.rjust(6),
+                   oper_kier='s', rozr_odn=rozr_odn, wartosc=amount)
+
+
+def owing_under_its_customer(after):
+    settled(after, '1', '     1', 1320.41, '         1')
+
+
+def owing_under_another_customer(after):
+    # The state a lost party change leaves: its header names customer 1, its entry is of 7.
+    settled(after, '1', '     7', 1320.41, '         1')
+
+
+def payment_left_behind(after):
+    # Paid under customer 7, then moved to customer 1 without its payment.
+    settled(after, '1', '     1', 1320.41, '         1')
+    append_row(after, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='s',
+               kontrahent='     7', dokument='Fa ', nr_dowodu='FV 1/12/2026', wartosc=0,
+               do_zaplaty=-1320.41, rozr_odn='         2', vat_odn='     1')
+    append_row(after, 'P0001/PLATNOSC.dbf', przeds='0001', zaklad='1', rozr_odn='         2',
+               oper_kier='s', kontrahent='     7', dokument='Fa ', nr_dowodu='FV 1/12/2026',
+               kwota=1320.41, vat_odn='     1')
+
+
+def stale_name(after, share=True):
+    # Invoice 1 owes under its own number; the entry of invoice 3's number still names invoice 1
+    # and holds invoice 3's 581.97 (invoice 3 joined it after invoice 1 left it).
+    settled(after, '1', '     1', 1320.41, '         1', share=share)
+    settled(after, '3', '     1', 581.97, '         2', vat_odn='1', nr='FV 2/01/2027',
+            share=share)
+
+
+def branch2_cash_row(root):
+    append_row(root, 'P0001/KASA_OBR.dbf', przeds='0001', zaklad='2', kontrahent='     1',
+               data_dok=datetime.date(2027, 1, 4), dokument='Fa ', nr_dowodu='FV 9/01/2027',
+               kwota=10.0)
+
+
+def branch2_cash_changed(after):
+    t = table(after, 'P0001/KASA_OBR.dbf')
+    with first(t, lambda r: r.zaklad == '2') as r:
+        r.kwota = 12.0
+    t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -289,9 +355,27 @@ CASES = [
      None, ['index', 'totals']),
     ('a deposit document of its own whose line moved no stock', None,
      lambda after: deposit_document(after, linked=False), 'movement', ['index', 'totals']),
+    ('an invoice owing under its header\'s customer', None, owing_under_its_customer, None,
+     ['index']),
+    ('an invoice owing only under another customer than its header\'s', None,
+     owing_under_another_customer, 'settlements', ['index']),
+    ('a payment left on another customer\'s entry', None, payment_left_behind, 'settlements',
+     ['index']),
+    ('a stale name on an entry holding another invoice\'s amount', None, stale_name,
+     'settlements', ['index']),
+    ('a stale name, no shares kept', None, lambda after: stale_name(after, share=False),
+     'settlements', ['index']),
+    ('a branch-2 record holding a date changed', branch2_cash_row, branch2_cash_changed, 'scope',
+     ['index']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]
+
+# The words a case's line must hold, where the rule alone does not tell the fault.
+WORDING = {
+    'a stale name on an entry holding another invoice\'s amount': 'a stale name:',
+    'a stale name, no shares kept': 'a stale name:',
+}
 
 
 class Served:
@@ -346,7 +430,8 @@ def main():
             if rule is None:
                 ok = p.returncode == 0 and not lines
             else:
-                ok = p.returncode == 1 and rules == {rule}
+                ok = p.returncode == 1 and rules == {rule} and \
+                    all(WORDING.get(name, '') in line for line in lines)
             print('%s: %s%s' % ('ok' if ok else 'FAIL', name,
                                 '' if ok else ' (exit %d)\n%s%s' % (p.returncode, p.stdout,
                                                                     p.stderr)))

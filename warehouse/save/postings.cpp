@@ -599,6 +599,9 @@ void settlement(Posting& p) {
     e.odnosnik = T("_odnosnik");
     e.data_sprz = D("_data_wst");
     e.kw_vat = do_r_podat;
+    // The header's mark of the settlement goes with the entry, in its undo: a kill between them
+    // would leave an entry a statement's settlement run posts a second time.
+    e.marks = [](suite::PostingUndo& undo) { sales::mark_settlement(undo, true); };
     // A document opened again owes once: what it posted before is taken off the entry where it
     // stands, whatever supplier or supplier's document that entry names, in the same write.
     if (!suite::zapis_rozr(e)) return;

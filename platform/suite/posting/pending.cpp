@@ -22,6 +22,7 @@
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 
@@ -578,6 +579,13 @@ void tell_run(const LeftRun& left) {
         line("pozostal`e przes`lij, uruchamiaja`c przesyl` ponownie.");
     }
     tk::kom3(lines, 0, 0, 0);
+}
+
+void finish_left_settlements() {
+    for (const LeftPostings& left : left_postings(false)) {
+        const std::optional<bool> stands = stands_as_noted(left);
+        if (stands && *stands) (void)settle_as_header(left.odnosnik);
+    }
 }
 
 void tell_left_unposted() {

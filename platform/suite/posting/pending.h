@@ -62,6 +62,12 @@ std::vector<DeadStationsDocument> dead_stations_documents();
 // station's save took the reference afterwards) is left alone, and the interrupted document is
 // said not to have been saved.
 void tell_left_unposted();
+// The settlement step of each document the postings notes of stations that are gone name, as
+// its header now stands (settle_as_header), before the operator is told to save it again: where
+// the save's settlement did not reach the disk, the document owes under the data its header
+// names whichever document sharing its entry is saved next. The notes stay for
+// tell_left_unposted.
+void finish_left_settlements();
 
 // A deletion of a document noted in the station's own file of the enterprise's folder
 // (ZELUSUN<enterprise><branch>_<station>.INF, locked while its station lives) from before its

@@ -149,8 +149,48 @@ bool withdraw_payments(std::string_view odnosnik, bool remove);
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
                              std::string_view odnosnik);
+// The settlement step of a document whose save stood and whose postings were cut short (a loss
+// of power between its journal's commit and its settlement's): each of its shares standing in
+// an entry of other data than its header now names (supplier's number, customer or payer) moved,
+// amount and VAT as posted, to the entry of its header's data, joined there or made anew, under
+// one undo. Nothing when it stands there already, is not marked as passed, or ROZRACH is not in
+// the folder. False (said) when a lock, a damaged share or the write refused it.
+bool settle_as_header(std::string_view odnosnik);
 // Whether the document has anything in settlements: an entry naming it, or its share in one.
 bool in_settlements(std::string_view odnosnik);
+// What a document's header says it posted to settlements, for the check of its shares: whether
+// it is marked as passed, its gross in złoty (none for a currency document: its entry is kept
+// in the currency) and the side, kind, number and customer its entry may stand under.
+struct HeaderPosting {
+    bool posted = false;
+    std::optional<double> gross;
+    struct Key {
+        std::string oper_kier, dokument, nr_dowodu, kontrahent;
+    };
+    std::vector<Key> keys;
+};
+// A share of the document that cannot be trusted: the settlement reference it is in and why.
+struct ShareFault {
+    std::string entry, why;
+};
+// The document's shares checked before they are trusted (only read): each names an entry that
+// stands and holds at least the share, one share per entry, their sum of the header's sign and
+// no more than its gross, and a document marked as passed whose entry stands under its data has
+// its share. None when they hold (or the settlements are not open here).
+std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPosting& header);
+// The message of such a fault: the document as the operator knows it and the entry.
+void tell_shares_fault(const std::string& document, const ShareFault& fault);
+
+// The entry where the document's posting on side oper_kier stands now (its share's entry, or
+// one naming it that holds its amount), wherever a run or a save put it: its side, kind, number
+// and customer (the payer's, for a sale settled on the payer's account) and what is still to pay
+// there. None when the document has nothing there.
+struct StandingEntry {
+    std::string oper_kier, dokument, nr_dowodu, kontrahent;
+    double do_zaplaty = 0;
+};
+std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
+                                               std::string_view odnosnik);
 
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module

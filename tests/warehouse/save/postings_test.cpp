@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "desk/deletion/deletion.h"
@@ -22,7 +23,9 @@
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -1716,3 +1719,439 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
 }
 
 }  // namespace
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), the second's share row damaged as another program packing or editing the tables,
+// a lost row or a cut file leaves it: the second deleted with its settlement ("Usuna`c`
+// wszystkie") either leaves the first's 33.83 owed or is refused, naming the entry, with
+// nothing changed: the entry still holds 67.66 and the purchase stands. Never "done" with
+// another amount left. A share row itself wrong (not lost) is checked so by the second's save
+// again to "FZ 8/2024" too.
+TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
+        bool of_the_share = true;  // the share row itself is wrong (not lost)
+    };
+    auto put = [](const char* f, Value v) {
+        return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
+            d.go_to(row);
+            db::put_field(d, f, v);
+            d.table().flush_record();
+        };
+    };
+    const Case cases[] = {
+        {"an entry that is not there", put("rozr_odn", Value("      9999"))},
+        {"a blank entry", put("rozr_odn", Value(std::string(10, ' ')))},
+        {"the other purchase",
+         [](db::WorkArea& d, uint32_t row, const std::string& first) {
+             d.go_to(row);
+             db::put_field(d, "odnosnik", Value(first));
+             d.table().flush_record();
+         },
+         false},
+        {"no row",
+         [](db::WorkArea& d, uint32_t row, const std::string&) {
+             d.go_to(row);
+             d.delete_record();
+             d.table().flush_record();
+         },
+         false},
+        {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
+        {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
+        {"the row twice",
+         [](db::WorkArea& d, uint32_t row, const std::string&) {
+             d.go_to(row);
+             platform::suite::PostingUndo undo;
+             db::NewRecord n(d.table());
+             for (const char* f : {"przeds", "zaklad", "odnosnik", "oper_kier", "rozr_odn",
+                                   "wartosc", "kw_podatku"})
+                 n.put(f, db::field_value(d, f));
+             platform::suite::append_under(d, undo, n);
+             d.table().flush_record();
+             undo.commit();
+         }},
+    };
+    for (const bool save : {false, true})
+        for (const Case& c : cases) {
+            if (save && !c.of_the_share) continue;
+            SCOPED_TRACE(std::string(c.what) + (save ? ", saved again" : ", deleted"));
+            TearDown();
+            SetUp();
+            std::vector<uint32_t> heads;
+            std::vector<std::string> refs;
+            two_purchases(heads, refs);
+            ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+            {
+                db::WorkArea& d = area("rozr_dok");
+                db::areas().select_area(d.number());
+                ASSERT_TRUE(db::_file_lock());
+                uint32_t row = 0;
+                for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                    d.go_to(r);
+                    if (!d.table().deleted() && db::field_text(d, "odnosnik") == refs[1]) row = r;
+                }
+                ASSERT_NE(row, 0u);
+                c.damage(d, row, refs[0]);
+                db::_db_unlock(0);
+            }
+            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+            if (save) {
+                // Saved again to "FZ 8/2024": it owes its 33.83 there, the first's 33.83 left
+                // under "FZ 7/2024"; or the settlement is refused (its message acknowledged) with
+                // the entry as it was, the purchase saved and to be settled once its share is
+                // mended (the ledger's rules broken meanwhile, as the message says).
+                ledger_by_the_test();
+                keys().key(platform::term::K_ENTER);
+                area("tymczas").table().zap();
+                ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+                wh_state_.reset();
+                const bool refused = keys().pending() == 0;
+                platform::term::clear_keyboard();
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          refused ? (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}})
+                                  : (std::map<std::string, double>{{"1 FZ 7/2024", 33.83},
+                                                                   {"1 FZ 8/2024", 33.83}}));
+                continue;
+            }
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int all = 5, all_p = 5;
+            o.nDelRozrach = &all;
+            o.nDelPlatnosc = &all_p;
+            std::string why;
+            const bool done = documents::del_dok(refs[1], true, o, why);
+            if (done) {
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+            } else {
+                EXPECT_NE(why.find("udzial`"), std::string::npos) << why;
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+                db::WorkArea& n = area("naglowek");
+                n.go_to(heads[1]);
+                EXPECT_FALSE(n.table().deleted());
+            }
+        }
+}
+
+namespace {
+
+// The ledger check's lines of the settlements rule (and the reader's own failures).
+std::vector<std::string> settlement_lines(zel_test::LedgerWatch& watch) {
+    std::vector<std::string> out;
+    for (const std::string& v : watch.violations())
+        if (v.rfind("settlements:", 0) == 0 || v.rfind("ledger check", 0) == 0) out.push_back(v);
+    return out;
+}
+
+// A purchase's header line in the check's words: "0001 1 <number> (<reference>)".
+std::string check_name(db::WorkArea& n) {
+    return "0001 1 " + platform::alltrim(db::field_text(n, "nr_dowodu")) + " (" +
+           platform::alltrim(db::field_text(n, "odnosnik")) + ")";
+}
+
+}  // namespace
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2: its save
+// settled keeps the ledger check's rules; its settlement step lost (given up at its write, as a
+// loss between the journal's commit and the settlement's leaves it) leaves the purchase owing
+// nothing under supplier 2, which its header names, and its 33.83 under supplier 1, which no
+// header names: both said.
+TEST_F(WarehousePostings, ThePurchaseOwesUnderItsHeadersSupplierOrTheLedgerCheckSaysSo) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the settlement step lost" : "settled");
+        TearDown();
+        SetUp();
+        ledger_by_the_test();
+        ASSERT_TRUE(save_purchase());
+        const uint32_t rec = last_purchase().recno();
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        zel_test::LedgerWatch watch;
+        watch.start(dir);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        watch.resaved(platform::alltrim(db::field_text(n, "odnosnik")));
+        if (lost)
+            platform::suite::set_posting_fault([](std::string_view point) {
+                if (point == "settlement:record") throw std::runtime_error("lost");
+            });
+        keys().key(platform::term::K_ENTER);  // the message of a settlement not written
+        const bool saved = save_again_under(rec, "     2", "FZ 7/2024");
+        platform::suite::set_posting_fault({});
+        ASSERT_TRUE(saved);
+        wh_state_.reset();
+        if (!lost) platform::term::clear_keyboard();
+        n.go_to(rec);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        if (!lost) {
+            EXPECT_EQ(settlement_lines(watch), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        const std::vector<std::string> v = settlement_lines(watch);
+        const std::string entry = "0001 1 settlement z Fo FZ 7/2024 of 1";
+        EXPECT_EQ(v, (std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                             ": owes nothing under its header's Fo FZ 7/2024 of 2: its 33.83 "
+                             "stands under " +
+                             entry,
+                         "settlements: " + entry +
+                             ": holds 33.83 (owes 33.83) under a key no document's header names"}));
+    }
+}
+
+// Purchase 1 on "FZ 7/2024" (33.83) saved again to "FZ 8/2024", then purchase 2 received on
+// "FZ 7/2024": it joins the entry purchase 1 left at 0.00. Where that entry still names
+// purchase 1, the check says a stale name holds purchase 2's amount, not that purchase 1 owes
+// twice (it owes its 33.83 once, under "FZ 8/2024"); where the entry passed to purchase 2,
+// nothing is said.
+TEST_F(WarehousePostings, AStaleNameOnAJoinedEntryIsNotSaidToOweTwice) {
+    ledger_by_the_test();
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    ASSERT_TRUE(save_purchase());
+    db::WorkArea& first = last_purchase();
+    const uint32_t rec = first.recno();
+    const std::string ref1 = db::field_text(first, "odnosnik");
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(rec, "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_purchase());
+    const std::string ref2 = platform::alltrim(db::field_text(last_purchase(), "odnosnik"));
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    bool stale = false;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t e : live("rozrach")) {
+        r.go_to(e);
+        stale = stale || (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 7/2024" &&
+                          db::field_text(r, "vat_odn") == ref1);
+    }
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::vector<std::string> v = settlement_lines(watch);
+    if (!stale) {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(v, std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                         ": a stale name: 0001 1 settlement z Fo FZ 7/2024 of 1 names it and "
+                         "holds 33.83 of " +
+                         ref2});
+    }
+}
+
+// A purchase paid its 33.83 at its save ("Czy dokonac` pl`atnos`ci dokumentu ?" yes) and saved
+// again to supplier 2: where its payment stayed on supplier 1's entry, it owes 33.83 again
+// under supplier 2 and the check says its payment is left on the other entry; where the payment
+// went with it, nothing is said.
+TEST_F(WarehousePostings, APaymentLeftOnAnotherSuppliersEntryIsReckoned) {
+    ledger_by_the_test();
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    keys().key('T').key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(save_purchase());
+    EXPECT_EQ(keys().pending(), 0u);
+    set("sp_zaplac", Value(0));
+    const uint32_t rec = last_purchase().recno();
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_EQ(live("platnosc").size(), 1u);
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    watch.resaved(platform::alltrim(db::field_text(n, "odnosnik")));
+    ASSERT_TRUE(save_again_under(rec, "     2", "FZ 7/2024"));
+    wh_state_.reset();
+    platform::term::clear_keyboard();
+    // Where the payment stands: the supplier of its entry.
+    std::string paid_at;
+    db::WorkArea& p = area("platnosc");
+    db::WorkArea& r = area("rozrach");
+    p.go_to(live("platnosc").front());
+    for (uint32_t e : live("rozrach")) {
+        r.go_to(e);
+        if (db::field_text(r, "rozr_odn") == db::field_text(p, "rozr_odn"))
+            paid_at = platform::alltrim(db::field_text(r, "kontrahent"));
+    }
+    n.go_to(rec);
+    const std::vector<std::string> v = settlement_lines(watch);
+    if (paid_at == "2") {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        ASSERT_EQ(paid_at, "1");
+        EXPECT_EQ(v, std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                         ": owes 33.83 under 0001 1 settlement z Fo FZ 7/2024 of 2, its payment "
+                         "of 33.83 left on 0001 1 settlement z Fo FZ 7/2024 of 1"});
+    }
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), the first's supplier number corrected to "FZ 8/2024" and killed before each write
+// it makes to any file (between its journal's commit and its settlement's among them); after
+// the next start the second is corrected to "FZ 8/2024" too, before the first is saved again.
+// Whatever point the kill came at, each purchase then owes its 33.83 once, under the number
+// its header names: 67.66 under "FZ 8/2024" where the first's correction stands, else 33.83
+// under each number.
+TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhicheverIsSavedNext) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    area("tymczas").table().zap();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, corrected = 0;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.step = 2;
+    loop.stride = 1;
+    loop.work = [&] { return save_again_under(heads[0], "     1", "FZ 8/2024"); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        start_after_kill();
+        posting_settings();
+        (void)platform::suite::left_unposted();
+        ASSERT_EQ(live("naglowek").size(), 2u);
+        ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        platform::term::clear_keyboard();
+        std::map<std::string, double> owed;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : heads) {
+            n.go_to(h);
+            owed["1 " + platform::alltrim(db::field_text(n, "nr_obcego"))] += 33.83;
+        }
+        corrected += owed.size() == 1;
+        for (auto& [who, amount] : owed) amount = platform::e_round(amount, 2);
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), owed);
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(corrected, 0);
+    std::fprintf(stderr, "number change killed at %d points, %d with the correction standing\n",
+                 killed, corrected);
+}
+
+// A new purchase on "FZ 7/2024" (33.83) killed before each write it makes to any file: after
+// the next start its entry stands only with its header marked as passed to settlements (an
+// entry without the mark is one the statement's settlement run posts a second time), and a
+// header marked so has its entry.
+TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) {
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, entries = 0;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.step = 2;
+    loop.stride = 1;
+    loop.work = [&] { return save_purchase(); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        start_after_kill();
+        posting_settings();
+        (void)platform::suite::left_unposted();
+        const std::map<std::string, double> owed = owed_payables(area("rozrach"), live("rozrach"));
+        bool marked = false;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : live("naglowek")) {
+            n.go_to(h);
+            marked = marked || db::field_value(n, "rozrach").as_log(false);
+        }
+        entries += !owed.empty();
+        EXPECT_EQ(marked, !owed.empty()) << ::testing::PrintToString(owed);
+        if (!owed.empty()) EXPECT_EQ(owed, (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(entries, 0);
+    std::fprintf(stderr, "new purchase killed at %d points, %d with its entry\n", killed, entries);
+}
+
+// The same number change of the first of two purchases joined on "FZ 7/2024", cut short by a
+// loss of power before each change it makes to a file: after the next start each purchase owes
+// its 33.83 under the number its header names (the ledger's rules hold), and after the second
+// is corrected to "FZ 8/2024" too, both owe 67.66 there, or 33.83 under each number where the
+// first's correction did not stand.
+TEST_F(WarehousePostings, ANumberChangeOfAJoinedPurchaseLostAtAnyChangeHoldsWhicheverIsSavedNext) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    const auto next_start = [this] {
+        zel_test::recover_before_tables();
+        restart();
+        if (HasFatalFailure()) return;
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+        (void)platform::suite::left_unposted();
+    };
+    const auto owed_by_headers = [this, heads] {
+        std::map<std::string, double> owed;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : heads) {
+            n.go_to(h);
+            owed["1 " + platform::alltrim(db::field_text(n, "nr_obcego"))] += 33.83;
+        }
+        for (auto& [who, amount] : owed) amount = platform::e_round(amount, 2);
+        return owed;
+    };
+    const auto owing_as_headers = [this, owed_by_headers](const char* when) {
+        std::vector<std::string> out;
+        if (owed_payables(area("rozrach"), live("rozrach")) != owed_by_headers())
+            out.push_back(std::string(when) + ": the entries owe other than the headers name");
+        return out;
+    };
+    db::areas().close_all();
+    zel_test::PowerLossLoop l;
+    l.folder = dir;
+    l.open = [this] {
+        start_of_run();
+        open_run_tables();
+        open_ledgers();
+        posting_settings();
+    };
+    l.work = [this, heads] { return save_again_under(heads[0], "     1", "FZ 8/2024"); };
+    l.recover = next_start;
+    l.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.told_state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "rozrach"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.more = [owing_as_headers] { return owing_as_headers("after the start"); };
+    l.again = [this, next_start, heads] {
+        next_start();
+        area("tymczas").table().zap();
+        const bool saved = save_again_under(heads[1], "     1", "FZ 8/2024");
+        platform::term::clear_keyboard();
+        return saved;
+    };
+    l.more_after_again = [owing_as_headers] {
+        return owing_as_headers("the second corrected after the start");
+    };
+    l.stride = 3;
+    l.step = 10;
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
