@@ -311,6 +311,28 @@ bool seek_entry(db::WorkArea& r, const std::string& rozr_odn) {
     return false;
 }
 
+// The live entries naming the document ref (vat_odn), by its order where the table has one (a
+// table of an older version may not), else by a walk.
+std::vector<uint32_t> entries_naming(db::WorkArea& r, const std::string& ref) {
+    std::vector<uint32_t> found;
+    db::KeepArea keep(&r, db::KeepArea::kOrderRecord);
+    const std::string key = branch_key() + ref;
+    auto here = [&r] {
+        return db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
+               db::field_text(r, "vat_odn");
+    };
+    if (const int by_name = order_keyed(r, "przeds + zaklad + vat_odn")) {
+        r.set_order(by_name);
+        for (r.seek(Value(key)); !r.eof() && here() == key; r.skip(1))
+            if (!r.table().deleted()) found.push_back(r.recno());
+        return found;
+    }
+    r.set_order(0);
+    for (r.go_top(); !r.eof(); r.skip(1))
+        if (live(r) && here() == key) found.push_back(r.recno());
+    return found;
+}
+
 // The share records of the document (on side kier, any side when empty), in the table's order.
 std::vector<uint32_t> share_records(db::WorkArea* d, std::string_view kier,
                                     std::string_view odnosnik) {
@@ -348,14 +370,9 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         }
         return posted;
     }
-    r.set_order(10);
-    const std::string key = branch_key() + document_ref(odnosnik);
-    for (r.seek(Value(key)); !r.eof() && db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
-                                                 db::field_text(r, "vat_odn") ==
-                                             key;
-         r.skip(1)) {
-        if (r.table().deleted() || (!kier.empty() && db::field_text(r, "oper_kier") != kier))
-            continue;
+    for (uint32_t rec : entries_naming(r, document_ref(odnosnik))) {
+        r.go_to(rec);
+        if (!kier.empty() && db::field_text(r, "oper_kier") != kier) continue;
         if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
         // The shares other documents posted there since are theirs.
         Posted p{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)};
@@ -881,9 +898,9 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             // The entries naming the document (each its own alone now, unless a share of another
             // document stands in one a stale name gave it: that one passes to that document):
             // deleted or unlinked.
-            r->set_order(10);
-            const std::string key = branch_key() + ref;
-            while (r->seek(Value(key)) && live(*r)) {
+            for (uint32_t rec : entries_naming(*r, ref)) {
+                r->go_to(rec);
+                if (!live(*r)) continue;
                 if (d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty()) {
                     name_leaves(*r, d, pl, undo, ref, true);
                     continue;
@@ -1142,9 +1159,7 @@ bool in_settlements(std::string_view odnosnik) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return false;
     {
-        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-        r->set_order(10);
-        if (r->seek(Value(branch_key() + document_ref(odnosnik)))) return true;
+        if (!entries_naming(*r, document_ref(odnosnik)).empty()) return true;
     }
     SharesOpen shares(false);
     return !share_records(shares.table(), "", odnosnik).empty();

@@ -13,6 +13,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/fs/run.h"
@@ -526,6 +527,11 @@ TEST_F(Ledgers, SettlementKeepsTheExternalDocumentAndDatesAndOldTablesStillTakeI
 
     const std::string path = area("rozrach").table().path();
     db::_close_only("rozrach");
+    // A folder of the older version keeps no record of the documents' shares either.
+    for (const char* f : {"ROZR_DOK.dbf", "ROZR_DOK.cdx"}) {
+        const std::string share_file = db::find_file_nocase(db::table_folder("ROZR_DOK"), f);
+        if (!share_file.empty()) std::filesystem::remove(share_file);
+    }
     db::CreateOptions o;
     o.structural_index = true;
     db::Table::create(path,
