@@ -5,7 +5,7 @@ packages=(build-essential cmake ninja-build pkg-config libncurses-dev libxml2-de
           libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev python3 python3-dbf
           libdbd-xbase-perl tmux ccache libqrencode-dev zbar-tools
           libcurl4-openssl-dev nlohmann-json3-dev lld clang libclang-rt-14-dev llvm locales
-          python3-pyftpdlib)
+          python3-pyftpdlib librapidcheck-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
