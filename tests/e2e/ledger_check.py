@@ -1030,7 +1030,8 @@ class Check:
 
         # The shares the operator kept under a document's old data ("Nie" to removing its old
         # entry): a document marked as passed holding a share in the entry its header names
-        # and another elsewhere. Such an entry stands as kept: entry reference -> amount kept.
+        # and another elsewhere. Such an entry stands as kept: entry reference -> amount kept
+        # (and left out of settlements, below).
         kept = defaultdict(float)
         kept_by = set()
         for hk, hh in heads.items():
@@ -1045,6 +1046,17 @@ class Check:
                 if e not in homes:
                     kept[e] += amount
                     kept_by.add((hk, e))
+        # What a document saved again and left out of settlements ("Nie" to passing it on)
+        # posted before stands where it stood, its header not marked, until the statement's
+        # settlement run or the next save passes it: reckoned in the entry it stands in.
+        for hk, hh in heads.items():
+            if doc_shares is None or hh.get('aktualny') is False or hh.get('rozrach') is True:
+                continue
+            homes = {branch(x) + (text(x.get('rozr_odn')),)
+                     for n in settlement_keys(hk, hh, kinds) for x in by_key.get(n, [])}
+            for e, amount in doc_shares.get(hk[:2] + (hk[2].strip(),), []):
+                if e not in homes:
+                    kept[e] += amount
         # The documents marked as passed: each entry they name holds the sum of their shares
         # (and what the operator kept there), and no other entry of one of them holds an
         # amount, unless kept.

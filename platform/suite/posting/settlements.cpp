@@ -798,9 +798,10 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
 // remove deletes those that were the document's alone, with their payments (their references
 // into removed), and takes its share off those another document shares or names; unlink leaves
 // the amounts and blanks the document's reference in the entries. An entry the document's share
-// leaves no longer names it: one another document shares passes to that document, with the
-// payments naming this one (when they do not go with the share), any other names none, so that
-// a document joining it later takes it as its own.
+// leaves no longer names it: one another document shares passes to that document (a share taken
+// off passes it the payments naming this one; a deletion leaves them to the deletion's payments
+// step, which deletes them and gives the entry back what they paid, or keeps them unnamed), any
+// other names none, so that a document joining it later takes it as its own.
 bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
             Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
@@ -887,7 +888,7 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 // entry another document shares) no longer goes with this document. One that
                 // was the document's alone, deleted or unlinked, is settled below.
                 if (!kept && !there && named && (shared || add || how == Withdrawal::take_off))
-                    name_leaves(*r, d, pl, undo, ref, !add);
+                    name_leaves(*r, d, pl, undo, ref, !add && how == Withdrawal::take_off);
             }
             if (p.share && !kept) {
                 d->go_to(p.share);
@@ -902,7 +903,7 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 r->go_to(rec);
                 if (!live(*r)) continue;
                 if (d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty()) {
-                    name_leaves(*r, d, pl, undo, ref, true);
+                    name_leaves(*r, d, pl, undo, ref, false);
                     continue;
                 }
                 undo.before_change(*r);

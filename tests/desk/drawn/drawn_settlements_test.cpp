@@ -147,7 +147,7 @@ std::string show_answers(const Answers& a, bool old_entry = false) {
 // - left-keys: a key another document has stood under, taken by a new document or one saved
 //   again (the entry it joins still names the document that left it; one a deletion kept is
 //   taken down by the newcomer's value).
-constexpr bool kHoldBackKnownFaults = true;
+constexpr bool kHoldBackKnownFaults = false;
 
 bool held_back(const char* name) {
     if (!kHoldBackKnownFaults) return false;
@@ -775,10 +775,12 @@ void after_save(Sequence& s, Doc& d, const Answers& a, const Key& before_key, do
         return;
     }
     if (f.asked("old entry") && !a.take_off) {
-        // The operator keeps the entry under the old data as it stands.
-        if (was_passed && moved) d.kept[before_key] = before_owes;
+        // The operator keeps the entry under the old data as it stood, less the payments naming
+        // the document: they go with its share to the entry under its new data, and the kept
+        // entry owes what they paid again.
+        if (was_passed && moved) d.kept[before_key] = platform::e_round(before_owes + d.paid, 2);
         if (!was_passed && d.pending && d.pending->first != d.key())
-            d.kept[d.pending->first] = d.pending->second;
+            d.kept[d.pending->first] = platform::e_round(d.pending->second + d.paid, 2);
     }
     d.kept.erase(d.key());
     d.pending.reset();

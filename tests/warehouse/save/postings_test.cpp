@@ -1671,18 +1671,30 @@ TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedA
 // usuwac` x`adnych" for the entry, "Usuna`c` wszystkie" for the payments): the entry, no longer
 // naming the purchase, is given back what they paid and owes the whole 33.83 with its 6.33 VAT.
 // Both kept: the entry owes the 13.83 the payment left, the payment stays; both deleted: nothing
-// stays.
+// stays. With a second purchase of 33.83 received on the same invoice (the entry 67.66 of both,
+// unpaid by the second), the entry passes to the second, and the first's payments deleted give
+// it back what they paid: kept, it owes 67.66 with 12.66 VAT; deleted, the first's share goes
+// with them and it owes the second's 33.83 with 6.33 VAT; never the first's payment left on it
+// under the second's name.
 TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTheyPaid) {
     struct Case {
         const char* what;
         int rozrach, platnosc;
         std::map<std::string, Payable> left;
         size_t payments;
+        bool joined = false;  // a second purchase on the same invoice ("" in left: its name)
     };
     const Case cases[] = {
         {"entry kept, payments deleted", 4, 5, {{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}, 0},
         {"both kept", 4, 4, {{"1 FZ 7/2024", {33.83, 13.83, 2.59, ""}}}, 1},
         {"both deleted", 5, 5, {}, 0},
+        {"joined, entry kept, payments deleted",
+         4,
+         5,
+         {{"1 FZ 7/2024", {67.66, 67.66, 12.66, ""}}},
+         0,
+         true},
+        {"joined, both deleted", 5, 5, {{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1703,6 +1715,20 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
         ASSERT_EQ(payables(area("rozrach")),
                   (std::map<std::string, Payable>{
                       {"1 FZ 7/2024", {33.83, 13.83, 2.59, platform::alltrim(odn)}}}));
+        std::map<std::string, Payable> left = c.left;
+        if (c.joined) {
+            // The second, "Czy dokonac` pl`atnos`ci dokumentu ?" no.
+            area("tymczas").table().zap();
+            keys().key('N');
+            const std::string second = db::field_text(purchase(), "odnosnik");
+            ASSERT_EQ(keys().pending(), 0u);
+            wh_state_.reset();
+            for (auto& [k, v] : left) v.vat_odn = platform::alltrim(second);
+            // The entry a deletion keeps holds what the first owed beside the second's share, by
+            // the operator's word: the ledger check reckons an entry by its documents' shares.
+            if (c.rozrach == 4)
+                ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
+        }
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;
@@ -1711,7 +1737,7 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
         o.nDelPlatnosc = &mode_p;
         std::string why;
         ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
-        EXPECT_EQ(payables(area("rozrach")), c.left);
+        EXPECT_EQ(payables(area("rozrach")), left);
         EXPECT_EQ(live("platnosc").size(), c.payments);
         EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
                   (std::map<std::string, double>{}));
