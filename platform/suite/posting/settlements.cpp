@@ -874,12 +874,17 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 const bool shared =
                     d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
                 const bool named = db::field_text(*r, "vat_odn") == ref;
+                // An entry holding more than the document's share (what a deleted document owed
+                // there, kept by its deletion) is not the document's alone.
+                const bool holds_more =
+                    !add && p.share &&
+                    std::fabs(e_round(db::field_num(*r, "wartosc") - p.wartosc, 2)) > 0.005;
                 if (add) {
                     if (!kept) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                     // The document's payments go with its share, from an entry kept too.
                     if (!there) payments_leave(*r, pl, undo, ref, p.wartosc, p.kw_vat, moving);
                 } else if (how == Withdrawal::take_off ||
-                           (how == Withdrawal::remove && (shared || !named))) {
+                           (how == Withdrawal::remove && (shared || !named || holds_more))) {
                     // An entry deleted below (the document's alone) takes its amount with it;
                     // one another document shares or names stays without it.
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
@@ -887,7 +892,9 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 // The entry the share leaves (moved to other data, taken off, or deleted from an
                 // entry another document shares) no longer goes with this document. One that
                 // was the document's alone, deleted or unlinked, is settled below.
-                if (!kept && !there && named && (shared || add || how == Withdrawal::take_off))
+                if (!kept && !there && named &&
+                    (shared || add || how == Withdrawal::take_off ||
+                     (holds_more && how == Withdrawal::remove)))
                     name_leaves(*r, d, pl, undo, ref, !add && how == Withdrawal::take_off);
             }
             if (p.share && !kept) {

@@ -1744,6 +1744,41 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
     }
 }
 
+// Two purchases of 33.83 (6.33 VAT) received on one supplier's invoice "FZ 7/2024" (one entry of
+// 67.66); the first deleted keeping the entry ("Nie usuwac` z`adnych"): the entry passes to the
+// second and holds the first's 33.83 by the operator's word. The second then deleted with its
+// entry ("Usuna`c` wszystkie"): its own 33.83 goes, the entry stays with the 33.83 kept, naming
+// no document; it is not deleted as the second's alone.
+TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeletedWithIt) {
+    const std::string first = db::field_text(purchase(), "odnosnik");
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    const std::string second = db::field_text(purchase(), "odnosnik");
+    wh_state_.reset();
+    ASSERT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{
+                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(first)}}}));
+    auto del = [](const std::string& odn, int mode_r) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_p = 4;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    };
+    del(first, 4);
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{
+                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(second)}}}));
+    del(second, 5);
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    // The entry holds what a deleted purchase owed, by the operator's word: no document's share.
+    ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
+}
+
 }  // namespace
 // Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
 // of 67.66), the second's share row damaged as another program packing or editing the tables,
