@@ -782,6 +782,8 @@ void after_save(Sequence& s, Doc& d, const Answers& a, const Key& before_key, do
         if (!was_passed && d.pending && d.pending->first != d.key())
             d.kept[d.pending->first] = platform::e_round(d.pending->second + d.paid, 2);
     }
+    // "Tak" takes off every entry kept under old data with the one the document leaves.
+    if (f.asked("old entry") && a.take_off) d.kept.clear();
     d.kept.erase(d.key());
     d.pending.reset();
     d.passed = true;
@@ -1158,6 +1160,22 @@ struct KilledSave : Step {
                 if (d.key() != before && !d.passed && was_passed)
                     d.pending = std::pair{before, before_owes};
                 if (d.passed) d.pending.reset();
+                // The save asks again whether an entry kept under old data is removed, and the
+                // killed save's operator says yes: each kept entry is gone once its settlement
+                // went through (the tables tell which), or stands.
+                const std::map<Key, DrawnSettlements::Entry> have = f.entries();
+                for (auto it = d.kept.begin(); it != d.kept.end();) {
+                    double others = 0;
+                    for (const Doc& o : s.docs)
+                        if (&o != &d && o.live && o.passed && o.key() == it->first)
+                            others += o.owes();
+                    if (s.orphans.count(it->first)) others += s.orphans.at(it->first);
+                    const double got = have.count(it->first) ? have.at(it->first).owed : 0;
+                    if (std::fabs(platform::e_round(got - others, 2)) < 0.005)
+                        it = d.kept.erase(it);
+                    else
+                        ++it;
+                }
                 words += std::string(killed ? "" : " (not killed)") + ": it stands under party " +
                          platform::alltrim(h.party) + " \"" + h.number + "\"" +
                          (h.passed ? ", marked as passed" : ", not passed");
