@@ -1580,6 +1580,23 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
         }
 }
 
+// An enterprise without a VAT register keeps no VAT in a purchase's header (its value 27.50,
+// VAT 0.00), while the purchase owes the supplier the invoice's whole 33.83 (27.50 + 6.33): the
+// purchase saved and deleted with its settlement ("Usuna`c` wszystkie") is deleted, its entry
+// with it; its share of 33.83 is not above what the document owes.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettlement) {
+    set("p_vat", Value(false));
+    ASSERT_TRUE(save_purchase());
+    const std::string odn = db::field_text(last_purchase(), "odnosnik");
+    EXPECT_EQ(db::field_num(last_purchase(), "kw_podatku"), 0);
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_TRUE(delete_with_settlement(odn));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), (std::map<std::string, double>{}));
+    EXPECT_TRUE(live("naglowek").empty());
+}
+
 namespace {
 
 // The ledger check's lines of the settlements rule (and the reader's own failures).
