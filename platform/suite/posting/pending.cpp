@@ -582,7 +582,11 @@ void tell_run(const LeftRun& left) {
 }
 
 void finish_left_settlements() {
+    // A recovery finishes what its own station left: another station's document is finished by
+    // that station's start, or stands as told until it is saved again.
+    const std::string own = std::to_string(fs::station_nr());
     for (const LeftPostings& left : left_postings(false)) {
+        if (left.station != own) continue;
         const std::optional<bool> stands = stands_as_noted(left);
         if (stands && *stands) (void)settle_as_header(left.odnosnik);
     }

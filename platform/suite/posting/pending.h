@@ -62,7 +62,7 @@ std::vector<DeadStationsDocument> dead_stations_documents();
 // station's save took the reference afterwards) is left alone, and the interrupted document is
 // said not to have been saved.
 void tell_left_unposted();
-// The settlement step of each document the postings notes of stations that are gone name, as
+// The settlement step of the document this station's postings note (its process gone) names, as
 // its header now stands (settle_as_header), before the operator is told to save it again: where
 // the save's settlement did not reach the disk, the document owes under the data its header
 // names whichever document sharing its entry is saved next. The notes stay for

@@ -1597,6 +1597,46 @@ TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettl
     EXPECT_TRUE(live("naglowek").empty());
 }
 
+// Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
+// another station, which dies in its settlement's write (the journal committed, the header on
+// "FZ 8/2024", the entry as it was). This station's start leaves what the other station left:
+// the 67.66 stays under "FZ 7/2024". The other station's own start finishes its settlement
+// step: each purchase then owes 33.83 under the number its header names.
+TEST_F(WarehousePostings, TheStartFinishesTheSettlementOnlyOfItsOwnStationsDocument) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    killed_at_another_station([&] {
+        open_ledgers();
+        posting_settings();
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "settlement:record") raise(SIGKILL);
+        });
+        save_again_under(heads[0], "     1", "FZ 8/2024");
+    });
+    start_after_kill();
+    posting_settings();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    ASSERT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), "FZ 8/2024");
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    // The other station started again: its start finishes its document's settlement step.
+    killed_at_another_station([&] {
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+        std::fflush(nullptr);
+        raise(SIGKILL);
+    });
+    start_after_kill();
+    posting_settings();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    (void)platform::suite::left_unposted();
+}
+
 namespace {
 
 // The ledger check's lines of the settlements rule (and the reader's own failures).
