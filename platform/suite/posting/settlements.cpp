@@ -398,7 +398,23 @@ std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
         if (std::find(seen.begin(), seen.end(), entry) != seen.end())
             return "udzial` zapisany wie`cej niz` raz";
         seen.push_back(entry);
-        const double held = e_round(db::field_num(r, "wartosc"), 2);
+        // What the entry holds beyond the other documents' shares (a return or correction joined
+        // to an invoice's entry holds a share of the other sign) is this document's at most.
+        double held = db::field_num(r, "wartosc");
+        {
+            db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+            d->set_order(2);
+            const std::string key = branch_key() + entry;
+            for (d->seek(Value(key));
+                 !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                                      db::field_text(*d, "rozr_odn") ==
+                                  key;
+                 d->skip(1))
+                if (!d->table().deleted() &&
+                    db::field_text(*d, "odnosnik") != document_ref(odnosnik))
+                    held -= db::field_num(*d, "wartosc");
+        }
+        held = e_round(held, 2);
         if ((share > 0 && share > held + 0.005) || (share < 0 && share < held - 0.005))
             return "rozrachunek nie zawiera kwoty udzial`u " + alltrim(str(share, 15, 2));
     }

@@ -1637,6 +1637,74 @@ TEST_F(WarehousePostings, TheStartFinishesTheSettlementOnlyOfItsOwnStationsDocum
     (void)platform::suite::left_unposted();
 }
 
+// A purchase on "FZ 7/2024" (33.83) and a return to the supplier entered against the same
+// invoice (2 A at 2.50: 5.00 and 1.15 VAT taken back) are settled in one entry of 27.68 (33.83
+// less 6.15): each share is sound though the entry holds less than the purchase's and more
+// than the return's. Either deleted with its settlement ("Usuna`c` wszystkie") is deleted and
+// leaves the other's amount owed: -6.15 after the purchase (its stock left as it stands, part
+// of it returned), 33.83 after the return; the purchase saved again under another number of
+// the supplier's takes its 33.83 there and leaves the return's -6.15.
+TEST_F(WarehousePostings, APurchaseAndAReturnInOneEntryAreEachDeletedWithTheirShare) {
+    for (const bool purchase_first : {true, false}) {
+        SCOPED_TRACE(purchase_first ? "the purchase deleted" : "the return deleted");
+        TearDown();
+        SetUp();
+        const std::string purchase_odn = db::field_text(purchase(), "odnosnik");
+        const uint32_t purchase_rec = last_purchase().recno();
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zwrot do dostawcy")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")},
+                         {"rozrach", Value("1")}});
+        begin_wh("5");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value("FZ 7/2024"));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        rows({{"A", 2, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(1.15));
+        ASSERT_TRUE(save_wh());
+        const std::string return_odn = mv::text("_odnosnik");
+        wh_state_.reset();
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 27.68}}));
+        if (purchase_first) {
+            // The purchase saved again under its supplier's corrected number "FZ 9/2024": its
+            // share leaves the joined entry, the return's -6.15 stays there.
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(purchase_rec, "     1", "FZ 9/2024"));
+            wh_state_.reset();
+            platform::term::clear_keyboard();
+            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", -6.15},
+                                                     {"1 FZ 9/2024", 33.83}}));
+        }
+        // The purchase's goods partly returned, its deletion leaves the stock as it stands (the
+        // cards then differ from the documents' movements by design).
+        if (purchase_first) ledger_skip_.push_back("movement");
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        EXPECT_TRUE(
+            documents::del_dok(purchase_first ? purchase_odn : return_odn, !purchase_first, o, why))
+            << why;
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", purchase_first ? -6.15 : 33.83}}));
+    }
+}
+
 namespace {
 
 // The ledger check's lines of the settlements rule (and the reader's own failures).
