@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::suite {
@@ -68,6 +69,10 @@ void tell_left_unposted();
 // names whichever document sharing its entry is saved next. The notes stay for
 // tell_left_unposted.
 void finish_left_settlements();
+// Whether another station that lives is saving the document now: its postings note (locked
+// while it lives) names the reference. Such a document's settlement step is still to come and
+// is that station's.
+bool posting_at_living_station(std::string_view odnosnik);
 
 // A deletion of a document noted in the station's own file of the enterprise's folder
 // (ZELUSUN<enterprise><branch>_<station>.INF, locked while its station lives) from before its

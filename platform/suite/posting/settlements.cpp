@@ -27,6 +27,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/posting/ledger_write.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/schema.h"
@@ -563,6 +564,9 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
             if (!seek_entry(r, rozr_odn)) break;
             d.go_to(share);
             const std::string holder = db::field_text(d, "odnosnik");
+            // A document another living station is saving is that station's: its settlement
+            // step is still to come, with the data its operator gives it.
+            if (!own && posting_at_living_station(holder)) continue;
             const EntryData now = data_of(r);
             const std::optional<EntryData> want = header_entry(holder, now);
             if (!want || want->key() == now.key()) continue;

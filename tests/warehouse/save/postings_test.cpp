@@ -1683,9 +1683,9 @@ TEST_F(WarehousePostings, APurchaseAndAReturnInOneEntryAreEachDeletedWithTheirSh
             ASSERT_TRUE(save_again_under(purchase_rec, "     1", "FZ 9/2024"));
             wh_state_.reset();
             platform::term::clear_keyboard();
-            EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-                      (std::map<std::string, double>{{"1 FZ 7/2024", -6.15},
-                                                     {"1 FZ 9/2024", 33.83}}));
+            EXPECT_EQ(
+                owed_payables(area("rozrach"), live("rozrach")),
+                (std::map<std::string, double>{{"1 FZ 7/2024", -6.15}, {"1 FZ 9/2024", 33.83}}));
         }
         // The purchase's goods partly returned, its deletion leaves the stock as it stands (the
         // cards then differ from the documents' movements by design).
@@ -1702,6 +1702,76 @@ TEST_F(WarehousePostings, APurchaseAndAReturnInOneEntryAreEachDeletedWithTheirSh
             << why;
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", purchase_first ? -6.15 : 33.83}}));
+    }
+}
+
+// Two purchases on "FZ 7/2024" (67.66 joined); another station saves the first again with its
+// supplier's number corrected to "FZ 8/2024" and a new payment term (30 April): its journal is
+// committed, its settlement step still to come, when this station saves the second. This save
+// leaves the first purchase's share alone (another living station's, not a state left behind):
+// the 67.66 stays under "FZ 7/2024" until the other station's settlement step moves the first's
+// 33.83 to "FZ 8/2024", in an entry of the term its operator gave.
+TEST_F(WarehousePostings, ASaveLeavesTheShareOfADocumentAnotherStationIsSaving) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(go[1]);
+        setenv("ZEL_STATION", other.c_str(), 1);
+        restart();
+        open_ledgers();
+        posting_settings();
+        warehouse::set_save_point_hook([&](std::string_view point) {
+            if (point == "locks") mv::assign("_data_plat", Value(platform::make_date(2024, 4, 30)));
+            if (point == "follow-up") {
+                char c = 1;
+                if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(4);
+            }
+            return true;
+        });
+        const bool saved = save_again_under(heads[0], "     1", "FZ 8/2024");
+        std::fflush(nullptr);
+        _exit(saved ? 0 : 3);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    restart();
+    open_ledgers();
+    posting_settings();
+    area("tymczas").table().zap();
+    const bool saved = save_again_under(heads[1], "     1", "FZ 7/2024");
+    wh_state_.reset();
+    platform::term::clear_keyboard();
+    const std::map<std::string, double> meanwhile = owed_payables(area("rozrach"), live("rozrach"));
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    close(go[1]);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(meanwhile, (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    open_ledgers();
+    posting_settings();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        if (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 8/2024")
+            EXPECT_EQ(db::field_value(r, "data_plat").date(), platform::make_date(2024, 4, 30));
     }
 }
 
