@@ -332,6 +332,31 @@ std::vector<uint32_t> share_records(db::WorkArea* d, std::string_view kier,
     return found;
 }
 
+// The entries of the settlements table naming the document (vat_odn), live ones unless
+// `deleted`: by the table's order of that key, or record by record in a table of an older
+// layout without it.
+std::vector<uint32_t> entries_naming(db::WorkArea& r, std::string_view odnosnik,
+                                     bool deleted = false) {
+    std::vector<uint32_t> found;
+    db::KeepArea keep(&r, db::KeepArea::kOrderRecord);
+    const std::string key = branch_key() + document_ref(odnosnik);
+    auto naming = [&r, &key] {
+        return db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
+                   db::field_text(r, "vat_odn") ==
+               key;
+    };
+    if (const int by_doc = order_keyed(r, "przeds + zaklad + vat_odn")) {
+        r.set_order(by_doc);
+        for (r.seek(Value(key)); !r.eof() && naming(); r.skip(1))
+            if (deleted || !r.table().deleted()) found.push_back(r.recno());
+        return found;
+    }
+    r.set_order(0);
+    for (r.go_top(); !r.eof(); r.skip(1))
+        if ((deleted || !r.table().deleted()) && naming()) found.push_back(r.recno());
+    return found;
+}
+
 // What the document posted and where it stands now: its shares, or (none kept) every entry of
 // its reference on the side that holds an amount.
 std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
@@ -349,14 +374,9 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         }
         return posted;
     }
-    r.set_order(10);
-    const std::string key = branch_key() + document_ref(odnosnik);
-    for (r.seek(Value(key)); !r.eof() && db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
-                                                 db::field_text(r, "vat_odn") ==
-                                             key;
-         r.skip(1)) {
-        if (r.table().deleted() || (!kier.empty() && db::field_text(r, "oper_kier") != kier))
-            continue;
+    for (uint32_t rec : entries_naming(r, odnosnik)) {
+        r.go_to(rec);
+        if (!kier.empty() && db::field_text(r, "oper_kier") != kier) continue;
         if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
         // The shares other documents posted there since are theirs.
         Posted p{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)};
@@ -760,9 +780,8 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
         }
         if (!add && how != Withdrawal::take_off) {
             // The entries naming the document (each its own alone now): deleted or unlinked.
-            r->set_order(10);
-            const std::string key = branch_key() + ref;
-            while (r->seek(Value(key)) && live(*r)) {
+            for (uint32_t rec : entries_naming(*r, ref)) {
+                r->go_to(rec);
                 undo.before_change(*r);
                 if (how == Withdrawal::remove) {
                     if (removed) removed->push_back(db::field_text(*r, "rozr_odn"));
@@ -921,9 +940,7 @@ bool in_settlements(std::string_view odnosnik) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return false;
     {
-        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-        r->set_order(10);
-        if (r->seek(Value(branch_key() + document_ref(odnosnik)))) return true;
+        if (!entries_naming(*r, odnosnik, true).empty()) return true;
     }
     SharesOpen shares(false);
     return !share_records(shares.table(), "", odnosnik).empty();
