@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/amounts.h"
 #include "platform/suite/current.h"
 #include "platform/suite/docdata/docdata.h"
 #include "platform/suite/posting/pending.h"
@@ -401,15 +403,21 @@ suite::HeaderPosting header_posting(db::WorkArea& n) {
         return db::has_field(n, f) ? db::field_text(n, f) : std::string();
     };
     p.posted = db::has_field(n, "rozrach") && db::field_value(n, "rozrach").as_log(false);
-    const std::string waluta = alltrim(text("waluta"));
-    if (waluta.empty() || waluta == "PLN")
-        p.gross = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
     std::string kier;
     if (db::WorkArea* d = find("dokument")) {
         db::KeepArea keep(d, db::KeepArea::kOrderRecord);
         d->set_order(1);
         if (d->seek(Value(suite::branch_key() + text("dokument"))))
             kier = db::field_text(*d, "oper_kier");
+    }
+    const std::string waluta = alltrim(text("waluta"));
+    // The gross the document settled, as far as its header tells it: a purchase of an
+    // enterprise without a VAT register keeps no VAT in its header while it owes the supplier
+    // the invoice's gross; a sale's amount is rounded by the document rounding setting.
+    if ((waluta.empty() || waluta == "PLN") && !(kier == "z" && !memvar::log("p_vat"))) {
+        const double gross = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
+        const double rounded = suite::licz_zaokr(gross, memvar::num("sp_zaokr"));
+        p.gross = std::abs(rounded) > std::abs(gross) ? rounded : gross;
     }
     const std::string dokument = text("dokument"), nr = text("nr_dowodu");
     const std::string kontrahent = text("kontrahent");

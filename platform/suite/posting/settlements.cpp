@@ -27,6 +27,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/posting/ledger_write.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/schema.h"
@@ -311,28 +312,6 @@ bool seek_entry(db::WorkArea& r, const std::string& rozr_odn) {
     return false;
 }
 
-// The live entries naming the document ref (vat_odn), by its order where the table has one (a
-// table of an older version may not), else by a walk.
-std::vector<uint32_t> entries_naming(db::WorkArea& r, const std::string& ref) {
-    std::vector<uint32_t> found;
-    db::KeepArea keep(&r, db::KeepArea::kOrderRecord);
-    const std::string key = branch_key() + ref;
-    auto here = [&r] {
-        return db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
-               db::field_text(r, "vat_odn");
-    };
-    if (const int by_name = order_keyed(r, "przeds + zaklad + vat_odn")) {
-        r.set_order(by_name);
-        for (r.seek(Value(key)); !r.eof() && here() == key; r.skip(1))
-            if (!r.table().deleted()) found.push_back(r.recno());
-        return found;
-    }
-    r.set_order(0);
-    for (r.go_top(); !r.eof(); r.skip(1))
-        if (live(r) && here() == key) found.push_back(r.recno());
-    return found;
-}
-
 // The share records of the document (on side kier, any side when empty), in the table's order.
 std::vector<uint32_t> share_records(db::WorkArea* d, std::string_view kier,
                                     std::string_view odnosnik) {
@@ -353,6 +332,31 @@ std::vector<uint32_t> share_records(db::WorkArea* d, std::string_view kier,
     return found;
 }
 
+// The entries of the settlements table naming the document (vat_odn), live ones unless
+// `deleted`: by the table's order of that key, or record by record in a table of an older
+// layout without it.
+std::vector<uint32_t> entries_naming(db::WorkArea& r, std::string_view odnosnik,
+                                     bool deleted = false) {
+    std::vector<uint32_t> found;
+    db::KeepArea keep(&r, db::KeepArea::kOrderRecord);
+    const std::string key = branch_key() + document_ref(odnosnik);
+    auto naming = [&r, &key] {
+        return db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
+                   db::field_text(r, "vat_odn") ==
+               key;
+    };
+    if (const int by_doc = order_keyed(r, "przeds + zaklad + vat_odn")) {
+        r.set_order(by_doc);
+        for (r.seek(Value(key)); !r.eof() && naming(); r.skip(1))
+            if (deleted || !r.table().deleted()) found.push_back(r.recno());
+        return found;
+    }
+    r.set_order(0);
+    for (r.go_top(); !r.eof(); r.skip(1))
+        if ((deleted || !r.table().deleted()) && naming()) found.push_back(r.recno());
+    return found;
+}
+
 // What the document posted and where it stands now: its shares, or (none kept) every entry of
 // its reference on the side that holds an amount.
 std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
@@ -370,7 +374,7 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         }
         return posted;
     }
-    for (uint32_t rec : entries_naming(r, document_ref(odnosnik))) {
+    for (uint32_t rec : entries_naming(r, odnosnik)) {
         r.go_to(rec);
         if (!kier.empty() && db::field_text(r, "oper_kier") != kier) continue;
         if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
@@ -415,7 +419,23 @@ std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
         if (std::find(seen.begin(), seen.end(), entry) != seen.end())
             return "udzial` zapisany wie`cej niz` raz";
         seen.push_back(entry);
-        const double held = e_round(db::field_num(r, "wartosc"), 2);
+        // What the entry holds beyond the other documents' shares (a return or correction joined
+        // to an invoice's entry holds a share of the other sign) is this document's at most.
+        double held = db::field_num(r, "wartosc");
+        {
+            db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+            d->set_order(2);
+            const std::string key = branch_key() + entry;
+            for (d->seek(Value(key));
+                 !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                                      db::field_text(*d, "rozr_odn") ==
+                                  key;
+                 d->skip(1))
+                if (!d->table().deleted() &&
+                    db::field_text(*d, "odnosnik") != document_ref(odnosnik))
+                    held -= db::field_num(*d, "wartosc");
+        }
+        held = e_round(held, 2);
         if ((share > 0 && share > held + 0.005) || (share < 0 && share < held - 0.005))
             return "rozrachunek nie zawiera kwoty udzial`u " + alltrim(str(share, 15, 2));
     }
@@ -734,6 +754,9 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
             if (!seek_entry(r, rozr_odn)) break;
             d.go_to(share);
             const std::string holder = db::field_text(d, "odnosnik");
+            // A document another living station is saving is that station's: its settlement
+            // step is still to come, with the data its operator gives it.
+            if (!own && posting_at_living_station(holder)) continue;
             const EntryData now = data_of(r);
             const std::optional<EntryData> want = header_entry(holder, now);
             if (!want || want->key() == now.key()) continue;
@@ -1167,7 +1190,7 @@ bool in_settlements(std::string_view odnosnik) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return false;
     {
-        if (!entries_naming(*r, document_ref(odnosnik)).empty()) return true;
+        if (!entries_naming(*r, odnosnik, true).empty()) return true;
     }
     SharesOpen shares(false);
     return !share_records(shares.table(), "", odnosnik).empty();

@@ -1900,6 +1900,21 @@ TEST_F(PostedDeletionModes, TheCallersOwnSettlementTablesAreAskedAbout) {
     EXPECT_EQ(live("rozrach").size(), entries - 1);
 }
 
+// An invoice of A 5 (50.00 and 11.50 VAT: 61.50) saved with the document rounding setting at
+// whole złoty owes 62.00, its share of the entry: deleted with its settlement and payments
+// ("Usuna`c` wszystkie"), it goes with its entry; the share is the rounded gross, not above it.
+TEST_F(PostedDeletionModes, AnInvoiceRoundedToWholeZlotyIsDeletedWithItsSettlement) {
+    set("sp_zaokr", Value(1.0, 12, 2));
+    const std::string odn = posted_invoice(false);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    db::WorkArea& r = area("rozrach");
+    r.go_to(live("rozrach").front());
+    EXPECT_DOUBLE_EQ(db::field_num(r, "wartosc"), 62.00);
+    ASSERT_TRUE(del(odn, 5));
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("rozrach").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,
                          ::testing::Values(PostedCase{"UnpaidEntryKept", false, 4},
                                            PostedCase{"PaidEntryKept", true, 4},

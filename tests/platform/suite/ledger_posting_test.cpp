@@ -527,10 +527,13 @@ TEST_F(Ledgers, SettlementKeepsTheExternalDocumentAndDatesAndOldTablesStillTakeI
 
     const std::string path = area("rozrach").table().path();
     db::_close_only("rozrach");
-    // A folder of the older version keeps no record of the documents' shares either.
-    for (const char* f : {"ROZR_DOK.dbf", "ROZR_DOK.cdx"}) {
-        const std::string share_file = db::find_file_nocase(db::table_folder("ROZR_DOK"), f);
-        if (!share_file.empty()) std::filesystem::remove(share_file);
+    // A folder whose settlements are of the older layout has no record of documents' shares:
+    // the one of the entry taken away goes with it.
+    if (db::areas().find("rozr_dok")) db::_close_only("rozr_dok");
+    for (const char* ext : {".dbf", ".cdx"}) {
+        const std::string share =
+            db::find_file_nocase(db::table_folder("ROZR_DOK"), std::string("ROZR_DOK") + ext);
+        if (!share.empty()) std::filesystem::remove(share);
     }
     db::CreateOptions o;
     o.structural_index = true;

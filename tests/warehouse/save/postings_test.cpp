@@ -1898,6 +1898,201 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
         }
 }
 
+// An enterprise without a VAT register keeps no VAT in a purchase's header (its value 27.50,
+// VAT 0.00), while the purchase owes the supplier the invoice's whole 33.83 (27.50 + 6.33): the
+// purchase saved and deleted with its settlement ("Usuna`c` wszystkie") is deleted, its entry
+// with it; its share of 33.83 is not above what the document owes.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettlement) {
+    set("p_vat", Value(false));
+    ASSERT_TRUE(save_purchase());
+    const std::string odn = db::field_text(last_purchase(), "odnosnik");
+    EXPECT_EQ(db::field_num(last_purchase(), "kw_podatku"), 0);
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_TRUE(delete_with_settlement(odn));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), (std::map<std::string, double>{}));
+    EXPECT_TRUE(live("naglowek").empty());
+}
+
+// Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
+// another station, which dies in its settlement's write (the journal committed, the header on
+// "FZ 8/2024", the entry as it was). This station's start leaves what the other station left:
+// the 67.66 stays under "FZ 7/2024". The other station's own start finishes its settlement
+// step: each purchase then owes 33.83 under the number its header names.
+TEST_F(WarehousePostings, TheStartFinishesTheSettlementOnlyOfItsOwnStationsDocument) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    killed_at_another_station([&] {
+        open_ledgers();
+        posting_settings();
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "settlement:record") raise(SIGKILL);
+        });
+        save_again_under(heads[0], "     1", "FZ 8/2024");
+    });
+    start_after_kill();
+    posting_settings();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    ASSERT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), "FZ 8/2024");
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    // The other station started again: its start finishes its document's settlement step.
+    killed_at_another_station([&] {
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+        std::fflush(nullptr);
+        raise(SIGKILL);
+    });
+    start_after_kill();
+    posting_settings();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    (void)platform::suite::left_unposted();
+}
+
+// A purchase on "FZ 7/2024" (33.83) and a return to the supplier entered against the same
+// invoice (2 A at 2.50: 5.00 and 1.15 VAT taken back) are settled in one entry of 27.68 (33.83
+// less 6.15): each share is sound though the entry holds less than the purchase's and more
+// than the return's. Either deleted with its settlement ("Usuna`c` wszystkie") is deleted and
+// leaves the other's amount owed: -6.15 after the purchase (its stock left as it stands, part
+// of it returned), 33.83 after the return; the purchase saved again under another number of
+// the supplier's takes its 33.83 there and leaves the return's -6.15.
+TEST_F(WarehousePostings, APurchaseAndAReturnInOneEntryAreEachDeletedWithTheirShare) {
+    for (const bool purchase_first : {true, false}) {
+        SCOPED_TRACE(purchase_first ? "the purchase deleted" : "the return deleted");
+        TearDown();
+        SetUp();
+        const std::string purchase_odn = db::field_text(purchase(), "odnosnik");
+        const uint32_t purchase_rec = last_purchase().recno();
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zwrot do dostawcy")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")},
+                         {"rozrach", Value("1")}});
+        begin_wh("5");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value("FZ 7/2024"));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        rows({{"A", 2, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(1.15));
+        ASSERT_TRUE(save_wh());
+        const std::string return_odn = mv::text("_odnosnik");
+        wh_state_.reset();
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 27.68}}));
+        if (purchase_first) {
+            // The purchase saved again under its supplier's corrected number "FZ 9/2024": its
+            // share leaves the joined entry, the return's -6.15 stays there.
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(purchase_rec, "     1", "FZ 9/2024"));
+            wh_state_.reset();
+            platform::term::clear_keyboard();
+            EXPECT_EQ(
+                owed_payables(area("rozrach"), live("rozrach")),
+                (std::map<std::string, double>{{"1 FZ 7/2024", -6.15}, {"1 FZ 9/2024", 33.83}}));
+        }
+        // The purchase's goods partly returned, its deletion leaves the stock as it stands (the
+        // cards then differ from the documents' movements by design).
+        if (purchase_first) ledger_skip_.push_back("movement");
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        EXPECT_TRUE(
+            documents::del_dok(purchase_first ? purchase_odn : return_odn, !purchase_first, o, why))
+            << why;
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", purchase_first ? -6.15 : 33.83}}));
+    }
+}
+
+// Two purchases on "FZ 7/2024" (67.66 joined); another station saves the first again with its
+// supplier's number corrected to "FZ 8/2024" and a new payment term (30 April): its journal is
+// committed, its settlement step still to come, when this station saves the second. This save
+// leaves the first purchase's share alone (another living station's, not a state left behind):
+// the 67.66 stays under "FZ 7/2024" until the other station's settlement step moves the first's
+// 33.83 to "FZ 8/2024", in an entry of the term its operator gave.
+TEST_F(WarehousePostings, ASaveLeavesTheShareOfADocumentAnotherStationIsSaving) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(go[1]);
+        setenv("ZEL_STATION", other.c_str(), 1);
+        restart();
+        open_ledgers();
+        posting_settings();
+        warehouse::set_save_point_hook([&](std::string_view point) {
+            if (point == "locks") mv::assign("_data_plat", Value(platform::make_date(2024, 4, 30)));
+            if (point == "follow-up") {
+                char c = 1;
+                if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(4);
+            }
+            return true;
+        });
+        const bool saved = save_again_under(heads[0], "     1", "FZ 8/2024");
+        std::fflush(nullptr);
+        _exit(saved ? 0 : 3);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    restart();
+    open_ledgers();
+    posting_settings();
+    area("tymczas").table().zap();
+    const bool saved = save_again_under(heads[1], "     1", "FZ 7/2024");
+    wh_state_.reset();
+    platform::term::clear_keyboard();
+    const std::map<std::string, double> meanwhile = owed_payables(area("rozrach"), live("rozrach"));
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    close(go[1]);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(meanwhile, (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    open_ledgers();
+    posting_settings();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        if (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 8/2024")
+            EXPECT_EQ(db::field_value(r, "data_plat").date(), platform::make_date(2024, 4, 30));
+    }
+}
+
 namespace {
 
 // The ledger check's lines of the settlements rule (and the reader's own failures).
