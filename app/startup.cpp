@@ -238,7 +238,9 @@ void main(const Value& _pathini) {
     platform::devices::install_scale_program(
         std::make_unique<platform::devices::AxisScaleProgram>());
     fiscal::finish_interrupted_receipt();
-    // A document whose station died while posting it is named, to be posted again.
+    // A document whose station died while posting it is named, to be posted again; its
+    // settlement first follows the data its header stands under.
+    suite::finish_left_settlements();
     suite::tell_left_unposted();
     // So is a posting run or a stocktaking's update of stock this station left part-way.
     suite::tell_left_run();

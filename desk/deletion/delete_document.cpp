@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/amounts.h"
 #include "platform/suite/current.h"
 #include "platform/suite/docdata/docdata.h"
 #include "platform/suite/posting/pending.h"
@@ -394,25 +396,44 @@ std::string named(const Header& h) {
     return h.dokument + " nr \"" + alltrim(h.nr_dowodu) + "\"";
 }
 
+// What the header n stands on says it posted to settlements, for the check of its shares.
+suite::HeaderPosting header_posting(db::WorkArea& n) {
+    suite::HeaderPosting p;
+    auto text = [&n](const char* f) {
+        return db::has_field(n, f) ? db::field_text(n, f) : std::string();
+    };
+    p.posted = db::has_field(n, "rozrach") && db::field_value(n, "rozrach").as_log(false);
+    std::string kier;
+    if (db::WorkArea* d = find("dokument")) {
+        db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+        d->set_order(1);
+        if (d->seek(Value(suite::branch_key() + text("dokument"))))
+            kier = db::field_text(*d, "oper_kier");
+    }
+    const std::string waluta = alltrim(text("waluta"));
+    // The gross the document settled, as far as its header tells it: a purchase of an
+    // enterprise without a VAT register keeps no VAT in its header while it owes the supplier
+    // the invoice's gross; a sale's amount is rounded by the document rounding setting.
+    if ((waluta.empty() || waluta == "PLN") && !(kier == "z" && !memvar::log("p_vat"))) {
+        const double gross = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
+        const double rounded = suite::licz_zaokr(gross, memvar::num("sp_zaokr"));
+        p.gross = std::abs(rounded) > std::abs(gross) ? rounded : gross;
+    }
+    const std::string dokument = text("dokument"), nr = text("nr_dowodu");
+    const std::string kontrahent = text("kontrahent");
+    if (kier == "z") p.keys.push_back({kier, text("dok_obcego"), text("nr_obcego"), kontrahent});
+    if (kier == "z" || kier == "s") p.keys.push_back({kier, dokument, nr, kontrahent});
+    if (kier == "s" && !alltrim(text("platnik")).empty())
+        p.keys.push_back({kier, dokument, nr, text("platnik")});
+    return p;
+}
+
 bool has_payments(const std::string& key) {
     db::WorkArea* p = find("platnosc");
     if (!p) return false;
     db::KeepArea keep(p, db::KeepArea::kOrderRecord);
     p->set_order(8);
     return p->seek(Value(key));
-}
-
-// Every record of w whose key in order n is key: deleted, or its vat_odn cleared.
-void settle_records(db::WorkArea& w, int n, const std::string& key, bool remove) {
-    db::KeepArea keep(&w, db::KeepArea::kOrderRecord);
-    w.set_order(n);
-    while (w.seek(Value(key))) {
-        if (remove)
-            w.delete_record();
-        else
-            db::put_field(w, "vat_odn", Value(std::string(6, ' ')));
-        w.table().flush_record();
-    }
 }
 
 // The neighbour odn of an advance chain closes the chain over the deleted document: its link
@@ -496,7 +517,6 @@ bool after_effects(const Facts& f, bool lock, bool held_since_checks) {
         }
         point("collective deliveries");
     }
-    const std::string key = suite::branch_key() + get("odnosnik");
     if (find("rozrach")) {
         // The document's postings by the settlement rule of documents: an entry that was its
         // alone deleted with its payments (in one write: a loss never leaves them without it)
@@ -509,7 +529,9 @@ bool after_effects(const Facts& f, bool lock, bool held_since_checks) {
             return false;
         point("settlement entry");
     }
-    if (db::WorkArea* p = find("platnosc")) settle_records(*p, 8, key, get("platnosc") == "1");
+    // The payments naming it: deleted, the entry that stays given back what they paid, or kept
+    // without its name.
+    if (!suite::withdraw_payments(get("odnosnik"), get("platnosc") == "1")) return false;
     if (get("zamow") == "1") {
         // Each record's reservation leaves its card as the record goes; a refused lock keeps
         // the whole release for the next start.
@@ -884,6 +906,16 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     auto decided = [](const char* table, const TablesOpened& t, int mode) {
         return !t.opened_here(table) || mode >= 2;
     };
+    if (!o.czy_rozn_inw && find("rozrach")) {
+        // The document's shares are checked before the settlement step trusts them: a share no
+        // entry answers refuses the deletion, nothing written, the document and entry named.
+        nag->seek(Value(key));
+        if (const auto fault = suite::shares_fault(odn_dok, header_posting(*nag))) {
+            if (o.czy_komy) suite::tell_shares_fault(named(h), *fault);
+            opisbledu = "niesk.- bl`e`dny udzial` w rozrachunku " + alltrim(fault->entry);
+            return false;
+        }
+    }
     if (!o.czy_rozn_inw) {
         if (decided("ROZRACH", ledgers, mode_r) && suite::in_settlements(odn_dok)) {
             const bool run = mode_r == 1;

@@ -33,7 +33,12 @@ double daj_wart_zapl(const std::string& zn) {
     const std::string kind = db::field_text(*h, own ? "dokument" : "dok_obcego");
     const std::string nr = db::field_text(*h, own ? "nr_dowodu" : "nr_obcego");
     db::WorkArea* r = db::areas().find("rozrach");
-    if (r && (zn == "z" || zn == "s")) {
+    if (!r || (zn != "z" && zn != "s")) return kwota;
+    // Where the document's posting stands (on the payer's account when the settlements run
+    // put it there); else under the document's own data.
+    if (const auto standing = suite::entry_of_document(zn, db::field_text(*h, "odnosnik")))
+        return standing->do_zaplaty;
+    {
         db::KeepArea keep(r, db::KeepArea::kOrderRecord);
         // The supplier's number is kept narrower in the header than in the settlement: the key
         // takes it at the settlement's width.
@@ -89,6 +94,14 @@ bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad) {
         p.dokument = u.dokument;
         p.nr_dowodu = u.text_dowodu;
         p.data_dok = u.dokdata;
+        // The entry where the document's posting stands is paid, whoever's account it is on:
+        // the settlements run puts a sale with a payer on the payer's.
+        if (const auto standing = suite::entry_of_document(u.zn, u.odnosnik)) {
+            p.oper_kier = standing->oper_kier;
+            p.dokument = standing->dokument;
+            p.nr_dowodu = standing->nr_dowodu;
+            p.kontrahent = standing->kontrahent;
+        }
         wynik = suite::zaplac(p);
     }
     db::areas().select_area(selected);

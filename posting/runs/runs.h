@@ -145,6 +145,7 @@ double daj_wart_zapl(const std::string& zn);
 // success the headers marked (do_kasy) and ile_ok counted, else ile_bad.
 struct CashUnit {
     std::string zn, dokument, text_dowodu, uwagi, waluta, all_odnosnik;
+    std::string odnosnik;  // the document's own reference (one document posted alone)
     platform::Date dokdata;
     double wartosc = 0;
     bool wszystkie = false;

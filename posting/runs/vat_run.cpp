@@ -581,6 +581,7 @@ void cash_posting(db::WorkArea& h, db::WorkArea& dk, double& ile_ok, double& ile
     u.uwagi = "zapl`ata za dokument \"" + u.dokument + "-" + alltrim(u.text_dowodu) + "\" ( " +
               dtoc(u.dokdata) + " )";
     u.all_odnosnik = db::field_text(h, "odnosnik");
+    u.odnosnik = u.all_odnosnik;
     const bool ok = m_do_kasy(u, ile_ok, ile_bad);
     posting_done(h, rec, do_rap, ok, u.dokument, u.text_dowodu);
 }
@@ -1033,6 +1034,14 @@ struct CollectiveRun {
                           ? db::field_text(h, "nr_obcego")
                           : db::field_text(h, "nr_dowodu");
         p.uwagi = text::_p(t_uwag);
+        // Asked of the entry where the document's posting stands (the payer's account when the
+        // settlements run put it there).
+        if (const auto standing =
+                suite::entry_of_document(p.oper_kier, db::field_text(h, "odnosnik"))) {
+            p.dokument = standing->dokument;
+            p.nr_dowodu = standing->nr_dowodu;
+            p.kontrahent = standing->kontrahent;
+        }
         if (suite::zaplacony(p)) return true;
         const Value d = db::field_value(h, "data_dok");
         return tk::decyzja(

@@ -250,6 +250,9 @@ void follow_up(bool automat, SaveTotals& totals, const std::string& odn_parag) {
     if (T("czy_przesyly") == "nie" || N("nSeryjny") != 0 || mv::value("aLustrzane").is_array()) {
         if (L("czy_zamowienie")) orders::errorplik(T("_odnosnik"), true, false);
         if (dok2ksef == 2) step([] { tax::ksef_rap_fa(T("_odnosnik")); });
+        // Not passed on now: a document saved again under other data than its settlement stands
+        // under is no longer marked as passed.
+        if (T("czy_przesyly") == "nie") step([&] { settlement_not_passed_on(tab_przes); });
         write_marks();
         return;
     }

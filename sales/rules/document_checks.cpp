@@ -17,6 +17,7 @@
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/colour.h"
@@ -26,6 +27,7 @@
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/params.h"
 #include "platform/toolkit/statline.h"
+#include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/tbrowse.h"
 #include "platform/toolkit/windows.h"
 #include "sales/rules/rules.h"
@@ -293,6 +295,24 @@ void mark_settlement(suite::PostingUndo& undo, bool in_settlements) {
         if (db::field_value(n, "rozrach").as_log(!in_settlements) != in_settlements)
             db::put_field(n, "rozrach", Value(in_settlements));
     });
+}
+
+bool settlement_left_under_other_data(std::string_view kier, std::string_view dokument,
+                                      std::string_view numer, std::string_view kontrahent) {
+    if (!suite::posted_under_other_data(kier, dokument, numer, kontrahent,
+                                        memvar::text("_odnosnik")))
+        return false;
+    try {
+        suite::PostingUndo undo;
+        mark_settlement(undo, false);
+        undo.commit();
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array(
+                     {Value("Nie zapisano znacznika rozrachunku !"), Value(tk::failure_text(ex))}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -309,6 +309,13 @@ bool rozr_zapl(platform::Value& tab_przes, platform::Value& rozr_wart, platform:
                const platform::Value& lWaluta, const platform::Value& wart_zapl,
                platform::Value& rozr_kw_pod, const platform::Value& wyb_spl_pay = {});
 
+// A stored document saved again and passed on to nothing ("nie" to passing on): when what it
+// posted to settlements stands under other data than ROZR_ZAPL would settle it under now
+// (another customer or payer, kind or number), its header's settlement mark is taken back and
+// mark 2 of tab_przes left nil, so that the statement's settlement run or the next save passes
+// it.
+void settlement_not_passed_on(platform::Value& tab_przes);
+
 // PLAT_ZALICZ(@rozr_wart, @_data_z, @_uw, wart_dok, lEdycja): the payment of an advance invoice
 // (f_zalicz) before its save; the totals become those of the payment. False abandons the save.
 bool plat_zalicz(platform::Value& rozr_wart, platform::Value& data_z, platform::Value& uw,

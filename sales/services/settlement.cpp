@@ -109,6 +109,19 @@ void header_takes_the_payment(db::WorkArea& n) {
 
 }  // namespace
 
+void settlement_not_passed_on(Value& tab_przes) {
+    const double faktura = memvar::num("_faktura");
+    if (!memvar::log("czy_edycja") || !memvar::log("_wrk_rozrach") || !memvar::log("czy_fakt") ||
+        memvar::num("sp_rozr") == 3 || (faktura >= 11 && faktura <= 14))
+        return;
+    const bool by_customer = memvar::num("sp_kontr") == 1 || empty_code(memvar::text("_platnik"));
+    const std::string sent = by_customer ? memvar::text("_kontrahent") : memvar::text("_platnik");
+    if (settlement_left_under_other_data("s", memvar::text("_dokument"),
+                                         memvar::text("text_dowodu"), sent) &&
+        tab_przes.is_array() && tab_przes.arr().size() >= 2)
+        tab_przes.arr()[1] = Value();
+}
+
 bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value& _data_z,
                const Value& _uw, const Value& lWaluta, const Value& wart_zapl, Value& rozr_kw_pod,
                const Value& wyb_spl_pay) {
@@ -157,8 +170,20 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
             lines =
                 Value::array({Value("Format wybranego dokumentu nie przewiduje kodu pl`atnika."),
                               Value("Zaste`pczo przesl`any zostanie kod kontrahenta.")});
-        if (!tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"), 0, 0, lines))
+        if (!tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"), 0, 0,
+                         lines)) {
+            // Not passed now: a document saved again under other data than its postings stand
+            // under is no longer marked as passed, and is passed by the next save or the
+            // statement's settlement run.
+            const std::string sent =
+                sp_kontr == 1 || no_payer ? kontrahent : memvar::text("_platnik");
+            if (memvar::log("czy_edycja") &&
+                settlement_left_under_other_data("s", memvar::text("_dokument"),
+                                                 memvar::text("text_dowodu"), sent) &&
+                tab_przes.is_array() && tab_przes.arr().size() >= 2)
+                tab_przes.arr()[1] = Value();
             return true;
+        }
     }
     std::string ten_kontr;
     if (sp_kontr == 1 || no_payer) {
@@ -208,8 +233,11 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
 
     // An entry under the old data that names no document (typed in the settlements, or made by
     // an older version) is the stored document's only by its data: taken down by the stored
-    // document's value, as the operator asked, when nothing in settlements is the document's.
-    if (take_off && !empty_code(old_kont) && !suite::in_settlements(odnosnik)) {
+    // document's value, as the operator asked, when nothing in settlements is the document's and
+    // the stored document was passed there (its header's mark, carried into the header written
+    // anew). One the stored document never passed (an entry another document left) stays.
+    const bool stored_passed = db::field_value(*n, "rozrach").as_log(false);
+    if (take_off && stored_passed && !empty_code(old_kont) && !suite::in_settlements(odnosnik)) {
         suite::Settlement c;
         c.oper_kier = "s";
         c.dokument = memvar::text("_old_dok");
@@ -274,11 +302,11 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     fs::raport(6012,
                "ROZR:" + dokument + " " + numer + " " + (sposob == 1 && edycja ? "lacz." : "End"));
 
-    rz = db::areas().find("rozrach");
-    const double do_zaplaty = rz ? db::field_num(*rz, "do_zaplaty") : 0;
-    // The VAT the settlement still owes, with what is still to pay: after a document already
-    // paid (in part) was edited, the rest owes only the VAT the payments have not carried.
-    const double vat_due = rz ? db::field_num(*rz, "kw_pod_doz") : 0;
+    // What the document still owes in its entry (its own share, where another document joined
+    // the entry), and the VAT of that: after a document already paid (in part) was edited, the
+    // rest owes only the VAT the payments have not carried.
+    double vat_due = 0;
+    const double do_zaplaty = suite::document_due("s", odnosnik, &vat_due);
     const bool zaliczka = memvar::log("f_zalicz");
     if (!waluta && do_zaplaty != 0 && memvar::num("sp_zaplac") == 1 &&
         tk::decyzja(false, Value("Czy dokonac` pl`atnos`ci dokumentu ?"))) {
@@ -344,6 +372,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 p.uwagi = uw;
                 p.split = split;
                 p.kw_vat = vat_pay;
+                p.odnosnik = odnosnik;
                 const Date on = data_z.empty() ? p.data_dok : data_z;
                 p.marks = [on](suite::PostingUndo& undo, bool cash) {
                     mark_payment(undo, on, cash);

@@ -39,8 +39,13 @@ folder's own history raises no alarm; a movement rule compares the changes):
              a document marked as passed to settlements owes its gross once: the entry of the
              side, kind, number and party its header names holds the sum of the shares of the
              documents it names (two purchases of one supplier's invoice share one), no other
-             entry of the document holds an amount, and every entry owes its amount less its
-             payments; no entry or payment names a document that is not there
+             entry of the document holds an amount (one the operator kept under its old data
+             stands as kept, its share reckoned there), and every entry owes its amount less its
+             payments; no entry or payment names a document that is not there; a document
+             marked as passed owes under its header's party and number (not only under
+             another's), no payment of it is left on another entry, and an entry naming it
+             that holds another document's amount is a stale name; no amount stands, in an
+             entry of the program's documents, under a key no header names
   discounts  a sale's line's discount is its list price less its price over its quantity (none
              where the two are one; priced from gross, the net part of that), and its header's
              discount amount the sum of its lines' (priced from gross, each with its VAT); an
@@ -733,6 +738,122 @@ def discount_problems(heads, lines, kinds):
     return out
 
 
+# --- what a document owes ------------------------------------------------------------------
+
+def settlement_keys(k, h, kinds):
+    """The keys (branch, side, kind, number, party) the settlement of the document k of header h
+    stands under: a purchase's under its supplier's document, a sale's under its own kind and
+    number, of its customer or, where the run puts it there, of its payer."""
+    kind = kinds.get((k[0], k[1], text(h['dokument'])))
+    if kind is not None and text(kind['oper_kier']) == 'z' and text(kind['magazyn']) > '2':
+        return [(k[0], k[1], 'z', text(h.get('dok_obcego')), text(h.get('nr_obcego')).strip(),
+                 text(h.get('kontrahent')).strip())]
+    return [(k[0], k[1], 's', text(h['dokument']), text(h['nr_dowodu']).strip(),
+             text(h.get(party)).strip()) for party in ('kontrahent', 'platnik')
+            if text(h.get(party)).strip()]
+
+
+def document_shares(folder, ent):
+    """The program's record of what each document put into an entry (ROZR_DOK): document
+    (branch, reference) -> [((branch, settlement reference), amount)]; None where the folder
+    keeps none."""
+    t = folder.table(ent_table(ent, 'ROZR_DOK'))
+    if not t.fields:
+        return None
+    out = defaultdict(list)
+    for r in t.live():
+        b = (text(r.get('przeds')), text(r.get('zaklad')))
+        out[b + (text(r.get('odnosnik')).strip(),)].append(
+            (b + (text(r.get('rozr_odn')),), num(r.get('wartosc'))))
+    return out
+
+
+def owed_problems(folder, ent, heads, kinds):
+    """Each document marked as passed to settlements owes its gross less its payments, once,
+    under its header's party and number: an entry under those stands (where the document has
+    an entry or a payment anywhere), and no payment of the document is left on another entry;
+    no amount stands under a key no header names, in an entry of the program's documents (one
+    naming a document or holding a share)."""
+    out = set()
+    entries = folder.table(ent_table(ent, 'ROZRACH')).live()
+    payments = folder.table(ent_table(ent, 'PLATNOSC')).live()
+    if not entries:
+        return out
+    branch = lambda r: (text(r.get('przeds')), text(r.get('zaklad')))
+    key = lambda r: branch(r) + (text(r.get('oper_kier')), text(r.get('dokument')),
+                                 text(r.get('nr_dowodu')).strip(),
+                                 text(r.get('kontrahent')).strip())
+    ref = lambda r: branch(r) + (text(r.get('rozr_odn')),)
+    entry_name = lambda r: '%s %s settlement %s %s %s of %s' % (
+        branch(r) + (text(r.get('oper_kier')), text(r.get('dokument')).strip(),
+                     text(r.get('nr_dowodu')).strip(), text(r.get('kontrahent')).strip()))
+    amount = lambda r: abs(num(r.get('wartosc'))) > 0.005 or abs(num(r.get('do_zaplaty'))) > 0.005
+    shares = document_shares(folder, ent) or {}
+    shared = {e for held in shares.values() for e, _ in held}
+    by_ref = {ref(r): r for r in entries}
+    by_key = defaultdict(list)
+    for r in entries:
+        by_key[key(r)].append(r)
+    named_by_headers = set()
+    current = {k: h for k, h in heads.items() if h.get('aktualny') is not False}
+    stripped = {k[:2] + (k[2].strip(),): h for k, h in current.items()}
+    for k, h in current.items():
+        named_by_headers.update(settlement_keys(k, h, kinds))
+    for k, h in current.items():
+        if h.get('rozrach') is not True:
+            continue
+        name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+        keys = settlement_keys(k, h, kinds)
+        own = [r for n in keys for r in by_key.get(n, [])]
+        # Where the document stands: the entries naming it or holding its share.
+        standing = [r for r in entries if branch(r) == k[:2] and
+                    text(r.get('vat_odn')).strip() == k[2].strip()]
+        standing += [by_ref[e] for e, _ in shares.get(k[:2] + (k[2].strip(),), [])
+                     if e in by_ref]
+        if not own:
+            held = [r for r in standing if amount(r)]
+            if held:
+                out.add(('settlements', name,
+                         'owes nothing under its header\'s %s %s of %s: its %.2f stands under %s'
+                         % (keys[0][3].strip(), keys[0][4], keys[0][5],
+                            num(held[0].get('do_zaplaty')), entry_name(held[0]))
+                         if keys else 'its header names no settlement'))
+            continue
+        # A payment of the document left on another entry than the one it owes under.
+        mine = {ref(r) for r in own}
+        for p in payments:
+            if branch(p) != k[:2] or text(p.get('vat_odn')).strip() != k[2].strip() or \
+                    ref(p) in mine:
+                continue
+            other = by_ref.get(ref(p))
+            out.add(('settlements', name,
+                     'owes %.2f under %s, its payment of %.2f left on %s' %
+                     (num(own[0].get('do_zaplaty')), entry_name(own[0]), num(p.get('kwota')),
+                      entry_name(other) if other else text(p.get('rozr_odn')).strip())))
+    for r in entries:
+        if key(r) in named_by_headers or not amount(r):
+            continue
+        if not text(r.get('vat_odn')).strip() and ref(r) not in shared:
+            continue  # an entry the suite's own modules keep
+        named = text(r.get('vat_odn')).strip()
+        marked = stripped.get(branch(r) + (named,)) if named else None
+        if marked is not None and marked.get('rozrach') is True and \
+                any(n in by_key for n in settlement_keys(branch(r) + (named,), marked, kinds)):
+            continue  # the document's second entry: said as its owing twice
+        # What a document saved again and left out of settlements ("Nie" to passing it on)
+        # posted before: it stands under its old data, its header not marked, until the
+        # statement's settlement run or the next save passes it.
+        holders = ({branch(r) + (named,)} if named else set()) | \
+            {d for d, held in shares.items() if any(e == ref(r) for e, _ in held)}
+        if holders and all(d in stripped and stripped[d].get('rozrach') is not True
+                           for d in holders):
+            continue
+        out.add(('settlements', entry_name(r),
+                 'holds %.2f (owes %.2f) under a key no document\'s header names' %
+                 (num(r.get('wartosc')), num(r.get('do_zaplaty')))))
+    return out
+
+
 class Check:
     def __init__(self, before, after, scope, skip, resaved=()):
         self.b, self.a = Folder(before), Folder(after)
@@ -794,21 +915,25 @@ class Check:
                     return True
                 return (p.strip() and p != przeds) or (z.strip() and z != zaklad)
 
+            # Each record by the text of its fields, its values kept for the report line.
+            values = {}
+
             def rows(t):
                 out = defaultdict(int)
                 for r in t.rows:
                     if r['_deleted'] or not outside(r):
                         continue
-                    out[tuple((f, repr(r.get(f))) for f in fields if f not in memo)] += 1
+                    k = tuple((f, repr(r.get(f))) for f in fields if f not in memo)
+                    values.setdefault(k, {f: r.get(f) for f in fields if f not in memo})
+                    out[k] += 1
                 return out
 
             rb, ra = rows(tb), rows(ta)
             diff = [k for k in set(rb) | set(ra) if rb.get(k, 0) != ra.get(k, 0)]
             for k in sorted(diff)[:5]:
-                d = dict(k)
+                d = values[k]
                 what = 'appeared' if rb.get(k, 0) < ra.get(k, 0) else 'changed or disappeared'
-                ident = ' '.join(eval(d[f]).strip() if isinstance(eval(d[f]), str)
-                                 else str(eval(d[f]))
+                ident = ' '.join(d[f].strip() if isinstance(d[f], str) else str(d[f])
                                  for f in fields[:5] if f in d)
                 self.report('scope', rel, 'a record of another enterprise or branch %s: %s' %
                             (what, ident))
@@ -943,6 +1068,7 @@ class Check:
                          (len(refs), year, ', '.join(sorted(refs)))))
         out |= self.posting_problems(folder, ent, heads, kinds)
         out |= self.settlement_problems(folder, ent, heads, kinds)
+        out |= owed_problems(folder, ent, heads, kinds)
         out |= price_correction_problems(heads, lines, kinds)
         out |= discount_problems(heads, lines, kinds)
         return out
@@ -992,8 +1118,54 @@ class Check:
                 out.add(('settlements', entry_name(r),
                          'a payment of %.2f of no settlement (%s)' %
                          (num(r.get('kwota')), text(r.get('rozr_odn')).strip())))
-        # The documents marked as passed: each entry they name holds the sum of their shares,
-        # and no other entry of one of them holds an amount.
+        doc_shares = document_shares(folder, ent)
+        header_keys = {}
+        for hk, hh in heads.items():
+            if hh.get('aktualny') is not False:
+                for n in settlement_keys(hk, hh, kinds):
+                    header_keys.setdefault(n, []).append(hk)
+
+        def stale_name(k, r, n):
+            """The other documents whose amount the entry r (of key n), which names the
+            document k, holds and k has no share of there: its name outlived its share."""
+            at = branch(r) + (text(r.get('rozr_odn')),)
+            if doc_shares is not None and \
+                    any(e == at for e, _ in doc_shares.get(k[:2] + (k[2].strip(),), [])):
+                return []
+            return sorted(o[2].strip() for o in header_keys.get(n, []) if o != k)
+
+        # The shares the operator kept under a document's old data ("Nie" to removing its old
+        # entry): a document marked as passed holding a share in the entry its header names
+        # and another elsewhere. Such an entry stands as kept: entry reference -> amount kept
+        # (and left out of settlements, below).
+        kept = defaultdict(float)
+        kept_by = set()
+        for hk, hh in heads.items():
+            if doc_shares is None or hh.get('aktualny') is False or hh.get('rozrach') is not True:
+                continue
+            held = doc_shares.get(hk[:2] + (hk[2].strip(),), [])
+            homes = {branch(x) + (text(x.get('rozr_odn')),)
+                     for n in settlement_keys(hk, hh, kinds) for x in by_key.get(n, [])}
+            if not any(e in homes for e, _ in held):
+                continue
+            for e, amount in held:
+                if e not in homes:
+                    kept[e] += amount
+                    kept_by.add((hk, e))
+        # What a document saved again and left out of settlements ("Nie" to passing it on)
+        # posted before stands where it stood, its header not marked, until the statement's
+        # settlement run or the next save passes it: reckoned in the entry it stands in.
+        for hk, hh in heads.items():
+            if doc_shares is None or hh.get('aktualny') is False or hh.get('rozrach') is True:
+                continue
+            homes = {branch(x) + (text(x.get('rozr_odn')),)
+                     for n in settlement_keys(hk, hh, kinds) for x in by_key.get(n, [])}
+            for e, amount in doc_shares.get(hk[:2] + (hk[2].strip(),), []):
+                if e not in homes:
+                    kept[e] += amount
+        # The documents marked as passed: each entry they name holds the sum of their shares
+        # (and what the operator kept there), and no other entry of one of them holds an
+        # amount, unless kept.
         shares = defaultdict(list)
         for k, h in heads.items():
             if h.get('aktualny') is False or h.get('rozrach') is not True:
@@ -1020,6 +1192,14 @@ class Check:
             for r in entries:
                 if text(r.get('vat_odn')).strip() == k[2].strip() and branch(r) == k[:2] and \
                         key(r) != named[0] and abs(num(r.get('wartosc'))) > 0.005:
+                    if (k, branch(r) + (text(r.get('rozr_odn')),)) in kept_by:
+                        continue  # kept by the operator's word
+                    holders = stale_name(k, r, key(r))
+                    if holders:
+                        out.add(('settlements', name,
+                                 'a stale name: %s names it and holds %.2f of %s' %
+                                 (entry_name(r), num(r.get('wartosc')), ', '.join(holders))))
+                        continue
                     out.add(('settlements', name,
                              'owes twice: %.2f also under %s' %
                              (num(r.get('wartosc')), entry_name(r))))
@@ -1034,7 +1214,8 @@ class Check:
             if any(text(h.get('odn_poprz')).strip() or text(h.get('odn_nast')).strip()
                    for _, h, _, _ in docs) or len({home for _, _, _, home in docs}) > 1:
                 continue
-            want = round(sum(g for _, _, g, _ in docs), 2)
+            want = round(sum(g for _, _, g, _ in docs) +
+                         kept.get(branch(rows[0]) + (text(rows[0].get('rozr_odn')),), 0), 2)
             got = num(rows[0].get('wartosc'))
             if abs(want - got) > 0.005:
                 out.add(('settlements', entry_name(rows[0]),
@@ -1115,7 +1296,7 @@ class Check:
 
     def documents(self, ent):
         tables = ('NAGLOWEK', 'POZYCJE', 'KSIEGA', 'RYCZALT', 'VAT', 'FK_DOK', 'ROZRACH',
-                  'PLATNOSC', 'KASA_OBR')
+                  'PLATNOSC', 'KASA_OBR', 'ROZR_DOK')
         if not any(ent_table(ent, n) in self.changed for n in tables):
             return
         old = self.doc_problems(self.b, ent) if ent_table(ent, 'NAGLOWEK') in self.b.files \

@@ -8,6 +8,7 @@ such as the index of a table written here without its index, are left out of the
 exit 0 on a folder changed soundly. The checker started once to serve (--serve) answers each
 case, one after another, with the lines and exit code of the case's run of its own.
 """
+import datetime
 import os
 import shutil
 import subprocess
@@ -291,6 +292,12 @@ def card_named(after, table_name, price_off=0.0, **fields):
     t.close()
 
 
+def append_row(root, name, **values):
+    t = table(root, name)
+    t.append(values)
+    t.close()
+
+
 def crates_back_into_a_lot_at_their_deposit_price(after):
     # Crates bought at the price they are lent at: a line of invoice FV 1/12/2026 takes one back
     # (its item below 0) into the crate's first lot, whose purchase price equals the deposit paid
@@ -306,6 +313,65 @@ def crates_back_into_a_lot_at_their_deposit_price(after):
     with first(t, lambda r: r.odnosnik.strip() == '1') as r:
         r.material, r.magazyn, r.grupa, r.nr_poz, r.nr_poz_gl = crate, wh, 'o', '    0', '    0'
         r.ilosc, r.il_analit, r.cena, r.cena_sp = 0, -1, price, price
+    t.close()
+
+
+def settled(root, odn, kontrahent, amount, rozr_odn, due=None, vat_odn=None, share=True,
+            nr='FV 1/12/2026'):
+    """Invoice ODN (of number NR) marked as passed to settlements and an entry under NR of
+    KONTRAHENT holding AMOUNT (owing DUE), naming VAT_ODN (ODN when not given), its share kept
+    when SHARE."""
+    t = table(root, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == odn) as r:
+        r.rozrach = True
+    t.close()
+    append_row(root, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='s',
+               kontrahent=kontrahent, dokument='Fa ', nr_dowodu=nr, wartosc=amount,
+               do_zaplaty=amount if due is None else due, rozr_odn=rozr_odn,
+               vat_odn=(vat_odn or odn).rjust(6))
+    if share:
+        append_row(root, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik=odn.rjust(6),
+                   oper_kier='s', rozr_odn=rozr_odn, wartosc=amount)
+
+
+def owing_under_its_customer(after):
+    settled(after, '1', '     1', 1320.41, '         1')
+
+
+def owing_under_another_customer(after):
+    # The state a lost party change leaves: its header names customer 1, its entry is of 7.
+    settled(after, '1', '     7', 1320.41, '         1')
+
+
+def payment_left_behind(after):
+    # Paid under customer 7, then moved to customer 1 without its payment.
+    settled(after, '1', '     1', 1320.41, '         1')
+    append_row(after, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='s',
+               kontrahent='     7', dokument='Fa ', nr_dowodu='FV 1/12/2026', wartosc=0,
+               do_zaplaty=-1320.41, rozr_odn='         2', vat_odn='     1')
+    append_row(after, 'P0001/PLATNOSC.dbf', przeds='0001', zaklad='1', rozr_odn='         2',
+               oper_kier='s', kontrahent='     7', dokument='Fa ', nr_dowodu='FV 1/12/2026',
+               kwota=1320.41, vat_odn='     1')
+
+
+def stale_name(after, share=True):
+    # Invoice 1 owes under its own number; the entry of invoice 3's number still names invoice 1
+    # and holds invoice 3's 581.97 (invoice 3 joined it after invoice 1 left it).
+    settled(after, '1', '     1', 1320.41, '         1', share=share)
+    settled(after, '3', '     1', 581.97, '         2', vat_odn='1', nr='FV 2/01/2027',
+            share=share)
+
+
+def branch2_cash_row(root):
+    append_row(root, 'P0001/KASA_OBR.dbf', przeds='0001', zaklad='2', kontrahent='     1',
+               data_dok=datetime.date(2027, 1, 4), dokument='Fa ', nr_dowodu='FV 9/01/2027',
+               kwota=10.0)
+
+
+def branch2_cash_changed(after):
+    t = table(after, 'P0001/KASA_OBR.dbf')
+    with first(t, lambda r: r.zaklad == '2') as r:
+        r.kwota = 12.0
     t.close()
 
 
@@ -380,9 +446,27 @@ CASES = [
                               cen_zam='cena'), 'prices', ['index']),
     ('crates taken back into a lot whose purchase price is their deposit', None,
      crates_back_into_a_lot_at_their_deposit_price, None, ['index', 'totals', 'movement', 'lots']),
+    ('an invoice owing under its header\'s customer', None, owing_under_its_customer, None,
+     ['index']),
+    ('an invoice owing only under another customer than its header\'s', None,
+     owing_under_another_customer, 'settlements', ['index']),
+    ('a payment left on another customer\'s entry', None, payment_left_behind, 'settlements',
+     ['index']),
+    ('a stale name on an entry holding another invoice\'s amount', None, stale_name,
+     'settlements', ['index']),
+    ('a stale name, no shares kept', None, lambda after: stale_name(after, share=False),
+     'settlements', ['index']),
+    ('a branch-2 record holding a date changed', branch2_cash_row, branch2_cash_changed, 'scope',
+     ['index']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]
+
+# The words a case's line must hold, where the rule alone does not tell the fault.
+WORDING = {
+    'a stale name on an entry holding another invoice\'s amount': 'a stale name:',
+    'a stale name, no shares kept': 'a stale name:',
+}
 
 
 class Served:
@@ -437,7 +521,8 @@ def main():
             if rule is None:
                 ok = p.returncode == 0 and not lines
             else:
-                ok = p.returncode == 1 and rules == {rule}
+                ok = p.returncode == 1 and rules == {rule} and \
+                    all(WORDING.get(name, '') in line for line in lines)
             print('%s: %s%s' % ('ok' if ok else 'FAIL', name,
                                 '' if ok else ' (exit %d)\n%s%s' % (p.returncode, p.stdout,
                                                                     p.stderr)))

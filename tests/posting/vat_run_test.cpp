@@ -3478,3 +3478,120 @@ TEST_F(FkRun, ACollectiveUnitInEuroIsConvertedAtTheRateOfItsLastDocument) {
     EXPECT_EQ(fk_mark(first_rec), 1);
     EXPECT_EQ(fk_mark(last_rec), 1);
 }
+
+// The cash run pays a sale where its settlement stands: on the payer's account when the
+// settlements run put it there, settled there from the start or moved there from the customer's
+// by a second run (the customer's entry then stays at 0.00, not paid below it). The whole gross
+// is paid once, under the payer's entry, and the cash row is the payer's.
+TEST_F(SettleRun, TheCashRunPaysASaleOnThePayersAccountWhereItsSettlementStands) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "settled at the customer, then moved" : "settled at the payer");
+        if (moved) {
+            TearDown();
+            SetUp();
+        }
+        month();
+        for (const char* t : {"PLATNOSC", "KASA_OBR"})
+            if (!db::_test_open(t)) {
+                ASSERT_TRUE(db::_open_set(t, "S"));
+            }
+        delete_all("platnosc");
+        delete_all("kasa_obr");
+        const auto fa = invoices();
+        ASSERT_FALSE(fa.empty());
+        const auto [odn, rec] = *fa.begin();
+        put(rec, "rozrach", Value(false));
+        put(rec, "do_kasy", Value(0));
+        put(rec, "data_plat", Value(make_date(2024, 4, 15)));
+        put(rec, "platnik", Value("    77"));
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        const std::string kontrahent = db::field_text(h, "kontrahent");
+        const std::string nr = db::field_text(h, "nr_dowodu");
+        const double gross = db::field_num(h, "wartosc") + db::field_num(h, "kw_podatku");
+        ASSERT_GT(gross, 0);
+        clear_settlements();
+        auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        if (moved) {
+            set("sp_kontr", Value(1));
+            terminal.key(platform::term::K_CTRL_W);
+            run("Wybo`r numeru dokumentu", odn, 5);
+            ASSERT_TRUE(settled(rec));
+            put(rec, "rozrach", Value(false));
+        }
+        set("sp_kontr", Value(3));
+        terminal.key(platform::term::K_CTRL_W);
+        run("Wybo`r numeru dokumentu", odn, 5);
+        ASSERT_TRUE(settled(rec));
+        run("Wybo`r numeru dokumentu", odn, 3);
+        // What each party's entry has still to pay, and the payments and cash rows by party.
+        std::map<std::string, double> due, paid, cash;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t i = 1; i <= r.table().record_count(); ++i) {
+            r.go_to(i);
+            if (r.table().deleted()) continue;
+            EXPECT_EQ(db::field_text(r, "nr_dowodu").substr(0, nr.size()), nr);
+            due[db::field_text(r, "kontrahent")] += db::field_num(r, "do_zaplaty");
+        }
+        db::WorkArea& p = area("platnosc");
+        for (uint32_t i = 1; i <= p.table().record_count(); ++i) {
+            p.go_to(i);
+            if (!p.table().deleted())
+                paid[db::field_text(p, "kontrahent")] += db::field_num(p, "kwota");
+        }
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t i = 1; i <= k.table().record_count(); ++i) {
+            k.go_to(i);
+            if (!k.table().deleted())
+                cash[db::field_text(k, "kontrahent")] += db::field_num(k, "kwota");
+        }
+        ASSERT_EQ(due.count("    77"), 1u);
+        EXPECT_NEAR(due["    77"], 0.0, 0.005);
+        if (moved) {
+            ASSERT_EQ(due.count(kontrahent), 1u);
+            EXPECT_NEAR(due[kontrahent], 0.0, 0.005);
+        } else {
+            EXPECT_EQ(due.count(kontrahent), 0u);
+        }
+        EXPECT_EQ(paid.size(), 1u);
+        EXPECT_NEAR(paid["    77"], gross, 0.005);
+        EXPECT_EQ(cash.size(), 1u);
+        EXPECT_NEAR(cash["    77"], gross, 0.005);
+        h.go_to(rec);
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1);
+    }
+}
+
+// A collective cash run asks about a document the settlements do not show paid: an invoice
+// settled on its payer's account is found there and not asked about (an answer No to the
+// question would stop the run with nothing received).
+TEST_F(SettleRun, ACollectiveCashRunFindsTheSettlementOnThePayersAccount) {
+    month();
+    if (!db::_test_open("KASA_OBR")) {
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+    }
+    mark_kind("Fa ", {{"rozrach", "1"}});
+    const auto fa = invoices();
+    ASSERT_EQ(fa.size(), 2u);
+    for (auto [odn, rec] : fa) {
+        put(rec, "rozrach", Value(false));
+        put(rec, "do_kasy", Value(0));
+        put(rec, "data_plat", Value(make_date(2024, 4, 15)));
+        put(rec, "platnik", Value("    77"));
+    }
+    clear_settlements();
+    set("sp_kontr", Value(3));
+    auto& terminal = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    terminal.key(platform::term::K_CTRL_W).key(platform::term::K_CTRL_W);
+    run("Wszystkie - pojedynczo", "", 5);
+    platform::term::clear_keyboard();
+    platform::term::push_key(platform::term::K_ENTER);  // day by day
+    for (size_t i = 0; i < fa.size(); ++i) platform::term::push_key('N');
+    run("Wszystkie", "", 3, "", true);
+    db::WorkArea& h = area("naglowek");
+    for (auto [odn, rec] : fa) {
+        h.go_to(rec);
+        EXPECT_TRUE(settled(rec)) << odn;
+        EXPECT_EQ(db::field_num(h, "do_kasy"), 1) << odn;
+    }
+}

@@ -56,7 +56,13 @@ class KillAt {
   public:
     explicit KillAt(int n) : n_(n), seen_(std::make_shared<int>(0)) {}
     void operator()(std::string_view = {}) const {
-        if (++*seen_ == n_) raise(SIGKILL);
+        if (++*seen_ != n_) return;
+        // A point met while the journal's commit is made on its own thread (the save goes on
+        // applying meanwhile, writing nothing before the commit ends): whether the commit's mark
+        // reached its file before the kill would depend on timing. The kill waits for the
+        // commit, so that each point always leaves the same state.
+        while (platform::fileio::commit_in_flight()) ::usleep(1000);
+        raise(SIGKILL);
     }
     // For hooks that answer whether to go on.
     bool go_on(std::string_view p = {}) const {

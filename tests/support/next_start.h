@@ -17,6 +17,7 @@
 #include "fiscal/fiscal.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
@@ -85,6 +86,9 @@ inline void recover_with_tables(bool receipts = false, const std::function<void(
     stock::give_back_when_no_journal(platform::db::przeds_path());
     documents::complete_left_deletions();
     if (receipts) fiscal::finish_interrupted_receipt();
+    // The settlement step of a document whose station died while posting it, as the start
+    // finishes it before naming the document.
+    platform::suite::finish_left_settlements();
 }
 
 }  // namespace zel_test

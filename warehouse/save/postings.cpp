@@ -50,7 +50,8 @@ namespace tk = platform::tk;
 using namespace save_detail;
 
 Value PostingMarks::value() const {
-    return Value::array({Value(lp), Value(rozrach), Value(do_vat), Value(do_fk), Value(do_kasy)});
+    return Value::array({Value(lp), rozrach_taken_back && !rozrach ? Value() : Value(rozrach),
+                         Value(do_vat), Value(do_fk), Value(do_kasy)});
 }
 
 namespace {
@@ -394,11 +395,13 @@ struct Paid {
 // Payments of the settlement just recorded (ROZRACH stands on it), in one or more parts.
 Paid pay(Posting& p) {
     Paid r;
-    db::WorkArea& rz = *db::areas().find("rozrach");
-    const double wart_zapl = db::field_num(rz, "do_zaplaty");
-    // Each payment carries its share of the VAT due; the one that settles the rest takes the
-    // rest of it. What goes on to finance-accounting is the VAT of all the payments made.
-    const double vat_due = L("p_vat") ? db::field_num(rz, "kw_pod_doz") : 0;
+    // What the purchase still owes in its entry (its own share, where another purchase of the
+    // supplier's invoice joined it). Each payment carries its share of the VAT due; the one that
+    // settles the rest takes the rest of it. What goes on to finance-accounting is the VAT of all
+    // the payments made.
+    double vat_of_due = 0;
+    const double wart_zapl = suite::document_due("z", T("_odnosnik"), &vat_of_due);
+    const double vat_due = L("p_vat") ? vat_of_due : 0;
     double vat_paid = 0;
     std::string uw(40, ' ');
     std::string forma = T("_forma_plat");
@@ -436,6 +439,7 @@ Paid pay(Posting& p) {
         pm.uwagi = f.uwagi;
         pm.split = f.split;
         pm.kw_vat = f.kw_vat;
+        pm.odnosnik = T("_odnosnik");
         const platform::Date on = f.data.empty() ? pm.data_dok : f.data;
         pm.marks = [on](suite::PostingUndo& undo, bool cash) {
             sales::mark_payment(undo, on, cash);
@@ -508,9 +512,15 @@ void payment_to_fk(Posting& p, Paid& r) {
 void settlement(Posting& p) {
     const Kind& k = p.kind;
     const double sp_rozr = N("sp_rozr");
-    if (!(L("_wrk_rozrach") && k.magazyn > "2" && k.oper_kier == "z") || sp_rozr == 3 ||
-        (sp_rozr == 2 && !tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"))))
+    if (!(L("_wrk_rozrach") && k.magazyn > "2" && k.oper_kier == "z") || sp_rozr == 3) return;
+    if (sp_rozr == 2 && !tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"))) {
+        // Not passed now: a purchase saved again under another supplier or supplier's document
+        // than its postings stand under is no longer marked as passed (see the sales save).
+        if (L("czy_edycja") && sales::settlement_left_under_other_data(
+                                   "z", T("_dok_obcy"), T("_nr_obcy"), T("_kontrahent")))
+            p.tab_zn.rozrach_taken_back = true;
         return;
+    }
     // The editor opens the settlements table whenever the module is there.
     db::WorkArea* rzp = db::areas().find("rozrach");
     if (!rzp) return;
@@ -594,11 +604,14 @@ void settlement(Posting& p) {
     e.odnosnik = T("_odnosnik");
     e.data_sprz = D("_data_wst");
     e.kw_vat = do_r_podat;
+    // The header's mark of the settlement goes with the entry, in its undo: a kill between them
+    // would leave an entry a statement's settlement run posts a second time.
+    e.marks = [](suite::PostingUndo& undo) { sales::mark_settlement(undo, true); };
     // A document opened again owes once: what it posted before is taken off the entry where it
     // stands, whatever supplier or supplier's document that entry names, in the same write.
     if (!suite::zapis_rozr(e)) return;
     Paid paid;
-    if (db::field_num(rz, "do_zaplaty") != 0 && N("sp_zaplac") == 1 &&
+    if (suite::document_due("z", T("_odnosnik"), nullptr) != 0 && N("sp_zaplac") == 1 &&
         tk::decyzja(false, Value("Czy dokonac` pl`atnos`ci dokumentu ?")))
         paid = pay(p);
     if (N("p_query") > 2)

@@ -11,6 +11,9 @@ namespace warehouse {
 struct PostingMarks {
     double lp = 0;
     bool rozrach = false;
+    // The stored document's settlement mark taken back by this save (its postings stand under
+    // other data and were not passed again): the stored mark is not kept.
+    bool rozrach_taken_back = false;
     double do_vat = 0, do_fk = 0, do_kasy = 0;
     // The array PISZ_ZNACZNIKI takes.
     platform::Value value() const;

@@ -22,6 +22,7 @@
 #include "platform/fs/paths.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 
@@ -644,6 +645,37 @@ void tell_run(const LeftRun& left) {
         line("pozostal`e przes`lij, uruchamiaja`c przesyl` ponownie.");
     }
     tk::kom3(lines, 0, 0, 0);
+}
+
+bool posting_at_living_station(std::string_view odnosnik) {
+    // This station's own note is not opened: closing a descriptor of it would give back the
+    // lock its living save holds.
+    const std::string own = prefix() + std::to_string(fs::station_nr()) + ".INF";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix(), 0) != 0 || !name.ends_with(".INF") || name == own) continue;
+        const int fd = ::open(e.path().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        const bool living = fileio::lock_range(fd, F_WRLCK, 0, 1, false) != 0;
+        ::close(fd);
+        if (!living) continue;
+        bool whole = false;
+        const LeftPostings l = read_note(e.path().string(), whole);
+        if (alltrim(l.odnosnik) == alltrim(odnosnik)) return true;
+    }
+    return false;
+}
+
+void finish_left_settlements() {
+    // A recovery finishes what its own station left: another station's document is finished by
+    // that station's start, or stands as told until it is saved again.
+    const std::string own = std::to_string(fs::station_nr());
+    for (const LeftPostings& left : left_postings(false)) {
+        if (left.station != own) continue;
+        const std::optional<bool> stands = stands_as_noted(left);
+        if (stands && *stands) (void)settle_as_header(left.odnosnik);
+    }
 }
 
 void tell_left_unposted() {

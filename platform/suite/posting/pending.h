@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::suite {
@@ -74,6 +75,16 @@ void dead_saves_cleared();
 // station's save took the reference afterwards) is left alone, and the interrupted document is
 // said not to have been saved.
 void tell_left_unposted();
+// The settlement step of the document this station's postings note (its process gone) names, as
+// its header now stands (settle_as_header), before the operator is told to save it again: where
+// the save's settlement did not reach the disk, the document owes under the data its header
+// names whichever document sharing its entry is saved next. The notes stay for
+// tell_left_unposted.
+void finish_left_settlements();
+// Whether another station that lives is saving the document now: its postings note (locked
+// while it lives) names the reference. Such a document's settlement step is still to come and
+// is that station's.
+bool posting_at_living_station(std::string_view odnosnik);
 
 // A deletion of a document noted in the station's own file of the enterprise's folder
 // (ZELUSUN<enterprise><branch>_<station>.INF, locked while its station lives) from before its

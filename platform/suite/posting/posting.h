@@ -100,8 +100,9 @@ struct Settlement {
     // under the entry's undo before it commits: it reaches the disk with the entry, forced with
     // it, and an entry undone takes it back with it. Empty: none.
     std::function<void(PostingUndo& undo)> marks;
-    // The document's postings under other data are left standing (its operator keeps them):
-    // only the new amount is added, and is the document's share from now on.
+    // The document's postings under other data are left standing (its operator keeps them),
+    // each still the document's share of its entry, so that a later save that takes them off
+    // finds them; the new amount is added, and is the document's share there.
     bool keep_old = false;
 };
 // ZAPIS_ROZR(22 args): records the settlement. A new receivable of a document (odnosnik given)
@@ -109,7 +110,10 @@ struct Settlement {
 // taken off the entry where it stands (whatever its customer, kind and number now, unless
 // keep_old and the entry is under other data), and the new amount is added to the entry of the
 // side, kind, number and customer given, joined to one there (sposob 1) or in a new entry with
-// the branch's next settlement reference (sposob 0); the payments stay. The document's share
+// the branch's next settlement reference (sposob 0); the payments naming the document go with
+// its amount from an entry it leaves to that entry, which owes less by them. An entry the
+// document leaves no longer names it (another document holding a share there takes it, else
+// none does, and a document joining it later takes it as its own). The document's share
 // of that entry (its amount and VAT) is kept in the program's own table ROZR_DOK, which the
 // suite's modules do not read, so that an entry two documents joined gives each back its own.
 // An entry without a document is joined or made as given. A cancelling entry (nowy false) takes
@@ -135,14 +139,58 @@ enum class Withdrawal {
 bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,
                          const std::function<void(PostingUndo& undo)>& marks = {},
                          std::vector<std::string>* removed = nullptr);
+// The payments naming the document odnosnik (a deletion's, once its entries are settled):
+// deleted, each entry they stand on given back what they paid and the VAT they carried, or (not
+// remove) kept without naming it; under one undo. True when done (also when it had none).
+bool withdraw_payments(std::string_view odnosnik, bool remove);
 // Whether the document's postings to settlements on the side stand, with an amount, in an
 // entry of other kind, number or customer than those given: a save that changed them (or was
 // cut short before its settlement step ran) would leave them owing twice.
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
                              std::string_view odnosnik);
+// The settlement step of a document whose save stood and whose postings were cut short (a loss
+// of power between its journal's commit and its settlement's): each of its shares standing in
+// an entry of other data than its header now names (supplier's number, customer or payer) moved,
+// amount and VAT as posted, to the entry of its header's data, joined there or made anew, under
+// one undo. Nothing when it stands there already, is not marked as passed, or ROZRACH is not in
+// the folder. False (said) when a lock, a damaged share or the write refused it.
+bool settle_as_header(std::string_view odnosnik);
 // Whether the document has anything in settlements: an entry naming it, or its share in one.
 bool in_settlements(std::string_view odnosnik);
+// What a document's header says it posted to settlements, for the check of its shares: whether
+// it is marked as passed, its gross in złoty (none for a currency document: its entry is kept
+// in the currency) and the side, kind, number and customer its entry may stand under.
+struct HeaderPosting {
+    bool posted = false;
+    std::optional<double> gross;
+    struct Key {
+        std::string oper_kier, dokument, nr_dowodu, kontrahent;
+    };
+    std::vector<Key> keys;
+};
+// A share of the document that cannot be trusted: the settlement reference it is in and why.
+struct ShareFault {
+    std::string entry, why;
+};
+// The document's shares checked before they are trusted (only read): each names an entry that
+// stands and holds at least the share, one share per entry, their sum of the header's sign and
+// no more than its gross, and a document marked as passed whose entry stands under its data has
+// its share. None when they hold (or the settlements are not open here).
+std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPosting& header);
+// The message of such a fault: the document as the operator knows it and the entry.
+void tell_shares_fault(const std::string& document, const ShareFault& fault);
+
+// The entry where the document's posting on side oper_kier stands now (its share's entry, or
+// one naming it that holds its amount), wherever a run or a save put it: its side, kind, number
+// and customer (the payer's, for a sale settled on the payer's account) and what is still to pay
+// there. None when the document has nothing there.
+struct StandingEntry {
+    std::string oper_kier, dokument, nr_dowodu, kontrahent;
+    double do_zaplaty = 0;
+};
+std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
+                                               std::string_view odnosnik);
 
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module
@@ -159,6 +207,9 @@ struct Payment {
     bool zapytaj = false;    // 16 asked before the payment goes to the cash module
     bool split = false;      // 17 split payment
     double kw_vat = 0;       // 18
+    // The reference of the document paid (a save's own payment), which the payment names, so
+    // that it goes with that document's share; empty: the payment names the entry's document.
+    std::string odnosnik;
     // The paid document's own marks of the payment (its header's payment date, and its mark of
     // a payment passed to the cash module when `cash`), written by the caller under the
     // payment's undo before it commits: they reach the disk with the payment, forced with it,
@@ -171,6 +222,11 @@ struct Payment {
 // (a document's save; a statement asked once for all its documents). The cash module's table
 // is taken for the payment when the caller has not opened it. True when recorded.
 bool zaplac(const Payment& p, bool* kasa = nullptr);
+// What the document odnosnik (on side kier) still owes in the settlement entry ROZRACH stands
+// on: its share there less the payments naming it, no more than the entry still awaits, and the
+// VAT of that (into *vat_due); an entry without its share, or of negative amounts, owes as it
+// stands. Two documents joined in one entry are each offered their own.
+double document_due(std::string_view kier, std::string_view odnosnik, double* vat_due);
 // ZAPLAC asked, without recording anything, whether a document is paid: true when the amount
 // p.kwota settles what its settlement still awaits, or when settlements are not open here;
 // false when the document has no settlement or more is still owed.

@@ -7,6 +7,7 @@
 // stands. Every write holds the file locks of the tables it writes and goes under one
 // PostingUndo.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/posting/ledger_write.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/schema.h"
@@ -330,6 +332,31 @@ std::vector<uint32_t> share_records(db::WorkArea* d, std::string_view kier,
     return found;
 }
 
+// The entries of the settlements table naming the document (vat_odn), live ones unless
+// `deleted`: by the table's order of that key, or record by record in a table of an older
+// layout without it.
+std::vector<uint32_t> entries_naming(db::WorkArea& r, std::string_view odnosnik,
+                                     bool deleted = false) {
+    std::vector<uint32_t> found;
+    db::KeepArea keep(&r, db::KeepArea::kOrderRecord);
+    const std::string key = branch_key() + document_ref(odnosnik);
+    auto naming = [&r, &key] {
+        return db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
+                   db::field_text(r, "vat_odn") ==
+               key;
+    };
+    if (const int by_doc = order_keyed(r, "przeds + zaklad + vat_odn")) {
+        r.set_order(by_doc);
+        for (r.seek(Value(key)); !r.eof() && naming(); r.skip(1))
+            if (deleted || !r.table().deleted()) found.push_back(r.recno());
+        return found;
+    }
+    r.set_order(0);
+    for (r.go_top(); !r.eof(); r.skip(1))
+        if ((deleted || !r.table().deleted()) && naming()) found.push_back(r.recno());
+    return found;
+}
+
 // What the document posted and where it stands now: its shares, or (none kept) every entry of
 // its reference on the side that holds an amount.
 std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
@@ -347,14 +374,9 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         }
         return posted;
     }
-    r.set_order(10);
-    const std::string key = branch_key() + document_ref(odnosnik);
-    for (r.seek(Value(key)); !r.eof() && db::field_text(r, "przeds") + db::field_text(r, "zaklad") +
-                                                 db::field_text(r, "vat_odn") ==
-                                             key;
-         r.skip(1)) {
-        if (r.table().deleted() || (!kier.empty() && db::field_text(r, "oper_kier") != kier))
-            continue;
+    for (uint32_t rec : entries_naming(r, odnosnik)) {
+        r.go_to(rec);
+        if (!kier.empty() && db::field_text(r, "oper_kier") != kier) continue;
         if (db::field_num(r, "wartosc") == 0 && entry_vat(r) == 0) continue;
         // The shares other documents posted there since are theirs.
         Posted p{r.recno(), 0, db::field_num(r, "wartosc"), entry_vat(r)};
@@ -376,6 +398,58 @@ std::vector<Posted> posted_of(db::WorkArea& r, db::WorkArea* d, std::string_view
         posted.push_back(p);
     }
     return posted;
+}
+
+// What is wrong with the document's shares, "" when they can be trusted: each names an entry
+// that stands and holds at least the share (of the entry's sign), and the document has one
+// share in an entry. ROZR_DOK is the program's own beside the suite's ROZRACH: another program
+// packing or editing ROZRACH, a lost row or a cut file leaves shares no entry answers. `entry`
+// gets the settlement reference the fault is in.
+std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
+                        std::string_view odnosnik, std::string& entry) {
+    if (!d) return "";
+    db::KeepArea keep_r(&r, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+    std::vector<std::string> seen;
+    for (uint32_t rec : share_records(d, kier, odnosnik)) {
+        d->go_to(rec);
+        entry = db::field_text(*d, "rozr_odn");
+        const double share = e_round(db::field_num(*d, "wartosc"), 2);
+        if (alltrim(entry).empty() || !seek_entry(r, entry)) return "brak jego rozrachunku";
+        if (std::find(seen.begin(), seen.end(), entry) != seen.end())
+            return "udzial` zapisany wie`cej niz` raz";
+        seen.push_back(entry);
+        // What the entry holds beyond the other documents' shares (a return or correction joined
+        // to an invoice's entry holds a share of the other sign) is this document's at most.
+        double held = db::field_num(r, "wartosc");
+        {
+            db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+            d->set_order(2);
+            const std::string key = branch_key() + entry;
+            for (d->seek(Value(key));
+                 !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                                      db::field_text(*d, "rozr_odn") ==
+                                  key;
+                 d->skip(1))
+                if (!d->table().deleted() &&
+                    db::field_text(*d, "odnosnik") != document_ref(odnosnik))
+                    held -= db::field_num(*d, "wartosc");
+        }
+        held = e_round(held, 2);
+        if ((share > 0 && share > held + 0.005) || (share < 0 && share < held - 0.005))
+            return "rozrachunek nie zawiera kwoty udzial`u " + alltrim(str(share, 15, 2));
+    }
+    return "";
+}
+
+// The refusal of a settlement write whose document's shares cannot be trusted: which document
+// and which entry, nothing written.
+void shares_refused(std::string_view odnosnik, const std::string& entry, const std::string& why) {
+    tk::kom3(Value::array({Value("Nie zapisano rozrachunku !"),
+                           Value("Udzial` dokumentu (odnos`nik " + alltrim(odnosnik) +
+                                 ") w rozrachunku " + alltrim(entry) + " jest bl`e`dny:"),
+                           Value(why)}),
+             0, 0, 3);
 }
 
 // The amounts added to the entry r stands on (negative: taken off), under the undo.
@@ -445,16 +519,312 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
     return "";
 }
 
+// Whether the name on the entry r stands on is left over: the document it names holds shares,
+// none of them in this entry (its share left it under a version that kept the name). An entry
+// of a document posted before shares were kept is its own.
+bool stale_name(db::WorkArea& d, db::WorkArea& r, const std::string& name) {
+    const std::vector<uint32_t> recs = share_records(&d, db::field_text(r, "oper_kier"), name);
+    if (recs.empty()) return false;
+    db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
+    const std::string rozr_odn = db::field_text(r, "rozr_odn");
+    for (uint32_t rec : recs) {
+        d.go_to(rec);
+        if (db::field_text(d, "rozr_odn") == rozr_odn) return false;
+    }
+    return true;
+}
+
+// The side, kind, number and customer of a settlement entry.
+struct EntryData {
+    std::string kier, dokument, nr_dowodu, kontrahent;
+    std::string key() const { return settlement_key(kier, dokument, nr_dowodu, kontrahent); }
+};
+
+EntryData data_of(db::WorkArea& r) {
+    return {db::field_text(r, "oper_kier"), db::field_text(r, "dokument"),
+            db::field_text(r, "nr_dowodu"), db::field_text(r, "kontrahent")};
+}
+
+// The payments table for one settlement write, file-locked only once a payment is to change,
+// given back as it was found after the write's undo (made before it).
+class PaymentsHeld {
+  public:
+    PaymentsHeld() : pl_(db::areas().find("platnosc")) {}
+    PaymentsHeld(const PaymentsHeld&) = delete;
+    PaymentsHeld& operator=(const PaymentsHeld&) = delete;
+    db::WorkArea* table() const { return pl_; }
+    // The live payments on the entry rozr_odn; only those naming the document ref when given.
+    std::vector<uint32_t> of(const std::string& rozr_odn, const std::string* ref) const {
+        std::vector<uint32_t> recs;
+        if (!pl_) return recs;
+        const std::string key = branch_key() + rozr_odn;
+        db::KeepArea keep(pl_, db::KeepArea::kOrderRecord);
+        pl_->set_order(1);
+        for (pl_->seek(Value(key));
+             !pl_->eof() && db::field_text(*pl_, "przeds") + db::field_text(*pl_, "zaklad") +
+                                    db::field_text(*pl_, "rozr_odn") ==
+                                key;
+             pl_->skip(1))
+            if (!pl_->table().deleted() && (!ref || db::field_text(*pl_, "vat_odn") == *ref))
+                recs.push_back(pl_->recno());
+        return recs;
+    }
+    void hold() {
+        if (lock_) return;
+        lock_.emplace(pl_, "platnosc");
+        keep_.emplace(pl_, db::KeepArea::kOrderRecord);
+        if (!lock_->ok()) throw std::runtime_error("PLATNOSC");
+    }
+
+  private:
+    db::WorkArea* pl_;
+    std::optional<TableHeld> lock_;
+    std::optional<db::KeepArea> keep_;
+};
+
+// The payments naming a document that go with its share from one entry to another.
+struct Carried {
+    std::vector<uint32_t> recs;
+    double sum = 0, vat = 0;
+};
+
+// The payments naming the document ref taken off the entry r stands on, to go with its share
+// (amount share, VAT share_vat) to another entry: the entry is given back what they paid and
+// the VAT they carried (the share's, in the part they paid of it). Under the undo.
+void payments_leave(db::WorkArea& r, PaymentsHeld& pl, PostingUndo& undo, const std::string& ref,
+                    double share, double share_vat, Carried& c) {
+    const std::vector<uint32_t> recs = pl.of(db::field_text(r, "rozr_odn"), &ref);
+    if (recs.empty()) return;
+    pl.hold();
+    double sum = 0;
+    for (uint32_t rec : recs) {
+        pl.table()->go_to(rec);
+        sum += db::field_num(*pl.table(), "kwota");
+    }
+    sum = e_round(sum, 2);
+    const double vat = payment_vat_share(share_vat, share, 0, 0, sum);
+    undo.before_change(r);
+    db::put_field(r, "do_zaplaty", Value(e_round(db::field_num(r, "do_zaplaty") + sum, 2), 15, 2));
+    db::put_field(r, "kw_pod_doz", Value(e_round(db::field_num(r, "kw_pod_doz") + vat, 2), 15, 2));
+    r.table().flush_record();
+    c.recs.insert(c.recs.end(), recs.begin(), recs.end());
+    c.sum = e_round(c.sum + sum, 2);
+    c.vat = e_round(c.vat + vat, 2);
+}
+
+// The payments carried made the entry r stands on's (of the data `at`), which owes less by what
+// they paid. Under the undo.
+void payments_arrive(db::WorkArea& r, PaymentsHeld& pl, PostingUndo& undo, const Carried& c,
+                     const EntryData& at) {
+    if (c.recs.empty()) return;
+    const std::string rozr_odn = db::field_text(r, "rozr_odn");
+    db::WorkArea& p = *pl.table();
+    for (uint32_t rec : c.recs) {
+        p.go_to(rec);
+        undo.before_change(p);
+        db::put_field(p, "rozr_odn", Value(rozr_odn));
+        db::put_field(p, "oper_kier", Value(at.kier));
+        db::put_field(p, "kontrahent", Value(at.kontrahent));
+        db::put_field(p, "dokument", Value(at.dokument));
+        db::put_field(p, "nr_dowodu", Value(at.nr_dowodu));
+        p.table().flush_record();
+    }
+    undo.before_change(r);
+    db::put_field(r, "do_zaplaty",
+                  Value(e_round(db::field_num(r, "do_zaplaty") - c.sum, 2), 15, 2));
+    db::put_field(r, "kw_pod_doz",
+                  Value(e_round(db::field_num(r, "kw_pod_doz") - c.vat, 2), 15, 2));
+    r.table().flush_record();
+}
+
+// The payments on the entry rozr_odn naming the document ref renamed to the document `to`, or
+// (none) all of the entry's payments deleted. Under the undo.
+void payments_pass(PaymentsHeld& pl, PostingUndo& undo, const std::string& rozr_odn,
+                   const std::string& ref, const std::string* to) {
+    const std::vector<uint32_t> recs = pl.of(rozr_odn, to ? &ref : nullptr);
+    if (recs.empty()) return;
+    pl.hold();
+    db::WorkArea& p = *pl.table();
+    for (uint32_t rec : recs) {
+        p.go_to(rec);
+        undo.before_change(p);
+        if (to)
+            db::put_field(p, "vat_odn", Value(*to));
+        else
+            p.delete_record();
+        p.table().flush_record();
+    }
+}
+
+// The entry r stands on, which named the document ref whose share leaves it, passed to another
+// document holding a share of it (with the payments naming ref, when pass_payments: those not
+// going with the share), or naming none, so that a document joining it later takes it as its
+// own. Under the undo.
+void name_leaves(db::WorkArea& r, db::WorkArea* d, PaymentsHeld& pl, PostingUndo& undo,
+                 const std::string& ref, bool pass_payments) {
+    const std::string rozr_odn = db::field_text(r, "rozr_odn");
+    const std::string holder = d ? other_holder(*d, rozr_odn, ref) : std::string();
+    undo.before_change(r);
+    db::put_field(r, "vat_odn", Value(holder.empty() ? std::string(ref.size(), ' ') : holder));
+    r.table().flush_record();
+    if (pass_payments && !holder.empty()) payments_pass(pl, undo, rozr_odn, ref, &holder);
+}
+
+// The document ref joining the entry r stands on takes it as its own when it names none, or
+// names a document holding no share of it (a name left by an older version). Under the undo.
+void name_joins(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo, const std::string& ref) {
+    const std::string name = db::field_text(r, "vat_odn");
+    if (!alltrim(name).empty() && (name == ref || !stale_name(d, r, name))) return;
+    undo.before_change(r);
+    db::put_field(r, "vat_odn", Value(ref));
+    r.table().flush_record();
+}
+
+// The entry the header of the document ref says its settlement stands under, none when it
+// cannot tell (no header here, not marked as passed): a purchase's under
+// its supplier's document, a sale's under its own kind and number, of its customer or of its
+// payer. `now`, the entry its share stands in, is the header's where the header allows it (a
+// sale on its customer's or its payer's account); else a sale with a payer goes to the payer
+// unless the setting sends every settlement to the customer.
+std::optional<EntryData> header_entry(std::string_view ref, const EntryData& now) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n || !db::has_field(*n, "rozrach")) return std::nullopt;
+    db::KeepArea keep_n(n, db::KeepArea::kOrderRecord);
+    n->set_order(3);
+    if (!n->seek(Value(branch_key() + document_ref(ref))) || !live(*n) ||
+        !db::field_value(*n, "rozrach").as_log(false))
+        return std::nullopt;
+    auto text = [n](const char* f) {
+        return db::has_field(*n, f) ? db::field_text(*n, f) : std::string();
+    };
+    // The side is the one the document was posted on: a purchase's under its supplier's.
+    if (now.kier == "z")
+        return EntryData{"z", text("dok_obcego"), text("nr_obcego"), text("kontrahent")};
+    if (now.kier != "s") return std::nullopt;
+    const EntryData own{"s", text("dokument"), text("nr_dowodu"), text("kontrahent")};
+    const bool payer = val(text("platnik")) != 0;
+    const EntryData at_payer{"s", own.dokument, own.nr_dowodu, text("platnik")};
+    if (now.key() == own.key() || (payer && now.key() == at_payer.key())) return now;
+    return payer && memvar::num("sp_kontr") != 1 ? at_payer : own;
+}
+
+// Whether the share record `share` of the document ref stays where it stands though its header
+// names the entry `want`: an entry the operator kept under the document's old data ("Nie" to
+// removing it), seen by the document holding a share in the entry its header names, or a newer
+// share elsewhere (the one its last save wrote).
+bool kept_share(db::WorkArea& r, db::WorkArea& d, uint32_t share, const std::string& kier,
+                const std::string& ref, const EntryData& want) {
+    db::KeepArea keep_r(&r, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
+    for (uint32_t rec : share_records(&d, kier, ref)) {
+        if (rec == share) continue;
+        if (rec > share) return true;
+        d.go_to(rec);
+        if (seek_entry(r, db::field_text(d, "rozr_odn")) && data_of(r).key() == want.key())
+            return true;
+    }
+    return false;
+}
+
+// The shares other documents hold in the entries a settlement write touched (`touched`, by
+// reference; the document's own when `own`), moved, amount and VAT as posted, to the entry their
+// headers name where that is another, with the payments naming their documents: a save of one
+// of them whose settlement step was lost (a loss of power between its journal's commit and its
+// settlement's) stands under its new data from then on, whichever document sharing the entry is
+// saved next. The names follow as a save's do (name_leaves, name_joins). An entry the operator
+// kept stays (kept_share). Under the write's undo.
+void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingUndo& undo,
+                    const std::vector<std::string>& touched, const std::string& ref,
+                    bool own = false) {
+    for (const std::string& rozr_odn : touched) {
+        std::vector<uint32_t> others;
+        {
+            db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
+            d.set_order(2);
+            const std::string key = branch_key() + rozr_odn;
+            for (d.seek(Value(key));
+                 !d.eof() && db::field_text(d, "przeds") + db::field_text(d, "zaklad") +
+                                     db::field_text(d, "rozr_odn") ==
+                                 key;
+                 d.skip(1))
+                if (!d.table().deleted() && (db::field_text(d, "odnosnik") == ref) == own)
+                    others.push_back(d.recno());
+        }
+        for (uint32_t share : others) {
+            if (!seek_entry(r, rozr_odn)) break;
+            d.go_to(share);
+            const std::string holder = db::field_text(d, "odnosnik");
+            // A document another living station is saving is that station's: its settlement
+            // step is still to come, with the data its operator gives it.
+            if (!own && posting_at_living_station(holder)) continue;
+            const EntryData now = data_of(r);
+            const std::optional<EntryData> want = header_entry(holder, now);
+            if (!want || want->key() == now.key()) continue;
+            if (kept_share(r, d, share, now.kier, holder, *want)) continue;
+            seek_entry(r, rozr_odn);
+            d.go_to(share);
+            const double w = db::field_num(d, "wartosc"), v = db::field_num(d, "kw_podatku");
+            // The new entry, if one is made, is like the one the share leaves.
+            Settlement s;
+            s.oper_kier = want->kier;
+            s.dokument = want->dokument;
+            s.nr_dowodu = want->nr_dowodu;
+            s.kontrahent = want->kontrahent;
+            auto date = [&r](const char* f) {
+                const Value x = db::has_field(r, f) ? db::field_value(r, f) : Value();
+                return x.is_date() ? x.date() : Date{};
+            };
+            auto text = [&r](const char* f) {
+                return db::has_field(r, f) ? db::field_text(r, f) : std::string();
+            };
+            s.data_dok = date("data_dok");
+            s.data_plat = date("data_plat");
+            s.data_wpl = date("data_wpl");
+            s.data_sprz = date("data_sprz");
+            s.forma_plat = text("forma_plat");
+            s.uwagi = text("uwagi");
+            s.waluta = text("waluta");
+            s.dok_obcy = text("dok_zewn");
+            s.nr_obcy = text("nr_zewn");
+            s.wartosc = w;
+            s.kw_vat = v;
+            s.odnosnik = holder;
+            add_to_entry(r, undo, -w, -v);
+            Carried carried;
+            payments_leave(r, pl, undo, holder, w, v, carried);
+            if (db::field_text(r, "vat_odn") == holder) name_leaves(r, &d, pl, undo, holder, false);
+            r.set_order(1);
+            if (r.seek(Value(want->key())) && live(r)) {
+                add_to_entry(r, undo, w, v);
+                name_joins(r, d, undo, holder);
+            } else {
+                new_entry(r, undo, s);
+                r.table().flush_record();
+            }
+            payments_arrive(r, pl, undo, carried, *want);
+            const std::string to = db::field_text(r, "rozr_odn");
+            d.go_to(share);
+            undo.before_change(d);
+            db::put_field(d, "rozr_odn", Value(to));
+            d.table().flush_record();
+        }
+    }
+}
+
 // The settlement rule of a document, in one undo under the settlements' locks: every posting
 // the stored document made is taken off the entry where it stands (its own amount, whatever
 // that entry's customer, kind and number are now; one the operator keeps, under data other than
-// the new, stays), then `add` (when given) is added to the entry of its data, joined to one
-// there or made anew, and becomes the document's share. Without `add`, how says what becomes of
-// the entries: take_off leaves them without the document's amount; remove deletes those that
-// were the document's alone, with their payments (their references into removed), and takes its
-// share off those another document shares or names; unlink leaves the amounts and blanks the
-// document's reference in the entries. An entry another document shares passes to it, with the
-// payments naming this document, once this one's share leaves it.
+// the new, stays the document's share there), then `add` (when given) is added to the entry of
+// its data, joined to one there or made anew, and becomes the document's share; the payments
+// naming the document go with its share from an entry it leaves to that entry. Without `add`,
+// how says what becomes of the entries: take_off leaves them without the document's amount;
+// remove deletes those that were the document's alone, with their payments (their references
+// into removed), and takes its share off those another document shares or names; unlink leaves
+// the amounts and blanks the document's reference in the entries. An entry the document's share
+// leaves no longer names it: one another document shares passes to that document (a share taken
+// off passes it the payments naming this one; a deletion leaves them to the deletion's payments
+// step, which deletes them and gives the entry back what they paid, or keeps them unnamed), any
+// other names none, so that a document joining it later takes it as its own.
 bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
             Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
@@ -483,93 +853,93 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
         if (!dlock->ok()) return false;
     }
     const std::string ref = document_ref(odnosnik);
+    // A share is checked before it is trusted: one no entry answers is refused, nothing written.
+    {
+        std::string entry;
+        const std::string why = share_fault(*r, d, kier, ref, entry);
+        if (!why.empty()) {
+            shares_refused(ref, entry, why);
+            return false;
+        }
+    }
     db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
     std::optional<db::KeepArea> keep_d;
     if (d) keep_d.emplace(d, db::KeepArea::kOrderRecord);
     // The payments of an entry follow it, in the same undo: those naming the document passed on
-    // with an entry another document keeps, all of them deleted with an entry deleted. The
-    // payments table is held only when one is to change.
-    db::WorkArea* pl = db::areas().find("platnosc");
-    std::optional<TableHeld> plock;
-    std::optional<db::KeepArea> keep_p;
+    // with an entry another document keeps, or moved with the document's share to the entry of
+    // its new data, all of them deleted with an entry deleted. The payments table is held only
+    // when one is to change.
+    PaymentsHeld pl;
     try {
         PostingUndo undo;
-        auto payments_follow = [&](const std::string& rozr_odn, const std::string* to) {
-            if (!pl) return;
-            const std::string key = branch_key() + rozr_odn;
-            std::vector<uint32_t> recs;
-            {
-                db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
-                pl->set_order(1);
-                for (pl->seek(Value(key));
-                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
-                                           db::field_text(*pl, "rozr_odn") ==
-                                       key;
-                     pl->skip(1))
-                    if (!pl->table().deleted() && (!to || db::field_text(*pl, "vat_odn") == ref))
-                        recs.push_back(pl->recno());
-            }
-            if (recs.empty()) return;
-            if (!plock) {
-                keep_p.emplace(pl, db::KeepArea::kOrderRecord);
-                plock.emplace(pl, "platnosc");
-                if (!plock->ok()) throw std::runtime_error("PLATNOSC");
-            }
-            for (uint32_t rec : recs) {
-                pl->go_to(rec);
-                undo.before_change(*pl);
-                if (to)
-                    db::put_field(*pl, "vat_odn", Value(*to));
-                else
-                    pl->delete_record();
-                pl->table().flush_record();
-            }
-        };
+        // The payments naming the document that go with its share to the entry of its new data.
+        Carried moving;
         const std::vector<Posted> posted = posted_of(*r, d, kier, ref);
+        // The entries this write touches, by reference: where the document stood, and the one
+        // it joins.
+        std::vector<std::string> touched;
+        for (const Posted& p : posted)
+            if (p.entry) {
+                r->go_to(p.entry);
+                touched.push_back(db::field_text(*r, "rozr_odn"));
+            }
         const std::string target =
             add ? settlement_key(add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent)
                 : std::string();
         for (const Posted& p : posted) {
+            bool kept = false;
             if (p.entry) {
                 r->go_to(p.entry);
                 const bool there = add && entry_key(*r) == target;
+                // An entry under other data the operator keeps stays as it is, the document's
+                // share there with it: a later save that takes it off finds it.
+                kept = add && !there && keep_old;
                 const bool shared =
                     d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty();
+                const bool named = db::field_text(*r, "vat_odn") == ref;
+                // An entry holding more than the document's share (what a deleted document owed
+                // there, kept by its deletion) is not the document's alone.
+                const bool holds_more =
+                    !add && p.share &&
+                    std::fabs(e_round(db::field_num(*r, "wartosc") - p.wartosc, 2)) > 0.005;
                 if (add) {
-                    if (there || !keep_old) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                    if (!kept) add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
+                    // The document's payments go with its share, from an entry kept too.
+                    if (!there) payments_leave(*r, pl, undo, ref, p.wartosc, p.kw_vat, moving);
                 } else if (how == Withdrawal::take_off ||
-                           (how == Withdrawal::remove &&
-                            (shared || db::field_text(*r, "vat_odn") != ref))) {
+                           (how == Withdrawal::remove && (shared || !named || holds_more))) {
                     // An entry deleted below (the document's alone) takes its amount with it;
                     // one another document shares or names stays without it.
                     add_to_entry(*r, undo, -p.wartosc, -p.kw_vat);
                 }
-                // An entry another document shares is that document's once this one's share
-                // leaves it (moved to other data, taken off or deleted): it no longer goes
-                // with this document.
-                if (shared && !there && db::field_text(*r, "vat_odn") == ref) {
-                    const std::string holder =
-                        other_holder(*d, db::field_text(*r, "rozr_odn"), ref);
-                    undo.before_change(*r);
-                    db::put_field(*r, "vat_odn", Value(holder));
-                    r->table().flush_record();
-                    payments_follow(db::field_text(*r, "rozr_odn"), &holder);
-                }
+                // The entry the share leaves (moved to other data, taken off, or deleted from an
+                // entry another document shares) no longer goes with this document. One that
+                // was the document's alone, deleted or unlinked, is settled below.
+                if (!kept && !there && named &&
+                    (shared || add || how == Withdrawal::take_off ||
+                     (holds_more && how == Withdrawal::remove)))
+                    name_leaves(*r, d, pl, undo, ref, !add && how == Withdrawal::take_off);
             }
-            if (p.share) {
+            if (p.share && !kept) {
                 d->go_to(p.share);
                 drop_share(*d, undo);
             }
         }
         if (!add && how != Withdrawal::take_off) {
-            // The entries naming the document (each its own alone now): deleted or unlinked.
-            r->set_order(10);
-            const std::string key = branch_key() + ref;
-            while (r->seek(Value(key)) && live(*r)) {
+            // The entries naming the document (each its own alone now, unless a share of another
+            // document stands in one a stale name gave it: that one passes to that document):
+            // deleted or unlinked.
+            for (uint32_t rec : entries_naming(*r, ref)) {
+                r->go_to(rec);
+                if (!live(*r)) continue;
+                if (d && !other_holder(*d, db::field_text(*r, "rozr_odn"), ref).empty()) {
+                    name_leaves(*r, d, pl, undo, ref, false);
+                    continue;
+                }
                 undo.before_change(*r);
                 if (how == Withdrawal::remove) {
                     if (removed) removed->push_back(db::field_text(*r, "rozr_odn"));
-                    payments_follow(db::field_text(*r, "rozr_odn"), nullptr);
+                    payments_pass(pl, undo, db::field_text(*r, "rozr_odn"), ref, nullptr);
                     r->delete_record();
                 } else {
                     db::put_field(*r, "vat_odn", Value(std::string(6, ' ')));
@@ -583,10 +953,7 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             joined = r->seek(Value(target)) && live(*r);
             if (joined) {
                 add_to_entry(*r, undo, add->wartosc, add->kw_vat);
-                if (alltrim(db::field_text(*r, "vat_odn")).empty()) {
-                    db::put_field(*r, "vat_odn", Value(ref));
-                    r->table().flush_record();
-                }
+                name_joins(*r, *d, undo, ref);
                 // The document's entry alone names the external document it names now (a
                 // correction saved again naming another corrected document), as a new one
                 // would; an entry another document shares keeps what it names.
@@ -608,6 +975,9 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
                 new_entry(*r, undo, *add);
             }
             const std::string rozr_odn = db::field_text(*r, "rozr_odn");
+            // The payments that went with the share: now the new entry's.
+            payments_arrive(*r, pl, undo, moving,
+                            {add->oper_kier, add->dokument, add->nr_dowodu, add->kontrahent});
             db::NewRecord n(d->table());
             put_branch(n);
             n.put("odnosnik", Value(ref));
@@ -617,6 +987,12 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             n.put("kw_podatku", Value(e_round(add->kw_vat, 2), 15, 2));
             append_under(*d, undo, n);
             d->table().flush_record();
+        }
+        if (add) touched.push_back(db::field_text(*r, "rozr_odn"));
+        if (d) {
+            const uint32_t mine = r->recno();
+            follow_headers(*r, *d, pl, undo, touched, ref);
+            r->go_to(mine);
         }
         // The settlements table ends on the document's entry, as the caller reads it.
         const uint32_t standing = r->recno();
@@ -656,11 +1032,159 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
                   sposob);
 }
 
+bool settle_as_header(std::string_view odnosnik) {
+    if (alltrim(odnosnik).empty()) return true;
+    const int selected = db::areas().current_area();
+    struct Back {
+        int s;
+        bool opened = false, payments = false;
+        ~Back() {
+            if (payments) db::_close_set("PLATNOSC");
+            if (opened) db::_close_set("ROZRACH");
+            db::areas().select_area(s);
+        }
+    } back{selected};
+    if (!db::areas().find("rozrach")) {
+        if (db::find_file_nocase(db::table_folder("ROZRACH"), "ROZRACH.dbf").empty()) return true;
+        back.opened = db::_open_set("ROZRACH", "S");
+        if (!back.opened) return false;
+    }
+    // The payments naming a document go with its share.
+    if (!db::areas().find("platnosc") &&
+        !db::find_file_nocase(db::table_folder("PLATNOSC"), "PLATNOSC.dbf").empty()) {
+        back.payments = db::_open_set("PLATNOSC", "S");
+        if (!back.payments) return false;
+    }
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) return false;
+    TableHeld rlock(r, "rozrach");
+    if (!rlock.ok()) return false;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    if (!d) return true;
+    TableHeld dlock(d, kShares);
+    if (!dlock.ok()) return false;
+    const std::string ref = document_ref(odnosnik);
+    std::string entry;
+    const std::string why = share_fault(*r, d, "", ref, entry);
+    if (!why.empty()) {
+        shares_refused(ref, entry, why);
+        return false;
+    }
+    db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+    std::vector<std::string> at;
+    for (uint32_t rec : share_records(d, "", ref)) {
+        d->go_to(rec);
+        at.push_back(db::field_text(*d, "rozr_odn"));
+    }
+    if (at.empty()) return true;
+    PaymentsHeld pl;
+    try {
+        PostingUndo undo;
+        follow_headers(*r, *d, pl, undo, at, ref, true);
+        posting_point("settlement:record");
+        undo.commit();
+    } catch (const std::exception& ex) {
+        not_recorded(ex);
+        return false;
+    }
+    return true;
+}
+
 bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, Withdrawal how,
                          const std::function<void(PostingUndo&)>& marks,
                          std::vector<std::string>* removed) {
     if (alltrim(odnosnik).empty()) return true;
     return settle(nullptr, oper_kier, odnosnik, false, how, marks, removed, nullptr);
+}
+
+bool withdraw_payments(std::string_view odnosnik, bool remove) {
+    if (alltrim(odnosnik).empty()) return true;
+    db::WorkArea* pl = db::areas().find("platnosc");
+    if (!pl) return true;
+    const std::string key = branch_key() + document_ref(odnosnik);
+    std::vector<uint32_t> recs;
+    {
+        db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+        pl->set_order(8);
+        for (pl->seek(Value(key));
+             !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                   db::field_text(*pl, "vat_odn") ==
+                               key;
+             pl->skip(1))
+            if (!pl->table().deleted()) recs.push_back(pl->recno());
+    }
+    if (recs.empty()) return true;
+    const int selected = db::areas().current_area();
+    struct Back {
+        int s;
+        ~Back() { db::areas().select_area(s); }
+    } back{selected};
+    db::WorkArea* r = db::areas().find("rozrach");
+    std::optional<TableHeld> rlock;
+    if (remove && r) {
+        rlock.emplace(r, "rozrach");
+        if (!rlock->ok()) return false;
+    }
+    TableHeld plock(pl, "platnosc");
+    if (!plock.ok()) return false;
+    db::KeepArea keep_p(pl, db::KeepArea::kOrderRecord);
+    std::optional<db::KeepArea> keep_r;
+    if (r) keep_r.emplace(r, db::KeepArea::kOrderRecord);
+    try {
+        PostingUndo undo;
+        // What the payments deleted paid, per entry they stand on.
+        std::vector<std::pair<std::string, double>> paid;
+        for (uint32_t rec : recs) {
+            pl->go_to(rec);
+            undo.before_change(*pl);
+            if (remove) {
+                const std::string rozr_odn = db::field_text(*pl, "rozr_odn");
+                auto at = std::find_if(paid.begin(), paid.end(),
+                                       [&](const auto& e) { return e.first == rozr_odn; });
+                if (at == paid.end()) at = paid.insert(paid.end(), {rozr_odn, 0.0});
+                at->second += db::field_num(*pl, "kwota");
+                pl->delete_record();
+            } else {
+                db::put_field(*pl, "vat_odn", Value(std::string(6, ' ')));
+            }
+            pl->table().flush_record();
+        }
+        // An entry that stays is given back what they paid, and the VAT they carried: all it
+        // owes of it once no payment stands on it, else the part of its VAT they paid.
+        for (const auto& [rozr_odn, sum] : paid) {
+            if (!r || !seek_entry(*r, rozr_odn)) continue;
+            bool left = false;
+            {
+                db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+                pl->set_order(1);
+                const std::string entry = branch_key() + rozr_odn;
+                for (pl->seek(Value(entry));
+                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                           db::field_text(*pl, "rozr_odn") ==
+                                       entry;
+                     pl->skip(1))
+                    if (!pl->table().deleted()) left = true;
+            }
+            const double back_sum = e_round(sum, 2);
+            const double due = db::field_num(*r, "do_zaplaty"),
+                         vat_due = db::field_num(*r, "kw_pod_doz");
+            const double vat = entry_vat(*r), value = db::field_num(*r, "wartosc");
+            const double vat_back =
+                left ? payment_vat_share(vat, value, 0, 0, back_sum) : e_round(vat - vat_due, 2);
+            undo.before_change(*r);
+            db::put_field(*r, "do_zaplaty", Value(e_round(due + back_sum, 2), 15, 2));
+            db::put_field(*r, "kw_pod_doz", Value(e_round(vat_due + vat_back, 2), 15, 2));
+            r->table().flush_record();
+        }
+        settlement_written(undo, "payment:withdrawn", {});
+    } catch (const std::exception& ex) {
+        tk::kom3(Value::array({Value("Nie zapisano pl`atnos`ci !"), Value(tk::failure_text(ex))}),
+                 0, 0, 3);
+        return false;
+    }
+    return true;
 }
 
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
@@ -683,12 +1207,133 @@ bool in_settlements(std::string_view odnosnik) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return false;
     {
-        db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-        r->set_order(10);
-        if (r->seek(Value(branch_key() + document_ref(odnosnik)))) return true;
+        if (!entries_naming(*r, odnosnik, true).empty()) return true;
     }
     SharesOpen shares(false);
     return !share_records(shares.table(), "", odnosnik).empty();
+}
+
+double document_due(std::string_view kier, std::string_view odnosnik, double* vat_due) {
+    if (vat_due) *vat_due = 0;
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || !live(*r)) return 0;
+    const double entry_due = db::field_num(*r, "do_zaplaty");
+    const double entry_vat_due = db::field_num(*r, "kw_pod_doz");
+    if (vat_due) *vat_due = entry_vat_due;
+    if (alltrim(odnosnik).empty() || entry_due <= 0) return entry_due;
+    const std::string rozr_odn = db::field_text(*r, "rozr_odn");
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    if (!d) return entry_due;
+    double share = 0, share_vat = 0;
+    bool found = false;
+    {
+        db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+        for (uint32_t rec : share_records(d, kier, odnosnik)) {
+            d->go_to(rec);
+            if (db::field_text(*d, "rozr_odn") != rozr_odn) continue;
+            found = true;
+            share += db::field_num(*d, "wartosc");
+            share_vat += db::field_num(*d, "kw_podatku");
+        }
+    }
+    if (!found || share <= 0) return entry_due;
+    double paid = 0;
+    if (db::WorkArea* pl = db::areas().find("platnosc")) {
+        db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
+        pl->set_order(1);
+        const std::string key = branch_key() + rozr_odn;
+        const std::string ref = document_ref(odnosnik);
+        for (pl->seek(Value(key));
+             !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                   db::field_text(*pl, "rozr_odn") ==
+                               key;
+             pl->skip(1))
+            if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == ref)
+                paid += db::field_num(*pl, "kwota");
+    }
+    const double due = std::max(0.0, std::min(entry_due, e_round(share - paid, 2)));
+    if (vat_due) {
+        const double vat_paid = payment_vat_share(share_vat, share, 0, 0, e_round(paid, 2));
+        *vat_due = std::max(0.0, std::min(entry_vat_due, e_round(share_vat - vat_paid, 2)));
+        if (due == 0) *vat_due = 0;
+    }
+    return due;
+}
+
+std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPosting& header) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    const std::string ref = document_ref(odnosnik);
+    ShareFault fault;
+    fault.why = share_fault(*r, d, "", ref, fault.entry);
+    if (!fault.why.empty()) return fault;
+    const std::vector<uint32_t> recs = share_records(d, "", ref);
+    if (!recs.empty()) {
+        if (!header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
+        // Each share on its own: an entry the operator kept under the document's old data stays
+        // its share beside the one under its data now.
+        db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+        const double gross = e_round(*header.gross, 2);
+        for (uint32_t rec : recs) {
+            d->go_to(rec);
+            const double share = e_round(db::field_num(*d, "wartosc"), 2);
+            if ((share < 0) != (gross < 0) || std::abs(share) > std::abs(gross) + 0.005) {
+                fault.entry = db::field_text(*d, "rozr_odn");
+                fault.why = "udzial` " + alltrim(str(share, 15, 2)) + " przy wartos`ci dokumentu " +
+                            alltrim(str(gross, 15, 2));
+                return fault;
+            }
+        }
+        return std::nullopt;
+    }
+    if (!header.posted || in_settlements(odnosnik)) return std::nullopt;
+    // Marked as passed, no share and no entry naming it: an entry under its data holds its
+    // amount with no record of how much of it is the document's.
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(1);
+    for (const HeaderPosting::Key& k : header.keys) {
+        if (alltrim(k.nr_dowodu).empty()) continue;
+        if (r->seek(Value(settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent))) &&
+            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0) {
+            fault.entry = db::field_text(*r, "rozr_odn");
+            fault.why = "brak zapisu udzial`u dokumentu w rozrachunku";
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+void tell_shares_fault(const std::string& document, const ShareFault& fault) {
+    tk::kom3(Value::array({Value("Udzial` dokumentu " + document + " w rozrachunku " +
+                                 alltrim(fault.entry) + " jest bl`e`dny:"),
+                           Value(fault.why)}),
+             0, 0, 3);
+}
+
+std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
+                                               std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    SharesOpen shares(false);
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    // Where a document holds shares in more than one entry (one the operator kept under its old
+    // data), the one its header names.
+    std::optional<StandingEntry> found;
+    for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
+        if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
+        r->go_to(p.entry);
+        const EntryData now = data_of(*r);
+        const std::optional<EntryData> want = header_entry(odnosnik, now);
+        const bool as_header = !want || want->key() == now.key();
+        if (found && !as_header) continue;
+        found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent,
+                              db::field_num(*r, "do_zaplaty")};
+        if (as_header) break;
+    }
+    return found;
 }
 
 bool zaplacony(const Payment& p) {
@@ -753,7 +1398,8 @@ bool zaplac(const Payment& p, bool* kasa) {
         n.put("data_zapl", Value(p.data_zapl.empty() ? p.data_dok : p.data_zapl));
         n.put("kwota", Value(p.kwota, 15, 2));
         n.put("waluta", Value(p.waluta.empty() ? std::string("PLN") : p.waluta));
-        n.put("vat_odn", db::record_field(*r, "vat_odn"));
+        n.put("vat_odn", alltrim(p.odnosnik).empty() ? db::record_field(*r, "vat_odn")
+                                                     : Value(document_ref(p.odnosnik)));
         append_under(*pl, undo, n);
         pl->table().flush_record();
         posting_point("payment:record");

@@ -113,6 +113,7 @@ class Deletion : public driver_testing::DriverSave {
                         {"dokument", Value("Fa ")},
                         {"rozr_odn", Value("R00001")},
                         {"wartosc", Value(65.0)},
+                        {"do_zaplaty", Value(55.0)},  // less the payment of 10.00 below
                         {"vat_odn", Value(odn)}});
         add("platnosc", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
@@ -174,11 +175,14 @@ class Deletion : public driver_testing::DriverSave {
         documents::DelDokOptions o;
         o.czy_komy = false;
         o.belka = false;
-        int all = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all;
+        int mode_r = mode_r_, mode_p = mode_p_;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
         return documents::del_dok(odn, stock, o, why);
     }
+    // The standing answers of del() about the settlement entry and the payments ("Usuna`c`
+    // wszystkie" unless a test says otherwise).
+    int mode_r_ = 5, mode_p_ = 5;
     // The deletion of odn killed at each point of its journal and of its record file in turn
     // (the check is the caller's).
     zel_test::KillLoop deletion_killed_at_every_point(const std::string& odn) {
@@ -1480,9 +1484,13 @@ TEST_F(Deletion, KilledAtEveryPointTheReceiptIsWhollyThereOrWhollyGone) {
 // The deletion of an invoice with its settlement killed before each write it makes to any file,
 // and before each file it makes, renames or removes: right after the next start's recoveries
 // (the journal, then the deletion's record) the invoice is wholly there or wholly gone, with its
-// stock, settlement and payments. CI kills at every fifth write; ZEL_KILL_SWEEP=all kills at
-// every one.
-TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
+// stock, settlement and payments; so too when the entry is kept ("Nie usuwac` x`adnych") and
+// the payments deleted, the entry given back what they paid. CI kills at every fifth write;
+// ZEL_KILL_SWEEP=all kills at every one.
+class DeletionKilled : public Deletion, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(DeletionKilled, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
+    std::tie(mode_r_, mode_p_) = GetParam();
     const std::string odn = invoice();
     settle(odn);
     const auto state = [] {
@@ -1540,6 +1548,12 @@ TEST_F(Deletion, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone) {
     std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", killed,
                  zel_test::file_kill_step(loop.step), deleted_runs);
 }
+INSTANTIATE_TEST_SUITE_P(Settlement, DeletionKilled,
+                         ::testing::Values(std::pair{5, 5}, std::pair{4, 5}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                             return i.param.first == 5 ? std::string("AllDeleted")
+                                                       : std::string("EntryKeptPaymentsDeleted");
+                         });
 
 // A deletion whose writes to the header table fail (a full disk) is refused and keeps its
 // journal for the next start, and gives back what it took: the next deletion, which first
@@ -1884,6 +1898,21 @@ TEST_F(PostedDeletionModes, TheCallersOwnSettlementTablesAreAskedAbout) {
         << entry.text;
     EXPECT_NE(payment.text.find("Chcesz usunąć płatność?"), std::string::npos) << payment.text;
     EXPECT_EQ(live("rozrach").size(), entries - 1);
+}
+
+// An invoice of A 5 (50.00 and 11.50 VAT: 61.50) saved with the document rounding setting at
+// whole złoty owes 62.00, its share of the entry: deleted with its settlement and payments
+// ("Usuna`c` wszystkie"), it goes with its entry; the share is the rounded gross, not above it.
+TEST_F(PostedDeletionModes, AnInvoiceRoundedToWholeZlotyIsDeletedWithItsSettlement) {
+    set("sp_zaokr", Value(1.0, 12, 2));
+    const std::string odn = posted_invoice(false);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    db::WorkArea& r = area("rozrach");
+    r.go_to(live("rozrach").front());
+    EXPECT_DOUBLE_EQ(db::field_num(r, "wartosc"), 62.00);
+    ASSERT_TRUE(del(odn, 5));
+    EXPECT_TRUE(live("naglowek").empty());
+    EXPECT_TRUE(live("rozrach").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settlements, PostedDeletion,

@@ -147,7 +147,7 @@ std::string show_answers(const Answers& a, bool old_entry = false) {
 // - left-keys: a key another document has stood under, taken by a new document or one saved
 //   again (the entry it joins still names the document that left it; one a deletion kept is
 //   taken down by the newcomer's value).
-constexpr bool kHoldBackKnownFaults = true;
+constexpr bool kHoldBackKnownFaults = false;
 
 bool held_back(const char* name) {
     if (!kHoldBackKnownFaults) return false;
@@ -775,11 +775,15 @@ void after_save(Sequence& s, Doc& d, const Answers& a, const Key& before_key, do
         return;
     }
     if (f.asked("old entry") && !a.take_off) {
-        // The operator keeps the entry under the old data as it stands.
-        if (was_passed && moved) d.kept[before_key] = before_owes;
+        // The operator keeps the entry under the old data as it stood, less the payments naming
+        // the document: they go with its share to the entry under its new data, and the kept
+        // entry owes what they paid again.
+        if (was_passed && moved) d.kept[before_key] = platform::e_round(before_owes + d.paid, 2);
         if (!was_passed && d.pending && d.pending->first != d.key())
-            d.kept[d.pending->first] = d.pending->second;
+            d.kept[d.pending->first] = platform::e_round(d.pending->second + d.paid, 2);
     }
+    // "Tak" takes off every entry kept under old data with the one the document leaves.
+    if (f.asked("old entry") && a.take_off) d.kept.clear();
     d.kept.erase(d.key());
     d.pending.reset();
     d.passed = true;
@@ -1156,6 +1160,22 @@ struct KilledSave : Step {
                 if (d.key() != before && !d.passed && was_passed)
                     d.pending = std::pair{before, before_owes};
                 if (d.passed) d.pending.reset();
+                // The save asks again whether an entry kept under old data is removed, and the
+                // killed save's operator says yes: each kept entry is gone once its settlement
+                // went through (the tables tell which), or stands.
+                const std::map<Key, DrawnSettlements::Entry> have = f.entries();
+                for (auto it = d.kept.begin(); it != d.kept.end();) {
+                    double others = 0;
+                    for (const Doc& o : s.docs)
+                        if (&o != &d && o.live && o.passed && o.key() == it->first)
+                            others += o.owes();
+                    if (s.orphans.count(it->first)) others += s.orphans.at(it->first);
+                    const double got = have.count(it->first) ? have.at(it->first).owed : 0;
+                    if (std::fabs(platform::e_round(got - others, 2)) < 0.005)
+                        it = d.kept.erase(it);
+                    else
+                        ++it;
+                }
                 words += std::string(killed ? "" : " (not killed)") + ": it stands under party " +
                          platform::alltrim(h.party) + " \"" + h.number + "\"" +
                          (h.passed ? ", marked as passed" : ", not passed");

@@ -13,6 +13,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/table.h"
+#include "platform/db/toolkit.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/raport.h"
 #include "platform/fs/run.h"
@@ -526,6 +527,14 @@ TEST_F(Ledgers, SettlementKeepsTheExternalDocumentAndDatesAndOldTablesStillTakeI
 
     const std::string path = area("rozrach").table().path();
     db::_close_only("rozrach");
+    // A folder whose settlements are of the older layout has no record of documents' shares:
+    // the one of the entry taken away goes with it.
+    if (db::areas().find("rozr_dok")) db::_close_only("rozr_dok");
+    for (const char* ext : {".dbf", ".cdx"}) {
+        const std::string share =
+            db::find_file_nocase(db::table_folder("ROZR_DOK"), std::string("ROZR_DOK") + ext);
+        if (!share.empty()) std::filesystem::remove(share);
+    }
     db::CreateOptions o;
     o.structural_index = true;
     db::Table::create(path,

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "desk/deletion/deletion.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
+#include "posting/statements/statements.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/other_station.h"
 
@@ -696,6 +699,328 @@ TEST_F(Driver2EditTakesBackTheSettlement, ASettlementWhoseHeaderIsHeldElsewhereI
     EXPECT_DOUBLE_EQ(s.begin()->second.do_zaplaty, 61.50);
     n.go_to(rec);
     EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+}
+
+}  // namespace
+
+namespace {
+
+using Driver2SettlementAfterEdits = driver_testing::PostingsSave;
+
+// The invoice's live settlement entries, "customer number" -> {value, still to pay, VAT still
+// to pay} as text, for a comparison of all of them at once.
+template <class Settlements>
+std::map<std::string, std::string> owed(const Settlements& s) {
+    std::map<std::string, std::string> out;
+    for (const auto& [who, e] : s)
+        out[who] = platform::alltrim(platform::str(e.wartosc, 15, 2)) + " " +
+                   platform::alltrim(platform::str(e.do_zaplaty, 15, 2)) + " " +
+                   platform::alltrim(platform::str(e.kw_pod_doz, 15, 2));
+    return out;
+}
+
+// The stored invoice deleted with its stock given back, its settlement and its payments
+// ("Usuna`c` wszystkie", or mode 4 "Nie usuwac` x`adnych"), without messages.
+void delete_with_settlement(const std::string& odn, int mode = 5) {
+    documents::DelDokOptions o;
+    o.czy_komy = false;
+    o.belka = false;
+    int all = mode, all_p = mode;
+    o.nDelRozrach = &all;
+    o.nDelPlatnosc = &all_p;
+    std::string why;
+    EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+}
+
+// An invoice of 61.50 (11.50 VAT) under customer 1 saved again under customer 2, "Czy usuna`c`
+// stary zapis w rozrachunkach ?" answered "Nie": customer 1's entry stays as the operator asked,
+// beside customer 2's. Saved again under customer 1, answered "Tak": it owes its 61.50 once,
+// under customer 1, and customer 2's entry nothing. Deleted then with its settlement, nothing
+// of it is owed anywhere.
+TEST_F(Driver2SettlementAfterEdits, AnOldEntryKeptThenTheInvoiceBackUnderItsCustomerOwesOnce) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const auto saved_under = [&](const char* kontrahent, const char* answer) {
+        area("tymczas").table().zap();
+        open_for_edit(rec);
+        ledger_resaved(odn);
+        mv::assign("_kontrahent", Value(kontrahent));
+        // The book's message, then the old entry's question.
+        keys().key(platform::term::K_ENTER).type(answer);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+    };
+    saved_under("     2", "N");
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"2 " + numer, "61.50 61.50 11.50"}}));
+    saved_under("     1", "T");
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"2 " + numer, "0.00 0.00 0.00"}}));
+    delete_with_settlement(odn);
+    for (const auto& [who, e] : settlements()) {
+        EXPECT_EQ(e.wartosc, 0) << who;
+        EXPECT_EQ(e.do_zaplaty, 0) << who;
+    }
+}
+
+// An invoice of 61.50 renumbered to "FV 99/2024" ("Czy usuna`c` stary zapis w rozrachunkach ?"
+// "Tak") leaves its entry under the old number at 0.00, naming no document; a new invoice of
+// 61.50 typed under the number so freed joins that entry and takes it as its own. The first
+// deleted with its settlement ("Usuna`c` wszystkie") takes its own entry only: the new invoice
+// still owes its 61.50.
+TEST_F(Driver2SettlementAfterEdits,
+       AnEntryARenumberedInvoiceLeftIsThatOfTheInvoiceTakingItsNumber) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const double nr = db::field_num(n, "numer");
+    open_for_edit(rec);
+    ledger_resaved(odn);
+    mv::assign("text_dowodu", Value("FV 99/2024"));
+    keys().key(platform::term::K_ENTER).key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    area("tymczas").table().zap();
+
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_nr_dowodu", Value(nr));
+    mv::assign("text_dowodu", Value(numer));
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    state_.reset();
+    area("tymczas").table().zap();
+    const std::string second = db::field_text(area("naglowek"), "odnosnik");
+    ASSERT_NE(second, odn);
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"1 FV 99/2024", "61.50 61.50 11.50"}}));
+
+    delete_with_settlement(odn);
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+}
+
+// An invoice of 61.50 deleted with its settlement entry kept ("Nie usuwac` x`adnych": the entry
+// of customer 1 under number "1" stays, naming no document); a new invoice typed under the
+// number so freed, not passed to settlements ("Czy przesl`ac` informacje do rozrachunko`w ?"
+// "Nie"), then renumbered "FV 99/2024" and passed, "Czy usuna`c` stary zapis w rozrachunkach ?"
+// "Tak": the entry the first invoice left is none of the new one's and keeps its 61.50; the new
+// invoice owes its 61.50 under its new number.
+TEST_F(Driver2SettlementAfterEdits, AnEntryADeletionKeptIsNotTakenDownByAnotherInvoiceOfItsNumber) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const double nr = db::field_num(n, "numer");
+    delete_with_settlement(db::field_text(n, "odnosnik"), 4);
+    ASSERT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+
+    set("sp_rozr", Value(2));
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_nr_dowodu", Value(nr));
+    mv::assign("text_dowodu", Value(numer));
+    // The book's message, then the settlements' question.
+    keys().key(platform::term::K_ENTER).type("N");
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t second = live("naglowek").back();
+    n.go_to(second);
+    ASSERT_FALSE(db::field_value(n, "rozrach").as_log(true));
+
+    open_for_edit(second);
+    ledger_resaved(db::field_text(n, "odnosnik"));
+    mv::assign("text_dowodu", Value("FV 99/2024"));
+    // The book's message, the settlements' question "Tak", the old entry's question "Tak".
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"1 FV 99/2024", "61.50 61.50 11.50"}}));
+}
+
+// An invoice of 61.50 paid in cash at its save, the payment passed to the cash module, saved
+// again under customer 2: its payment goes with it to customer 2's entry, which owes nothing,
+// and the save offers no second payment. Customer 1's entry taken off ("Czy usuna`c` stary zapis
+// w rozrachunkach ?" "Tak") holds neither amount nor payment; kept ("Nie"), it keeps its 61.50
+// as the operator asked, owed there again without the payment that went. The cash module keeps
+// its one row of 61.50 as the cash was taken (from customer 1), and the header its cash mark.
+TEST_F(Driver2SettlementAfterEdits, APaidInvoiceMovedToAnotherCustomerTakesItsPaymentWithIt) {
+    for (const bool taken_off : {true, false}) {
+        SCOPED_TRACE(taken_off ? "old entry taken off" : "old entry kept");
+        TearDown();
+        SetUp();
+        // The old entry the operator keeps stands beside the document's own under its new
+        // customer: the ledger check counts the invoice as owed twice there.
+        if (!taken_off) ledger_skip_.push_back("settlements");
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        set("sp_fk", Value(3));
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as
+        // proposed, the cash question yes.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        area("tymczas").table().zap();
+        const uint32_t rec = live("naglowek").back();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        ASSERT_EQ(db::field_num(n, "do_kasy"), 1);
+
+        open_for_edit(rec);
+        ledger_resaved(odn);
+        mv::assign("_kontrahent", Value("     2"));
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        keys().key(platform::term::K_ENTER).type(taken_off ? "T" : "N");
+        try {
+            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the save asked:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        EXPECT_EQ(owed(settlements()),
+                  (std::map<std::string, std::string>{
+                      {"1 " + numer, taken_off ? "0.00 0.00 0.00" : "61.50 61.50 11.50"},
+                      {"2 " + numer, "61.50 0.00 0.00"}}));
+        db::WorkArea& p = area("platnosc");
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        p.go_to(live("platnosc")[0]);
+        EXPECT_EQ(db::field_text(p, "kontrahent"), "     2");
+        EXPECT_DOUBLE_EQ(db::field_num(p, "kwota"), 61.50);
+        n.go_to(rec);
+        EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+        ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        std::vector<std::string> cash;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r : live("kasa_obr")) {
+            k.go_to(r);
+            cash.push_back(platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                           platform::alltrim(platform::str(db::field_num(k, "kwota"), 15, 2)));
+        }
+        db::_close_only("kasa_obr");
+        EXPECT_EQ(cash, std::vector<std::string>{"1 61.50"});
+    }
+}
+
+// An invoice of 61.50 under customer 1 saved again under customer 2 with the settlements asked
+// (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", or told to pass
+// nothing on: what it posted stays under customer 1 and its header is no longer marked as
+// passed. The next
+// save, answered "Tak", or the statement's settlement run for the invoice then settles it under its
+// header's customer at its amount, marked.
+TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerIsNoLongerMarked) {
+    struct Case {
+        const char* what;
+        const char* kontrahent;                   // the new customer, nullptr: unchanged
+        double a;                                 // the new quantity of A
+        std::map<std::string, std::string> owed;  // after the next pass, "1" the number
+        bool nothing_passed = false;              // the save told to pass nothing on
+    };
+    const Case cases[] = {
+        {"another customer",
+         "     2",
+         5,
+         {{"1 1", "0.00 0.00 0.00"}, {"2 1", "61.50 61.50 11.50"}}},
+        {"another customer, nothing passed on",
+         "     2",
+         5,
+         {{"1 1", "0.00 0.00 0.00"}, {"2 1", "61.50 61.50 11.50"}},
+         true},
+    };
+    for (const Case& c : cases)
+        for (const bool by_run : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (by_run ? ", passed by the statement's run"
+                                                       : ", passed by the next save"));
+            TearDown();
+            SetUp();
+            const uint32_t rec = invoice(5, false);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(rec);
+            const std::string odn = db::field_text(n, "odnosnik");
+            ASSERT_EQ(platform::alltrim(db::field_text(n, "nr_dowodu")), "1");
+            set("sp_rozr", Value(2));
+            open_for_edit(rec);
+            if (c.kontrahent) {
+                ledger_resaved(odn);
+                mv::assign("_kontrahent", Value(c.kontrahent));
+            }
+            if (c.a != 5) change_quantity("A", c.a);
+            // The book's message, then the settlements' question (nothing asked when nothing
+            // is passed on).
+            if (!c.nothing_passed) keys().key(platform::term::K_ENTER).type("N");
+            ASSERT_TRUE(sales::write_all(Value(c.nothing_passed ? "nie" : "tak"), Value(false),
+                                         mv::value("wart_zal_ed")));
+            EXPECT_EQ(keys().pending(), 0u);
+            state_.reset();
+            area("tymczas").table().zap();
+            n.go_to(rec);
+            EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+            EXPECT_EQ(owed(settlements()),
+                      (std::map<std::string, std::string>{{"1 1", "61.50 61.50 11.50"}}));
+
+            if (by_run) {
+                // The statement's run to settlements for this invoice: its settlement window
+                // accepted, then the run's closing window. The run settles a kind on the side
+                // its record names: a sales kind's, "s".
+                mark_kind("Fa ", {{"oper_kier", "s"}});
+                mv::PrivateScope scope;
+                for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                                       {"okres", Value("202403")},
+                                       {"_data_dok", Value(platform::make_date(2024, 3, 1))},
+                                       {"_data_od", Value(platform::make_date(2024, 3, 1))},
+                                       {"_data_do", Value(platform::make_date(2024, 3, 31))},
+                                       {"_dokument", Value("Fa ")},
+                                       {"tekst_3", Value("Wybo`r numeru dokumentu")},
+                                       {"tekst_4", Value("Wszyscy")},
+                                       {"_kontrahent", Value("     0")},
+                                       {"_odnosnik", Value(odn)},
+                                       {"_waluta", Value("")},
+                                       {"jest_waluta", Value(false)}})
+                    scope.declare(name, v);
+                db::WorkArea& d = area("dokument");
+                d.set_order(1);
+                ASSERT_TRUE(d.seek(Value("00011Fa ")));
+                db::areas().select_area(n.number());
+                keys().key(platform::term::K_CTRL_W).key(platform::term::K_ENTER);
+                posting::przesyl_do(5, false, true, false, 0);
+            } else {
+                open_for_edit(rec);
+                // The book's message, the settlements' question "Tak" and, the customer changed,
+                // the old entry's question "Tak".
+                keys().key(platform::term::K_ENTER).type("T");
+                if (c.kontrahent) keys().key(platform::term::K_ENTER);
+                ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+                state_.reset();
+            }
+            EXPECT_EQ(keys().pending(), 0u);
+            n.go_to(rec);
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+            EXPECT_EQ(owed(settlements()), c.owed);
+        }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The ledger check's rules of what a document owes and keeps, on folders the sales save made:
 // an invoice passed on to settlements, saved again by its editor. A save that settles it once
 // under its header's customer and number keeps every rule; one that leaves the document owing
-// under two customers breaks the settlements rule; a stored document saved again under another
-// customer breaks the identity rule unless the run says it saved it again.
+// under two customers breaks the settlements rule, unless the operator kept the old entry; a stored
+// document saved again under another customer breaks the identity rule unless the run says it saved
+// it again.
 #include <string>
 #include <vector>
 
@@ -86,18 +87,18 @@ TEST_F(Driver2LedgerRules, ADocumentSettledBackUnderItsFirstCustomerKeepsTheRule
     EXPECT_EQ(watch.violations(), std::vector<std::string>{});
 }
 
-// Saved again under customer 2, the operator keeping the old entry: the invoice owes its 61.50
-// under customer 2 and still under customer 1.
-TEST_F(Driver2LedgerRules, ADocumentOwingUnderTwoCustomersBreaksTheSettlements) {
+// Saved again under customer 2, the operator keeping the old entry ("Nie" to removing it): the
+// invoice owes its 61.50 under customer 2, and customer 1's entry stands as the operator kept
+// it, the invoice's share there; not owing twice. Saved again back under customer 1 with the
+// old entry cancelled, it owes 61.50 once, under customer 1.
+TEST_F(Driver2LedgerRules, AnOldEntryTheOperatorKeptStandsAsKept) {
     const uint32_t rec = invoice(5, false);
     watch.start(dir);
     watch.resaved(reference(rec));
     save_again(rec, "     2", 5, true);
-    const std::string numer = platform::alltrim(db::field_text(area("naglowek"), "nr_dowodu"));
-    EXPECT_EQ(watch.violations(),
-              std::vector<std::string>{"settlements: 0001 1 " + numer + " (" + reference(rec) +
-                                       "): owes twice: 61.50 also under 0001 1 settlement s Fa " +
-                                       numer + " of 1"});
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+    save_again(rec, "     1");
+    EXPECT_EQ(watch.violations(), std::vector<std::string>{});
 }
 
 // Saved again under customer 2 with no word of it to the check: the document that stood

@@ -11,6 +11,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
@@ -83,6 +84,7 @@ class PostingsSave : public DriverSave {
         open_ledgers();
         settings();
         ASSERT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        platform::suite::finish_left_settlements();
     }
     // What the header form leaves for a document passed on by an operator.
     void passed_on() {

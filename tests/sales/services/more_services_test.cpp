@@ -585,10 +585,20 @@ TEST_F(ServicesAfterSave, ReceivableUnderTheCustomer) {
     EXPECT_NE(log.find("ROZR:Fa  FV 7/03/2024 End"), std::string::npos);
 }
 
-// An edited document that changed its customer: the entry under the old customer (one the
-// document did not make itself, e.g. typed in the settlements) is taken down by the old value
-// (110.70 - 110.70 = 0) once the operator agrees, and the new one is made under the new customer.
+// An edited document that changed its customer, passed to settlements before (its header's
+// mark): the entry under the old customer (one the document did not make itself, e.g. typed in
+// the settlements) is taken down by the old value (110.70 - 110.70 = 0) once the operator
+// agrees, and the new one is made under the new customer.
 TEST_F(ServicesAfterSave, ChangedCustomerCancelsTheOldEntryByItsValue) {
+    {
+        db::WorkArea& n = area("naglowek");
+        db::AreaGuard g(n.number());
+        n.go_to(1);
+        ASSERT_TRUE(db::_rec_lock());
+        db::put_field(n, "rozrach", Value(true));
+        n.table().flush_record();
+        db::_db_unlock(0);
+    }
     add("rozrach", {{"przeds", Value("0001")},
                     {"zaklad", Value("1")},
                     {"oper_kier", Value("s")},

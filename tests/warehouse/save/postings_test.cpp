@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "desk/deletion/deletion.h"
@@ -22,7 +23,9 @@
 #include "platform/fs/files.h"
 #include "platform/fs/raport.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
@@ -1601,3 +1604,953 @@ TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoi
 }
 
 }  // namespace
+
+namespace {
+
+// The live payables entries: "supplier number" -> {value, amount still to pay, VAT still to pay,
+// the reference of the document it names}.
+struct Payable {
+    double wartosc = 0, do_zaplaty = 0, kw_pod_doz = 0;
+    std::string vat_odn;
+    bool operator==(const Payable&) const = default;
+    friend void PrintTo(const Payable& p, std::ostream* os) {
+        *os << platform::alltrim(platform::str(p.wartosc, 15, 2)) << " "
+            << platform::alltrim(platform::str(p.do_zaplaty, 15, 2)) << " "
+            << platform::alltrim(platform::str(p.kw_pod_doz, 15, 2)) << " naming \"" << p.vat_odn
+            << "\"";
+    }
+};
+std::map<std::string, Payable> payables(db::WorkArea& r) {
+    std::map<std::string, Payable> out;
+    for (uint32_t rec = 1; rec <= r.table().record_count(); ++rec) {
+        r.go_to(rec);
+        if (r.table().deleted() || db::field_text(r, "oper_kier") != "z") continue;
+        out[platform::alltrim(db::field_text(r, "kontrahent")) + " " +
+            platform::alltrim(db::field_text(r, "nr_dowodu"))] = {
+            platform::e_round(db::field_num(r, "wartosc"), 2),
+            platform::e_round(db::field_num(r, "do_zaplaty"), 2),
+            platform::e_round(db::field_num(r, "kw_pod_doz"), 2),
+            platform::alltrim(db::field_text(r, "vat_odn"))};
+    }
+    return out;
+}
+
+// A purchase (33.83 of supplier 1 on "FZ 7/2024") corrected to "FZ 8/2024" leaves its entry
+// under the old number at 0.00 naming no document; a second purchase received on "FZ 7/2024"
+// then joins that entry and takes it as its own, and the first deleted with its settlement
+// ("Usuna`c` wszystkie") takes only its own entry: the second still owes its 33.83 under
+// "FZ 7/2024".
+TEST_F(WarehousePostings, AnEntryAPurchaseLeftIsThatOfThePurchaseJoiningItLater) {
+    const uint32_t first = purchase().recno();
+    const std::string ref1 = db::field_text(last_purchase(), "odnosnik");
+    const std::string odn1 = platform::alltrim(ref1);
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(first, "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    EXPECT_EQ(payables(area("rozrach"))["1 FZ 7/2024"], (Payable{0, 0, 0, ""}));
+    area("tymczas").table().zap();
+    const std::string odn2 = platform::alltrim(db::field_text(purchase(), "odnosnik"));
+    wh_state_.reset();
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, odn2}},
+                                              {"1 FZ 8/2024", {33.83, 33.83, 6.33, odn1}}}));
+    ASSERT_TRUE(delete_with_settlement(ref1));
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, odn2}}}));
+}
+
+// A purchase paid its 33.83 at its save (by transfer, or in cash and passed to the cash module),
+// saved again under supplier 2 or with the supplier's invoice number corrected: its payment goes
+// with it to the entry under its new data, which owes nothing, and the entry it left holds
+// neither amount nor payment; paid in full, the save offers no second payment (with payments at
+// the save on, it would ask first). The cash module's row stays as the cash was paid out (to
+// supplier 1, on its document's old data), and the header keeps its cash mark.
+TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWithIt) {
+    struct Case {
+        const char* what;
+        const char* kontrahent;
+        const char* nr_obcy;
+        bool cash;
+    };
+    for (const Case& c : {Case{"another supplier", "     2", "FZ 7/2024", false},
+                          Case{"another invoice number", "     1", "FZ 8/2024", false},
+                          Case{"another supplier, paid in cash", "     2", "FZ 7/2024", true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(c.cash ? 1 : 2));
+        if (c.cash) ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed, the cash question
+        // yes.
+        keys().key('T').key(platform::term::K_CTRL_W);
+        if (c.cash) keys().key('T');
+        begin_purchase("FZ 7/2024");
+        if (c.cash) mv::assign("_forma_plat", Value("Goto`wka"));
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        deducted_in_full();
+        mv::assign("_kw_podatku", Value(6.33));
+        ASSERT_TRUE(save_wh());
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = last_purchase().recno();
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        ASSERT_EQ(live("platnosc").size(), 1u);
+
+        area("tymczas").table().zap();
+        try {
+            ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the save asked:\n" << platform::term::screen_text();
+        }
+        wh_state_.reset();
+        const std::string now = platform::alltrim(c.kontrahent) + " " + c.nr_obcy;
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{{"1 FZ 7/2024", {0, 0, 0, ""}},
+                                                  {now, {33.83, 0, 0, platform::alltrim(odn)}}}));
+        EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+        db::WorkArea& p = area("platnosc");
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        p.go_to(live("platnosc")[0]);
+        EXPECT_EQ(db::field_text(p, "kontrahent"), c.kontrahent);
+        EXPECT_EQ(platform::alltrim(db::field_text(p, "nr_dowodu")), c.nr_obcy);
+        EXPECT_EQ(db::field_text(p, "vat_odn"), odn);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        if (c.cash) {
+            EXPECT_EQ(db::field_num(n, "do_kasy"), 1);
+            db::WorkArea& k = area("kasa_obr");
+            ASSERT_EQ(live("kasa_obr").size(), 1u);
+            k.go_to(live("kasa_obr")[0]);
+            EXPECT_EQ(db::field_text(k, "kontrahent"), "     1");
+            EXPECT_NEAR(db::field_num(k, "kwota"), -33.83, 0.001);
+        }
+    }
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of 67.66),
+// the second paid at its save with the window's proposed amount: it is offered, and pays, its own
+// 33.83 (not the first's share), the payment naming it; the entry still owes the first's 33.83.
+// The second deleted then with its settlement and payments, the entry owes the first's 33.83
+// alone, naming it.
+TEST_F(WarehousePostings, APurchaseJoiningAnEntryIsOfferedAndPaysItsOwnShare) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    std::string window;
+    two_purchases(heads, refs, [&](int i) {
+        if (i != 0) return;
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+        keys()
+            .key('T')
+            .action([&] { window = platform::term::screen_text(); })
+            .key(platform::term::K_CTRL_W);
+    });
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(window.find("33.83"), std::string::npos) << window;
+    EXPECT_EQ(window.find("67.66"), std::string::npos) << window;
+    const std::string first = platform::alltrim(refs[0]);
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {67.66, 33.83, 6.33, first}}}));
+    EXPECT_EQ(ledger("platnosc", refs[1], "kwota").amount, 33.83);
+    EXPECT_EQ(ledger("platnosc", refs[1], "kwota").records, 1);
+    ASSERT_TRUE(delete_with_settlement(refs[1]));
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, first}}}));
+    EXPECT_TRUE(live("platnosc").empty());
+}
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements asked
+// (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": saved under
+// supplier 2, or with the supplier's invoice number corrected, its amount stays where it was
+// posted and its header is no longer marked as passed, so that the next save answered "Tak"
+// moves it, leaving it owing once under its header's data, marked; saved under its own data it
+// stays marked and owing there.
+TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedAsPassed) {
+    struct Case {
+        const char* kontrahent;
+        const char* nr_obcy;
+    };
+    for (const Case& c :
+         {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"}}) {
+        SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy);
+        TearDown();
+        SetUp();
+        const uint32_t head = purchase().recno();
+        wh_state_.reset();
+        set("sp_rozr", Value(2));
+        const bool moved =
+            std::string(c.kontrahent) != "     1" || std::string(c.nr_obcy) != "FZ 7/2024";
+        keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        EXPECT_EQ(db::field_value(n, "rozrach").as_log(false), !moved);
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+
+        keys().key('T');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        n.go_to(head);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{
+                      {platform::alltrim(c.kontrahent) + " " + c.nr_obcy, 33.83}}));
+    }
+}
+
+// A purchase of 33.83 (6.33 VAT) paid 20.00 at its save, deleted: the settlement entry and the
+// payments each as the operator decides. Its payments deleted while its entry is kept ("Nie
+// usuwac` x`adnych" for the entry, "Usuna`c` wszystkie" for the payments): the entry, no longer
+// naming the purchase, is given back what they paid and owes the whole 33.83 with its 6.33 VAT.
+// Both kept: the entry owes the 13.83 the payment left, the payment stays; both deleted: nothing
+// stays. With a second purchase of 33.83 received on the same invoice (the entry 67.66 of both,
+// unpaid by the second), the entry passes to the second, and the first's payments deleted give
+// it back what they paid: kept, it owes 67.66 with 12.66 VAT; deleted, the first's share goes
+// with them and it owes the second's 33.83 with 6.33 VAT; never the first's payment left on it
+// under the second's name.
+TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTheyPaid) {
+    struct Case {
+        const char* what;
+        int rozrach, platnosc;
+        std::map<std::string, Payable> left;
+        size_t payments;
+        bool joined = false;  // a second purchase on the same invoice ("" in left: its name)
+    };
+    const Case cases[] = {
+        {"entry kept, payments deleted", 4, 5, {{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}, 0},
+        {"both kept", 4, 4, {{"1 FZ 7/2024", {33.83, 13.83, 2.59, ""}}}, 1},
+        {"both deleted", 5, 5, {}, 0},
+        {"joined, entry kept, payments deleted",
+         4,
+         5,
+         {{"1 FZ 7/2024", {67.66, 67.66, 12.66, ""}}},
+         0,
+         true},
+        {"joined, both deleted", 5, 5, {{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, 20.00 typed, the rest not paid.
+        keys()
+            .key('T')
+            .key(platform::term::K_CTRL_Y)
+            .type("20")
+            .key(platform::term::K_CTRL_W)
+            .key('N');
+        const std::string odn = db::field_text(purchase(), "odnosnik");
+        ASSERT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        ASSERT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{
+                      {"1 FZ 7/2024", {33.83, 13.83, 2.59, platform::alltrim(odn)}}}));
+        std::map<std::string, Payable> left = c.left;
+        if (c.joined) {
+            // The second, "Czy dokonac` pl`atnos`ci dokumentu ?" no.
+            area("tymczas").table().zap();
+            keys().key('N');
+            const std::string second = db::field_text(purchase(), "odnosnik");
+            ASSERT_EQ(keys().pending(), 0u);
+            wh_state_.reset();
+            for (auto& [k, v] : left) v.vat_odn = platform::alltrim(second);
+            // The entry a deletion keeps holds what the first owed beside the second's share, by
+            // the operator's word: the ledger check reckons an entry by its documents' shares.
+            if (c.rozrach == 4)
+                ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
+        }
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_r = c.rozrach, mode_p = c.platnosc;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        EXPECT_EQ(payables(area("rozrach")), left);
+        EXPECT_EQ(live("platnosc").size(), c.payments);
+        EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                  (std::map<std::string, double>{}));
+    }
+}
+
+// Two purchases of 33.83 (6.33 VAT) received on one supplier's invoice "FZ 7/2024" (one entry of
+// 67.66); the first deleted keeping the entry ("Nie usuwac` z`adnych"): the entry passes to the
+// second and holds the first's 33.83 by the operator's word. The second then deleted with its
+// entry ("Usuna`c` wszystkie"): its own 33.83 goes, the entry stays with the 33.83 kept, naming
+// no document; it is not deleted as the second's alone.
+TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeletedWithIt) {
+    const std::string first = db::field_text(purchase(), "odnosnik");
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    const std::string second = db::field_text(purchase(), "odnosnik");
+    wh_state_.reset();
+    ASSERT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{
+                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(first)}}}));
+    auto del = [](const std::string& odn, int mode_r) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_p = 4;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    };
+    del(first, 4);
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{
+                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(second)}}}));
+    del(second, 5);
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    // The entry holds what a deleted purchase owed, by the operator's word: no document's share.
+    ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
+}
+
+}  // namespace
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), the second's share row damaged as another program packing or editing the tables,
+// a lost row or a cut file leaves it: the second deleted with its settlement ("Usuna`c`
+// wszystkie") either leaves the first's 33.83 owed or is refused, naming the entry, with
+// nothing changed: the entry still holds 67.66 and the purchase stands. Never "done" with
+// another amount left. A share row itself wrong (not lost) is checked so by the second's save
+// again to "FZ 8/2024" too.
+TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
+        bool of_the_share = true;  // the share row itself is wrong (not lost)
+    };
+    auto put = [](const char* f, Value v) {
+        return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
+            d.go_to(row);
+            db::put_field(d, f, v);
+            d.table().flush_record();
+        };
+    };
+    const Case cases[] = {
+        {"an entry that is not there", put("rozr_odn", Value("      9999"))},
+        {"a blank entry", put("rozr_odn", Value(std::string(10, ' ')))},
+        {"the other purchase",
+         [](db::WorkArea& d, uint32_t row, const std::string& first) {
+             d.go_to(row);
+             db::put_field(d, "odnosnik", Value(first));
+             d.table().flush_record();
+         },
+         false},
+        {"no row",
+         [](db::WorkArea& d, uint32_t row, const std::string&) {
+             d.go_to(row);
+             d.delete_record();
+             d.table().flush_record();
+         },
+         false},
+        {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
+        {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
+        {"the row twice",
+         [](db::WorkArea& d, uint32_t row, const std::string&) {
+             d.go_to(row);
+             platform::suite::PostingUndo undo;
+             db::NewRecord n(d.table());
+             for (const char* f : {"przeds", "zaklad", "odnosnik", "oper_kier", "rozr_odn",
+                                   "wartosc", "kw_podatku"})
+                 n.put(f, db::field_value(d, f));
+             platform::suite::append_under(d, undo, n);
+             d.table().flush_record();
+             undo.commit();
+         }},
+    };
+    for (const bool save : {false, true})
+        for (const Case& c : cases) {
+            if (save && !c.of_the_share) continue;
+            SCOPED_TRACE(std::string(c.what) + (save ? ", saved again" : ", deleted"));
+            TearDown();
+            SetUp();
+            std::vector<uint32_t> heads;
+            std::vector<std::string> refs;
+            two_purchases(heads, refs);
+            ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                      (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+            {
+                db::WorkArea& d = area("rozr_dok");
+                db::areas().select_area(d.number());
+                ASSERT_TRUE(db::_file_lock());
+                uint32_t row = 0;
+                for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                    d.go_to(r);
+                    if (!d.table().deleted() && db::field_text(d, "odnosnik") == refs[1]) row = r;
+                }
+                ASSERT_NE(row, 0u);
+                c.damage(d, row, refs[0]);
+                db::_db_unlock(0);
+            }
+            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+            if (save) {
+                // Saved again to "FZ 8/2024": it owes its 33.83 there, the first's 33.83 left
+                // under "FZ 7/2024"; or the settlement is refused (its message acknowledged) with
+                // the entry as it was, the purchase saved and to be settled once its share is
+                // mended (the ledger's rules broken meanwhile, as the message says).
+                ledger_by_the_test();
+                keys().key(platform::term::K_ENTER);
+                area("tymczas").table().zap();
+                ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+                wh_state_.reset();
+                const bool refused = keys().pending() == 0;
+                platform::term::clear_keyboard();
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          refused ? (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}})
+                                  : (std::map<std::string, double>{{"1 FZ 7/2024", 33.83},
+                                                                   {"1 FZ 8/2024", 33.83}}));
+                continue;
+            }
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int all = 5, all_p = 5;
+            o.nDelRozrach = &all;
+            o.nDelPlatnosc = &all_p;
+            std::string why;
+            const bool done = documents::del_dok(refs[1], true, o, why);
+            if (done) {
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+            } else {
+                EXPECT_NE(why.find("udzial`"), std::string::npos) << why;
+                EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+                db::WorkArea& n = area("naglowek");
+                n.go_to(heads[1]);
+                EXPECT_FALSE(n.table().deleted());
+            }
+        }
+}
+
+// An enterprise without a VAT register keeps no VAT in a purchase's header (its value 27.50,
+// VAT 0.00), while the purchase owes the supplier the invoice's whole 33.83 (27.50 + 6.33): the
+// purchase saved and deleted with its settlement ("Usuna`c` wszystkie") is deleted, its entry
+// with it; its share of 33.83 is not above what the document owes.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettlement) {
+    set("p_vat", Value(false));
+    ASSERT_TRUE(save_purchase());
+    const std::string odn = db::field_text(last_purchase(), "odnosnik");
+    EXPECT_EQ(db::field_num(last_purchase(), "kw_podatku"), 0);
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_TRUE(delete_with_settlement(odn));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), (std::map<std::string, double>{}));
+    EXPECT_TRUE(live("naglowek").empty());
+}
+
+// Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
+// another station, which dies in its settlement's write (the journal committed, the header on
+// "FZ 8/2024", the entry as it was). This station's start leaves what the other station left:
+// the 67.66 stays under "FZ 7/2024". The other station's own start finishes its settlement
+// step: each purchase then owes 33.83 under the number its header names.
+TEST_F(WarehousePostings, TheStartFinishesTheSettlementOnlyOfItsOwnStationsDocument) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    killed_at_another_station([&] {
+        open_ledgers();
+        posting_settings();
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "settlement:record") raise(SIGKILL);
+        });
+        save_again_under(heads[0], "     1", "FZ 8/2024");
+    });
+    start_after_kill();
+    posting_settings();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    ASSERT_EQ(platform::alltrim(db::field_text(n, "nr_obcego")), "FZ 8/2024");
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    // The other station started again: its start finishes its document's settlement step.
+    killed_at_another_station([&] {
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+        std::fflush(nullptr);
+        raise(SIGKILL);
+    });
+    start_after_kill();
+    posting_settings();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    (void)platform::suite::left_unposted();
+}
+
+// A purchase on "FZ 7/2024" (33.83) and a return to the supplier entered against the same
+// invoice (2 A at 2.50: 5.00 and 1.15 VAT taken back) are settled in one entry of 27.68 (33.83
+// less 6.15): each share is sound though the entry holds less than the purchase's and more
+// than the return's. Either deleted with its settlement ("Usuna`c` wszystkie") is deleted and
+// leaves the other's amount owed: -6.15 after the purchase (its stock left as it stands, part
+// of it returned), 33.83 after the return; the purchase saved again under another number of
+// the supplier's takes its 33.83 there and leaves the return's -6.15.
+TEST_F(WarehousePostings, APurchaseAndAReturnInOneEntryAreEachDeletedWithTheirShare) {
+    for (const bool purchase_first : {true, false}) {
+        SCOPED_TRACE(purchase_first ? "the purchase deleted" : "the return deleted");
+        TearDown();
+        SetUp();
+        const std::string purchase_odn = db::field_text(purchase(), "odnosnik");
+        const uint32_t purchase_rec = last_purchase().recno();
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zwrot do dostawcy")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")},
+                         {"rozrach", Value("1")}});
+        begin_wh("5");
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value("FZ 7/2024"));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        rows({{"A", 2, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(1.15));
+        ASSERT_TRUE(save_wh());
+        const std::string return_odn = mv::text("_odnosnik");
+        wh_state_.reset();
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 27.68}}));
+        if (purchase_first) {
+            // The purchase saved again under its supplier's corrected number "FZ 9/2024": its
+            // share leaves the joined entry, the return's -6.15 stays there.
+            area("tymczas").table().zap();
+            ASSERT_TRUE(save_again_under(purchase_rec, "     1", "FZ 9/2024"));
+            wh_state_.reset();
+            platform::term::clear_keyboard();
+            EXPECT_EQ(
+                owed_payables(area("rozrach"), live("rozrach")),
+                (std::map<std::string, double>{{"1 FZ 7/2024", -6.15}, {"1 FZ 9/2024", 33.83}}));
+        }
+        // The purchase's goods partly returned, its deletion leaves the stock as it stands (the
+        // cards then differ from the documents' movements by design).
+        if (purchase_first) ledger_skip_.push_back("movement");
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        EXPECT_TRUE(
+            documents::del_dok(purchase_first ? purchase_odn : return_odn, !purchase_first, o, why))
+            << why;
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", purchase_first ? -6.15 : 33.83}}));
+    }
+}
+
+// Two purchases on "FZ 7/2024" (67.66 joined); another station saves the first again with its
+// supplier's number corrected to "FZ 8/2024" and a new payment term (30 April): its journal is
+// committed, its settlement step still to come, when this station saves the second. This save
+// leaves the first purchase's share alone (another living station's, not a state left behind):
+// the 67.66 stays under "FZ 7/2024" until the other station's settlement step moves the first's
+// 33.83 to "FZ 8/2024", in an entry of the term its operator gave.
+TEST_F(WarehousePostings, ASaveLeavesTheShareOfADocumentAnotherStationIsSaving) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(go[1]);
+        setenv("ZEL_STATION", other.c_str(), 1);
+        restart();
+        open_ledgers();
+        posting_settings();
+        warehouse::set_save_point_hook([&](std::string_view point) {
+            if (point == "locks") mv::assign("_data_plat", Value(platform::make_date(2024, 4, 30)));
+            if (point == "follow-up") {
+                char c = 1;
+                if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(4);
+            }
+            return true;
+        });
+        const bool saved = save_again_under(heads[0], "     1", "FZ 8/2024");
+        std::fflush(nullptr);
+        _exit(saved ? 0 : 3);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    restart();
+    open_ledgers();
+    posting_settings();
+    area("tymczas").table().zap();
+    const bool saved = save_again_under(heads[1], "     1", "FZ 7/2024");
+    wh_state_.reset();
+    platform::term::clear_keyboard();
+    const std::map<std::string, double> meanwhile = owed_payables(area("rozrach"), live("rozrach"));
+    ASSERT_EQ(write(go[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    close(go[1]);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(meanwhile, (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    open_ledgers();
+    posting_settings();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        if (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 8/2024")
+            EXPECT_EQ(db::field_value(r, "data_plat").date(), platform::make_date(2024, 4, 30));
+    }
+}
+
+namespace {
+
+// The ledger check's lines of the settlements rule (and the reader's own failures).
+std::vector<std::string> settlement_lines(zel_test::LedgerWatch& watch) {
+    std::vector<std::string> out;
+    for (const std::string& v : watch.violations())
+        if (v.rfind("settlements:", 0) == 0 || v.rfind("ledger check", 0) == 0) out.push_back(v);
+    return out;
+}
+
+// A purchase's header line in the check's words: "0001 1 <number> (<reference>)".
+std::string check_name(db::WorkArea& n) {
+    return "0001 1 " + platform::alltrim(db::field_text(n, "nr_dowodu")) + " (" +
+           platform::alltrim(db::field_text(n, "odnosnik")) + ")";
+}
+
+}  // namespace
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again to supplier 2: its save
+// settled keeps the ledger check's rules; its settlement step lost (given up at its write, as a
+// loss between the journal's commit and the settlement's leaves it) leaves the purchase owing
+// nothing under supplier 2, which its header names, and its 33.83 under supplier 1, which no
+// header names: both said.
+TEST_F(WarehousePostings, ThePurchaseOwesUnderItsHeadersSupplierOrTheLedgerCheckSaysSo) {
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the settlement step lost" : "settled");
+        TearDown();
+        SetUp();
+        ledger_by_the_test();
+        ASSERT_TRUE(save_purchase());
+        const uint32_t rec = last_purchase().recno();
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        zel_test::LedgerWatch watch;
+        watch.start(dir);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        watch.resaved(platform::alltrim(db::field_text(n, "odnosnik")));
+        if (lost)
+            platform::suite::set_posting_fault([](std::string_view point) {
+                if (point == "settlement:record") throw std::runtime_error("lost");
+            });
+        keys().key(platform::term::K_ENTER);  // the message of a settlement not written
+        const bool saved = save_again_under(rec, "     2", "FZ 7/2024");
+        platform::suite::set_posting_fault({});
+        ASSERT_TRUE(saved);
+        wh_state_.reset();
+        if (!lost) platform::term::clear_keyboard();
+        n.go_to(rec);
+        ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        if (!lost) {
+            EXPECT_EQ(settlement_lines(watch), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        const std::vector<std::string> v = settlement_lines(watch);
+        const std::string entry = "0001 1 settlement z Fo FZ 7/2024 of 1";
+        EXPECT_EQ(v, (std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                             ": owes nothing under its header's Fo FZ 7/2024 of 2: its 33.83 "
+                             "stands under " +
+                             entry,
+                         "settlements: " + entry +
+                             ": holds 33.83 (owes 33.83) under a key no document's header names"}));
+    }
+}
+
+// Purchase 1 on "FZ 7/2024" (33.83) saved again to "FZ 8/2024", then purchase 2 received on
+// "FZ 7/2024": it joins the entry purchase 1 left at 0.00. Where that entry still names
+// purchase 1, the check says a stale name holds purchase 2's amount, not that purchase 1 owes
+// twice (it owes its 33.83 once, under "FZ 8/2024"); where the entry passed to purchase 2,
+// nothing is said.
+TEST_F(WarehousePostings, AStaleNameOnAJoinedEntryIsNotSaidToOweTwice) {
+    ledger_by_the_test();
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    ASSERT_TRUE(save_purchase());
+    db::WorkArea& first = last_purchase();
+    const uint32_t rec = first.recno();
+    const std::string ref1 = db::field_text(first, "odnosnik");
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(rec, "     1", "FZ 8/2024"));
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_purchase());
+    const std::string ref2 = platform::alltrim(db::field_text(last_purchase(), "odnosnik"));
+    wh_state_.reset();
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}, {"1 FZ 8/2024", 33.83}}));
+    bool stale = false;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t e : live("rozrach")) {
+        r.go_to(e);
+        stale = stale || (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 7/2024" &&
+                          db::field_text(r, "vat_odn") == ref1);
+    }
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::vector<std::string> v = settlement_lines(watch);
+    if (!stale) {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(v, std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                         ": a stale name: 0001 1 settlement z Fo FZ 7/2024 of 1 names it and "
+                         "holds 33.83 of " +
+                         ref2});
+    }
+}
+
+// A purchase paid its 33.83 at its save ("Czy dokonac` pl`atnos`ci dokumentu ?" yes) and saved
+// again to supplier 2: where its payment stayed on supplier 1's entry, it owes 33.83 again
+// under supplier 2 and the check says its payment is left on the other entry; where the payment
+// went with it, nothing is said.
+TEST_F(WarehousePostings, APaymentLeftOnAnotherSuppliersEntryIsReckoned) {
+    ledger_by_the_test();
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    keys().key('T').key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(save_purchase());
+    EXPECT_EQ(keys().pending(), 0u);
+    set("sp_zaplac", Value(0));
+    const uint32_t rec = last_purchase().recno();
+    wh_state_.reset();
+    area("tymczas").table().zap();
+    ASSERT_EQ(live("platnosc").size(), 1u);
+    zel_test::LedgerWatch watch;
+    watch.start(dir);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    watch.resaved(platform::alltrim(db::field_text(n, "odnosnik")));
+    ASSERT_TRUE(save_again_under(rec, "     2", "FZ 7/2024"));
+    wh_state_.reset();
+    platform::term::clear_keyboard();
+    // Where the payment stands: the supplier of its entry.
+    std::string paid_at;
+    db::WorkArea& p = area("platnosc");
+    db::WorkArea& r = area("rozrach");
+    p.go_to(live("platnosc").front());
+    for (uint32_t e : live("rozrach")) {
+        r.go_to(e);
+        if (db::field_text(r, "rozr_odn") == db::field_text(p, "rozr_odn"))
+            paid_at = platform::alltrim(db::field_text(r, "kontrahent"));
+    }
+    n.go_to(rec);
+    const std::vector<std::string> v = settlement_lines(watch);
+    if (paid_at == "2") {
+        EXPECT_EQ(v, std::vector<std::string>{});
+    } else {
+        ASSERT_EQ(paid_at, "1");
+        EXPECT_EQ(v, std::vector<std::string>{
+                         "settlements: " + check_name(n) +
+                         ": owes 33.83 under 0001 1 settlement z Fo FZ 7/2024 of 2, its payment "
+                         "of 33.83 left on 0001 1 settlement z Fo FZ 7/2024 of 1"});
+    }
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, joined in one entry
+// of 67.66), the first's supplier number corrected to "FZ 8/2024" and killed before each write
+// it makes to any file (between its journal's commit and its settlement's among them); after
+// the next start the second is corrected to "FZ 8/2024" too, before the first is saved again.
+// Whatever point the kill came at, each purchase then owes its 33.83 once, under the number
+// its header names: 67.66 under "FZ 8/2024" where the first's correction stands, else 33.83
+// under each number.
+TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhicheverIsSavedNext) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    area("tymczas").table().zap();
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, corrected = 0;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.step = 2;
+    loop.stride = 1;
+    loop.work = [&] { return save_again_under(heads[0], "     1", "FZ 8/2024"); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        start_after_kill();
+        posting_settings();
+        (void)platform::suite::left_unposted();
+        ASSERT_EQ(live("naglowek").size(), 2u);
+        ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        platform::term::clear_keyboard();
+        std::map<std::string, double> owed;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : heads) {
+            n.go_to(h);
+            owed["1 " + platform::alltrim(db::field_text(n, "nr_obcego"))] += 33.83;
+        }
+        corrected += owed.size() == 1;
+        for (auto& [who, amount] : owed) amount = platform::e_round(amount, 2);
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), owed);
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(corrected, 0);
+    std::fprintf(stderr, "number change killed at %d points, %d with the correction standing\n",
+                 killed, corrected);
+}
+
+// A new purchase on "FZ 7/2024" (33.83) killed before each write it makes to any file: after
+// the next start its entry stands only with its header marked as passed to settlements (an
+// entry without the mark is one the statement's settlement run posts a second time), and a
+// header marked so has its entry.
+TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) {
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, entries = 0;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.step = 2;
+    loop.stride = 1;
+    loop.work = [&] { return save_purchase(); };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        start_after_kill();
+        posting_settings();
+        (void)platform::suite::left_unposted();
+        const std::map<std::string, double> owed = owed_payables(area("rozrach"), live("rozrach"));
+        bool marked = false;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : live("naglowek")) {
+            n.go_to(h);
+            marked = marked || db::field_value(n, "rozrach").as_log(false);
+        }
+        entries += !owed.empty();
+        EXPECT_EQ(marked, !owed.empty()) << ::testing::PrintToString(owed);
+        if (!owed.empty()) EXPECT_EQ(owed, (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(entries, 0);
+    std::fprintf(stderr, "new purchase killed at %d points, %d with its entry\n", killed, entries);
+}
+
+// The same number change of the first of two purchases joined on "FZ 7/2024", cut short by a
+// loss of power before each change it makes to a file: after the next start each purchase owes
+// its 33.83 under the number its header names (the ledger's rules hold), and after the second
+// is corrected to "FZ 8/2024" too, both owe 67.66 there, or 33.83 under each number where the
+// first's correction did not stand.
+TEST_F(WarehousePostings, ANumberChangeOfAJoinedPurchaseLostAtAnyChangeHoldsWhicheverIsSavedNext) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    area("tymczas").table().zap();
+    const auto next_start = [this] {
+        zel_test::recover_before_tables();
+        restart();
+        if (HasFatalFailure()) return;
+        open_ledgers();
+        posting_settings();
+        zel_test::recover_with_tables();
+        (void)platform::suite::left_unposted();
+    };
+    const auto owed_by_headers = [this, heads] {
+        std::map<std::string, double> owed;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t h : heads) {
+            n.go_to(h);
+            owed["1 " + platform::alltrim(db::field_text(n, "nr_obcego"))] += 33.83;
+        }
+        for (auto& [who, amount] : owed) amount = platform::e_round(amount, 2);
+        return owed;
+    };
+    const auto owing_as_headers = [this, owed_by_headers](const char* when) {
+        std::vector<std::string> out;
+        if (owed_payables(area("rozrach"), live("rozrach")) != owed_by_headers())
+            out.push_back(std::string(when) + ": the entries owe other than the headers name");
+        return out;
+    };
+    db::areas().close_all();
+    zel_test::PowerLossLoop l;
+    l.folder = dir;
+    l.open = [this] {
+        start_of_run();
+        open_run_tables();
+        open_ledgers();
+        posting_settings();
+    };
+    l.work = [this, heads] { return save_again_under(heads[0], "     1", "FZ 8/2024"); };
+    l.recover = next_start;
+    l.state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.told_state = [] {
+        return zel_test::tables_state({"naglowek", "pozycje", "stan_mag", "dokument", "rozrach"},
+                                      {"czas", "data_obow", "data_kontr", "data_zakld"});
+    };
+    l.more = [owing_as_headers] { return owing_as_headers("after the start"); };
+    l.again = [this, next_start, heads] {
+        next_start();
+        area("tymczas").table().zap();
+        const bool saved = save_again_under(heads[1], "     1", "FZ 8/2024");
+        platform::term::clear_keyboard();
+        return saved;
+    };
+    l.more_after_again = [owing_as_headers] {
+        return owing_as_headers("the second corrected after the start");
+    };
+    l.stride = 3;
+    l.step = 10;
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
