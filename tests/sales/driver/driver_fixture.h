@@ -15,6 +15,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/suite/numbering/numbering.h"
 #include "sales/driver/driver.h"
+#include "sales/header/header.h"
 #include "sales/rules/rules.h"
 #include "sales/sales.h"
 #include "sales/services/services.h"
@@ -175,7 +176,10 @@ class DriverSave : public EngineTest {
         propose_number(kind);
     }
     // The editor state of a run of mode standing on the header at rec, with the private
-    // state of the item stage (the additional data already seen).
+    // state of the item stage (the additional data already seen). The flags are those the run
+    // derives from its mode: an invoice for 1, 3 and the corrections, an edit for 3 and 4. A
+    // short document (mode 4) takes its stored header through open_short_edit, not through the
+    // invoices' load_stored_header.
     void open_as(int mode, uint32_t rec) {
         ledger_work();
         state_.reset();
@@ -197,8 +201,8 @@ class DriverSave : public EngineTest {
                  {"kasowane", Value("")},
                  {"wprow", Value(false)}})
             state_->declare(name, v);
-        mv::assign("czy_fakt", Value(true));
-        mv::assign("czy_edycja", Value(mode == 3));
+        mv::assign("czy_fakt", Value(mode == 1 || mode == 3 || mode > 10));
+        mv::assign("czy_edycja", Value(mode == 3 || mode == 4));
         mv::assign("czy_opak", Value(false));
         mv::assign("_typ", Value(mode == 11                 ? "ujemny_rozchod"
                                  : mode >= 12 && mode <= 14 ? "nic"
@@ -208,6 +212,24 @@ class DriverSave : public EngineTest {
         mv::assign("_kol", Value(7));
         mv::assign("__uwagi", Value(std::string(25, ' ')));
         set("sp_zamfakt", Value(0));
+    }
+    // The stored short document at rec (the day's statement of non-invoiced sales) opened for
+    // editing as the run opens it in mode 4: the header of a new document prepared from it, the
+    // short header form confirmed on the statement's date (the date, the margin question and the
+    // note that the statement keeps its own price kind), which takes the day's statement over,
+    // and its lines loaded into the work table.
+    void open_short_edit(uint32_t rec) {
+        open_as(4, rec);
+        mv::assign("global_wart", Value(0));
+        mv::assign("global_podat", Value(0));
+        ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        mv::assign("_data_dok", db::field_value(n, "data_dok"));
+        keys().keys({platform::term::K_ENTER, platform::term::K_ENTER, platform::term::K_ENTER});
+        ASSERT_TRUE(sales::n_edit_nagl(true));
+        EXPECT_EQ(keys().pending(), 0u);
+        ASSERT_TRUE(sales::load_stored_items());
     }
     // The work-table line of the goods, current afterwards.
     db::WorkArea& work_line(const char* mat) {

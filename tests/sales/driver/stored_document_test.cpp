@@ -181,6 +181,53 @@ TEST_F(Driver2StoredDocument, AnEditedInvoiceSavedAgainReplacesItsItemsAndMovesT
     }
 }
 
+// The day's statement of non-invoiced sales (a short document) opened again for editing, as
+// the document register opens it, and saved: the stock moves by the change of its lines only,
+// the goods card and its lots alike, and the statement stays one document under its reference
+// and number. A of 10 on the card (lots of 4 and 6) sold 1 (9: lots 3 and 6): saved unchanged
+// it stays at 9 (3 and 6); raised to 3 it is 7 (1 and 6).
+TEST_F(Driver2StoredDocument, AShortDocumentEditedAndSavedAgainMovesOnlyItsChange) {
+    struct Case {
+        double now;
+        double card;
+        std::vector<double> lots;
+    } cases[] = {{1, 9, {3, 6}}, {3, 7, {1, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        TearDown();
+        SetUp();
+        undocumented_sales_kind();
+        begin(2, "Sn ");
+        checked_lines({{"A", 1}});
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+        ASSERT_EQ(live("naglowek").size(), 1u);
+        const uint32_t rec = live("naglowek").front();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = db::field_text(n, "numer");
+        ASSERT_EQ(on_hand("A"), 9);
+        open_short_edit(rec);
+        EXPECT_EQ(mv::text("_odnosnik"), odn);
+        if (c.now != 1) change_quantity("A", c.now);
+        ASSERT_TRUE(save_edit());
+        state_.reset();
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek"), std::vector<uint32_t>{rec});
+        n.go_to(rec);
+        EXPECT_EQ(db::field_text(n, "odnosnik"), odn);
+        EXPECT_EQ(db::field_text(n, "numer"), numer);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), c.now * 10);
+        EXPECT_EQ(main_items(odn), std::vector<std::string>{"A " + qty(c.now)});
+        EXPECT_DOUBLE_EQ(shares(odn, "A"), c.now);
+        EXPECT_DOUBLE_EQ(on_hand("A"), c.card);
+        EXPECT_EQ(lot_quantities("A"), c.lots);
+        EXPECT_EQ(taken_off("A"), 0);
+    }
+}
+
 // A correction is proposed a date its check takes: today, or the corrected invoice's date when
 // the invoice is dated later than today; a return correction (its new header) and a price
 // correction (the stored invoice's header loaded) alike.
