@@ -36,6 +36,7 @@ LOCALE = re.compile(r'\bsetlocale\s*\(\s*(?!LC_CTYPE\b)|\bstd::locale::global\b|
 PRINTF = re.compile(r'\b(snprintf|sprintf|fprintf|printf|vsnprintf|vsprintf|vfprintf|vprintf|'
                     r'asprintf|dprintf)\s*\(')
 FLOAT_CONV = re.compile(r"%[-+ #0']*(\d+|\*)?(\.(\d*|\*))?(hh|h|ll|l|L|q|j|z|t)?[fFeEgGaA]")
+FLOAT_TO_STRING = re.compile(r'\bstd::(__cxx11::)?to_string\((double|float|long double)\)')
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
 
 
@@ -113,7 +114,8 @@ def library_findings(build):
             continue
         for name in sorted(names):
             # The inline code of a precompiled header holds every inline routine of the standard
-            # headers, used or not; a unit that calls one names it as an undefined symbol.
+            # headers, used or not; a unit that calls one names it as an undefined symbol
+            # (std::to_string(double) itself, not the routine it writes through).
             if not name.endswith('.a') or name.endswith('_pch_code.a'):
                 continue
             path = os.path.join(dirpath, name)
@@ -123,7 +125,7 @@ def library_findings(build):
             for line in out.splitlines():
                 if line.endswith(':') and not line.startswith(' '):
                     current = line[:-1]
-                elif '__to_xstring' in line:
+                elif '__to_xstring' in line or FLOAT_TO_STRING.search(line):
                     found.append('%s(%s): std::to_string of a floating number' %
                                  (os.path.relpath(path, build), current))
                     break

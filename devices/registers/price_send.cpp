@@ -165,7 +165,7 @@ bool shared_names_accepted(db::WorkArea& f, const Limits& lim) {
         lines.push_back(Value(line));
     }
     if (shared == 0) return true;
-    if (shared > 10) lines.push_back(Value("... i " + std::to_string(shared - 10) + " innych"));
+    if (shared > 10) lines.emplace_back("... i " + std::to_string(shared - 10) + " innych");
     lines.insert(lines.begin(), Value("Nazwy fiskalne obcie`te do " + std::to_string(lim.nazwa) +
                                       " znako`w powtarzaja` sie`:"));
     lines.push_back(Value("Kasa odrzuci lub pol`a`czy te towary !"));

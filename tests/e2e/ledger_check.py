@@ -675,7 +675,26 @@ def _line_discounts(r, home, gross):
     return None
 
 
-def discount_problems(heads, lines, kinds):
+def symbol_rates(folder):
+    """The rate of each VAT symbol of the rate table (VATRATES), where its rows agree on one."""
+    by = defaultdict(set)
+    for r in folder.table('VATRATES.DBF').live():
+        by[text(r.get('symbol')).strip()].add(round(num(r.get('procent')), 2))
+    return {s: next(iter(p)) for s, p in by.items() if len(p) == 1}
+
+
+def _line_rate(r, home, rates):
+    """A line's VAT rate: read from its net and VAT where it carries VAT, else its symbol's (a
+    kind kept outside the VAT register carries none on its lines, but its discount still parts
+    the VAT of its symbol off a gross price); None when neither tells."""
+    net = num(r.get('wartosc_p' if home else 'wwartosc_p'))
+    tax = num(r.get('kw_podatku' if home else 'wkw_podatk'))
+    if abs(tax) > 0.001 or rates is None:
+        return _rate(net, tax)
+    return rates.get(text(r.get('vat_symbol')).strip())
+
+
+def discount_problems(heads, lines, kinds, rates=None):
     """A sale's discounts (a sales kind that is no correction, no return and no internal
     issue, its header current and of no advance chain; its lines that carry a price of sale): each main line's discount is its list price less its
     price, and the header's amount the sum of its lines' shares. A set of (rule, where,
@@ -695,7 +714,7 @@ def discount_problems(heads, lines, kinds):
         gross = h.get('od_brutta') is True
         name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
         f_disc = 'bonifik_p' if home else 'wbonifik_p'
-        share = 0.0
+        share, unknown = 0.0, False
         for r in main:
             got = round(num(r.get(f_disc)), 2)
             if abs(got) < 0.001 and \
@@ -713,8 +732,10 @@ def discount_problems(heads, lines, kinds):
                 # Priced from gross: the net part of the gross difference, a grosz either way.
                 cs = num(r.get('cena_sp' if home else 'wcena_sp'))
                 cp = num(r.get('cena_pobon' if home else 'wcena_pobo'))
-                rate = _rate(num(r.get('wartosc_p' if home else 'wwartosc_p')),
-                             num(r.get('kw_podatku' if home else 'wkw_podatk')))
+                rate = _line_rate(r, home, rates)
+                if rate is None:
+                    unknown = True
+                    continue
                 unit = cs - cp - _grosz((cs - cp) * rate / (100 + rate))
                 w = _grosz(unit * num(r.get('ilosc')))
                 if abs(got - w) > 0.011 + 0.005 * abs(num(r.get('ilosc'))) or got * w < 0:
@@ -724,12 +745,15 @@ def discount_problems(heads, lines, kinds):
                                 _q(num(r.get('ilosc'))), w)))
             # Priced from gross, the header holds each line's discount with its VAT.
             if gross:
-                rate = _rate(num(r.get('wartosc_p')), num(r.get('kw_podatku')))
+                rate = _line_rate(r, True, rates)
+                if rate is None:
+                    unknown = True
+                    continue
                 share += got + _grosz(rate * got / 100)
             else:
                 share += got
-        if not home:
-            continue  # the header's amount is in the home currency
+        if not home or unknown:
+            continue  # the header's amount is in the home currency; a line's rate unknown
         have = round(num(h.get('bonifik_n')), 2)
         lined = any(abs(num(r.get('bonifik_p'))) > 0.001 for r in main)
         if (lined or abs(have) < 0.001) and abs(have - round(share, 2)) > 0.001:
@@ -1070,7 +1094,7 @@ class Check:
         out |= self.settlement_problems(folder, ent, heads, kinds)
         out |= owed_problems(folder, ent, heads, kinds)
         out |= price_correction_problems(heads, lines, kinds)
-        out |= discount_problems(heads, lines, kinds)
+        out |= discount_problems(heads, lines, kinds, symbol_rates(folder))
         return out
 
     def settlement_problems(self, folder, ent, heads, kinds):

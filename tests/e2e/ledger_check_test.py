@@ -276,6 +276,24 @@ def discounted_line(after, price_off=1.00, line=None, header=None):
     t.close()
 
 
+def gross_line_without_vat(after, header):
+    """Invoice FV 1/12/2026 priced from gross on a kind kept outside the VAT register, its first
+    line carrying no VAT: 5 at 12.30 less 10 %, 11.07, 55.35; of the 1.23 off a unit its symbol
+    S's 23 % VAT part (18.70 % of the gross) 0.23, so the line's discount 5 x 1.00 = 5.00 and
+    the header's the line's with its VAT, 5.00 + 1.15 = 6.15; the header given HEADER."""
+    t = table(after, 'P0001/POZYCJE.dbf')
+    r = _lines_of(t, '1')[0]
+    with r:
+        r.vat_symbol, r.ilosc, r.cena_sp, r.cena_pobon = 'S', 5, 12.30, 11.07
+        r.bonifik_p, r.wartosc_p, r.kw_podatku = 5.00, 55.35, 0
+    t.close()
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.od_brutta = True
+        r.bonifik_n = header
+    t.close()
+
+
 def card_named(after, table_name, price_off=0.0, **fields):
     """An entry of TABLE_NAME naming a card of branch 1 (the demo keeps price history: its cards
     stand at price 0) by its goods, warehouse and price (the card's plus PRICE_OFF) in FIELDS'
@@ -428,6 +446,10 @@ CASES = [
      lambda after: discounted_line(after, 0.0, -0.01, -0.01), 'discounts', []),
     ('a line discounted, its header\'s amount dropped', None,
      lambda after: discounted_line(after, header=0.0), 'discounts', []),
+    ('a gross line without VAT, its discount the net part by its symbol\'s rate', None,
+     lambda after: gross_line_without_vat(after, 6.15), None, ['totals', 'movement']),
+    ('a gross line without VAT, its header\'s amount without the VAT', None,
+     lambda after: gross_line_without_vat(after, 5.00), 'discounts', ['totals', 'movement']),
     ('a price-list entry at its card\'s price', None,
      lambda after: card_named(after, 'CEN_TOW', cennik='     1', czy_grupa=' ',
                               material='material', magazyn='magazyn', cena='cena',

@@ -594,7 +594,9 @@ TEST_F(CopyOffer, AnOrderOnTheOtherBasisKeepsItsValuesInAnAdvanceInvoiceOnly) {
         EXPECT_NEAR(db::field_num(t, "kw_podatku"), c.vat, 1e-9);
         EXPECT_NEAR(db::field_num(t, "bonifik_p"), c.discount, 1e-9);
         EXPECT_NEAR(mv::num("_bonifik_n"), c.header, 1e-9);
-        if (c.bon == 0) EXPECT_NEAR(db::field_num(t, "wart_obl"), c.net, 1e-9);
+        if (c.bon == 0) {
+            EXPECT_NEAR(db::field_num(t, "wart_obl"), c.net, 1e-9);
+        }
         stock::anuluj_stany(mv::text("_typ"), false, mv::text("_odnosnik"));
     }
 }

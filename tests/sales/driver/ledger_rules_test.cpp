@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/doc_kinds.h"
 #include "platform/term/keys.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/ledger_check.h"
@@ -143,6 +144,53 @@ TEST_F(Driver2LedgerRules, ADiscountedLineSavedKeepsItsDiscountAndTheHeadersAmou
     EXPECT_DOUBLE_EQ(db::field_num(p, "bonifik_p"), 5.00);
     EXPECT_DOUBLE_EQ(db::field_num(p, "wartosc_p"), 45.00);
     EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+}
+
+// Priced from gross, 5 x A at 12.30 with 10 % off: 1.23 a unit, of which its 23 % VAT part
+// (18.70 % of the gross) 0.23, so the line's discount is 5 x 1.00 = 5.00 and the header's the
+// line's with its VAT, 5.00 + 1.15 = 6.15; the same on a kind kept outside the VAT register,
+// whose lines carry no VAT, and the saved document keeps the ledger check's rules.
+TEST_F(Driver2LedgerRules, AGrossDiscountedLineKeepsTheDiscountRuleInsideAndOutsideTheRegister) {
+    for (const char* ewid : {"SP", "RN"}) {
+        SCOPED_TRACE(ewid);
+        area("tymczas").table().zap();
+        mark_kind("Fa ", {{"rodz_ewid", ewid}});
+        // The editor's copy of the branch's kinds, standing on the document's kind.
+        ASSERT_TRUE(documents::przep_dok());
+        ASSERT_TRUE(area("baza_dok").seek(Value("00011Fa ")));
+        begin();
+        mv::assign("_czy_vat", Value(false));
+        lines({{"A", 5, 12.30}});
+        db::WorkArea& t = area("tymczas");
+        t.go_top();
+        db::put_field(t, "bon_proc", Value(10.0));
+        // Outside the register the line is taken without VAT (the fixture lays lines out with it).
+        if (std::string(ewid) == "RN") {
+            db::put_field(t, "kw_podatku", Value(0.0));
+            mv::assign("global_podat", Value(0.0));
+        }
+        ASSERT_TRUE(sales::_oblicz(Value(8)));
+        sales::daj_wart_vat(sales::totals_kind());
+        passed_on();
+        watch.start(dir);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_TRUE(db::field_value(n, "od_brutta").as_log());
+        EXPECT_DOUBLE_EQ(db::field_num(n, "bonifik_n"), 6.15);
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == db::field_text(n, "odnosnik") &&
+                db::field_text(p, "nr_poz") == "    1")
+                break;
+        }
+        EXPECT_DOUBLE_EQ(db::field_num(p, "cena_pobon"), 11.07);
+        EXPECT_DOUBLE_EQ(db::field_num(p, "bonifik_p"), 5.00);
+        EXPECT_EQ(watch.violations(), std::vector<std::string>{});
+        state_.reset();
+        db::areas().close(area("baza_dok").number());
+    }
 }
 
 }  // namespace
