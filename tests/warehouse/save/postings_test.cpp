@@ -1637,8 +1637,9 @@ TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedA
         const char* nr_obcy;
         double b = 3, vat = 6.33, gross = 33.83;
     };
-    for (const Case& c : {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"},
-                          Case{"     1", "FZ 7/2024"}, Case{"     1", "FZ 7/2024", 4, 7.48, 39.98}}) {
+    for (const Case& c :
+         {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"},
+          Case{"     1", "FZ 7/2024", 4, 7.48, 39.98}}) {
         SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy +
                      " with " + std::to_string(c.b) + " B");
         TearDown();
