@@ -3,9 +3,12 @@
 // (WYB_STAT_V), and the transfer marks written into a saved header (PISZ_ZNACZNIKI). A refusal
 // of SPR_POLE leaves TYMCZAS on the offending line with the browse's column on the field in
 // error; success puts back the line that was current on entry.
+#include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/prices_checks.h"
 #include "platform/core/memvar.h"
@@ -298,9 +301,17 @@ void mark_settlement(suite::PostingUndo& undo, bool in_settlements) {
 }
 
 bool settlement_left_under_other_data(std::string_view kier, std::string_view dokument,
-                                      std::string_view numer, std::string_view kontrahent) {
-    if (!suite::posted_under_other_data(kier, dokument, numer, kontrahent,
-                                        memvar::text("_odnosnik")))
+                                      std::string_view numer, std::string_view kontrahent,
+                                      const std::vector<double>& owed) {
+    const std::string odnosnik = memvar::text("_odnosnik");
+    const auto as_owed = [&] {
+        const std::optional<double> posted = suite::posted_amount(kier, odnosnik);
+        if (!posted) return true;
+        for (double o : owed)
+            if (std::fabs(*posted - o) < 0.005) return true;
+        return false;
+    };
+    if (!suite::posted_under_other_data(kier, dokument, numer, kontrahent, odnosnik) && as_owed())
         return false;
     try {
         suite::PostingUndo undo;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/seam.h"
 #include "platform/core/value.h"
@@ -150,13 +151,16 @@ void mark_payment(platform::suite::PostingUndo& undo, const platform::Date& paid
 // fails the entry: it is undone and its failure said.
 void mark_settlement(platform::suite::PostingUndo& undo, bool in_settlements);
 // A saved document the operator does not pass to settlements this time ("Nie"): when what it
-// posted there before stands under other data than the side, kind, number and party it is now
-// to be settled under, its header's settlement mark is taken back, so that the statement's
-// settlement run or the next save passes it (taking off what it posted where it stands); what
-// it posted stays as it was. The sales and the warehouse saves ask this. True when the mark was
-// taken back (the caller leaves its own mark nil, so that the stored one is not kept).
+// posted there before is not what its header owes now (it stands under other data than the
+// side, kind, number and party it is now to be settled under, or holds another amount than
+// any of `owed`, the gross the save would pass), its header's settlement mark is taken back,
+// so that the statement's settlement run or the next save passes it (taking off what it posted
+// where it stands); what it posted stays as it was, and the marks of the other ledgers too.
+// The sales and the warehouse saves ask this. True when the mark was taken back (the caller
+// leaves its own mark nil, so that the stored one is not kept).
 bool settlement_left_under_other_data(std::string_view kier, std::string_view dokument,
-                                      std::string_view numer, std::string_view kontrahent);
+                                      std::string_view numer, std::string_view kontrahent,
+                                      const std::vector<double>& owed);
 
 // OK_DOK(stary_dok, y, lJednaWal, cWaluta, lKaucja): the kind in _dokument may be given to
 // the header (picked from the admitted kinds when it is not); baza_dok is left selected,

@@ -6,7 +6,10 @@
 // before its settlement), then payments one pass at a time, each sent to finance-accounting when the settings
 // ask. The header's settlement mark is written with the entry it stands for. The header's work
 // area comes back as it was.
+#include <vector>
+
 #include "documents/book_posting.h"
+#include "documents/currency.h"
 #include "documents/documents.h"
 #include "documents/settle_data.h"
 #include "platform/core/memvar.h"
@@ -106,6 +109,21 @@ void header_takes_the_payment(db::WorkArea& n) {
     n.table().flush_record();
 }
 
+// The gross (and VAT) the saved header owes in settlements, rounded as they are passed there:
+// in the document's currency (no VAT) when it is kept in one.
+double header_gross(db::WorkArea& n, bool waluta, double* vat_out) {
+    double brutto, vat;
+    if (waluta) {
+        brutto = db::field_num(n, "wal_wart") + db::field_num(n, "wal_vat");
+        vat = 0;
+    } else {
+        brutto = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
+        vat = db::field_num(n, "kw_podatku");
+    }
+    const double zaokr = memvar::num("sp_zaokr");
+    if (vat_out) *vat_out = suite::licz_zaokr(vat, zaokr);
+    return suite::licz_zaokr(brutto, zaokr);
+}
 
 }  // namespace
 
@@ -116,8 +134,15 @@ void settlement_not_passed_on(Value& tab_przes) {
         return;
     const bool by_customer = memvar::num("sp_kontr") == 1 || empty_code(memvar::text("_platnik"));
     const std::string sent = by_customer ? memvar::text("_kontrahent") : memvar::text("_platnik");
+    std::vector<double> owed;
+    if (db::WorkArea* n = db::areas().find("naglowek")) {
+        db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+        n->set_order(3);
+        if (n->seek(Value(branch_key() + memvar::text("_odnosnik"))))
+            owed.push_back(header_gross(*n, documents::jestwaluta(), nullptr));
+    }
     if (settlement_left_under_other_data("s", memvar::text("_dokument"),
-                                         memvar::text("text_dowodu"), sent) &&
+                                         memvar::text("text_dowodu"), sent, owed) &&
         tab_przes.is_array() && tab_przes.arr().size() >= 2)
         tab_przes.arr()[1] = Value();
 }
@@ -138,18 +163,9 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
     } restore{saved};
     n->seek(Value(branch_key() + memvar::text("_odnosnik")));
     const bool waluta = lWaluta.as_log(false);
-    double brutto, vat;
-    if (waluta) {
-        brutto = db::field_num(*n, "wal_wart") + db::field_num(*n, "wal_vat");
-        vat = 0;
-    } else {
-        brutto = db::field_num(*n, "wartosc") + db::field_num(*n, "kw_podatku");
-        vat = db::field_num(*n, "kw_podatku");
-    }
+    double vat = 0;
+    const double brutto = header_gross(*n, waluta, &vat);
     (void)wart_zapl;  // the amount due is the settlement's own (see the payment passes)
-    const double zaokr = memvar::num("sp_zaokr");
-    brutto = suite::licz_zaokr(brutto, zaokr);
-    vat = suite::licz_zaokr(vat, zaokr);
     rozr_wart = Value(brutto, 15, 2);
     rozr_kw_pod = Value(vat, 15, 2);
 
@@ -179,7 +195,7 @@ bool rozr_zapl(Value& tab_przes, Value& rozr_wart, Value& zaplacono, const Value
                 sp_kontr == 1 || no_payer ? kontrahent : memvar::text("_platnik");
             if (memvar::log("czy_edycja") &&
                 settlement_left_under_other_data("s", memvar::text("_dokument"),
-                                                 memvar::text("text_dowodu"), sent) &&
+                                                 memvar::text("text_dowodu"), sent, {brutto}) &&
                 tab_przes.is_array() && tab_przes.arr().size() >= 2)
                 tab_przes.arr()[1] = Value();
             return true;

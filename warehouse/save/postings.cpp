@@ -13,6 +13,7 @@
 #include "warehouse/save/postings.h"
 
 #include <string>
+#include <vector>
 
 #include "documents/book_columns.h"
 #include "documents/book_posting.h"
@@ -513,11 +514,45 @@ void settlement(Posting& p) {
     const Kind& k = p.kind;
     const double sp_rozr = N("sp_rozr");
     if (!(L("_wrk_rozrach") && k.magazyn > "2" && k.oper_kier == "z") || sp_rozr == 3) return;
+    const bool korekta = code_in(p.op, "5|5a|5b|5c");
+    const bool lustro = !platform::alltrim(T("cOdnLustrz")).empty() && p.lLustrzane;
+    const double lst = N("sp_lst_net");
+    const double dodaj_p = N("dodaj_p");
+    // The amount (and VAT) passed to settlements, NETTO when asked for a mirrored document.
+    const auto amounts = [&](bool netto, bool lKwNetto, double& do_rozr, double& do_r_podat) {
+        do_rozr = 0;
+        do_r_podat = 0;
+        if (T("_waluta") == "PLN") {
+            if (korekta && p.op != "5") {
+                do_rozr = N("s_r_netto") + N("s_r_podat") + dodaj_p;
+                do_r_podat = N("s_r_podat") + dodaj_p;
+            } else {
+                do_rozr = N("_global_wart") + (netto ? dodaj_p : N("_kw_podatku") + dodaj_p);
+                do_r_podat = lustro && ((lst == 2 && lKwNetto) || lst == 1)
+                                 ? dodaj_p
+                                 : N("_kw_podatku") + dodaj_p;
+            }
+        } else {
+            do_rozr = header("wal_wart").as_num(0) + (netto ? 0 : header("wal_vat").as_num(0));
+        }
+        do_rozr = rounded(do_rozr);
+        do_r_podat = rounded(do_r_podat);
+    };
     if (sp_rozr == 2 && !tk::decyzja(true, Value("Czy przesl`ac` informacje do rozrachunko`w ?"))) {
         // Not passed now: a purchase saved again under another supplier or supplier's document
-        // than its postings stand under is no longer marked as passed (see the sales save).
+        // than its postings stand under, or with another amount than they hold, is no longer
+        // marked as passed (see the sales save). A mirrored document whose NETTO is asked for
+        // may stand with either amount.
+        std::vector<double> owed;
+        double a = 0, v = 0;
+        amounts(lustro && lst == 1, lustro && lst == 1, a, v);
+        owed.push_back(a);
+        if (lustro && lst == 2) {
+            amounts(true, true, a, v);
+            owed.push_back(a);
+        }
         if (L("czy_edycja") && sales::settlement_left_under_other_data(
-                                   "z", T("_dok_obcy"), T("_nr_obcy"), T("_kontrahent")))
+                                   "z", T("_dok_obcy"), T("_nr_obcy"), T("_kontrahent"), owed))
             p.tab_zn.rozrach_taken_back = true;
         return;
     }
@@ -526,32 +561,14 @@ void settlement(Posting& p) {
     if (!rzp) return;
     db::WorkArea& rz = *rzp;
     const std::string r_uwagi(static_cast<size_t>(db::field_width(rz, "uwagi")), ' ');
-    const bool korekta = code_in(p.op, "5|5a|5b|5c");
-    const bool lustro = !platform::alltrim(T("cOdnLustrz")).empty() && p.lLustrzane;
     bool lKwNetto = false;
-    const double lst = N("sp_lst_net");
     const bool netto =
         lustro &&
         (lst == 1 ||
          (lst == 2 && (lKwNetto = tk::decyzja(true, Value("Do rozrachunko`w przesl`ac` kwote` "
                                                           "NETTO?")))));
-    const double dodaj_p = N("dodaj_p");
     double do_rozr = 0, do_r_podat = 0;
-    if (T("_waluta") == "PLN") {
-        if (korekta && p.op != "5") {
-            do_rozr = N("s_r_netto") + N("s_r_podat") + dodaj_p;
-            do_r_podat = N("s_r_podat") + dodaj_p;
-        } else {
-            do_rozr = N("_global_wart") + (netto ? dodaj_p : N("_kw_podatku") + dodaj_p);
-            do_r_podat = lustro && ((lst == 2 && lKwNetto) || lst == 1)
-                             ? dodaj_p
-                             : N("_kw_podatku") + dodaj_p;
-        }
-    } else {
-        do_rozr = header("wal_wart").as_num(0) + (netto ? 0 : header("wal_vat").as_num(0));
-    }
-    do_rozr = rounded(do_rozr);
-    do_r_podat = rounded(do_r_podat);
+    amounts(netto, lKwNetto, do_rozr, do_r_podat);
     if (korekta && !L("czy_edycja") && header("rozrach").as_log(false)) return;
     // The settlement data the header lacks. A return or correction settles against the
     // supplier's document its header names as corrected; the window may still change it.

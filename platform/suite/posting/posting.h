@@ -149,6 +149,10 @@ bool withdraw_payments(std::string_view odnosnik, bool remove);
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
                              std::string_view odnosnik);
+// What the document's postings to settlements on the side hold in all (the amounts of its
+// shares, or of the entries naming it less the shares others hold there); nullopt when it has
+// nothing there with an amount.
+std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik);
 // The settlement step of a document whose save stood and whose postings were cut short (a loss
 // of power between its journal's commit and its settlement's): each of its shares standing in
 // an entry of other data than its header now names (supplier's number, customer or payer) moved,

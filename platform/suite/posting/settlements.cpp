@@ -1203,6 +1203,19 @@ bool posted_under_other_data(std::string_view oper_kier, std::string_view dokume
     return false;
 }
 
+std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r || alltrim(odnosnik).empty()) return std::nullopt;
+    SharesOpen shares(false);
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    std::optional<double> sum;
+    for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
+        if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
+        sum = e_round(sum.value_or(0) + p.wartosc, 2);
+    }
+    return sum;
+}
+
 bool in_settlements(std::string_view odnosnik) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return false;

@@ -1021,9 +1021,12 @@ struct Delete : Step {
             if (d.passed)
                 s.orphans[d.key()] =
                     platform::e_round(s.orphans[d.key()] + (payments_go ? d.gross : d.owes()), 2);
+            // Where a save that left it out of settlements left its share, the payments naming
+            // it stand too: deleted, they give that entry back what they paid.
             if (!d.passed && d.pending)
-                s.orphans[d.pending->first] =
-                    platform::e_round(s.orphans[d.pending->first] + d.pending->second, 2);
+                s.orphans[d.pending->first] = platform::e_round(
+                    s.orphans[d.pending->first] + d.pending->second + (payments_go ? d.paid : 0),
+                    2);
             for (const auto& [k, v] : d.kept) s.orphans[k] = platform::e_round(s.orphans[k] + v, 2);
         }
         d.live = false;

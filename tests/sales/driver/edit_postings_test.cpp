@@ -926,12 +926,12 @@ TEST_F(Driver2SettlementAfterEdits, APaidInvoiceMovedToAnotherCustomerTakesItsPa
     }
 }
 
-// An invoice of 61.50 under customer 1 saved again under customer 2 with the settlements asked
-// (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", or told to pass
-// nothing on: what it posted stays under customer 1 and its header is no longer marked as
-// passed. The next
-// save, answered "Tak", or the statement's settlement run for the invoice then settles it under its
-// header's customer at its amount, marked.
+// An invoice of 61.50 under customer 1 saved again under customer 2, or with 4 A instead of 5
+// (40.00 net, 9.20 VAT: 49.20 gross), with the settlements asked (sp_rozr 2) and "Czy przesl`ac`
+// informacje do rozrachunko`w ?" answered "Nie", or told to pass nothing on: what it posted
+// stays under customer 1 and its header is no longer marked as passed. The next save, answered
+// "Tak", or the statement's settlement run for the invoice then settles it under its header's
+// customer at its amount, once, marked.
 TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerIsNoLongerMarked) {
     struct Case {
         const char* what;
@@ -950,6 +950,8 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
          5,
          {{"1 1", "0.00 0.00 0.00"}, {"2 1", "61.50 61.50 11.50"}},
          true},
+        {"4 A instead of 5", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}},
+        {"4 A instead of 5, nothing passed on", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}, true},
     };
     for (const Case& c : cases)
         for (const bool by_run : {false, true}) {

@@ -194,18 +194,19 @@ class WarehousePostings : public WarehouseSave {
         return saved ? odn : std::string();
     }
     // The stored purchase at rec opened again (its header's values in the editor's) and saved
-    // under the supplier and supplier's invoice given, its rows as stored; false when the save
-    // failed.
-    bool save_again_under(uint32_t rec, const char* kontrahent, const char* nr_obcy) {
+    // under the supplier and supplier's invoice given, with 5 A at 2.50 and `b` B at 5.00 (`vat`
+    // its VAT; `was_b` B stored, the rows as stored by default); false when the save failed.
+    bool save_again_under(uint32_t rec, const char* kontrahent, const char* nr_obcy, double b = 3,
+                          double vat = 6.33, double was_b = 3) {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         begin_purchase(platform::rtrim(db::field_text(n, "nr_obcego")));
         stored_opened_again(n);
         mv::assign("_kontrahent", Value(kontrahent));
         mv::assign("_nr_obcy", Value(nr_obcy));
-        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-        deducted_in_full({5, 3});
-        mv::assign("_kw_podatku", Value(6.33));
+        rows({{"A", 5, 2.5}, {"B", b, 5.0}});
+        deducted_in_full({5, was_b});
+        mv::assign("_kw_podatku", Value(vat));
         n.go_to(rec);
         return warehouse::zapis_dan(true, false, "");
     }
@@ -603,7 +604,10 @@ TEST_F(WarehousePostings, APostedPurchaseSavedAgainKeepsItsMarksAndPostsItsNewAm
         EXPECT_EQ(db::field_num(n, "lp"), lp);
         EXPECT_EQ(db::field_num(n, "do_vat"), 1);
         EXPECT_EQ(db::field_num(n, "do_fk"), 1);
-        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        // Declined, the settlement entry still holds the old 33.83 while the header owes 39.98:
+        // the header is no longer marked as passed there, so that the next save or the
+        // statement's settlement run passes it. The other ledgers' marks stay.
+        EXPECT_EQ(db::field_value(n, "rozrach").as_log(false), way != kDeclined);
         const Ledger book = ledger("ksiega", odn, "kwota");
         EXPECT_EQ(book.records, 1);
         EXPECT_DOUBLE_EQ(book.amount, declined ? 27.5 : 32.5);
@@ -1766,28 +1770,31 @@ TEST_F(WarehousePostings, APurchaseJoiningAnEntryIsOfferedAndPaysItsOwnShare) {
 
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements asked
 // (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie": saved under
-// supplier 2, or with the supplier's invoice number corrected, its amount stays where it was
-// posted and its header is no longer marked as passed, so that the next save answered "Tak"
-// moves it, leaving it owing once under its header's data, marked; saved under its own data it
-// stays marked and owing there.
+// supplier 2, or with the supplier's invoice number corrected, or with 4 B instead of 3 (32.50
+// net, 7.48 VAT: 39.98 gross), its amount stays where it was posted and its header is no longer
+// marked as passed, so that the next save answered "Tak" passes it, leaving it owing once (33.83,
+// or 39.98) under its header's data, marked; saved unchanged it stays marked and owing there.
 TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedAsPassed) {
     struct Case {
         const char* kontrahent;
         const char* nr_obcy;
+        double b = 3, vat = 6.33, gross = 33.83;
     };
     for (const Case& c :
-         {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"}}) {
-        SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy);
+         {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"},
+          Case{"     1", "FZ 7/2024", 4, 7.48, 39.98}}) {
+        SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy +
+                     " with " + std::to_string(c.b) + " B");
         TearDown();
         SetUp();
         const uint32_t head = purchase().recno();
         wh_state_.reset();
         set("sp_rozr", Value(2));
-        const bool moved =
-            std::string(c.kontrahent) != "     1" || std::string(c.nr_obcy) != "FZ 7/2024";
+        const bool moved = std::string(c.kontrahent) != "     1" ||
+                           std::string(c.nr_obcy) != "FZ 7/2024" || c.b != 3;
         keys().key('N');
         area("tymczas").table().zap();
-        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
+        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy, c.b, c.vat));
         EXPECT_EQ(keys().pending(), 0u);
         wh_state_.reset();
         db::WorkArea& n = area("naglowek");
@@ -1798,14 +1805,14 @@ TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedA
 
         keys().key('T');
         area("tymczas").table().zap();
-        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy));
+        ASSERT_TRUE(save_again_under(head, c.kontrahent, c.nr_obcy, c.b, c.vat, c.b));
         EXPECT_EQ(keys().pending(), 0u);
         wh_state_.reset();
         n.go_to(head);
         EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{
-                      {platform::alltrim(c.kontrahent) + " " + c.nr_obcy, 33.83}}));
+                      {platform::alltrim(c.kontrahent) + " " + c.nr_obcy, c.gross}}));
     }
 }
 
