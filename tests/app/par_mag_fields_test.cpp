@@ -208,9 +208,9 @@ TEST_F(ParMagFields, TheCardsOtherFieldsStayWithTheGoodsBothWays) {
     });
     auto expect_other = [&](const Rec& r) {
         for (const auto& [n, v] : other) {
-            if (v.is_log())
+            if (v.is_log()) {
                 EXPECT_EQ(r[n].as_log(), v.as_log()) << n;
-            else if (v.is_num())
+            } else if (v.is_num())
                 EXPECT_DOUBLE_EQ(r[n].num(), v.num()) << n;
             else
                 EXPECT_EQ(rtrim(r[n].as_str()), rtrim(v.as_str())) << n;

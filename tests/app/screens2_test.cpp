@@ -711,9 +711,9 @@ TEST_F(Screens2, PluStartValues) {
         keys().action(shot.take());
         if (*c.message) keys().key(K_ENTER);
         EXPECT_EQ(app::params::ok_plu0(c.goods, Value(c.plu0), Value(c.pluopak)), c.ok);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_NE(shot.text.find(c.message), std::string::npos) << c.plu0 << " " << c.pluopak;
-        else
+        } else
             EXPECT_EQ(keys().pending(), 1u);  // no message waited for the key
         reset_keyboard();
         install_virtual();

@@ -256,9 +256,9 @@ TEST_F(Editor, TheFullNameWindowNamesOnlyTheCustomerBeingEdited) {
         for (std::string line; std::getline(lines, line);)
             if (line.find("Pełna nazwa kontrahenta:") != std::string::npos) title = line;
         ASSERT_FALSE(title.empty()) << shot.text;
-        if (nowy)
+        if (nowy) {
             EXPECT_EQ(title.find("KOWAL"), std::string::npos) << title;
-        else
+        } else
             EXPECT_NE(title.find("Pełna nazwa kontrahenta: KOWAL═"), std::string::npos) << title;
         EXPECT_EQ(keys().pending(), 0u);
     }

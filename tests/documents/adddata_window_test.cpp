@@ -306,9 +306,9 @@ TEST_F(AddInfo, UserDefinedFieldPictures) {
         documents::add_info();
         const Value* r = seen.row("w_fx1");
         ASSERT_NE(r, nullptr);
-        if (*c.picture)
+        if (*c.picture) {
             EXPECT_EQ(r->at(8).as_str(), c.picture);
-        else
+        } else
             EXPECT_TRUE(r->at(8).is_nil());
         EXPECT_EQ(r->at(2).as_str(), std::string(c.label) + ":");
         EXPECT_EQ(keys().pending(), 0u);

@@ -410,9 +410,9 @@ TEST_F(JournalTest, WorkDoneWhileTheHeaderTableMadeAheadIsForcedRunsOnceAndKeeps
             forced_before_work = platform::fileio::syncs_done() - before;
             if (c.work_throws) throw std::runtime_error("the work");
         };
-        if (c.work_throws)
+        if (c.work_throws) {
             EXPECT_THROW(stock::make_journal_tables_ahead(work), std::runtime_error);
-        else
+        } else
             stock::make_journal_tables_ahead(work);
         platform::fileio::clear_fault();
         EXPECT_EQ(runs, 1);

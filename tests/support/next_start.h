@@ -52,9 +52,9 @@ inline void with_tables_closed(const std::function<void()>& f) {
     for (const Open& o : open) {
         // A table of the data folder under its own name goes back into the sets it came by.
         const std::string own = db::find_file_nocase(db::table_folder(o.alias), o.alias + ".dbf");
-        if (!own.empty() && own == o.path && !o.options.read_only)
+        if (!own.empty() && own == o.path && !o.options.read_only) {
             EXPECT_TRUE(db::_open_set(o.alias, o.options.exclusive ? "E" : "S")) << o.alias;
-        else
+        } else
             db::areas().open(o.path, o.alias, o.options, o.area, false);
         if (db::WorkArea* w = db::areas().find(o.alias)) w->set_order(o.order);
     }

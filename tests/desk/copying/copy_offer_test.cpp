@@ -492,9 +492,9 @@ TEST_F(CopyOffer, AForeignCurrencySourceIsPricedInZlotyOnce) {
         edit("naglowek", heads.back(), {{"waluta", Value("EUR")}, {"kurs_walut", Value(2)}});
         edit("pozycje", live("pozycje").back(), {{"wcena_sp", Value(10)}});
         const std::string nr = "OF " + std::to_string(next_);
-        if (delivery)
+        if (delivery) {
             EXPECT_TRUE(documents::dok2dost(odn, "Zm ", nr));
-        else
+        } else
             documents::wpisz_oferte(Value(odn), Value("Of "), Value(nr), 1);
         EXPECT_EQ(keys().pending(), 0u);
         const auto lines = lines_now();
@@ -529,9 +529,9 @@ TEST_F(CopyOffer, ASourceSavedInEuroByTheSaleIsPricedAtItsRateKind) {
         mv::assign("no_stany", Value(false));
         mv::assign("f_zalicz", Value(false));
         mv::assign("p_query", Value(1));
-        if (delivery)
+        if (delivery) {
             EXPECT_TRUE(documents::dok2dost(odn, "Fa ", nr));
-        else
+        } else
             documents::wpisz_oferte(Value(odn), Value("Fa "), Value(nr), 1);
         EXPECT_EQ(keys().pending(), 0u);
         const auto lines = lines_now();

@@ -336,9 +336,9 @@ TEST_F(Dev4LinkLine, TheNewerPosnetLinksFilesAreSetUpOnce) {
         // A message waits for a key and so reaches the look at the screen; without one the
         // look is still ahead, taken here.
         EXPECT_EQ(keys().pending(), *c.message ? 0u : 1u);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_NE(shot.text.find(c.message), std::string::npos) << shot.text;
-        else
+        } else
             (void)platform::term::inkey(0.01);
         for (const char* f : c.present) EXPECT_TRUE(stdfs::exists(fisk + f)) << f;
         EXPECT_EQ(stdfs::exists(fisk + "POSNEW.OK"), c.result);

@@ -223,11 +223,11 @@ TEST_F(GoodsFileTest, TheLimitsHoldAtTheirEdges) {
         if (!c.written) keys().key(platform::term::K_ENTER);  // the limit's message before it
         EXPECT_EQ(vs::set_tow2plik(), c.written);
         EXPECT_EQ(keys().pending(), 0u);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(goods_file(),
                       "\"A1           \",\"15.11\",\"Towar\",\"999999.99\",\"11.00\","
                       "\"10.00\",\"\",\"9999.99\",\"\",\"22\"\r\n");
-        else
+        } else
             EXPECT_FALSE(std::filesystem::exists(folder + "/JAN.tow"));
         change(r, {{"ilosc", Value(0.0)}});  // out of the next case's file
         std::filesystem::remove(folder + "/JAN.tow");

@@ -345,13 +345,13 @@ TEST_F(ImportRunKilled, TheReportFieldAndTheDocumentStandOrFallTogether) {
         const std::map<int, std::string> after = fields();
         ASSERT_FALSE(after.empty());
         const std::string last = after.rbegin()->second;
-        if (saved)
+        if (saved) {
             EXPECT_EQ(last.rfind("Zaimportowany, poprzednio (" +
                                      std::to_string(after.rbegin()->first - 1) + ")|",
                                  0),
                       0u)
                 << last << " / " << (before.empty() ? "-" : before.begin()->second);
-        else
+        } else
             EXPECT_EQ(last.rfind("Zaimportowany, przebieg: ", 0), 0u) << last;
     };
     const auto [points, changes] = rounds.run(loop, 500);

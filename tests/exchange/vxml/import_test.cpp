@@ -260,9 +260,9 @@ TEST_F(VxmlImport, EveryDocumentOfAnExportedFileIsReported) {
     for (size_t i = 0; i < docs.size(); ++i) {
         SCOPED_TRACE(keys[i]);
         EXPECT_EQ(docs[i].first, keys[i].substr(0, 32));
-        if (keys[i].substr(0, 2) == "FV")
+        if (keys[i].substr(0, 2) == "FV") {
             EXPECT_EQ(docs[i].second.substr(0, 29), "Zaimportowany, przebieg:   1|");
-        else
+        } else
             EXPECT_EQ(docs[i].second, kUnsupported);
     }
     for (const Rec& x : r) EXPECT_EQ(x.zaklad, "1");

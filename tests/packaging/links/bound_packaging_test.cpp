@@ -392,12 +392,12 @@ TEST_F(Pack12BoundPackaging, DepositCratesOnAReceiptFollowTheCopySetting) {
         if (c.crates != 0) keys().action(shot.take()).key(term::K_ENTER);
         sales::s_ok_ilosc(0, false, 0, true, true, false, nullptr, false, true);
         EXPECT_DOUBLE_EQ(crates() - before, c.crates);
-        if (c.key != 0)
+        if (c.key != 0) {
             EXPECT_NE(question.text.find("Kopiować opak. kaucyjne SKRZYNKA z magazynu: 1 na "
                                          "dokument?"),
                       std::string::npos)
                 << question.text;
-        else
+        } else
             EXPECT_EQ(shot.text.find("Kopiować opak. kaucyjne"), std::string::npos) << shot.text;
         EXPECT_EQ(keys().pending(), 0u);
         while (keys().pending() != 0) term::inkey(0);

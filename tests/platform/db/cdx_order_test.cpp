@@ -490,9 +490,9 @@ TEST_F(ManyLeaves, AStepFromARecordStoodOnBeforeFollowsTheIndexAsItIsNow) {
             if (c.added > 0 && !append_after(t, stood_key, c.added)) return false;
             return !c.rekeyed || rekey(t, stood, c.rekeyed);
         };
-        if (c.here)
+        if (c.here) {
             ASSERT_TRUE(change(w.table()));
-        else
+        } else
             ASSERT_TRUE(in_another_station(path_, change));
         // The model: the keys added after the stood-on one, its own key moved.
         for (int i = 0; i < c.added; ++i) {

@@ -793,9 +793,9 @@ TEST(Table, ExclusiveReadsGoThroughTheViewOfTheFile) {
             EXPECT_EQ(t->get(0).num(), r == 17 ? -17.0 : r) << r;
         }
         EXPECT_EQ(sum, want);
-        if (views)
+        if (views) {
             EXPECT_EQ(table_file_reads(), reads);
-        else
+        } else
             EXPECT_GT(table_file_reads(), reads);
         t->go_to(17);
         t->put(0, Value(17));
@@ -1337,9 +1337,9 @@ TEST(Table, AppendsWrittenAheadEndUpAsTheBufferedOnes) {
             EXPECT_EQ(platform::alltrim(t->get(1).str()), "line 200");
             t->put(1, Value("last"));
             t->go_to(1);
-            if (ahead > 0)
+            if (ahead > 0) {
                 EXPECT_GE(std::filesystem::file_size(p), empty + 190u * 109u);
-            else
+            } else
                 EXPECT_EQ(std::filesystem::file_size(p), empty);
         }
         auto t = Table::open(p);

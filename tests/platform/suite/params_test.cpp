@@ -93,9 +93,9 @@ TEST_F(Params, FileWithHalfTheParametersKeepsThemAndDefaultsTheRest) {
     for (size_t i = 0; i < defs.size(); ++i) {
         const ParamDef& d = defs[i];
         const Value& v = memvar::get(d.name);
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
             EXPECT_FALSE(v.exact_equal(d.default_value())) << d.name << " lost its saved value";
-        else
+        } else
             EXPECT_TRUE(v.exact_equal(d.default_value())) << d.name << " not defaulted";
     }
     EXPECT_EQ(r.defaulted.size(), defs.size() / 2);

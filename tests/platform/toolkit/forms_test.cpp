@@ -327,9 +327,9 @@ TEST_F(Forms, ADigitPastTheLastPlaceIsRefused) {
         for (int k : c.keys) vb->key(k);
         vb->key(K_ENTER);
         readmodal(form);
-        if (v.is_date())
+        if (v.is_date()) {
             EXPECT_EQ(dtoc(v.date()), c.want);
-        else if (v.is_char())
+        } else if (v.is_char())
             EXPECT_EQ(v.str(), c.want);
         else
             EXPECT_EQ(platform::alltrim(platform::str(v.num(), 12, c.start.decimals())), c.want);

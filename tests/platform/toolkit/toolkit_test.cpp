@@ -50,9 +50,9 @@ TEST_F(Toolkit, AWindowOfMoreLinesThanTheScreenHoldsKeepsItsFrameAndButtons) {
         layout::watch(true);
         std::string shown;
         vb->action([&] { shown = screen_text(); }).key('N');
-        if (question)
+        if (question) {
             EXPECT_FALSE(decyzja(true, Value("Pytanie na koniec?"), 0, 0, lines));
-        else
+        } else
             kom3(lines, 0, 0, 0);
         EXPECT_EQ(layout::take_overlaps(), std::vector<std::string>{});
         layout::watch(false);

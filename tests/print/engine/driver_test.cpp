@@ -1112,10 +1112,10 @@ TEST_F(PrintengineTotals, TheBalancesAreSharesOfTheCustomersPackagingLimit) {
         op_limit = c.limit;
         op_limit_p = c.limit_p;
         const std::string out = values("Fa ", "sprzedaz", "4A=#4A 4B=#4B\n");
-        if (*c.share)
+        if (*c.share) {
             EXPECT_NE(out.find("3F= 30.00\n4A= " + std::string(c.share) + "\n"), std::string::npos)
                 << out;
-        else
+        } else
             EXPECT_EQ(out.find('%'), std::string::npos) << out;
         EXPECT_NE(out.find("3F= 30.00\n"), std::string::npos) << out;
     }

@@ -274,10 +274,10 @@ TEST_F(PrinttablesTable, SeparatorsKeepRoomForTheDocumentFooterBeforeTheLastItem
         size_t item4 = 0;
         while (item4 < l.size() && l[item4].substr(0, 5) != "|  4 ") ++item4;
         ASSERT_LT(item4, l.size());
-        if (carried)
+        if (carried) {
             EXPECT_TRUE(contains_line({l.begin(), l.begin() + static_cast<long>(item4)},
                                       "Przeniesione ze str. 1"));
-        else
+        } else
             EXPECT_EQ(item4, 10u);  // line 11: after item 3 on line 9 and its separator
     }
 }

@@ -516,8 +516,9 @@ TEST_F(Driver2PostingsKilled, EachClearingNamesOnlyTheDocumentOfTheJournalItClea
         ASSERT_TRUE(save());
         while (keys().pending() > 0) keys().read_key(1);
         EXPECT_NE(told.find("(stanowisko " + dead + ")"), std::string::npos) << told;
-        if (dead == second)
+        if (dead == second) {
             EXPECT_EQ(told.find("(stanowisko " + first + ")"), std::string::npos) << told;
+        }
     }
 }
 

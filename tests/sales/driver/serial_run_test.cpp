@@ -509,9 +509,9 @@ TEST_F(Driver3aRunState, TheSecondaryKindOfAReceiptReachesTheCallerThatHoldsIt) 
         EXPECT_FALSE(sales::faktura(a));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_EQ(in_run, mv::text("sp_podp_ru"));
-        if (caller_has_it)
+        if (caller_has_it) {
             EXPECT_EQ(mv::text("_wtorny_pr"), "Fa ");
-        else
+        } else
             EXPECT_EQ(mv::find("_wtorny_pr"), nullptr);
     }
 }

@@ -246,9 +246,9 @@ TEST_F(Driver2StoredDocument, ACorrectionIsProposedADateNotBeforeTheInvoice) {
             state_.reset();
             area("tymczas").table().zap();
             open_as(mode, live("naglowek").back());
-            if (mode == 11)
+            if (mode == 11) {
                 ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
-            else
+            } else
                 ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
             EXPECT_EQ(mv::value("_data_dok").date().jd, proposed.jd)
                 << mode << " " << platform::dtoc(invoice_date);

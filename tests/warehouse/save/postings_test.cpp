@@ -1685,7 +1685,9 @@ TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWi
         SetUp();
         set("sp_zaplac", Value(1));
         set("sp_kasa", Value(c.cash ? 1 : 2));
-        if (c.cash) ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        if (c.cash) {
+            ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
+        }
         // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed, the cash question
         // yes.
         keys().key('T').key(platform::term::K_CTRL_W);
@@ -2238,8 +2240,9 @@ TEST_F(WarehousePostings, ASaveLeavesTheShareOfADocumentAnotherStationIsSaving) 
     db::WorkArea& r = area("rozrach");
     for (uint32_t rec : live("rozrach")) {
         r.go_to(rec);
-        if (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 8/2024")
+        if (platform::alltrim(db::field_text(r, "nr_dowodu")) == "FZ 8/2024") {
             EXPECT_EQ(db::field_value(r, "data_plat").date(), platform::make_date(2024, 4, 30));
+        }
     }
 }
 
@@ -2481,7 +2484,9 @@ TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) 
         }
         entries += !owed.empty();
         EXPECT_EQ(marked, !owed.empty()) << ::testing::PrintToString(owed);
-        if (!owed.empty()) EXPECT_EQ(owed, (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        if (!owed.empty()) {
+            EXPECT_EQ(owed, (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        }
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
     std::filesystem::remove_all(kept);

@@ -1348,9 +1348,9 @@ TEST_F(RecipeIssueCopies, EachFormatGetsTheCopiesAskedForWithItsPageEnds) {
             if (text.compare(p, 14, "Zatwierdzil(a)") == 0) ends += 'c';
             if (text[p] == '\f') ends += '|';
         }
-        if (c.prefix)
+        if (c.prefix) {
             EXPECT_EQ(ends.substr(0, c.ends.size()), c.ends) << ends;
-        else
+        } else
             EXPECT_EQ(ends, c.ends);
         if (std::string(c.formats).size() == 1) {
             EXPECT_NE(shown.find("Wprowadź liczbę"), std::string::npos) << shown;

@@ -303,9 +303,9 @@ TEST_F(WarehouseSave, AMovesNewCardInTheReceivingWarehouseKeepsTheGoodsData) {
     for (const auto& [f, v] : present) {
         SCOPED_TRACE(f);
         const Value got = field("stan_mag", made.front().recno, f);
-        if (v.is_num())
+        if (v.is_num()) {
             EXPECT_DOUBLE_EQ(got.as_num(), v.num());
-        else if (v.is_log())
+        } else if (v.is_log())
             EXPECT_EQ(got.as_log(false), v.log());
         else
             EXPECT_EQ(platform::alltrim(got.as_str()), platform::alltrim(v.str()));
