@@ -161,6 +161,33 @@ inline std::string goods(int i) {
     return b;
 }
 
+// The sales run's settings the benches' saves read, declared public as the run declares them.
+inline void declare_sales_settings() {
+    for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
+                        {"sp_ceny", Value(false)},
+                        {"sp_cena_sp", Value(1)},
+                        {"sp_ktora", Value(false)},
+                        {"p_vat", Value(true)},
+                        {"sp_stawki", Value(1)}})
+        mv::declare_public(n) = v;
+}
+
+// A line appended to the document's work table `t`, as the editors leave it: `ilosc` of the
+// goods item at 10.00, no discount, its net value and its VAT at the rate `vat_symbol`.
+inline void add_invoice_line(db::WorkArea& t, const std::string& material, const Value& magazyn,
+                             double ilosc, double wartosc, double podatek, const char* vat_symbol) {
+    t.append_blank();
+    db::put_field(t, "material", Value(material));
+    db::put_field(t, "magazyn", magazyn);
+    db::put_field(t, "ilosc", Value(ilosc));
+    db::put_field(t, "grupa", Value("t"));
+    db::put_field(t, "cena_sp", Value(10.0));
+    db::put_field(t, "cena_pobon", Value(10.0));
+    db::put_field(t, "wartosc_p", Value(wartosc));
+    db::put_field(t, "kw_podatku", Value(podatek));
+    db::put_field(t, "vat_symbol", Value(vat_symbol));
+}
+
 // Every file under the folder forced to disk (the folders too), so that a save measured on a
 // register just built forces its own writes and not what the building left for the disk.
 inline void force_folder(const std::string& d) {
@@ -228,13 +255,7 @@ struct Run {
         platform::term::install_virtual();
         build(dir.path(), given_out, lots);
         zel_bench::start_demo_station(dir.path());
-        for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
-                            {"sp_ceny", Value(false)},
-                            {"sp_cena_sp", Value(1)},
-                            {"sp_ktora", Value(false)},
-                            {"p_vat", Value(true)},
-                            {"sp_stawki", Value(1)}})
-            mv::declare_public(n) = v;
+        declare_sales_settings();
         db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
         // The tables the sales run holds open for its documents on this station (a bookkept
         // invoice with VAT, no collector): a save finds them open, KNT_OPAK's journal among them.
@@ -253,18 +274,8 @@ struct Run {
         db::WorkArea& t = *db::areas().find("tymczas");
         db::AreaGuard sel(t.number());
         t.table().zap();
-        for (int g = 0; g < kGoods; ++g) {
-            t.append_blank();
-            db::put_field(t, "material", Value(goods(g)));
-            db::put_field(t, "magazyn", Value(1));
-            db::put_field(t, "ilosc", Value(1500.0));
-            db::put_field(t, "grupa", Value("t"));
-            db::put_field(t, "cena_sp", Value(10.0));
-            db::put_field(t, "cena_pobon", Value(10.0));
-            db::put_field(t, "wartosc_p", Value(15000.0));
-            db::put_field(t, "kw_podatku", Value(3450.0));
-            db::put_field(t, "vat_symbol", Value("A"));
-        }
+        for (int g = 0; g < kGoods; ++g)
+            add_invoice_line(t, goods(g), Value(1), 1500.0, 15000.0, 3450.0, "A");
         mv::assign("global_wart", Value(15000.0 * kGoods));
         mv::assign("global_podat", Value(3450.0 * kGoods));
         return scope;

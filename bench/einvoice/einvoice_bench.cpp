@@ -71,18 +71,8 @@ struct Run {
         db::WorkArea& t = *db::areas().find("tymczas");
         db::AreaGuard sel(t.number());
         t.table().zap();
-        for (const auto& [code, mag] : goods) {
-            t.append_blank();
-            db::put_field(t, "material", Value(code));
-            db::put_field(t, "magazyn", Value(mag));
-            db::put_field(t, "ilosc", Value(2.0));
-            db::put_field(t, "grupa", Value("t"));
-            db::put_field(t, "cena_sp", Value(10.0));
-            db::put_field(t, "cena_pobon", Value(10.0));
-            db::put_field(t, "wartosc_p", Value(20.0));
-            db::put_field(t, "kw_podatku", Value(4.6));
-            db::put_field(t, "vat_symbol", Value("S"));
-        }
+        for (const auto& [code, mag] : goods)
+            save_bench::add_invoice_line(t, code, Value(mag), 2.0, 20.0, 4.6, "S");
         mv::assign("global_wart", Value(20.0 * goods.size()));
         mv::assign("global_podat", Value(4.6 * goods.size()));
         return scope;

@@ -678,6 +678,19 @@ bool first_save(Run& run) {
 // in the same state. On this machine the speed of the same save moves by half from one minute
 // to the next, more than the lots could add.
 
+// `n` bytes read from the pipe `fd` into `to`, in as many reads as it takes; false when the
+// other end is gone first.
+bool read_all(int fd, void* to, size_t n) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
 // What a save made in a station's process cost: its wall time, processor time and faults (ms),
 // the records it read, and whether it was made.
 struct SaveReply {
@@ -737,16 +750,6 @@ class SaveStation {
     }
 
   private:
-    static bool read_all(int fd, void* to, size_t n) {
-        auto* p = static_cast<char*>(to);
-        while (n > 0) {
-            const ssize_t got = ::read(fd, p, n);
-            if (got <= 0) return false;
-            p += got;
-            n -= static_cast<size_t>(got);
-        }
-        return true;
-    }
     // The station's process: it never returns into the benchmarks' run.
     [[noreturn]] static void serve(int in, int out, int given_out, int lots) {
         try {
@@ -951,16 +954,6 @@ class Stations {
         int to = -1, from = -1;
         bool ready = false;
     };
-    static bool read_all(int fd, void* to, size_t n) {
-        auto* p = static_cast<char*>(to);
-        while (n > 0) {
-            const ssize_t got = ::read(fd, p, n);
-            if (got <= 0) return false;
-            p += got;
-            n -= static_cast<size_t>(got);
-        }
-        return true;
-    }
     [[noreturn]] void serve(int st, int in, int out) {
         try {
             serve_saves(st, in, out);
@@ -974,13 +967,7 @@ class Stations {
         ::setenv("ZEL_STATION", std::to_string(st + 1).c_str(), 1);
         platform::term::install_virtual();
         zel_bench::start_demo_station(dir_.path());
-        for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
-                            {"sp_ceny", Value(false)},
-                            {"sp_cena_sp", Value(1)},
-                            {"sp_ktora", Value(false)},
-                            {"p_vat", Value(true)},
-                            {"sp_stawki", Value(1)}})
-            mv::declare_public(n) = v;
+        save_bench::declare_sales_settings();
         StationReply ready;
         ready.ok = db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "") &&
                    db::_open_set(
@@ -1006,18 +993,9 @@ class Stations {
                 db::WorkArea& t = *db::areas().find("tymczas");
                 db::AreaGuard sel(t.number());
                 t.table().zap();
-                for (int i = 0; i < kStationLines; ++i) {
-                    t.append_blank();
-                    db::put_field(t, "material", Value(goods((st * kStationLines + i) % kGoods)));
-                    db::put_field(t, "magazyn", Value(1));
-                    db::put_field(t, "ilosc", Value(1.0));
-                    db::put_field(t, "grupa", Value("t"));
-                    db::put_field(t, "cena_sp", Value(10.0));
-                    db::put_field(t, "cena_pobon", Value(10.0));
-                    db::put_field(t, "wartosc_p", Value(10.0));
-                    db::put_field(t, "kw_podatku", Value(2.3));
-                    db::put_field(t, "vat_symbol", Value("A"));
-                }
+                for (int i = 0; i < kStationLines; ++i)
+                    save_bench::add_invoice_line(t, goods((st * kStationLines + i) % kGoods),
+                                                 Value(1), 1.0, 10.0, 2.3, "A");
             }
             mv::assign("global_wart", Value(10.0 * kStationLines));
             mv::assign("global_podat", Value(2.3 * kStationLines));

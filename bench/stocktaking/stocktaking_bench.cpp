@@ -49,13 +49,7 @@ struct Register {
         suite::add_document_kinds("0001", "1", {in});
         db::areas().close_all();
         zel_bench::start_demo_station(dir.path());
-        for (auto [n, v] : {std::pair<const char*, Value>{"_wer_fifo", Value("36.08b")},
-                            {"sp_ceny", Value(false)},
-                            {"sp_cena_sp", Value(1)},
-                            {"sp_ktora", Value(false)},
-                            {"p_vat", Value(true)},
-                            {"sp_stawki", Value(1)}})
-            mv::declare_public(n) = v;
+        save_bench::declare_sales_settings();
         db::_open_set("STAN_MAG|SKLADNIK|POZYCJE|NAGLOWEK|DOKUMENT", "");
     }
 };

@@ -1466,36 +1466,55 @@ void CdxBag::mark_stale_told(const std::string& why) {
     damaged_.emplace_back(std::string(), why);
 }
 
-bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key) {
-    if (repairing_ || table_.read_only()) return false;
-    repairing_ = true;
+namespace {
+
+// Marks a repair as running and, under the file's write lock, asks `needed` whether the tags must
+// be rebuilt; when so, `rebuild` runs and a rebuild another station left unfinished counts as done.
+// The mark is taken back on every exit. Says whether the tags were rebuilt.
+template <class Needed, class Rebuild>
+bool repair_under_lock(bool& repairing, CdxFile& file, Needed needed, Rebuild rebuild) {
+    repairing = true;
     bool built = false;
-    std::string what;
     try {
-        CdxFile::WriteLock lk(*file_);
-        // As the files hold them under the lock: a station of this program changes a record
-        // and its keys under it, and one seen between the two is whole again now.
-        in_area([&] {
-            const uint32_t saved = table_.recno();
-            table_.go_to(rec);
-            std::string room;
-            const std::string held(o.record_key(room));
-            CdxPos p = o.tag().lower_bound(key, rec);
-            if (held != key && p.valid() && o.tag().key_at(p) == key && o.tag().recno_at(p) == rec)
-                what = "rekord " + std::to_string(rec) +
-                       " nie ma klucza, pod kto`rym indeks go wskazuje";
-            table_.go_to(saved);
-        });
-        if (!what.empty()) {
+        CdxFile::WriteLock lk(file);
+        if (needed()) {
             rebuild();
-            if (file_->interrupted_seen()) file_->repaired();
+            if (file.interrupted_seen()) file.repaired();
             built = true;
         }
     } catch (...) {
-        repairing_ = false;
+        repairing = false;
         throw;
     }
-    repairing_ = false;
+    repairing = false;
+    return built;
+}
+
+}  // namespace
+
+bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key) {
+    if (repairing_ || table_.read_only()) return false;
+    std::string what;
+    const bool built = repair_under_lock(
+        repairing_, *file_,
+        [&] {
+            // As the files hold them under the lock: a station of this program changes a record
+            // and its keys under it, and one seen between the two is whole again now.
+            in_area([&] {
+                const uint32_t saved = table_.recno();
+                table_.go_to(rec);
+                std::string room;
+                const std::string held(o.record_key(room));
+                CdxPos p = o.tag().lower_bound(key, rec);
+                if (held != key && p.valid() && o.tag().key_at(p) == key &&
+                    o.tag().recno_at(p) == rec)
+                    what = "rekord " + std::to_string(rec) +
+                           " nie ma klucza, pod kto`rym indeks go wskazuje";
+                table_.go_to(saved);
+            });
+            return !what.empty();
+        },
+        [&] { rebuild(); });
     if (built) tell_rebuilt_tag(o.name(), what);
     return built;
 }
@@ -1510,32 +1529,24 @@ bool CdxBag::note_damage(const CdxDamage& e) {
 
 void CdxBag::repair_if_interrupted() {
     if (repairing_ || table_.read_only()) return;
-    repairing_ = true;
-    bool built = false;
-    try {
-        CdxFile::WriteLock lk(*file_);
-        for (std::string& f : file_->take_faults()) damaged_.emplace_back(std::string(), f);
-        // Another station may have rebuilt the trees meanwhile: a tag found broken is checked
-        // again as the file holds it now.
-        bool rebuild_all = file_->interrupted_seen();
-        for (const auto& [tag, what] : damaged_) {
-            if (rebuild_all) break;
-            if (CdxOrder* o = find_order(tag)) try {
-                    o->tag().check();
-                } catch (const CdxDamage&) {
-                    rebuild_all = true;
-                }
-        }
-        if (rebuild_all) {
-            rebuild();
-            if (file_->interrupted_seen()) file_->repaired();
-            built = true;
-        }
-    } catch (...) {
-        repairing_ = false;
-        throw;
-    }
-    repairing_ = false;
+    const bool built = repair_under_lock(
+        repairing_, *file_,
+        [&] {
+            for (std::string& f : file_->take_faults()) damaged_.emplace_back(std::string(), f);
+            // Another station may have rebuilt the trees meanwhile: a tag found broken is checked
+            // again as the file holds it now.
+            bool rebuild_all = file_->interrupted_seen();
+            for (const auto& [tag, what] : damaged_) {
+                if (rebuild_all) break;
+                if (CdxOrder* o = find_order(tag)) try {
+                        o->tag().check();
+                    } catch (const CdxDamage&) {
+                        rebuild_all = true;
+                    }
+            }
+            return rebuild_all;
+        },
+        [&] { rebuild(); });
     std::vector<std::pair<std::string, std::string>> told;
     told.swap(damaged_);
     if (built)

@@ -99,6 +99,19 @@ class Dev5PriceList : public RegisterTest {
             if (!c.table().deleted()) ++n;
         return n;
     }
+    // Goods cards made from the list of the register "  5" (its marked entries, or every one
+    // when none are given), the device list's area given back after it.
+    void make_cards(const std::vector<double>* marked) {
+        db::AreaGuard g(area("fiskal").number());
+        devices::cen2mag(marked, "  5");
+    }
+    // A goods card made from the entry `e` alone, the options screen answered warehouse 1 and
+    // otherwise as offered.
+    void cards_from_entry(uint32_t e) {
+        keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
+        const std::vector<double> marked = {static_cast<double>(e)};
+        make_cards(&marked);
+    }
 };
 
 TEST_F(Dev5PriceList, AnEntryFromAGoodsCard) {
@@ -1334,12 +1347,7 @@ TEST_F(Dev5PriceList, TheGoodsTypeOfCardsMadeFromANovitusList) {
         SCOPED_TRACE(kod);
         device(kod);
         const uint32_t e = entry(plu, nazwa, 5);  // an entry of goods type "t"
-        keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
-        const std::vector<double> marked = {static_cast<double>(e)};
-        {
-            db::AreaGuard g(area("fiskal").number());
-            devices::cen2mag(&marked, "  5");
-        }
+        cards_from_entry(e);
         EXPECT_EQ(keys().pending(), 0u);
         db::WorkArea& s = area("stan_mag");
         std::string grupa = "none";
@@ -1356,12 +1364,7 @@ TEST_F(Dev5PriceList, ACardMadeFromAListEntryTakesItsVatRate) {
     device("  2  4");
     const uint32_t e = entry("44", "MLEKO", 5);
     change_entry(e, "vat_symbol", Value("B"));
-    keys().type("1").key(platform::term::K_ENTER).key(platform::term::K_CTRL_W);
-    const std::vector<double> marked = {static_cast<double>(e)};
-    {
-        db::AreaGuard g(area("fiskal").number());
-        devices::cen2mag(&marked, "  5");
-    }
+    cards_from_entry(e);
     EXPECT_EQ(keys().pending(), 0u);
     db::WorkArea& s = area("stan_mag");
     int made = 0;
@@ -1416,10 +1419,7 @@ TEST_F(Dev5PriceList, CardsMadeFromAListWhoseGroupIsNoGoodsTypeTakeTheTypeChosen
     }
     ASSERT_EQ(entries(), "41:D 42:D ");
     options();
-    {
-        db::AreaGuard g(area("fiskal").number());
-        devices::cen2mag(nullptr, "  5");
-    }
+    make_cards(nullptr);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(grupa_of("HERBATA"), "t");
     EXPECT_EQ(grupa_of("KAKAO"), "t");
@@ -1429,10 +1429,7 @@ TEST_F(Dev5PriceList, CardsMadeFromAListWhoseGroupIsNoGoodsTypeTakeTheTypeChosen
     change_entry(e, "grupa", Value("m"));
     options();
     const std::vector<double> marked = {static_cast<double>(e)};
-    {
-        db::AreaGuard g(area("fiskal").number());
-        devices::cen2mag(&marked, "  5");
-    }
+    make_cards(&marked);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(grupa_of("SOK"), "t");
 }

@@ -60,6 +60,20 @@ class Dev4PriceSend : public RegisterTest {
     }
     std::string fisk(const std::string& name) { return read_all(dir + "/FISK/" + name); }
     std::string stem() const { return platform::fs::nazwa_procesu().substr(2); }
+    // A Novitus register linked, the list of what it was last sent holding SER as it stands.
+    void novitus_sent_ser() {
+        link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
+        ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
+        add("fisk_cen", {{"zaklad", Value("1")},
+                         {"kodurz", Value(db::field_text(area("fisk_urz"), "kodurz"))},
+                         {"plu", Value(padl("12", 20))},
+                         {"nazwa_fis", Value("SER")},
+                         {"vat_symbol", Value("S")},
+                         {"cena", Value(12.34)},
+                         {"dopis", Value("D")},
+                         {"grupa", Value("t")},
+                         {"rodz_ceny", Value("O")}});
+    }
 };
 
 TEST_F(Dev4PriceSend, TheTableKeptOrMadeAnew) {
@@ -246,17 +260,7 @@ TEST_F(Dev4PriceSend, ARegisterOnAModemWhoseLinkFailsIsNotSent) {
 // A Novitus register may be sent only what changed since the last sending: the goods it holds
 // as they stand stay out of the file.
 TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {
-    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
-    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
-    add("fisk_cen", {{"zaklad", Value("1")},
-                     {"kodurz", Value(db::field_text(area("fisk_urz"), "kodurz"))},
-                     {"plu", Value(padl("12", 20))},
-                     {"nazwa_fis", Value("SER")},
-                     {"vat_symbol", Value("S")},
-                     {"cena", Value(12.34)},
-                     {"dopis", Value("D")},
-                     {"grupa", Value("t")},
-                     {"rodz_ceny", Value("O")}});
+    ASSERT_NO_FATAL_FAILURE(novitus_sent_ser());
     keys().key('T');
     ASSERT_TRUE(devices::sendps2());
     const std::string goods = fisk(stem() + "f.cnn");
@@ -268,17 +272,7 @@ TEST_F(Dev4PriceSend, NovitusIsSentOnlyTheChangedGoodsWhenAsked) {
 // The same sending of only the changed goods when SER, sent as it stands, is since marked to be
 // deleted: its mark is a change, so it goes to the register (to be deleted there).
 TEST_F(Dev4PriceSend, NovitusIsSentAnEntryWhoseOnlyChangeIsItsDeletionMark) {
-    link("  2  8", "novitus.exe", {{"eprom", Value("NOVI")}, {"szuflady", Value(1)}});
-    ASSERT_TRUE(db::_open_set("FISK_CEN", "S"));
-    add("fisk_cen", {{"zaklad", Value("1")},
-                     {"kodurz", Value(db::field_text(area("fisk_urz"), "kodurz"))},
-                     {"plu", Value(padl("12", 20))},
-                     {"nazwa_fis", Value("SER")},
-                     {"vat_symbol", Value("S")},
-                     {"cena", Value(12.34)},
-                     {"dopis", Value("D")},
-                     {"grupa", Value("t")},
-                     {"rodz_ceny", Value("O")}});
+    ASSERT_NO_FATAL_FAILURE(novitus_sent_ser());
     db::WorkArea& f = area("fiskal");
     f.set_order(2);
     ASSERT_TRUE(f.seek(Value(platform::text::_pl("00011" + padl("12", 20)))));

@@ -1526,11 +1526,12 @@ notes_onto_invoice() {
 }
 
 # One line of a sales document: the goods code, the quantity, the price and discount as proposed;
-# $3, when given, is a text to wait for once the quantity is taken (the line's value, a total).
+# $3, when given, is a text to wait for once the quantity is taken (the line's value, a total);
+# $4, when given, the goods' name the line must show once the code is taken.
 add_line() {
   type_text "$1"
   keys Enter
-  wait_for "Naz. "
+  wait_for "Naz. ${4:-}"
   type_text "$2"
   sleep 0.4 # a digit typed in the item list waits for a scanner burst
   keys Enter

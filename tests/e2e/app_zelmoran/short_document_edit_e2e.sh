@@ -50,17 +50,7 @@ wait_for "Czy podpowiedź ceny z narzutem ?"
 keys Enter
 wait_for "Enter-Edycja,↓/Ins-Dodaj"
 settled
-type_text "A000005"
-keys Enter
-wait_for "Naz. Zeszyt A5 5"
-type_text "1"
-sleep 0.4  # a digit typed in the item list waits for a scanner burst
-keys Enter
-wait_for "BRUTTO:          237.64"
-keys Enter
-wait_for "% bon."
-keys Enter
-settled
+add_line "A000005" "1" "BRUTTO:          237.64" "Zeszyt A5 5"
 save_invoice
 wait_for "Czy wprowadzanie nowych pozycji ?"
 keys N
@@ -83,14 +73,7 @@ wait_for "Enter-Edycja,↓/Ins-Dodaj"
 wait_for "A000005"
 settled
 save_invoice
-wait_for "SN 2/${E2E_NOW_MY}"
-keys Escape
-settled
-if on_screen "Czy kontynuować przegląd ?"; then keys N; fi
-wait_for "$MAIN_MENU"
-keys Escape
-leave_program
-e2e_expect_end 0
+leave_register_after_save "SN 2/${E2E_NOW_MY}"
 
 after="$(stock_of_a)"
 "$PY" - "$data" "$before" "$after" <<'PY' || e2e_fail "the tables do not hold the sale once"

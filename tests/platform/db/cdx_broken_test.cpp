@@ -148,6 +148,15 @@ std::string apart_of(WorkArea& w) {
     }
 }
 
+// The tag KOD of TOWARY was rebuilt: the event log names it and the operator was told.
+void expect_kod_rebuilt_and_told() {
+    EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "), std::string::npos)
+        << events();
+    EXPECT_NE(tk::last_message_text().find(text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
+              std::string::npos)
+        << tk::last_message_text();
+}
+
 // The parent's entry of the leaf at place `leaf` made the leaf's last entry but one, as a writer
 // killed after a child's last entry and before its parent's leaves it.
 void break_parent(std::string& bytes, const Tree& t, size_t leaf) {
@@ -309,12 +318,7 @@ TEST_F(CdxBroken, ABrokenTagIsNoticedBuiltAgainAndTheOperationGoesOn) {
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }
-        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
-                  std::string::npos)
-            << events();
-        EXPECT_NE(tk::last_message_text().find(text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
-                  std::string::npos)
-            << tk::last_message_text();
+        expect_kod_rebuilt_and_told();
         // The outside record is found again, and the tags agree with the table.
         seek_finds(w, padded(outside_key), kRecords + 1);
         EXPECT_EQ(apart_of(w), "");
@@ -398,12 +402,7 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
         EXPECT_EQ(w.recno(), sought.second);
-        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
-                  std::string::npos)
-            << events();
-        EXPECT_NE(tk::last_message_text().find(text::_p("Indeks KOD bazy TOWARY byl` uszkodzony:")),
-                  std::string::npos)
-            << tk::last_message_text();
+        expect_kod_rebuilt_and_told();
         EXPECT_EQ(apart_of(w), "");
         for (uint32_t rec = 1; rec <= c.records; rec += c.records / 5) {
             EXPECT_TRUE(w.seek(Value(keys[rec].substr(0, 24)))) << rec;

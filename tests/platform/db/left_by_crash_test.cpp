@@ -92,6 +92,25 @@ std::vector<std::string> walk_kod(WorkArea& w) {
     return out;
 }
 
+// The memo tests' table at `path`: a code and a memo kept in `kind`'s file.
+void create_memo_table(const std::string& path, MemoKind kind) {
+    Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = kind});
+}
+
+// `body` run for the memo tests' table made afresh in a folder of its own (as `path`), once
+// with its memos in a .dbt file and once in an .fpt; a fatal failure stops the run.
+template <class Body>
+void for_each_memo_kind(Body body) {
+    for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
+        SCOPED_TRACE(kind == MemoKind::Dbt ? "dbt" : "fpt");
+        TempFolder dir;
+        const std::string path = dir.file("m.dbf");
+        create_memo_table(path, kind);
+        body(kind, dir, path);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // Every test's areas closed after it, also when it fails half way.
 class LeftByACrash : public ::testing::Test {
   protected:
@@ -480,11 +499,7 @@ TEST_F(LeftByACrash, OurTraceStaysWhileAnotherStationHoldsALock) {
 // zeros).
 TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
     const std::string text("przed\0po", 8);
-    for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
-        SCOPED_TRACE(kind == MemoKind::Dbt ? "dbt" : "fpt");
-        TempFolder dir;
-        const std::string path = dir.file("m.dbf");
-        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = kind});
+    for_each_memo_kind([&](MemoKind kind, TempFolder& dir, const std::string& path) {
         {
             auto t = Table::open(path);
             ASSERT_TRUE(t->append_blank());
@@ -500,7 +515,7 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
             t->go_to(2);
             EXPECT_EQ(t->get(1).str(), "drugi");
         }
-        if (kind != MemoKind::Dbt) continue;
+        if (kind != MemoKind::Dbt) return;
         // An outside reader reads the memo whole too.
         EXPECT_EQ(outside_memo_length(path, 0), "8\n");
         // The other program's memo in block 1, in place of ours.
@@ -514,7 +529,7 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
         EXPECT_EQ(t->get(1).str(), std::string("Opis\0z NUL\0", 11));
         t->go_to(2);
         EXPECT_EQ(t->get(1).str(), "drugi");
-    }
+    });
 }
 
 // Two records whose memo fields name one block (a pointer damaged, as five records of a table
@@ -522,11 +537,7 @@ TEST_F(LeftByACrash, AMemoHoldingANulIsReadWhole) {
 // either is refused naming both; another record reads its own. A new text for such a record
 // takes blocks of its own, leaving the other's text as it was.
 TEST_F(LeftByACrash, TwoRecordsNamingOneMemoBlockAreRefusedNamingBoth) {
-    for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt}) {
-        SCOPED_TRACE(kind == MemoKind::Dbt ? "dbt" : "fpt");
-        TempFolder dir;
-        const std::string path = dir.file("m.dbf");
-        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = kind});
+    for_each_memo_kind([&](MemoKind, TempFolder&, const std::string& path) {
         {
             auto t = Table::open(path);
             for (const char* text : {"pierwszy", "drugi", "trzeci"}) {
@@ -569,7 +580,7 @@ TEST_F(LeftByACrash, TwoRecordsNamingOneMemoBlockAreRefusedNamingBoth) {
             EXPECT_EQ(t->get(1).str(), "nowy trzeci, dluzszy od pierwszego");
             t->close();
         }
-    }
+    });
 }
 
 // Texts whose NUL is the last byte of a .dbt block they run past (the end mark in the next
@@ -593,7 +604,7 @@ TEST_F(LeftByACrash, AMemoWhoseBlockEndsInANulIsReadAndStoredWhole) {
     ASSERT_EQ(texts[1].size(), 522u);
     ASSERT_EQ(texts[2].size(), 1124u);
     const auto table = [&](const std::string& path) {
-        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        create_memo_table(path, MemoKind::Dbt);
         auto t = Table::open(path, {.exclusive = true});
         for (size_t i = 0; i < texts.size(); ++i) {
             ASSERT_TRUE(t->append_blank());
@@ -672,7 +683,7 @@ TEST_F(LeftByACrash, ADbtMemoCutAtTheFilesEndIsReadToTheEnd) {
         TempFolder dir;
         const std::string path = dir.file("m.dbf");
         const std::string mpath = dir.file("m.dbt");
-        Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}}, {.memo = MemoKind::Dbt});
+        create_memo_table(path, MemoKind::Dbt);
         std::string text;
         for (size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
         {

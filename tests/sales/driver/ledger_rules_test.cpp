@@ -53,6 +53,27 @@ class Driver2LedgerRules : public driver_testing::PostingsSave {
             if (l.rfind(rule + ":", 0) == 0) out.push_back(l);
         return out;
     }
+    // The document begun reckoned again (its lines' discounts taken in, its totals), passed on
+    // and saved, the ledger check watching from before the save.
+    void reckoned_and_saved() {
+        ASSERT_TRUE(sales::_oblicz(Value(8)));
+        sales::daj_wart_vat(sales::totals_kind());
+        passed_on();
+        watch.start(dir);
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    }
+    // The line items standing on the first line of the document the header `n` stands on (on
+    // the last live line when it has none).
+    db::WorkArea& first_line_of(db::WorkArea& n) {
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") == db::field_text(n, "odnosnik") &&
+                db::field_text(p, "nr_poz") == "    1")
+                break;
+        }
+        return p;
+    }
     zel_test::LedgerWatch watch;
 };
 
@@ -124,21 +145,11 @@ TEST_F(Driver2LedgerRules, ADiscountedLineSavedKeepsItsDiscountAndTheHeadersAmou
     db::WorkArea& t = area("tymczas");
     t.go_top();
     db::put_field(t, "bon_proc", Value(10.0));
-    ASSERT_TRUE(sales::_oblicz(Value(8)));
-    sales::daj_wart_vat(sales::totals_kind());
-    passed_on();
-    watch.start(dir);
-    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    ASSERT_NO_FATAL_FAILURE(reckoned_and_saved());
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek").back());
     EXPECT_DOUBLE_EQ(db::field_num(n, "bonifik_n"), 5.00);
-    db::WorkArea& p = area("pozycje");
-    for (uint32_t r : live("pozycje")) {
-        p.go_to(r);
-        if (db::field_text(p, "odnosnik") == db::field_text(n, "odnosnik") &&
-            db::field_text(p, "nr_poz") == "    1")
-            break;
-    }
+    db::WorkArea& p = first_line_of(n);
     ASSERT_EQ(db::field_text(p, "nr_poz"), "    1");
     EXPECT_DOUBLE_EQ(db::field_num(p, "cena_pobon"), 9.00);
     EXPECT_DOUBLE_EQ(db::field_num(p, "bonifik_p"), 5.00);
@@ -169,22 +180,12 @@ TEST_F(Driver2LedgerRules, AGrossDiscountedLineKeepsTheDiscountRuleInsideAndOuts
             db::put_field(t, "kw_podatku", Value(0.0));
             mv::assign("global_podat", Value(0.0));
         }
-        ASSERT_TRUE(sales::_oblicz(Value(8)));
-        sales::daj_wart_vat(sales::totals_kind());
-        passed_on();
-        watch.start(dir);
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        ASSERT_NO_FATAL_FAILURE(reckoned_and_saved());
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
         EXPECT_TRUE(db::field_value(n, "od_brutta").as_log());
         EXPECT_DOUBLE_EQ(db::field_num(n, "bonifik_n"), 6.15);
-        db::WorkArea& p = area("pozycje");
-        for (uint32_t r : live("pozycje")) {
-            p.go_to(r);
-            if (db::field_text(p, "odnosnik") == db::field_text(n, "odnosnik") &&
-                db::field_text(p, "nr_poz") == "    1")
-                break;
-        }
+        db::WorkArea& p = first_line_of(n);
         EXPECT_DOUBLE_EQ(db::field_num(p, "cena_pobon"), 11.07);
         EXPECT_DOUBLE_EQ(db::field_num(p, "bonifik_p"), 5.00);
         EXPECT_EQ(watch.violations(), std::vector<std::string>{});

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
@@ -32,6 +33,14 @@ namespace {
 using platform::Value;
 namespace db = platform::db;
 namespace mv = platform::memvar;
+
+// A station's save set to die at its step "lines" (its journal's lines written, before its commit).
+void killed_in_lines() {
+    sales::set_save_point_hook([](std::string_view p) {
+        if (p == "lines") raise(SIGKILL);
+        return true;
+    });
+}
 
 class Driver2PostingsKilled : public driver_testing::PostingsSave {
   protected:
@@ -69,20 +78,65 @@ class Driver2PostingsKilled : public driver_testing::PostingsSave {
             EXPECT_EQ(s.size(), 1u);
         }
     }
-    // The start of a child standing for a station: its run, settings, tables and ledgers.
-    void station_start() {
+    // The run's start and its posting settings, made once before the children of a kill loop.
+    void run_start() {
         start_of_run();
         settings();
+    }
+    // The tables a child of a kill loop opens: the run's and the ledgers.
+    void open_tables() {
         open_run_tables();
         open_ledgers();
     }
-    // An invoice of A x 5 saved and passed on, in a child standing for a station: its exit code
-    // (0 saved, 3 refused).
-    int invoice_passed_on() {
+    // The start of a child standing for a station: its run, settings, tables and ledgers.
+    void station_start() {
+        run_start();
+        open_tables();
+    }
+    // An invoice of A x 5 passed on and saved: whether the save went through.
+    bool invoice_saved() {
         begin();
         lines({{"A", 5}});
         passed_on();
-        return sales::write_all(Value("tak"), Value(false), Value()) ? 0 : 3;
+        return sales::write_all(Value("tak"), Value(false), Value());
+    }
+    // An invoice of A x 5 saved and passed on, in a child standing for a station: its exit code
+    // (0 saved, 3 refused).
+    int invoice_passed_on() { return invoice_saved() ? 0 : 3; }
+    // A child standing for the station `station` (empty: this one), started, with `arm` setting
+    // where it dies, saving an invoice of A x 5 passed on: its wait status.
+    int station_saving(const std::string& station, const std::function<void()>& arm) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 0;
+            try {
+                if (!station.empty()) setenv("ZEL_STATION", station.c_str(), 1);
+                station_start();
+                arm();
+                code = invoice_passed_on();
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    // This station on the same folder after a dead one's: its tables opened again and an invoice
+    // of A x 2 begun.
+    void other_station_begins() {
+        db::areas().close_all();
+        restart();
+        open_ledgers();
+        settings();
+        begin();
+        lines({{"A", 2}});
+    }
+    // The invoice's number as the messages name it, of the header `n` stands on.
+    static std::string number_of(db::WorkArea& n) {
+        return "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
     }
     // After the document was posted again: once in every ledger, with every mark.
     void expect_posted_once(uint32_t rec) {
@@ -122,21 +176,14 @@ TEST_F(Driver2PostingsKilled, KilledAnywhereThePostingsStandOnceAfterPostingAgai
     loop.folder = dir;
     loop.limit = 200;
     // The run's start and its posting settings are made once; each child opens the tables.
-    loop.prepare = [&] {
-        start_of_run();
-        settings();
-    };
+    loop.prepare = [&] { run_start(); };
     loop.child = [&](int n) {
-        open_run_tables();
-        open_ledgers();
+        open_tables();
         const zel_test::KillAt kill_at(n);
         stock::set_journal_point_hook(kill_at);
         sales::set_save_point_hook([kill_at](std::string_view p) { return kill_at.go_on(p); });
         platform::suite::set_posting_fault(kill_at);
-        begin();
-        lines({{"A", 5}});
-        passed_on();
-        return sales::write_all(Value("tak"), Value(false), Value());
+        return invoice_saved();
     };
     loop.check = [&](const zel_test::KillRun&) {
         next_start();
@@ -188,29 +235,17 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point ? c.point : "not killed");
         zel_test::restore_folder(base, dir);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                station_start();
-                const std::string point = c.point ? c.point : "";
-                auto kill_at = [point](std::string_view p) {
-                    if (p == point) raise(SIGKILL);
-                };
-                sales::set_save_point_hook([kill_at](std::string_view p) {
-                    kill_at(p);
-                    return true;
-                });
-                platform::suite::set_posting_fault(kill_at);
-                code = invoice_passed_on();
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = station_saving("", [&c] {
+            const std::string point = c.point ? c.point : "";
+            auto kill_at = [point](std::string_view p) {
+                if (p == point) raise(SIGKILL);
+            };
+            sales::set_save_point_hook([kill_at](std::string_view p) {
+                kill_at(p);
+                return true;
+            });
+            platform::suite::set_posting_fault(kill_at);
+        });
         EXPECT_EQ(WIFSIGNALED(status), c.point != nullptr) << status;
         next_start();
         if (c.posted) {
@@ -250,29 +285,16 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
     int times[2];
     ASSERT_EQ(pipe(times), 0);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            setenv("ZEL_STATION", dead.c_str(), 1);
-            station_start();
-            sales::set_save_point_hook([this, &times](std::string_view p) {
-                if (p != "stage 30") return true;
-                db::WorkArea& j = area("TRANNAGL");
-                j.go_to(2);
-                const std::string czas = db::field_text(j, "czas");
-                if (czas.size() == 8 && write(times[1], czas.data(), 8) == 8) raise(SIGKILL);
-                _exit(5);
-            });
-            code = invoice_passed_on();
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = station_saving(dead, [this, &times] {
+        sales::set_save_point_hook([this, &times](std::string_view p) {
+            if (p != "stage 30") return true;
+            db::WorkArea& j = area("TRANNAGL");
+            j.go_to(2);
+            const std::string czas = db::field_text(j, "czas");
+            if (czas.size() == 8 && write(times[1], czas.data(), 8) == 8) raise(SIGKILL);
+            _exit(5);
+        });
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     close(times[1]);
     // The dead save's time, as its journal's header has it: the other save comes in a later
@@ -283,12 +305,7 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     while (platform::time_hhmmss() == std::string(noted, sizeof noted)) {
     }
     // The other station, on the same folder.
-    db::areas().close_all();
-    restart();
-    open_ledgers();
-    settings();
-    begin();
-    lines({{"A", 2}});
+    other_station_begins();
     std::string told;
     bool free_then = false;
     keys().action([&] {
@@ -301,7 +318,7 @@ TEST_F(Driver2PostingsKilled, AnotherStationsSaveOverTheLeftReferenceIsNotTakenF
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek").front());
-    const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const std::string number = number_of(n);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"), std::string::npos)
         << told;
@@ -337,39 +354,21 @@ TEST_F(Driver2PostingsKilled, AJournalKilledInItsFirstWritesIsNamedToBothStation
     uint32_t saved = 0;
     for (const Point& point : points) {
         SCOPED_TRACE(point.name);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                setenv("ZEL_STATION", dead.c_str(), 1);
-                station_start();
-                if (point.journal)
-                    stock::set_journal_point_hook([&point](std::string_view p) {
-                        if (p == point.name) raise(SIGKILL);
-                    });
-                else
-                    sales::set_save_point_hook([&point](std::string_view p) {
-                        if (p == point.name) raise(SIGKILL);
-                        return true;
-                    });
-                code = invoice_passed_on();
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = station_saving(dead, [&point] {
+            if (point.journal)
+                stock::set_journal_point_hook([&point](std::string_view p) {
+                    if (p == point.name) raise(SIGKILL);
+                });
+            else
+                sales::set_save_point_hook([&point](std::string_view p) {
+                    if (p == point.name) raise(SIGKILL);
+                    return true;
+                });
+        });
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         ASSERT_TRUE(stock::journal_files_left());
         // The other station, on the same folder.
-        db::areas().close_all();
-        restart();
-        open_ledgers();
-        settings();
-        begin();
-        lines({{"A", 2}});
+        other_station_begins();
         std::string told;
         keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         ASSERT_TRUE(save());
@@ -378,7 +377,7 @@ TEST_F(Driver2PostingsKilled, AJournalKilledInItsFirstWritesIsNamedToBothStation
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
         // The dead invoice never stood: the other one took its number.
-        const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const std::string number = number_of(n);
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
                   std::string::npos)
@@ -428,39 +427,16 @@ TEST_F(Driver2PostingsKilled, AJournalKilledBeforeItsCommitIsToldAtTheKilledStat
                 unsetenv("ZEL_STATION");
         }
     } give_back{kept, was != nullptr};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 0;
-        try {
-            setenv("ZEL_STATION", dead.c_str(), 1);
-            station_start();
-            sales::set_save_point_hook([](std::string_view p) {
-                if (p == "lines") raise(SIGKILL);
-                return true;
-            });
-            code = invoice_passed_on();
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = station_saving(dead, killed_in_lines);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     // This station's save clears the dead one's journal.
-    db::areas().close_all();
-    restart();
-    open_ledgers();
-    settings();
-    begin();
-    lines({{"A", 2}});
+    other_station_begins();
     keys().key(platform::term::K_ENTER);
     ASSERT_TRUE(save());
     while (keys().pending() > 0) keys().read_key(1);
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek").back());
-    const std::string number = "Fa " + platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const std::string number = number_of(n);
     const auto start_of = [this](const std::string& station) {
         setenv("ZEL_STATION", station.c_str(), 1);
         std::string said;
@@ -485,32 +461,9 @@ TEST_F(Driver2PostingsKilled, EachClearingNamesOnlyTheDocumentOfTheJournalItClea
     const std::string second = std::to_string((here + 1) % 99 + 1);
     for (const std::string& dead : {first, second}) {
         SCOPED_TRACE("station " + dead);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int code = 0;
-            try {
-                setenv("ZEL_STATION", dead.c_str(), 1);
-                station_start();
-                sales::set_save_point_hook([](std::string_view p) {
-                    if (p == "lines") raise(SIGKILL);
-                    return true;
-                });
-                code = invoice_passed_on();
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = station_saving(dead, killed_in_lines);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        db::areas().close_all();
-        restart();
-        open_ledgers();
-        settings();
-        begin();
-        lines({{"A", 2}});
+        other_station_begins();
         std::string told;
         keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         ASSERT_TRUE(save());
@@ -532,13 +485,9 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
         zel_test::KillLoop loop;
         loop.folder = dir;
         loop.limit = 60;
-        loop.prepare = [&] {
-            start_of_run();
-            settings();
-        };
+        loop.prepare = [&] { run_start(); };
         loop.child = [&](int n) {
-            open_run_tables();
-            open_ledgers();
+            open_tables();
             // The fault is armed when the VAT posting begins: the writes counted are its own.
             platform::suite::set_posting_fault([n, file](std::string_view p) {
                 static bool armed = false;
@@ -546,10 +495,7 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
                 armed = true;
                 platform::fileio::inject_fault({platform::fileio::Fault::Kind::Die, n, file});
             });
-            begin();
-            lines({{"A", 5}});
-            passed_on();
-            return sales::write_all(Value("tak"), Value(false), Value());
+            return invoice_saved();
         };
         loop.check = [&](const zel_test::KillRun& run) {
             next_start();
@@ -601,14 +547,8 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
         loop.start = kept;
         loop.step = euro ? 19 : 7;
         loop.stride = 3;
-        loop.prepare = [&] {
-            start_of_run();
-            settings();
-        };
-        loop.open = [&] {
-            open_run_tables();
-            open_ledgers();
-        };
+        loop.prepare = [&] { run_start(); };
+        loop.open = [&] { open_tables(); };
         loop.work = [&] {
             begin();
             if (euro) in_euro();

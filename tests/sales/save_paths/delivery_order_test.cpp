@@ -142,6 +142,18 @@ class DeliveryOrderLines : public DeliveryOrderSave {
             if (platform::alltrim(db::field_text(m, "material")) == "P") change(r, fields);
         }
     }
+    // The order's item without a discount.
+    void item_without_discount() {
+        db::WorkArea& d = area("delpoz");
+        d.go_top();
+        {
+            db::AreaGuard g(d.number());
+            ASSERT_TRUE(db::_rec_lock());
+            db::put_field(d, "dsct", Value(0.0));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
+    }
     // The first order written into the document begun: its one line, on which the work table
     // stands.
     void one_line_written() {
@@ -220,15 +232,7 @@ TEST_F(DeliveryOrderLines, GrossDocumentLineValuedOnTheNetListPrice) {
 // rounding, not a discount.
 TEST_F(DeliveryOrderLines, AGrossLineWithoutADiscountHasNone) {
     change_cards_of_p({{"vat_symbol", Value("S")}, {"cena1", Value(8.94)}});
-    db::WorkArea& d = area("delpoz");
-    d.go_top();
-    {
-        db::AreaGuard g(d.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(d, "dsct", Value(0.0));
-        d.table().flush_record();
-        db::_db_unlock(0);
-    }
+    ASSERT_NO_FATAL_FAILURE(item_without_discount());
     customer("1");
     set("p_vat", Value(true));
     begin();
@@ -245,35 +249,15 @@ TEST_F(DeliveryOrderLines, AGrossLineWithoutADiscountHasNone) {
 // rounded to 0.94 before the net is taken from the gross: 4.06 net, net and VAT making the
 // 5.00 again (never 4.07 and 0.94, a grosz more than the line's gross).
 TEST_F(DeliveryOrderLines, AGrossLineRoundsItsVatShareBeforeTakingItsNet) {
-    db::WorkArea& m = area("stan_mag");
-    for (uint32_t r = 1; r <= m.table().record_count(); ++r) {
-        m.go_to(r);
-        if (platform::alltrim(db::field_text(m, "material")) == "P")
-            change(r, {{"vat_symbol", Value("S")}, {"cena1", Value(2.03)}});
-    }
-    db::WorkArea& d = area("delpoz");
-    d.go_top();
-    {
-        db::AreaGuard g(d.number());
-        ASSERT_TRUE(db::_rec_lock());
-        db::put_field(d, "dsct", Value(0.0));
-        d.table().flush_record();
-        db::_db_unlock(0);
-    }
-    add("kontrahe", {{"przeds", Value(platform::suite::przeds())},
-                     {"kontrahent", Value("     1")},
-                     {"skrot", Value("KLIENT")},
-                     {"grupa", Value("1")}});
-    area("kontrahe").set_order(1);
+    change_cards_of_p({{"vat_symbol", Value("S")}, {"cena1", Value(2.03)}});
+    ASSERT_NO_FATAL_FAILURE(item_without_discount());
+    customer("1");
     set("p_vat", Value(true));
     set("sp_stawki", Value(false));
     begin();
     mv::assign("_czy_vat", Value(false));
-    area("delnagl").go_top();
-    ASSERT_TRUE(orders::wpisz_zlecenie());
+    ASSERT_NO_FATAL_FAILURE(one_line_written());
     db::WorkArea& t = area("tymczas");
-    ASSERT_EQ(t.table().record_count(), 1u) << platform::term::screen_text();
-    t.go_top();
     EXPECT_DOUBLE_EQ(db::field_num(t, "cena_sp"), 2.50);
     EXPECT_NEAR(db::field_num(t, "wart_brut"), 5.00, 1e-9);
     EXPECT_NEAR(db::field_num(t, "kw_podatku"), 0.94, 1e-9);
