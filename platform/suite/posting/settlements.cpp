@@ -709,21 +709,27 @@ std::optional<EntryData> header_entry(std::string_view ref, const EntryData& now
 }
 
 // Whether the share record `share` of the document ref stays where it stands though its header
-// names the entry `want`: an entry the operator kept under the document's old data ("Nie" to
-// removing it), seen by the document holding a share in the entry its header names, or a newer
-// share elsewhere (the one its last save wrote).
-bool kept_share(db::WorkArea& r, db::WorkArea& d, uint32_t share, const std::string& kier,
-                const std::string& ref, const EntryData& want) {
-    db::KeepArea keep_r(&r, db::KeepArea::kOrderRecord);
+// names another entry: a share the operator kept under the document's old data ("Nie" to
+// removing it). Each save appends the document's share under its data then, so every share but
+// the newest is one the operator kept; the newest is the one its last save wrote, and follows
+// the header.
+bool kept_share(db::WorkArea& d, uint32_t share, const std::string& kier, const std::string& ref) {
+    for (uint32_t rec : share_records(&d, kier, ref))
+        if (rec > share) return true;
+    return false;
+}
+
+// The share record of the document ref, other than `share`, in the entry rozr_odn (one the
+// operator kept there under the same data as its header's now), 0 none.
+uint32_t share_in_entry(db::WorkArea& d, uint32_t share, const std::string& kier,
+                        const std::string& ref, const std::string& rozr_odn) {
     db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
     for (uint32_t rec : share_records(&d, kier, ref)) {
         if (rec == share) continue;
-        if (rec > share) return true;
         d.go_to(rec);
-        if (seek_entry(r, db::field_text(d, "rozr_odn")) && data_of(r).key() == want.key())
-            return true;
+        if (db::field_text(d, "rozr_odn") == rozr_odn) return rec;
     }
-    return false;
+    return 0;
 }
 
 // The shares other documents hold in the entries a settlement write touched (`touched`, by
@@ -760,7 +766,7 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
             const EntryData now = data_of(r);
             const std::optional<EntryData> want = header_entry(holder, now);
             if (!want || want->key() == now.key()) continue;
-            if (kept_share(r, d, share, now.kier, holder, *want)) continue;
+            if (kept_share(d, share, now.kier, holder)) continue;
             seek_entry(r, rozr_odn);
             d.go_to(share);
             const double w = db::field_num(d, "wartosc"), v = db::field_num(d, "kw_podatku");
@@ -795,6 +801,16 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
             if (db::field_text(r, "vat_odn") == holder) name_leaves(r, &d, pl, undo, holder, false);
             r.set_order(1);
             if (r.seek(Value(want->key())) && live(r)) {
+                // A share the operator kept there is taken up by the one arriving, as a save
+                // of the document back under that data takes it up: the entry holds the
+                // document's amount once.
+                if (const uint32_t old = share_in_entry(d, share, now.kier, holder,
+                                                        db::field_text(r, "rozr_odn"))) {
+                    d.go_to(old);
+                    add_to_entry(r, undo, -db::field_num(d, "wartosc"),
+                                 -db::field_num(d, "kw_podatku"));
+                    drop_share(d, undo);
+                }
                 add_to_entry(r, undo, w, v);
                 name_joins(r, d, undo, holder);
             } else {

@@ -600,4 +600,70 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
     std::filesystem::remove_all(kept);
 }
 
+// An invoice of 61.50 under customer 1 saved again under customer 2 and then under customer 3,
+// each time answering "Nie" to "Czy usuna`c` stary zapis w rozrachunkach ?": the entries of
+// customers 1 and 2 stay as the operator kept them, 61.50 each, beside customer 3's. Saved
+// again under customer 2 ("Tak"), the station dies between the journal's commit and the
+// settlement's: the header names customer 2, the shares stand as before. The start finishes the
+// settlement step: the invoice's 61.50 leaves customer 3 for customer 2, where it takes up what
+// the operator had kept (61.50 once, not twice); customer 1's kept entry stays. Saved again as
+// it stands ("Tak"), customer 1's kept entry is taken off too and the 61.50 is owed once.
+TEST_F(Driver2PostingsKilled, TheStartMovesTheShareOfAnInvoiceBackUnderAnEntryItsOperatorKept) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const std::string odn = db::field_text(n, "odnosnik");
+    // The stored invoice under the customer, the book's message and the old entry's question
+    // answered.
+    const auto saved_under = [&](const char* kontrahent, const char* answer) {
+        area("tymczas").table().zap();
+        open_for_edit(rec);
+        ledger_resaved(odn);
+        mv::assign("_kontrahent", Value(kontrahent));
+        keys().key(platform::term::K_ENTER).type(answer);
+        const bool ok = sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
+        state_.reset();
+        return ok;
+    };
+    const auto owed = [&] {
+        std::map<std::string, double> out;
+        for (const auto& [who, e] : settlements()) {
+            EXPECT_DOUBLE_EQ(e.wartosc, e.do_zaplaty) << who;
+            out[who] = e.do_zaplaty;
+        }
+        return out;
+    };
+    ASSERT_TRUE(saved_under("     2", "N"));
+    ASSERT_TRUE(saved_under("     3", "N"));
+    ASSERT_EQ(owed(), (std::map<std::string, double>{
+                          {"1 " + numer, 61.50}, {"2 " + numer, 61.50}, {"3 " + numer, 61.50}}));
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        restart();
+        open_ledgers();
+        settings();
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "settlement:record") raise(SIGKILL);
+        });
+        (void)saved_under("     2", "T");
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    next_start();
+    db::WorkArea& header = area("naglowek");
+    header.go_to(rec);
+    ASSERT_EQ(platform::alltrim(db::field_text(header, "kontrahent")), "2");
+    EXPECT_EQ(owed(), (std::map<std::string, double>{
+                          {"1 " + numer, 61.50}, {"2 " + numer, 61.50}, {"3 " + numer, 0}}));
+    (void)platform::suite::left_unposted();
+    ASSERT_TRUE(saved_under("     2", "T"));
+    EXPECT_EQ(owed(), (std::map<std::string, double>{
+                          {"1 " + numer, 0}, {"2 " + numer, 61.50}, {"3 " + numer, 0}}));
+}
+
 }  // namespace
