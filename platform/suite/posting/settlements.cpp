@@ -804,8 +804,8 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
                 // A share the operator kept there is taken up by the one arriving, as a save
                 // of the document back under that data takes it up: the entry holds the
                 // document's amount once.
-                if (const uint32_t old = share_in_entry(d, share, now.kier, holder,
-                                                        db::field_text(r, "rozr_odn"))) {
+                if (const uint32_t old =
+                        share_in_entry(d, share, now.kier, holder, db::field_text(r, "rozr_odn"))) {
                     d.go_to(old);
                     add_to_entry(r, undo, -db::field_num(d, "wartosc"),
                                  -db::field_num(d, "kw_podatku"));
