@@ -237,6 +237,20 @@ class WarehousePostings : public WarehouseSave {
         EXPECT_TRUE(done) << why;
         return done;
     }
+    // The data folder as it stands now copied aside, its tables closed: the state every run of
+    // a kill loop starts from (kill_loop_from). Removed at the test's end.
+    std::string kept_folder() {
+        const std::string kept = dir + "-kept";
+        db::areas().close_all();
+        std::filesystem::remove_all(kept);
+        std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+        return kept;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir + "-kept", ec);
+        WarehouseSave::TearDown();
+    }
     // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
     // start of a run is the same at every point: made once, in the loop's prepared process.
     zel_test::FileKillLoop kill_loop_from(const std::string& kept) {
@@ -1158,10 +1172,7 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     const auto turnover = [] { return zel_test::tables_state({"fk_obr"}); };
     // The turnover before the purchase and after it, from a save that ran to its end.
     const zel_test::TablesState before = turnover();
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     restart();
     open_ledgers();
     posting_settings();
@@ -1415,10 +1426,7 @@ TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheL
     ASSERT_TRUE(save_purchase());
     const uint32_t rec = last_purchase().recno();
     wh_state_.reset();
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     for (const char* last : {"     3", "     1"}) {
         SCOPED_TRACE(std::string("saved again to supplier") + last);
         int runs = 0;
@@ -1734,6 +1742,93 @@ TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWi
             EXPECT_EQ(db::field_text(k, "kontrahent"), "     1");
             EXPECT_NEAR(db::field_num(k, "kwota"), -33.83, 0.001);
         }
+    }
+}
+
+// A purchase paid its 33.83 at its save, saved again under supplier 2 or with the supplier's
+// invoice number corrected to "FZ 8/2024", killed before each write the save makes to any file
+// (between its journal's commit and its settlement's among them), then the start: whichever
+// data its header names, the purchase owes nothing there, its entry holding its 33.83 and its
+// payment (naming it, of the entry's supplier and number); any entry it left holds neither
+// amount nor payment, and every entry owes its value less the payments on it. Saved again as it
+// stands, payments at the save on, it is offered no second payment and the entries stay so.
+TEST_F(WarehousePostings, APaidPurchaseKilledInItsChangeOfDataHasItsPaymentWhereItsShareStands) {
+    for (const auto& [kontrahent, nr_obcy] :
+         {std::pair{"     2", "FZ 7/2024"}, std::pair{"     1", "FZ 8/2024"}}) {
+        SCOPED_TRACE(std::string("saved again under") + kontrahent + " " + nr_obcy);
+        TearDown();
+        SetUp();
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+        keys().key('T').key(platform::term::K_CTRL_W);
+        ASSERT_TRUE(save_purchase());
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = last_purchase().recno();
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        const std::string kept = kept_folder();
+        int runs = 0, moved = 0;
+        zel_test::FileKillLoop loop = kill_loop_from(kept);
+        loop.work = [&, kontrahent = kontrahent, nr_obcy = nr_obcy] {
+            return save_again_under(head, kontrahent, nr_obcy);
+        };
+        // Where the purchase stands: every entry as it must be, for the header's data.
+        const auto expect_paid_where_it_stands = [&](const char* when) {
+            SCOPED_TRACE(when);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(head);
+            const std::string now = platform::alltrim(db::field_text(n, "kontrahent")) + " " +
+                                    platform::alltrim(db::field_text(n, "nr_obcego"));
+            std::map<std::string, Payable> want{{now, {33.83, 0, 0, platform::alltrim(odn)}}};
+            if (now != "1 FZ 7/2024") want["1 FZ 7/2024"] = {0, 0, 0, ""};
+            EXPECT_EQ(payables(area("rozrach")), want);
+            EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                      (std::map<std::string, double>{}));
+            db::WorkArea& p = area("platnosc");
+            EXPECT_EQ(live("platnosc").size(), 1u);
+            for (uint32_t rec : live("platnosc")) {
+                p.go_to(rec);
+                EXPECT_EQ(db::field_text(p, "vat_odn"), odn);
+                EXPECT_EQ(platform::alltrim(db::field_text(p, "kontrahent")) + " " +
+                              platform::alltrim(db::field_text(p, "nr_dowodu")),
+                          now);
+            }
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+            return now;
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            start_after_kill();
+            posting_settings();
+            (void)platform::suite::left_unposted();
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            const std::string now = expect_paid_where_it_stands("after the start");
+            moved += now != "1 FZ 7/2024";
+            if (HasFailure()) return;
+            set("sp_zaplac", Value(1));
+            area("tymczas").table().zap();
+            db::WorkArea& n = area("naglowek");
+            n.go_to(head);
+            const std::string as_is = platform::rtrim(db::field_text(n, "nr_obcego"));
+            const std::string supplier = db::field_text(n, "kontrahent");
+            try {
+                ASSERT_TRUE(save_again_under(head, supplier.c_str(), as_is.c_str()));
+            } catch (const platform::term::ScriptEnded&) {
+                FAIL() << "the save asked:\n" << platform::term::screen_text();
+            }
+            wh_state_.reset();
+            platform::term::clear_keyboard();
+            expect_paid_where_it_stands("saved again as it stands");
+        };
+        const int killed = zel_test::kill_at_every_file_point(loop);
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(moved, 0);
+        std::fprintf(stderr, "paid purchase's change killed at %d points, %d moved\n", killed,
+                     moved);
+        if (HasFatalFailure()) break;
     }
 }
 
@@ -2419,10 +2514,7 @@ TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhichev
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
     area("tymczas").table().zap();
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     int runs = 0, corrected = 0;
     zel_test::FileKillLoop loop = kill_loop_from(kept);
     loop.step = 2;
@@ -2461,10 +2553,7 @@ TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhichev
 // entry without the mark is one the statement's settlement run posts a second time), and a
 // header marked so has its entry.
 TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) {
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     int runs = 0, entries = 0;
     zel_test::FileKillLoop loop = kill_loop_from(kept);
     loop.step = 2;
