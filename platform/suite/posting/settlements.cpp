@@ -473,6 +473,16 @@ void drop_share(db::WorkArea& d, PostingUndo& undo) {
     d.table().flush_record();
 }
 
+// The share record d stands on, of a document deleted with its entry kept ("Nie usuwac`
+// z`adnych"), left naming no document: what the document owed there stays in the entry by the
+// operator's word, and the record says how much of the entry that is, beside the shares of the
+// documents that hold it or join it later. Under the undo.
+void share_kept_by_deletion(db::WorkArea& d, PostingUndo& undo) {
+    undo.before_change(d);
+    db::put_field(d, "odnosnik", Value(std::string(6, ' ')));
+    d.table().flush_record();
+}
+
 // A new entry of the settlement, appended under the undo (ROZRACH then stands on it).
 void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s) {
     const std::string ref = next_settlement_ref(w);
@@ -505,7 +515,8 @@ void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s) {
     append_under(w, undo, n);
 }
 
-// The reference of another document holding a share of the entry rozr_odn, "" none.
+// The reference of another document holding a share of the entry rozr_odn, "" none. A share
+// naming no document (what a deleted document owed there, kept by its deletion) is no holder.
 std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std::string& ref) {
     db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
     d.set_order(2);
@@ -514,7 +525,8 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
                                                  db::field_text(d, "rozr_odn") ==
                                              key;
          d.skip(1))
-        if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref)
+        if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref &&
+            !alltrim(db::field_text(d, "odnosnik")).empty())
             return db::field_text(d, "odnosnik");
     return "";
 }
@@ -760,6 +772,8 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
             if (!seek_entry(r, rozr_odn)) break;
             d.go_to(share);
             const std::string holder = db::field_text(d, "odnosnik");
+            // What a deleted document left there by the operator's word follows no header.
+            if (alltrim(holder).empty()) continue;
             // A document another living station is saving is that station's: its settlement
             // step is still to come, with the data its operator gives it.
             if (!own && posting_at_living_station(holder)) continue;
@@ -836,7 +850,8 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
 // how says what becomes of the entries: take_off leaves them without the document's amount;
 // remove deletes those that were the document's alone, with their payments (their references
 // into removed), and takes its share off those another document shares or names; unlink leaves
-// the amounts and blanks the document's reference in the entries. An entry the document's share
+// the amounts and blanks the document's reference in the entries and in its shares, which stay
+// as what the entries hold of it. An entry the document's share
 // leaves no longer names it: one another document shares passes to that document (a share taken
 // off passes it the payments naming this one; a deletion leaves them to the deletion's payments
 // step, which deletes them and gives the entry back what they paid, or keeps them unnamed), any
@@ -938,7 +953,10 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             }
             if (p.share && !kept) {
                 d->go_to(p.share);
-                drop_share(*d, undo);
+                if (!add && how == Withdrawal::unlink && p.entry)
+                    share_kept_by_deletion(*d, undo);
+                else
+                    drop_share(*d, undo);
             }
         }
         if (!add && how != Withdrawal::take_off) {

@@ -1971,10 +1971,6 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
             ASSERT_EQ(keys().pending(), 0u);
             wh_state_.reset();
             for (auto& [k, v] : left) v.vat_odn = platform::alltrim(second);
-            // The entry a deletion keeps holds what the first owed beside the second's share, by
-            // the operator's word: the ledger check reckons an entry by its documents' shares.
-            if (c.rozrach == 4)
-                ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
         }
         documents::DelDokOptions o;
         o.czy_komy = false;
@@ -1991,20 +1987,14 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
     }
 }
 
-// Two purchases of 33.83 (6.33 VAT) received on one supplier's invoice "FZ 7/2024" (one entry of
-// 67.66); the first deleted keeping the entry ("Nie usuwac` z`adnych"): the entry passes to the
-// second and holds the first's 33.83 by the operator's word. The second then deleted with its
-// entry ("Usuna`c` wszystkie"): its own 33.83 goes, the entry stays with the 33.83 kept, naming
-// no document; it is not deleted as the second's alone.
+// Two purchases of 33.83 (6.33 VAT) received on one supplier's invoice "FZ 7/2024"; the first
+// deleted keeping the entry ("Nie usuwac` z`adnych"), the second received before the deletion
+// (one entry of 67.66, which passes to the second) or after it (joining the 33.83 the deletion
+// kept, naming no document): the entry holds the first's 33.83 by the operator's word beside
+// the second's share, 67.66 naming the second, and the ledger check reckons the 33.83 as kept.
+// The second then deleted with its entry ("Usuna`c` wszystkie"): its own 33.83 goes, the entry
+// stays with the 33.83 kept, naming no document; it is not deleted as the second's alone.
 TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeletedWithIt) {
-    const std::string first = db::field_text(purchase(), "odnosnik");
-    wh_state_.reset();
-    area("tymczas").table().zap();
-    const std::string second = db::field_text(purchase(), "odnosnik");
-    wh_state_.reset();
-    ASSERT_EQ(payables(area("rozrach")),
-              (std::map<std::string, Payable>{
-                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(first)}}}));
     auto del = [](const std::string& odn, int mode_r) {
         documents::DelDokOptions o;
         o.czy_komy = false;
@@ -2015,15 +2005,39 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
         std::string why;
         EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
     };
-    del(first, 4);
-    EXPECT_EQ(payables(area("rozrach")),
-              (std::map<std::string, Payable>{
-                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(second)}}}));
-    del(second, 5);
-    EXPECT_EQ(payables(area("rozrach")),
-              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
-    // The entry holds what a deleted purchase owed, by the operator's word: no document's share.
-    ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
+    for (const bool joined_before : {true, false}) {
+        SCOPED_TRACE(joined_before ? "the second received before the deletion"
+                                   : "the second received after the deletion");
+        TearDown();
+        SetUp();
+        const std::string first = db::field_text(purchase(), "odnosnik");
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        std::string second;
+        if (joined_before) {
+            second = db::field_text(purchase(), "odnosnik");
+            wh_state_.reset();
+            area("tymczas").table().zap();
+            ASSERT_EQ(payables(area("rozrach")),
+                      (std::map<std::string, Payable>{
+                          {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(first)}}}));
+        }
+        del(first, 4);
+        if (!joined_before) {
+            EXPECT_EQ(payables(area("rozrach")),
+                      (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+            second = db::field_text(purchase(), "odnosnik");
+            wh_state_.reset();
+            area("tymczas").table().zap();
+        }
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{
+                      {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(second)}}}));
+        ledger_check();
+        del(second, 5);
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    }
 }
 
 }  // namespace
