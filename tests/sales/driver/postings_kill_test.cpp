@@ -666,4 +666,74 @@ TEST_F(Driver2PostingsKilled, TheStartMovesTheShareOfAnInvoiceBackUnderAnEntryIt
                           {"1 " + numer, 0}, {"2 " + numer, 61.50}, {"3 " + numer, 0}}));
 }
 
+// An invoice of 61.50 paid in full at its save (by transfer), saved again under customer 2
+// ("Czy usuna`c` stary zapis w rozrachunkach ?" yes), killed before each write the save makes to
+// any file (between its journal's commit and its settlement's among them), then the start:
+// whichever customer its header names, the invoice owes nothing there, its entry holding its
+// 61.50 and its payment (naming it, of that customer); an entry it left holds neither amount
+// nor payment.
+TEST_F(Driver2PostingsKilled, APaidInvoiceKilledInItsChangeOfCustomerHasItsPaymentWhereItsShareStands) {
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+    const uint32_t rec = invoice(5, false);
+    ASSERT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(live("platnosc").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    ledger_resaved(odn);
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, moved = 0;
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 5;
+    loop.stride = 2;
+    loop.prepare = [&] { run_start(); };
+    loop.open = [&] { open_tables(); };
+    loop.work = [&] {
+        area("tymczas").table().zap();
+        open_for_edit(rec);
+        mv::assign("_kontrahent", Value("     2"));
+        keys().key(platform::term::K_ENTER).type("T");
+        return sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        next_start();
+        (void)platform::suite::left_unposted();
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        const std::string now = platform::alltrim(db::field_text(h, "kontrahent"));
+        moved += now == "2";
+        std::map<std::string, std::string> want{{now + " " + numer, "61.50 0.00"}};
+        if (now != "1") want["1 " + numer] = "0.00 0.00";
+        std::map<std::string, std::string> got;
+        for (const auto& [who, e] : settlements())
+            got[who] = platform::alltrim(platform::str(e.wartosc, 15, 2)) + " " +
+                       platform::alltrim(platform::str(e.do_zaplaty, 15, 2));
+        EXPECT_EQ(got, want);
+        db::WorkArea& p = area("platnosc");
+        EXPECT_EQ(live("platnosc").size(), 1u);
+        for (uint32_t r : live("platnosc")) {
+            p.go_to(r);
+            EXPECT_EQ(db::field_text(p, "vat_odn"), odn);
+            EXPECT_EQ(platform::alltrim(db::field_text(p, "kontrahent")), now);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kwota"), 61.50);
+        }
+        EXPECT_TRUE(db::field_value(h, "rozrach").as_log(false));
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(moved, 0);
+    std::fprintf(stderr, "paid invoice's change killed at %d points, %d moved\n", killed, moved);
+}
+
 }  // namespace
