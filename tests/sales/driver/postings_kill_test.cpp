@@ -672,7 +672,8 @@ TEST_F(Driver2PostingsKilled, TheStartMovesTheShareOfAnInvoiceBackUnderAnEntryIt
 // whichever customer its header names, the invoice owes nothing there, its entry holding its
 // 61.50 and its payment (naming it, of that customer); an entry it left holds neither amount
 // nor payment.
-TEST_F(Driver2PostingsKilled, APaidInvoiceKilledInItsChangeOfCustomerHasItsPaymentWhereItsShareStands) {
+TEST_F(Driver2PostingsKilled,
+       APaidInvoiceKilledInItsChangeOfCustomerHasItsPaymentWhereItsShareStands) {
     set("sp_zaplac", Value(1));
     set("sp_kasa", Value(2));
     // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
