@@ -851,11 +851,11 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
 // remove deletes those that were the document's alone, with their payments (their references
 // into removed), and takes its share off those another document shares or names; unlink leaves
 // the amounts and blanks the document's reference in the entries and in its shares, which stay
-// as what the entries hold of it. An entry the document's share
-// leaves no longer names it: one another document shares passes to that document (a share taken
-// off passes it the payments naming this one; a deletion leaves them to the deletion's payments
-// step, which deletes them and gives the entry back what they paid, or keeps them unnamed), any
-// other names none, so that a document joining it later takes it as its own.
+// as what the entries hold of it. An entry the document's share leaves no longer names it: one
+// another document shares passes to that document (a share taken off passes it the payments
+// naming this one; a deletion leaves them to the deletion's payments step, which deletes them
+// and gives the entry back what they paid, or keeps them unnamed), any other names none, so that
+// a document joining it later takes it as its own.
 bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
             Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
