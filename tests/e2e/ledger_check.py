@@ -40,7 +40,8 @@ folder's own history raises no alarm; a movement rule compares the changes):
              side, kind, number and party its header names holds the sum of the shares of the
              documents it names (two purchases of one supplier's invoice share one), no other
              entry of the document holds an amount (one the operator kept under its old data
-             stands as kept, its share reckoned there), and every entry owes its amount less its
+             stands as kept, its share reckoned there, as does what a deleted document left in
+             an entry its deletion kept), and every entry owes its amount less its
              payments; no entry or payment names a document that is not there; a document
              marked as passed owes under its header's party and number (not only under
              another's), no payment of it is left on another entry, and an entry naming it
@@ -813,6 +814,8 @@ def owed_problems(folder, ent, heads, kinds):
                      text(r.get('nr_dowodu')).strip(), text(r.get('kontrahent')).strip()))
     amount = lambda r: abs(num(r.get('wartosc'))) > 0.005 or abs(num(r.get('do_zaplaty'))) > 0.005
     shares = document_shares(folder, ent) or {}
+    # What a deleted document left in an entry kept by its deletion is no document's share.
+    shares = {d: held for d, held in shares.items() if d[2]}
     shared = {e for held in shares.values() for e, _ in held}
     by_ref = {ref(r): r for r in entries}
     by_key = defaultdict(list)
@@ -1176,6 +1179,13 @@ class Check:
                 if e not in homes:
                     kept[e] += amount
                     kept_by.add((hk, e))
+        # What a deleted document owed in an entry its deletion kept ("Nie usuwac` z`adnych"),
+        # its share left naming no document: kept there by the operator's word, beside the
+        # shares of the documents holding the entry or joining it later.
+        for d, held in (doc_shares or {}).items():
+            if not d[2]:
+                for e, amount in held:
+                    kept[e] += amount
         # What a document saved again and left out of settlements ("Nie" to passing it on)
         # posted before stands where it stood, its header not marked, until the statement's
         # settlement run or the next save passes it: reckoned in the entry it stands in.

@@ -129,7 +129,8 @@ enum class Withdrawal {
     take_off,  // the document's amount is taken off the entries holding it; they stay
     remove,    // an entry that was the document's alone is deleted (its reference given back),
                // the document's share taken off one another document shares
-    unlink,    // the entries keep the amounts and no longer name the document
+    unlink,    // the entries keep the amounts and no longer name the document; its shares
+               // stay naming no document, as what the entries hold of it
 };
 // The document odnosnik's postings to settlements on side oper_kier (any side when empty)
 // withdrawn as `how` says, under one undo with the caller's marks; an entry deleted takes its

@@ -473,6 +473,16 @@ void drop_share(db::WorkArea& d, PostingUndo& undo) {
     d.table().flush_record();
 }
 
+// The share record d stands on, of a document deleted with its entry kept ("Nie usuwac`
+// z`adnych"), left naming no document: what the document owed there stays in the entry by the
+// operator's word, and the record says how much of the entry that is, beside the shares of the
+// documents that hold it or join it later. Under the undo.
+void share_kept_by_deletion(db::WorkArea& d, PostingUndo& undo) {
+    undo.before_change(d);
+    db::put_field(d, "odnosnik", Value(std::string(6, ' ')));
+    d.table().flush_record();
+}
+
 // A new entry of the settlement, appended under the undo (ROZRACH then stands on it).
 void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s) {
     const std::string ref = next_settlement_ref(w);
@@ -505,7 +515,8 @@ void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s) {
     append_under(w, undo, n);
 }
 
-// The reference of another document holding a share of the entry rozr_odn, "" none.
+// The reference of another document holding a share of the entry rozr_odn, "" none. A share
+// naming no document (what a deleted document owed there, kept by its deletion) is no holder.
 std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std::string& ref) {
     db::KeepArea keep(&d, db::KeepArea::kOrderRecord);
     d.set_order(2);
@@ -514,7 +525,8 @@ std::string other_holder(db::WorkArea& d, const std::string& rozr_odn, const std
                                                  db::field_text(d, "rozr_odn") ==
                                              key;
          d.skip(1))
-        if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref)
+        if (!d.table().deleted() && db::field_text(d, "odnosnik") != ref &&
+            !alltrim(db::field_text(d, "odnosnik")).empty())
             return db::field_text(d, "odnosnik");
     return "";
 }
@@ -709,21 +721,27 @@ std::optional<EntryData> header_entry(std::string_view ref, const EntryData& now
 }
 
 // Whether the share record `share` of the document ref stays where it stands though its header
-// names the entry `want`: an entry the operator kept under the document's old data ("Nie" to
-// removing it), seen by the document holding a share in the entry its header names, or a newer
-// share elsewhere (the one its last save wrote).
-bool kept_share(db::WorkArea& r, db::WorkArea& d, uint32_t share, const std::string& kier,
-                const std::string& ref, const EntryData& want) {
-    db::KeepArea keep_r(&r, db::KeepArea::kOrderRecord);
+// names another entry: a share the operator kept under the document's old data ("Nie" to
+// removing it). Each save appends the document's share under its data then, so every share but
+// the newest is one the operator kept; the newest is the one its last save wrote, and follows
+// the header.
+bool kept_share(db::WorkArea& d, uint32_t share, const std::string& kier, const std::string& ref) {
+    for (uint32_t rec : share_records(&d, kier, ref))
+        if (rec > share) return true;
+    return false;
+}
+
+// The share record of the document ref, other than `share`, in the entry rozr_odn (one the
+// operator kept there under the same data as its header's now), 0 none.
+uint32_t share_in_entry(db::WorkArea& d, uint32_t share, const std::string& kier,
+                        const std::string& ref, const std::string& rozr_odn) {
     db::KeepArea keep_d(&d, db::KeepArea::kOrderRecord);
     for (uint32_t rec : share_records(&d, kier, ref)) {
         if (rec == share) continue;
-        if (rec > share) return true;
         d.go_to(rec);
-        if (seek_entry(r, db::field_text(d, "rozr_odn")) && data_of(r).key() == want.key())
-            return true;
+        if (db::field_text(d, "rozr_odn") == rozr_odn) return rec;
     }
-    return false;
+    return 0;
 }
 
 // The shares other documents hold in the entries a settlement write touched (`touched`, by
@@ -754,13 +772,15 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
             if (!seek_entry(r, rozr_odn)) break;
             d.go_to(share);
             const std::string holder = db::field_text(d, "odnosnik");
+            // What a deleted document left there by the operator's word follows no header.
+            if (alltrim(holder).empty()) continue;
             // A document another living station is saving is that station's: its settlement
             // step is still to come, with the data its operator gives it.
             if (!own && posting_at_living_station(holder)) continue;
             const EntryData now = data_of(r);
             const std::optional<EntryData> want = header_entry(holder, now);
             if (!want || want->key() == now.key()) continue;
-            if (kept_share(r, d, share, now.kier, holder, *want)) continue;
+            if (kept_share(d, share, now.kier, holder)) continue;
             seek_entry(r, rozr_odn);
             d.go_to(share);
             const double w = db::field_num(d, "wartosc"), v = db::field_num(d, "kw_podatku");
@@ -795,6 +815,16 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
             if (db::field_text(r, "vat_odn") == holder) name_leaves(r, &d, pl, undo, holder, false);
             r.set_order(1);
             if (r.seek(Value(want->key())) && live(r)) {
+                // A share the operator kept there is taken up by the one arriving, as a save
+                // of the document back under that data takes it up: the entry holds the
+                // document's amount once.
+                if (const uint32_t old =
+                        share_in_entry(d, share, now.kier, holder, db::field_text(r, "rozr_odn"))) {
+                    d.go_to(old);
+                    add_to_entry(r, undo, -db::field_num(d, "wartosc"),
+                                 -db::field_num(d, "kw_podatku"));
+                    drop_share(d, undo);
+                }
                 add_to_entry(r, undo, w, v);
                 name_joins(r, d, undo, holder);
             } else {
@@ -820,11 +850,12 @@ void follow_headers(db::WorkArea& r, db::WorkArea& d, PaymentsHeld& pl, PostingU
 // how says what becomes of the entries: take_off leaves them without the document's amount;
 // remove deletes those that were the document's alone, with their payments (their references
 // into removed), and takes its share off those another document shares or names; unlink leaves
-// the amounts and blanks the document's reference in the entries. An entry the document's share
-// leaves no longer names it: one another document shares passes to that document (a share taken
-// off passes it the payments naming this one; a deletion leaves them to the deletion's payments
-// step, which deletes them and gives the entry back what they paid, or keeps them unnamed), any
-// other names none, so that a document joining it later takes it as its own.
+// the amounts and blanks the document's reference in the entries and in its shares, which stay
+// as what the entries hold of it. An entry the document's share leaves no longer names it: one
+// another document shares passes to that document (a share taken off passes it the payments
+// naming this one; a deletion leaves them to the deletion's payments step, which deletes them
+// and gives the entry back what they paid, or keeps them unnamed), any other names none, so that
+// a document joining it later takes it as its own.
 bool settle(const Settlement* add, std::string_view kier, std::string_view odnosnik, bool keep_old,
             Withdrawal how, const std::function<void(PostingUndo&)>& marks,
             std::vector<std::string>* removed, int* sposob) {
@@ -922,7 +953,10 @@ bool settle(const Settlement* add, std::string_view kier, std::string_view odnos
             }
             if (p.share && !kept) {
                 d->go_to(p.share);
-                drop_share(*d, undo);
+                if (!add && how == Withdrawal::unlink && p.entry)
+                    share_kept_by_deletion(*d, undo);
+                else
+                    drop_share(*d, undo);
             }
         }
         if (!add && how != Withdrawal::take_off) {

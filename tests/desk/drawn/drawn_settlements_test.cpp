@@ -710,11 +710,10 @@ class Sequence {
                           (d.passed ? "stands" : "does not stand") + " under its data\n";
         }
         // The ledger check of the folder against the empty one the sequence began on.
-        // The ledger check reckons an entry by the documents that name it: one a deletion kept
-        // (or the operator kept under old data) is no document's, and the amount a document
-        // joining it owes there is told apart by the model above.
+        // The ledger check reckons an entry by the documents' shares in it, what a deletion kept
+        // there among them; one the operator kept under old data names the document still, and
+        // the amount it owes there is told apart by the model above.
         std::set<std::string> kept_entries;
-        for (const auto& [k, v] : orphans) kept_entries.insert(entry_name(k));
         for (const Doc& d : docs)
             for (const auto& [k, v] : d.kept) kept_entries.insert(entry_name(k));
         std::string ledger;

@@ -600,4 +600,141 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
     std::filesystem::remove_all(kept);
 }
 
+// An invoice of 61.50 under customer 1 saved again under customer 2 and then under customer 3,
+// each time answering "Nie" to "Czy usuna`c` stary zapis w rozrachunkach ?": the entries of
+// customers 1 and 2 stay as the operator kept them, 61.50 each, beside customer 3's. Saved
+// again under customer 2 ("Tak"), the station dies between the journal's commit and the
+// settlement's: the header names customer 2, the shares stand as before. The start finishes the
+// settlement step: the invoice's 61.50 leaves customer 3 for customer 2, where it takes up what
+// the operator had kept (61.50 once, not twice); customer 1's kept entry stays. Saved again as
+// it stands ("Tak"), customer 1's kept entry is taken off too and the 61.50 is owed once.
+TEST_F(Driver2PostingsKilled, TheStartMovesTheShareOfAnInvoiceBackUnderAnEntryItsOperatorKept) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const std::string odn = db::field_text(n, "odnosnik");
+    // The stored invoice under the customer, the book's message and the old entry's question
+    // answered.
+    const auto saved_under = [&](const char* kontrahent, const char* answer) {
+        area("tymczas").table().zap();
+        open_for_edit(rec);
+        ledger_resaved(odn);
+        mv::assign("_kontrahent", Value(kontrahent));
+        keys().key(platform::term::K_ENTER).type(answer);
+        const bool ok = sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
+        state_.reset();
+        return ok;
+    };
+    const auto owed = [&] {
+        std::map<std::string, double> out;
+        for (const auto& [who, e] : settlements()) {
+            EXPECT_DOUBLE_EQ(e.wartosc, e.do_zaplaty) << who;
+            out[who] = e.do_zaplaty;
+        }
+        return out;
+    };
+    ASSERT_TRUE(saved_under("     2", "N"));
+    ASSERT_TRUE(saved_under("     3", "N"));
+    ASSERT_EQ(owed(), (std::map<std::string, double>{
+                          {"1 " + numer, 61.50}, {"2 " + numer, 61.50}, {"3 " + numer, 61.50}}));
+    db::areas().close_all();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        restart();
+        open_ledgers();
+        settings();
+        platform::suite::set_posting_fault([](std::string_view point) {
+            if (point == "settlement:record") raise(SIGKILL);
+        });
+        (void)saved_under("     2", "T");
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    next_start();
+    db::WorkArea& header = area("naglowek");
+    header.go_to(rec);
+    ASSERT_EQ(platform::alltrim(db::field_text(header, "kontrahent")), "2");
+    EXPECT_EQ(owed(), (std::map<std::string, double>{
+                          {"1 " + numer, 61.50}, {"2 " + numer, 61.50}, {"3 " + numer, 0}}));
+    (void)platform::suite::left_unposted();
+    ASSERT_TRUE(saved_under("     2", "T"));
+    EXPECT_EQ(owed(), (std::map<std::string, double>{
+                          {"1 " + numer, 0}, {"2 " + numer, 61.50}, {"3 " + numer, 0}}));
+}
+
+// An invoice of 61.50 paid in full at its save (by transfer), saved again under customer 2
+// ("Czy usuna`c` stary zapis w rozrachunkach ?" yes), killed before each write the save makes to
+// any file (between its journal's commit and its settlement's among them), then the start:
+// whichever customer its header names, the invoice owes nothing there, its entry holding its
+// 61.50 and its payment (naming it, of that customer); an entry it left holds neither amount
+// nor payment.
+TEST_F(Driver2PostingsKilled,
+       APaidInvoiceKilledInItsChangeOfCustomerHasItsPaymentWhereItsShareStands) {
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(2));
+    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+    const uint32_t rec = invoice(5, false);
+    ASSERT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(live("platnosc").size(), 1u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    ledger_resaved(odn);
+    const std::string kept = dir + "-kept";
+    db::areas().close_all();
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    int runs = 0, moved = 0;
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = kept;
+    loop.step = 5;
+    loop.stride = 2;
+    loop.prepare = [&] { run_start(); };
+    loop.open = [&] { open_tables(); };
+    loop.work = [&] {
+        area("tymczas").table().zap();
+        open_for_edit(rec);
+        mv::assign("_kontrahent", Value("     2"));
+        keys().key(platform::term::K_ENTER).type("T");
+        return sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
+    };
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        next_start();
+        (void)platform::suite::left_unposted();
+        db::WorkArea& h = area("naglowek");
+        h.go_to(rec);
+        const std::string now = platform::alltrim(db::field_text(h, "kontrahent"));
+        moved += now == "2";
+        std::map<std::string, std::string> want{{now + " " + numer, "61.50 0.00"}};
+        if (now != "1") want["1 " + numer] = "0.00 0.00";
+        std::map<std::string, std::string> got;
+        for (const auto& [who, e] : settlements())
+            got[who] = platform::alltrim(platform::str(e.wartosc, 15, 2)) + " " +
+                       platform::alltrim(platform::str(e.do_zaplaty, 15, 2));
+        EXPECT_EQ(got, want);
+        db::WorkArea& p = area("platnosc");
+        EXPECT_EQ(live("platnosc").size(), 1u);
+        for (uint32_t r : live("platnosc")) {
+            p.go_to(r);
+            EXPECT_EQ(db::field_text(p, "vat_odn"), odn);
+            EXPECT_EQ(platform::alltrim(db::field_text(p, "kontrahent")), now);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "kwota"), 61.50);
+        }
+        EXPECT_TRUE(db::field_value(h, "rozrach").as_log(false));
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(kept);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(moved, 0);
+    std::fprintf(stderr, "paid invoice's change killed at %d points, %d moved\n", killed, moved);
+}
+
 }  // namespace

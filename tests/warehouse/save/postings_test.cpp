@@ -237,6 +237,20 @@ class WarehousePostings : public WarehouseSave {
         EXPECT_TRUE(done) << why;
         return done;
     }
+    // The data folder as it stands now copied aside, its tables closed: the state every run of
+    // a kill loop starts from (kill_loop_from). Removed at the test's end.
+    std::string kept_folder() {
+        const std::string kept = dir + "-kept";
+        db::areas().close_all();
+        std::filesystem::remove_all(kept);
+        std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+        return kept;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir + "-kept", ec);
+        WarehouseSave::TearDown();
+    }
     // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
     // start of a run is the same at every point: made once, in the loop's prepared process.
     zel_test::FileKillLoop kill_loop_from(const std::string& kept) {
@@ -1158,10 +1172,7 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     const auto turnover = [] { return zel_test::tables_state({"fk_obr"}); };
     // The turnover before the purchase and after it, from a save that ran to its end.
     const zel_test::TablesState before = turnover();
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     restart();
     open_ledgers();
     posting_settings();
@@ -1415,10 +1426,7 @@ TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheL
     ASSERT_TRUE(save_purchase());
     const uint32_t rec = last_purchase().recno();
     wh_state_.reset();
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     for (const char* last : {"     3", "     1"}) {
         SCOPED_TRACE(std::string("saved again to supplier") + last);
         int runs = 0;
@@ -1737,6 +1745,93 @@ TEST_F(WarehousePostings, APaidPurchaseSavedAgainUnderOtherDataTakesItsPaymentWi
     }
 }
 
+// A purchase paid its 33.83 at its save, saved again under supplier 2 or with the supplier's
+// invoice number corrected to "FZ 8/2024", killed before each write the save makes to any file
+// (between its journal's commit and its settlement's among them), then the start: whichever
+// data its header names, the purchase owes nothing there, its entry holding its 33.83 and its
+// payment (naming it, of the entry's supplier and number); any entry it left holds neither
+// amount nor payment, and every entry owes its value less the payments on it. Saved again as it
+// stands, payments at the save on, it is offered no second payment and the entries stay so.
+TEST_F(WarehousePostings, APaidPurchaseKilledInItsChangeOfDataHasItsPaymentWhereItsShareStands) {
+    for (const auto& [kontrahent, nr_obcy] :
+         {std::pair{"     2", "FZ 7/2024"}, std::pair{"     1", "FZ 8/2024"}}) {
+        SCOPED_TRACE(std::string("saved again under") + kontrahent + " " + nr_obcy);
+        TearDown();
+        SetUp();
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(2));
+        // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+        keys().key('T').key(platform::term::K_CTRL_W);
+        ASSERT_TRUE(save_purchase());
+        ASSERT_EQ(keys().pending(), 0u);
+        const uint32_t head = last_purchase().recno();
+        const std::string odn = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        ASSERT_EQ(live("platnosc").size(), 1u);
+        const std::string kept = kept_folder();
+        int runs = 0, moved = 0;
+        zel_test::FileKillLoop loop = kill_loop_from(kept);
+        loop.work = [&, kontrahent = kontrahent, nr_obcy = nr_obcy] {
+            return save_again_under(head, kontrahent, nr_obcy);
+        };
+        // Where the purchase stands: every entry as it must be, for the header's data.
+        const auto expect_paid_where_it_stands = [&](const char* when) {
+            SCOPED_TRACE(when);
+            db::WorkArea& n = area("naglowek");
+            n.go_to(head);
+            const std::string now = platform::alltrim(db::field_text(n, "kontrahent")) + " " +
+                                    platform::alltrim(db::field_text(n, "nr_obcego"));
+            std::map<std::string, Payable> want{{now, {33.83, 0, 0, platform::alltrim(odn)}}};
+            if (now != "1 FZ 7/2024") want["1 FZ 7/2024"] = {0, 0, 0, ""};
+            EXPECT_EQ(payables(area("rozrach")), want);
+            EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
+                      (std::map<std::string, double>{}));
+            db::WorkArea& p = area("platnosc");
+            EXPECT_EQ(live("platnosc").size(), 1u);
+            for (uint32_t rec : live("platnosc")) {
+                p.go_to(rec);
+                EXPECT_EQ(db::field_text(p, "vat_odn"), odn);
+                EXPECT_EQ(platform::alltrim(db::field_text(p, "kontrahent")) + " " +
+                              platform::alltrim(db::field_text(p, "nr_dowodu")),
+                          now);
+            }
+            EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+            return now;
+        };
+        loop.check = [&](const zel_test::KillRun&) {
+            ++runs;
+            start_after_kill();
+            posting_settings();
+            (void)platform::suite::left_unposted();
+            ASSERT_EQ(live("naglowek").size(), 1u);
+            const std::string now = expect_paid_where_it_stands("after the start");
+            moved += now != "1 FZ 7/2024";
+            if (HasFailure()) return;
+            set("sp_zaplac", Value(1));
+            area("tymczas").table().zap();
+            db::WorkArea& n = area("naglowek");
+            n.go_to(head);
+            const std::string as_is = platform::rtrim(db::field_text(n, "nr_obcego"));
+            const std::string supplier = db::field_text(n, "kontrahent");
+            try {
+                ASSERT_TRUE(save_again_under(head, supplier.c_str(), as_is.c_str()));
+            } catch (const platform::term::ScriptEnded&) {
+                FAIL() << "the save asked:\n" << platform::term::screen_text();
+            }
+            wh_state_.reset();
+            platform::term::clear_keyboard();
+            expect_paid_where_it_stands("saved again as it stands");
+        };
+        const int killed = zel_test::kill_at_every_file_point(loop);
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(moved, 0);
+        std::fprintf(stderr, "paid purchase's change killed at %d points, %d moved\n", killed,
+                     moved);
+        if (HasFatalFailure()) break;
+    }
+}
+
 // Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of 67.66),
 // the second paid at its save with the window's proposed amount: it is offered, and pays, its own
 // 33.83 (not the first's share), the payment naming it; the entry still owes the first's 33.83.
@@ -1876,10 +1971,6 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
             ASSERT_EQ(keys().pending(), 0u);
             wh_state_.reset();
             for (auto& [k, v] : left) v.vat_odn = platform::alltrim(second);
-            // The entry a deletion keeps holds what the first owed beside the second's share, by
-            // the operator's word: the ledger check reckons an entry by its documents' shares.
-            if (c.rozrach == 4)
-                ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
         }
         documents::DelDokOptions o;
         o.czy_komy = false;
@@ -1896,20 +1987,14 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
     }
 }
 
-// Two purchases of 33.83 (6.33 VAT) received on one supplier's invoice "FZ 7/2024" (one entry of
-// 67.66); the first deleted keeping the entry ("Nie usuwac` z`adnych"): the entry passes to the
-// second and holds the first's 33.83 by the operator's word. The second then deleted with its
-// entry ("Usuna`c` wszystkie"): its own 33.83 goes, the entry stays with the 33.83 kept, naming
-// no document; it is not deleted as the second's alone.
+// Two purchases of 33.83 (6.33 VAT) received on one supplier's invoice "FZ 7/2024"; the first
+// deleted keeping the entry ("Nie usuwac` z`adnych"), the second received before the deletion
+// (one entry of 67.66, which passes to the second) or after it (joining the 33.83 the deletion
+// kept, naming no document): the entry holds the first's 33.83 by the operator's word beside
+// the second's share, 67.66 naming the second, and the ledger check reckons the 33.83 as kept.
+// The second then deleted with its entry ("Usuna`c` wszystkie"): its own 33.83 goes, the entry
+// stays with the 33.83 kept, naming no document; it is not deleted as the second's alone.
 TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeletedWithIt) {
-    const std::string first = db::field_text(purchase(), "odnosnik");
-    wh_state_.reset();
-    area("tymczas").table().zap();
-    const std::string second = db::field_text(purchase(), "odnosnik");
-    wh_state_.reset();
-    ASSERT_EQ(payables(area("rozrach")),
-              (std::map<std::string, Payable>{
-                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(first)}}}));
     auto del = [](const std::string& odn, int mode_r) {
         documents::DelDokOptions o;
         o.czy_komy = false;
@@ -1920,15 +2005,39 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
         std::string why;
         EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
     };
-    del(first, 4);
-    EXPECT_EQ(payables(area("rozrach")),
-              (std::map<std::string, Payable>{
-                  {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(second)}}}));
-    del(second, 5);
-    EXPECT_EQ(payables(area("rozrach")),
-              (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
-    // The entry holds what a deleted purchase owed, by the operator's word: no document's share.
-    ledger_skip_ = {"settlements:0001 1 settlement z Fo FZ 7/2024 of 1"};
+    for (const bool joined_before : {true, false}) {
+        SCOPED_TRACE(joined_before ? "the second received before the deletion"
+                                   : "the second received after the deletion");
+        TearDown();
+        SetUp();
+        const std::string first = db::field_text(purchase(), "odnosnik");
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        std::string second;
+        if (joined_before) {
+            second = db::field_text(purchase(), "odnosnik");
+            wh_state_.reset();
+            area("tymczas").table().zap();
+            ASSERT_EQ(payables(area("rozrach")),
+                      (std::map<std::string, Payable>{
+                          {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(first)}}}));
+        }
+        del(first, 4);
+        if (!joined_before) {
+            EXPECT_EQ(payables(area("rozrach")),
+                      (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+            second = db::field_text(purchase(), "odnosnik");
+            wh_state_.reset();
+            area("tymczas").table().zap();
+        }
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{
+                      {"1 FZ 7/2024", {67.66, 67.66, 12.66, platform::alltrim(second)}}}));
+        ledger_check();
+        del(second, 5);
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    }
 }
 
 }  // namespace
@@ -2419,10 +2528,7 @@ TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhichev
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
     area("tymczas").table().zap();
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     int runs = 0, corrected = 0;
     zel_test::FileKillLoop loop = kill_loop_from(kept);
     loop.step = 2;
@@ -2461,10 +2567,7 @@ TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhichev
 // entry without the mark is one the statement's settlement run posts a second time), and a
 // header marked so has its entry.
 TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) {
-    const std::string kept = dir + "-kept";
-    db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    const std::string kept = kept_folder();
     int runs = 0, entries = 0;
     zel_test::FileKillLoop loop = kill_loop_from(kept);
     loop.step = 2;
