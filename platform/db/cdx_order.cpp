@@ -790,16 +790,34 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // The record a seek lands on, which the area reads, holds the key of the entry that names
     // it: one that does not is a broken tree (record numbers of entries swapped, an entry left
     // by a writer that died), built again under the index's lock, and the seek made again.
+    // Once: a record that still differs from its entry in the tree built afresh for it is not
+    // a break of the tree (the record reads otherwise than the build read it), and is told.
     const auto misplaced = [&] {
-        return visible && key_checked() && bag_.table().recno() == c.rec &&
-               record_key(check_room_) != std::string_view(c.key) && mend_misplaced(c.rec, c.key);
+        if (!(visible && key_checked() && bag_.table().recno() == c.rec &&
+              record_key(check_room_) != std::string_view(c.key)))
+            return false;
+        if (mended_) {
+            bag_.tell_unlike_after_rebuild(*this, c.rec);
+            return false;
+        }
+        return mend_misplaced(c.rec, c.key);
+    };
+    // The seek made again in the tree the mend built, comparing once more but mending no more.
+    const auto again = [&] {
+        struct Again {
+            bool& flag;
+            bool before;
+            ~Again() { flag = before; }
+        } restore{mended_, mended_};
+        mended_ = true;
+        return seek(key, soft, last, visible);
     };
     if (from_last) {
         // The last matching key first, then back over matches the area may not stand on.
         bool ok = c.p.valid();
         while (ok && matches(c.key)) {
             if (can_stand(c.rec)) {
-                if (misplaced()) return seek(key, soft, last, visible);
+                if (misplaced()) return again();
                 return {land(c.p), true};
             }
             ok = step(c, false);
@@ -812,7 +830,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // there: their records are not read.
     while (ok && (soft || matches(c.key)) && !can_stand(c.rec)) ok = step(c, true);
     if (!ok) return {land({}), false};
-    if ((soft || matches(c.key)) && misplaced()) return seek(key, soft, last, visible);
+    if ((soft || matches(c.key)) && misplaced()) return again();
     if (matches(c.key)) return {land(c.p), true};
     if (soft) return {land(c.p), false};
     land({});
@@ -1456,6 +1474,13 @@ void CdxBag::tell_rebuilt_tag(const std::string& tag, const std::string& what) {
     report_event(kEventRebuiltTag, "Odbudowany uszkodzony indeks " + tag + " bazy " + name +
                                        ": " + what);
     if (show_rebuilt_tag.installed()) show_rebuilt_tag(name, tag);
+}
+
+void CdxBag::tell_unlike_after_rebuild(CdxOrder& o, uint32_t rec) {
+    const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
+    report_event(kEventRebuiltTag, "Indeks " + o.name() + " bazy " + name + ": rekord " +
+                                       std::to_string(rec) +
+                                       " czyta sie` inaczej niz` indeks odbudowany z bazy");
 }
 
 void CdxBag::mark_stale_told(const std::string& why) {

@@ -21,6 +21,7 @@
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/io_counts.h"
 #include "platform/db/table.h"
 #include "platform/db/tag_check.h"
 #include "platform/db/workarea.h"
@@ -136,6 +137,13 @@ Entry entry_of(const std::string& bytes, uint32_t leaf, int i) {
     std::string error;
     EXPECT_TRUE(r.page(leaf, kKeyLen, p, error)) << error;
     return p.entries[static_cast<size_t>(i < 0 ? static_cast<int>(p.entries.size()) + i : i)];
+}
+
+// How many times `what` stands in `text`.
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 // The disagreement of the area's tags with its table as the start's check takes it (an error
@@ -410,6 +418,59 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
         }
         areas().close(n);
     }
+}
+
+// A record this table reads otherwise than its file holds it (read here before another program
+// wrote a new key into the file; a file read without a view keeps what it read), under the
+// entry of the key the file holds: the seek builds the tags once, finds the difference again in
+// the tree built afresh, tells it and lands on the entry's record; it builds nothing again.
+TEST_F(CdxBroken, ARecordUnlikeItsEntryInATreeBuiltAfreshIsToldNotBuiltAgain) {
+    struct ViewsOff {
+        ViewsOff() { set_file_views(false); }
+        ~ViewsOff() { set_file_views(true); }
+    } views;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::vector<std::string> keys = make_goods(path, 50);
+    constexpr uint32_t kRec = 7;
+    const std::string written = padded("ZAPISANY PRZEZ INNY PROGRAM");
+    EventLog log;
+    const int n = areas().open(path, "g", {.exclusive = true});
+    WorkArea& w = *areas().area(n);
+    w.go_to(kRec);
+    ASSERT_EQ(padded(w.get(0).as_str()), keys[kRec]);
+    {
+        // The other program's write of the record's key (KOD, the record's first field).
+        std::string bytes = slurp(path);
+        const auto u16 = [&](size_t at) {
+            return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+                   static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        };
+        const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
+        ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
+        bytes.replace(at, kKeyLen, written);
+        spit(path, bytes);
+    }
+    // The tags built from the file as it is now: the entry of record kRec has the new key.
+    w.table().rebuild_indexes();
+    const size_t rebuilt_before = count_of(events(), "Odbudowany uszkodzony indeks");
+    w.set_order("KOD");
+    EXPECT_TRUE(w.seek(Value(written.substr(0, 27))));
+    EXPECT_EQ(w.recno(), kRec);
+    EXPECT_EQ(count_of(events(), "Odbudowany uszkodzony indeks KOD bazy TOWARY: ") -
+                  rebuilt_before,
+              1u)
+        << events();
+    EXPECT_EQ(count_of(events(), "Indeks KOD bazy TOWARY: rekord 7 czyta sie` inaczej niz` "
+                                 "indeks odbudowany z bazy"),
+              1u)
+        << events();
+    // Another record is found as before, with nothing more built or told.
+    const std::string told = events();
+    EXPECT_TRUE(w.seek(Value(keys[3].substr(0, 24))));
+    EXPECT_EQ(w.recno(), 3u);
+    EXPECT_EQ(events(), told);
+    areas().close(n);
 }
 
 // The tables another runtime wrote (its trees, its free list as it leaves freed pages) are
