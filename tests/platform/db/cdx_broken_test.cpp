@@ -457,12 +457,12 @@ TEST_F(CdxBroken, ARecordUnlikeItsEntryInATreeBuiltAfreshIsToldNotBuiltAgain) {
     w.set_order("KOD");
     EXPECT_TRUE(w.seek(Value(written.substr(0, 27))));
     EXPECT_EQ(w.recno(), kRec);
-    EXPECT_EQ(count_of(events(), "Odbudowany uszkodzony indeks KOD bazy TOWARY: ") -
-                  rebuilt_before,
+    EXPECT_EQ(count_of(events(), "Odbudowany uszkodzony indeks KOD bazy TOWARY: ") - rebuilt_before,
               1u)
         << events();
-    EXPECT_EQ(count_of(events(), "Indeks KOD bazy TOWARY: rekord 7 czyta sie` inaczej niz` "
-                                 "indeks odbudowany z bazy"),
+    EXPECT_EQ(count_of(events(),
+                       "Indeks KOD bazy TOWARY: rekord 7 czyta sie` inaczej niz` "
+                       "indeks odbudowany z bazy"),
               1u)
         << events();
     // Another record is found as before, with nothing more built or told.
