@@ -420,6 +420,82 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
     }
 }
 
+// Two entries of a leaf with their record numbers swapped: a seek that lands on one is noticed
+// by whatever first uses the record it stands on (its number asked, a field read, a field
+// changed), which is then the record of the key sought, the tag built again and told.
+TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
+    constexpr size_t kLeaf = 10;
+    struct Case {
+        const char* what;
+        // The use, under a lock of the whole table or none; it gives the record the area
+        // stands on afterwards.
+        bool file_lock;
+        std::function<uint32_t(WorkArea&)> use;
+    };
+    const Case cases[] = {
+        {"its number asked", true, [](WorkArea& w) { return w.recno(); }},
+        {"a field read", true,
+         [](WorkArea& w) {
+             const double ile = w.table().get(1).num();
+             EXPECT_EQ(ile, static_cast<double>(w.table().recno() % 100));
+             return w.table().recno();
+         }},
+        {"a field changed", true,
+         [](WorkArea& w) {
+             w.put(1, Value(777.0, 5, 0));
+             w.table().flush_record();
+             return w.table().recno();
+         }},
+        // The lock taken of the record the entry names is not the lock of the record sought:
+        // the change is refused, nothing written.
+        {"a field changed under the lock of the landing's record", false,
+         [](WorkArea& w) {
+             EXPECT_TRUE(w.table().lock_record(w.table().recno()));
+             EXPECT_THROW(w.put(1, Value(777.0, 5, 0)), RuntimeError);
+             return w.table().recno();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        const std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+        const uint32_t other = entry_of(bytes, tree.leaves[kLeaf], 5).second;
+        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(cdx, bytes);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        if (c.file_lock) ASSERT_TRUE(w.table().lock_file());
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        EXPECT_EQ(c.use(w), sought.second);
+        EXPECT_EQ(padded(w.table().get(0).as_str()), sought.first);
+        expect_kod_rebuilt_and_told();
+        w.table().unlock_all();
+        // A change went to the record sought alone.
+        w.go_to(sought.second);
+        const double ile = w.get(1).num();
+        w.go_to(other);
+        EXPECT_EQ(w.get(1).num(), static_cast<double>(other % 100));
+        if (std::string_view(c.what) == "a field changed")
+            EXPECT_EQ(ile, 777.0);
+        else
+            EXPECT_EQ(ile, static_cast<double>(sought.second % 100));
+        EXPECT_EQ(apart_of(w), "");
+        areas().close(n);
+    }
+}
+
 // A record this table reads otherwise than its file holds it (read here before another program
 // wrote a new key into the file; a file read without a view keeps what it read), under the
 // entry of the key the file holds: the seek builds the tags once, finds the difference again in
