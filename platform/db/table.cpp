@@ -1019,7 +1019,8 @@ uint32_t Table::record_count() {
 // Positioning and reading
 
 void Table::go_to(uint32_t recno) {
-    landing_ = nullptr;
+    // A record read again where the table stands is still the one a seek's check waits for.
+    if (recno != landing_rec_) landing_ = nullptr;
     flush_record();
     if (recno > count_ && !exclusive_) record_count();
     if (recno == 0 || recno > count_) {

@@ -239,6 +239,7 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
     if (!order_)
         throw RuntimeError("DBSEEK", "no controlling order in " + alias_, expr::EG_NOORDER);
     AreaGuard g(number_);
+    table_->drop_landing_check();
     table_->flush_record();
     auto res = order_->seek(key, soft, last, [this](uint32_t r) {
         table_->go_to(r);

@@ -440,6 +440,13 @@ TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
              EXPECT_EQ(ile, static_cast<double>(w.table().recno() % 100));
              return w.table().recno();
          }},
+        {"a field read after the area reads its record again", true,
+         [](WorkArea& w) {
+             w.skip(0);
+             const double ile = w.table().get(1).num();
+             EXPECT_EQ(ile, static_cast<double>(w.table().recno() % 100));
+             return w.table().recno();
+         }},
         {"a field changed", true,
          [](WorkArea& w) {
              w.put(1, Value(777.0, 5, 0));
