@@ -447,46 +447,63 @@ const std::vector<std::string>& stored_names() {
     return names;
 }
 
-// Seeks of random stored names. Second argument 0: without the checks of the trees a seek
-// passes (a parent's key against its child's, the landed record's key against the entry's),
-// which the program never leaves out: the difference to 1 is what they cost. Third argument
-// 1: the name field of the record found read after each seek, as the program's seeks are
-// followed (the record the check reads is then the one read).
+// Seeks of random stored names, in blocks by turns with the checks of the trees a seek passes
+// (a parent's key against its child's, the landed record's key against the entry's) and without
+// them, which the program never leaves out: the blocks without are the peer "nochecks", timed in
+// the same minutes, so that the ratio of the two is what the checks cost on a busy machine.
+// Second argument 1: the name field of the record found read after each seek and its first
+// byte used, as the program's seeks are followed (the record the check reads is then the one
+// read).
 void BM_Area_Seek(benchmark::State& state) {
-    const bool exclusive = state.range(0) == 1, checks = state.range(1) == 1,
-               read = state.range(2) == 1;
+    constexpr int kBlock = 250;
+    const bool exclusive = state.range(0) == 1, read = state.range(1) == 1;
     const std::string& path = indexed_table();
     const std::vector<std::string>& names = stored_names();
     int n = areas().open(path, "W", {.exclusive = exclusive});
     WorkArea& w = *areas().area(n);
     w.set_order("NAME");
     std::mt19937 rng(1);
-    uint64_t found = 0;
-    g_cdx_tree_checks = checks;
+    uint64_t found = 0, sought = 0, turn = 0;
     size_t read_bytes = 0;
+    zel_bench::IterationTimes with, without;
+    const auto block = [&](bool checks) {
+        g_cdx_tree_checks = checks;
+        const double at = zel_bench::now_ms();
+        for (int i = 0; i < kBlock; ++i) {
+            found += w.seek(Value(names[rng() % names.size()]));
+            if (read) read_bytes += static_cast<unsigned char>(w.table().raw(0)[0]);
+        }
+        const double ms = zel_bench::now_ms() - at;
+        g_cdx_tree_checks = true;
+        sought += kBlock;
+        (checks ? with : without).add(ms);
+        return ms;
+    };
+    zel_bench::profile(true);
     for (auto _ : state) {
-        found += w.seek(Value(names[rng() % names.size()]));
-        if (read) read_bytes += w.table().raw(0).size();
+        // Which block goes first changes each time: neither finds the other's pages always.
+        const bool without_first = turn++ % 2 == 1;
+        if (without_first) block(false);
+        state.SetIterationTime(block(true) / 1e3);
+        if (!without_first) block(false);
     }
+    zel_bench::profile(false);
     benchmark::DoNotOptimize(read_bytes);
-    g_cdx_tree_checks = true;
     areas().close(n);
-    if (found != static_cast<uint64_t>(state.iterations()))
-        state.SkipWithError("a stored name was not found");
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetLabel(std::string(mode_label(exclusive)) + (checks ? "" : ", no tree checks") +
-                   (read ? ", a field read" : ""));
+    if (found != sought) state.SkipWithError("a stored name was not found");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
+    with.report(state);
+    without.report_peer(state, "nochecks");
+    state.SetLabel(std::string(mode_label(exclusive)) + (read ? ", a field read" : ""));
 }
 BENCHMARK(BM_Area_Seek)
-    ->Args({1, 1, 0})
-    ->Args({1, 0, 0})
-    ->Args({0, 1, 0})
-    ->Args({0, 0, 0})
-    ->Args({1, 1, 1})
-    ->Args({1, 0, 1})
-    ->Args({0, 1, 1})
-    ->Args({0, 0, 1})
-    ->Iterations(200000);
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Sqlite_Seek(benchmark::State& state) {
     sqlite3* d = indexed_sqlite();

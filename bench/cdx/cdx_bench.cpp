@@ -362,8 +362,18 @@ int main(int argc, char** argv) {
          "1% scope, the shared mark reads alone over the exclusive scope"},
         {"BM_Floor_ScopeMarkReads/0", "BM_Area_ScopeCountWalkDeletedHidden/1",
          "1% scope, the walk's mark reads alone over the exclusive scope"},
-        {"BM_Area_Seek/1", "BM_Sqlite_Seek", "seek, exclusive"},
-        {"BM_Area_Seek/0", "BM_Sqlite_Seek", "seek, shared"},
+        {"BM_Area_Seek/1/0", "BM_Sqlite_Seek", "seek, exclusive"},
+        {"BM_Area_Seek/0/0", "BM_Sqlite_Seek", "seek, shared"},
+        {"BM_Area_Seek/1/0", "", "seek, exclusive: with the tree checks over without, by turns",
+         "nochecks_ms"},
+        {"BM_Area_Seek/0/0", "", "seek, shared: with the tree checks over without, by turns",
+         "nochecks_ms"},
+        {"BM_Area_Seek/1/1", "",
+         "seek and a field read, exclusive: with the tree checks over without, by turns",
+         "nochecks_ms"},
+        {"BM_Area_Seek/0/1", "",
+         "seek and a field read, shared: with the tree checks over without, by turns",
+         "nochecks_ms"},
     };
     const char* kinds[] = {"text", "number", "date"};
     for (int i = 0; i < 3; ++i)

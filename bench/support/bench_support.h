@@ -71,6 +71,7 @@ class IterationTimes {
         for (double ms : ms_) sum += ms;
         return ms_.empty() ? 0 : sum / static_cast<double>(ms_.size());
     }
+    double min() const { return ms_.empty() ? 0 : *std::min_element(ms_.begin(), ms_.end()); }
     double median() const {
         if (ms_.empty()) return 0;
         std::vector<double> v = ms_;
@@ -79,13 +80,17 @@ class IterationTimes {
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
     void report(benchmark::State& state) const {
-        if (!ms_.empty()) state.counters["median_ms"] = median();
+        if (ms_.empty()) return;
+        state.counters["median_ms"] = median();
+        state.counters["min_ms"] = min();
     }
-    // As the peer a benchmark timed by turns with its own iterations: its mean in "<name>_ms"
-    // and its median in "<name>_median_ms" (the counters RatioReporter's Peer::counter names).
+    // As the peer a benchmark timed by turns with its own iterations: its mean in "<name>_ms",
+    // its median in "<name>_median_ms" and its shortest in "<name>_min_ms" (the counters
+    // RatioReporter's Peer::counter names).
     void report_peer(benchmark::State& state, const std::string& name) const {
         state.counters[name + "_ms"] = mean();
         state.counters[name + "_median_ms"] = median();
+        state.counters[name + "_min_ms"] = min();
     }
 
   private:
@@ -117,6 +122,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 t.per_item = 1.0 / items->second.value;
             auto median = r.counters.find("median_ms");
             if (median != r.counters.end()) t.median = median->second.value;
+            auto least = r.counters.find("min_ms");
+            if (least != r.counters.end()) t.min = least->second.value;
             for (const auto& [counter, value] : r.counters) t.counters[counter] = value.value;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
@@ -133,8 +140,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             Time peer;
             if (!p.counter.empty()) {
                 peer.per_iteration = a->second.counter(p.counter) / 1e3;
-                peer.median = a->second.counter(p.counter.substr(0, p.counter.size() - 3) +
-                                                "_median_ms");
+                const std::string base = p.counter.substr(0, p.counter.size() - 3);
+                peer.median = a->second.counter(base + "_median_ms");
+                peer.min = a->second.counter(base + "_min_ms");
             } else if (auto b = times_.find(p.peer); b != times_.end()) {
                 peer = b->second;
             } else {
@@ -149,8 +157,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             std::printf("  %-40s %7.2fx  %s (peer %s%s)\n", p.name.c_str(), x / y, p.what.c_str(),
                         p.peer.c_str(), items ? ", per item" : "");
             if (a->second.median > 0 && peer.median > 0)
-                std::printf("  %-40s %7.2fx  the same, median over median\n", "",
+                std::printf("  %-40s %7.3fx  the same, median over median\n", "",
                             a->second.median / peer.median);
+            if (a->second.min > 0 && peer.min > 0)
+                std::printf("  %-40s %7.3fx  the same, shortest over shortest\n", "",
+                            a->second.min / peer.min);
         }
         std::fflush(stdout);
     }
@@ -159,6 +170,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     struct Time {
         double per_iteration = 0, per_item = 0;  // seconds (per item: 0 when items not counted)
         double median = 0;                       // ms, when the benchmark times its iterations
+        double min = 0;                          // the same, the shortest
         std::map<std::string, double> counters;
         double counter(const std::string& name) const {
             auto it = counters.find(name);

@@ -417,6 +417,7 @@ CdxNodePtr CdxFile::load(CdxTag& t, uint32_t off) {
         n = std::move(spare_.back());
         spare_.pop_back();
         n->dirty = false;
+        n->agrees_with = 0;
         n->keys.clear();
         n->recs.clear();
         n->childs.clear();

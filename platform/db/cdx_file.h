@@ -243,8 +243,11 @@ class CdxTag {
     friend class CdxFile;
     CdxTag(CdxFile* f) : file_(f) {}
 
+    // The first entry pred holds for. `sought` (the key searched for, a prefix of the stored
+    // length or less) lets a leaf whose first entry is that key whole pass without a look at
+    // the leaf before it: whatever that leaf holds past its parent's entry sorts before it.
     template <class Pred>
-    CdxPos find(Pred pred, uint32_t near = 0);
+    CdxPos find(Pred pred, uint32_t near = 0, std::string_view sought = {});
     // The answer of pred's search when it lies in the leaf at off, as the cache holds it now
     // (its first entry before the answer, its last one the answer or after it).
     template <class Pred>
@@ -255,6 +258,15 @@ class CdxTag {
     // A descent's step from an entry of a parent page (key at pkey, record prec) to its child
     // n: the child's last entry is the parent's, else the tree is broken (an empty leaf, which
     // other writers leave, names no entry).
+    // The check of a descent's step from entry `at` of parent onto its child n, made once for a
+    // child the cache holds: the child keeps the parent and entry it was found to agree with
+    // (it is read anew, or changed, without them).
+    void check_child(const CdxNode& parent, size_t at, const CdxNode& n) const {
+        if (n.agrees_with == parent.off && n.agrees_at == at) return;
+        check_parent(parent.keys.data() + at * parent.klen, parent.recs[at], n);
+        n.agrees_with = parent.off;
+        n.agrees_at = static_cast<uint32_t>(at);
+    }
     void check_parent(const char* pkey, uint32_t prec, const CdxNode& n) const {
         if (n.size() > 0 && (n.recs.back() != prec ||
                              std::memcmp(n.keys.data() + (n.size() - 1) * key_len_, pkey,
@@ -265,6 +277,8 @@ class CdxTag {
     // The same of the child before the entry `at` of parent (read if need be): a descent whose
     // answer lies before every entry of a child looks at the child before it.
     void check_left(const CdxNode& parent, size_t at);
+    // Whether a stored key is `sought` whole: its bytes, then the pad alone.
+    bool is_whole(std::string_view key, std::string_view sought) const;
     std::string check_room_;
     // The page node() gives, as the cache holds it when it does (no copy of the pointer); else
     // loaded into hold. Valid until the next page is loaded or the cache changes.

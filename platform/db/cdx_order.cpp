@@ -723,6 +723,15 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     Cur inner_cursor;
     std::string inner_key;
     const bool outer = seek_depth_ == 1;
+    // A check the last seek left is this one's now; the seek an area makes again after the
+    // first read's check built the tags again compares once more but mends no more.
+    if (outer) landing_due_ = false;
+    struct AfterMend {
+        bool& flag;
+        bool before;
+        ~AfterMend() { flag = before; }
+    } after_mend{mended_, mended_};
+    if (outer && std::exchange(next_after_mend_, false)) mended_ = true;
     Cur& c = outer ? seek_cur_ : inner_cursor;
     std::string& k = outer ? seek_key_ : inner_key;
     ready();
@@ -779,8 +788,6 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         if (p.valid()) {
             c.p = p;
             c.rec = tag_->recno_at(p);
-            // The record the landing's check reads is asked of memory while the rest is done.
-            if (visible && key_checked()) bag_.table().prefetch_record(c.rec);
             take_key(c.key, tag_->key_at(p));
             c.gen = tag_->file().generation();
             if (!seek_leaf_) seek_leaf_ = std::make_unique<SeekLeaf[]>(kSeekSlots);
@@ -790,16 +797,42 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // The record a seek lands on, which the area reads, holds the key of the entry that names
     // it: one that does not is a broken tree (record numbers of entries swapped, an entry left
     // by a writer that died), built again under the index's lock, and the seek made again.
+    // Once: a record that still differs from its entry in the tree built afresh for it is not
+    // a break of the tree (the record reads otherwise than the build read it), and is told.
+    // A record not read yet is compared when it first is (a seek nobody reads a record after
+    // reads none).
     const auto misplaced = [&] {
-        return visible && key_checked() && bag_.table().recno() == c.rec &&
-               record_key(check_room_) != std::string_view(c.key) && mend_misplaced(c.rec, c.key);
+        if (!(visible && key_checked() && bag_.table().recno() == c.rec)) return false;
+        if (outer && !bag_.table().record_read()) {
+            landing_key_.assign(c.key);
+            landing_rec_ = c.rec;
+            landing_due_ = true;
+            landing_after_mend_ = mended_;
+            return false;
+        }
+        if (record_key(check_room_) == std::string_view(c.key)) return false;
+        if (mended_) {
+            bag_.tell_unlike_after_rebuild(*this, c.rec);
+            return false;
+        }
+        return mend_misplaced(c.rec, c.key);
+    };
+    // The seek made again in the tree the mend built, comparing once more but mending no more.
+    const auto again = [&] {
+        struct Again {
+            bool& flag;
+            bool before;
+            ~Again() { flag = before; }
+        } restore{mended_, mended_};
+        mended_ = true;
+        return seek(key, soft, last, visible);
     };
     if (from_last) {
         // The last matching key first, then back over matches the area may not stand on.
         bool ok = c.p.valid();
         while (ok && matches(c.key)) {
             if (can_stand(c.rec)) {
-                if (misplaced()) return seek(key, soft, last, visible);
+                if (misplaced()) return again();
                 return {land(c.p), true};
             }
             ok = step(c, false);
@@ -812,11 +845,26 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // there: their records are not read.
     while (ok && (soft || matches(c.key)) && !can_stand(c.rec)) ok = step(c, true);
     if (!ok) return {land({}), false};
-    if ((soft || matches(c.key)) && misplaced()) return seek(key, soft, last, visible);
+    if ((soft || matches(c.key)) && misplaced()) return again();
     if (matches(c.key)) return {land(c.p), true};
     if (soft) return {land(c.p), false};
     land({});
     return {0, false};
+}
+
+bool CdxOrder::landing_unlike() {
+    if (!landing_due_) return false;
+    landing_due_ = false;
+    if (bag_.table().recno() != landing_rec_ || !key_checked() ||
+        record_key(check_room_) == std::string_view(landing_key_))
+        return false;
+    if (landing_after_mend_) {
+        bag_.tell_unlike_after_rebuild(*this, landing_rec_);
+        return false;
+    }
+    if (!mend_misplaced(landing_rec_, landing_key_)) return false;
+    next_after_mend_ = true;
+    return true;
 }
 
 bool CdxOrder::key_checked() const {
@@ -1456,6 +1504,13 @@ void CdxBag::tell_rebuilt_tag(const std::string& tag, const std::string& what) {
     report_event(kEventRebuiltTag, "Odbudowany uszkodzony indeks " + tag + " bazy " + name +
                                        ": " + what);
     if (show_rebuilt_tag.installed()) show_rebuilt_tag(name, tag);
+}
+
+void CdxBag::tell_unlike_after_rebuild(CdxOrder& o, uint32_t rec) {
+    const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
+    report_event(kEventRebuiltTag, "Indeks " + o.name() + " bazy " + name + ": rekord " +
+                                       std::to_string(rec) +
+                                       " czyta sie` inaczej niz` indeks odbudowany z bazy");
 }
 
 void CdxBag::mark_stale_told(const std::string& why) {

@@ -73,6 +73,8 @@ class CdxOrder final : public Order {
     uint32_t prev(uint32_t from) override;
     SeekResult seek(const Value& key, bool soft, bool last,
                     const std::function<bool(uint32_t)>& visible) override;
+    bool landing_left() const override { return landing_due_; }
+    bool landing_unlike() override;
     Value scope(int which) const override;
     void set_scope(int which, const Value& key) override;
     uint64_t key_count() override;
@@ -238,7 +240,14 @@ class CdxOrder final : public Order {
     std::string seek_key_;
     int seek_depth_ = 0;
     std::string check_room_;   // the landed record's key, as the seek compares it
-    bool mending_ = false;     // a seek made again after a mend compares nothing
+    bool mending_ = false;     // the mend of a seek's landing is under way
+    bool mended_ = false;      // a seek made again after a mend: a difference is told, not mended
+    // The comparison a seek left for the first read of the record it landed on: the entry's
+    // key and record, and whether the seek was made again after a mend.
+    std::string landing_key_;
+    uint32_t landing_rec_ = 0;
+    bool landing_due_ = false, landing_after_mend_ = false;
+    bool next_after_mend_ = false;  // the next seek is made again after a mend
     std::string filter_seen_;  // the area's filter text last analysed, and what it implies
     std::optional<std::string> filter_prefix_;
     bool filter_known_ = false;  // filter_seen_/filter_prefix_ stand for this tag
@@ -332,6 +341,9 @@ class CdxBag final : public OrderBag {
     // found again; when they still differ every order is built again (told as a broken tag is)
     // and true is answered.
     bool mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key);
+    // A seek of order o made again after its tags were built again landed on record rec, whose
+    // key still differs from its entry's: told in the event log (nothing is built again).
+    void tell_unlike_after_rebuild(CdxOrder& o, uint32_t rec);
     // The event of a broken tag built again (the code of the other repairs of indexes).
     static constexpr int kEventRebuiltTag = 6240;
 

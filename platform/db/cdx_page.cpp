@@ -41,6 +41,7 @@ size_t CdxNode::entry_stored(size_t i) const {
 }
 
 void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
+    agrees_with = 0;
     const size_t cnt = size();
     const bool sized_leaf = leaf() && sized_;
     if (keys.size() + klen > keys.capacity() && sized_leaf && cnt > 0) {
@@ -94,6 +95,7 @@ void CdxNode::insert(size_t i, std::string_view k, uint32_t r, uint32_t child) {
 }
 
 void CdxNode::append_sized(std::string_view k, uint32_t r, size_t stored) {
+    agrees_with = 0;
     if (!sized_) bytes();  // sizes what the leaf held before (nothing on a new page)
     keys.append(k.data(), klen);
     recs.push_back(r);
@@ -102,6 +104,7 @@ void CdxNode::append_sized(std::string_view k, uint32_t r, size_t stored) {
 }
 
 void CdxNode::clear_entries() {
+    agrees_with = 0;
     keys.clear();
     recs.clear();
     childs.clear();
@@ -111,6 +114,7 @@ void CdxNode::clear_entries() {
 }
 
 void CdxNode::erase(size_t i) {
+    agrees_with = 0;
     if (!leaf() || !sized_) {
         keys.erase(i * klen, klen);
         recs.erase(recs.begin() + static_cast<long>(i));
@@ -151,12 +155,14 @@ void CdxNode::erase(size_t i) {
 }
 
 void CdxNode::set(size_t i, std::string_view k, uint32_t r) {
+    agrees_with = 0;
     std::memcpy(keys.data() + i * klen, k.data(), klen);
     recs[i] = r;
     sized_ = false;
 }
 
 void CdxNode::move_tail(size_t from, CdxNode& other, const TailSizes* tail) {
+    agrees_with = other.agrees_with = 0;
     // A sized leaf split into an empty one keeps both sizes known: the entries moved take
     // what they took here, but the first of them, which is now compressed against no key.
     const size_t cnt = size();

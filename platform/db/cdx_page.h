@@ -94,6 +94,9 @@ struct CdxNode {
     uint8_t rank = 0;
     // Where the file found the image of this leaf's last encoding (checked before it is taken).
     mutable uint32_t image_at = ~uint32_t{0};
+    // The parent page and its entry this page's last entry was found to be (CdxTag::check_child;
+    // 0: none yet). Any change of the entries forgets it.
+    mutable uint32_t agrees_with = 0, agrees_at = 0;
 
     bool leaf() const { return attr & cdx::kAttrLeaf; }
     bool root() const { return attr & cdx::kAttrRoot; }

@@ -33,10 +33,26 @@ void CdxTag::refuse(const std::string& what) const {
 
 void CdxTag::check_left(const CdxNode& parent, size_t at) {
     const uint32_t left = parent.childs[at - 1];
+    // A neighbour the cache holds that agreed with this entry before is not compared again.
+    if (CdxNodePtr* c = file_->cache_.find(left);
+        c && (*c)->tag == this && (*c)->agrees_with == parent.off && (*c)->agrees_at == at - 1)
+        return;
     const uint32_t rec = parent.recs[at - 1];
+    const uint32_t parent_off = parent.off;
     check_room_.assign(parent.key(at - 1));  // the parent may leave the cache meanwhile
     CdxNodePtr hold;
-    check_parent(check_room_.data(), rec, *node_ref(left, hold));
+    const CdxNode& n = *node_ref(left, hold);
+    check_parent(check_room_.data(), rec, n);
+    n.agrees_with = parent_off;
+    n.agrees_at = static_cast<uint32_t>(at - 1);
+}
+
+bool CdxTag::is_whole(std::string_view key, std::string_view sought) const {
+    // The stored key is the sought one followed by pad bytes alone.
+    return !sought.empty() && sought.size() <= key.size() &&
+           std::memcmp(key.data(), sought.data(), sought.size()) == 0 &&
+           cdx_trailing(key.substr(sought.size()), cdx_pad_char(type_)) ==
+               key.size() - sought.size();
 }
 
 void CdxTag::parent_unlike(const CdxNode& n) const {
@@ -112,7 +128,7 @@ CdxPos CdxTag::find_in_leaf(Pred& pred, uint32_t off) {
 }
 
 template <class Pred>
-CdxPos CdxTag::find(Pred pred, uint32_t near) {
+CdxPos CdxTag::find(Pred pred, uint32_t near, std::string_view sought) {
     CdxFile::ReadLock lk(*file_);
     // The leaf the last search or step of this tag ended in, as the cache holds it now (the
     // cache holds the pages as the file has them: another station's change empties it): when
@@ -136,8 +152,7 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         const CdxNodePtr* at = &node_ref(off, hold);
         const CdxNode& page = **at;
-        if (par && cdx_tree_checks())
-            check_parent(par->keys.data() + pat * par->klen, par->recs[pat], page);
+        if (par && cdx_tree_checks()) check_child(*par, pat, page);
         // A page of no entries is a break where something names its last one: an interior page
         // (its parent or the header names its children), a leaf under a parent's entry.
         if (page.size() == 0 && (par || !page.leaf()))
@@ -160,8 +175,10 @@ CdxPos CdxTag::find(Pred pred, uint32_t near) {
         }
         // The answer before every entry of a page that has a left neighbour under the same
         // parent: in a sound tree that one's entries are all before the answer, as the
-        // parent's entry of it says.
-        if (lo == 0 && par && pat > 0 && cdx_tree_checks()) {
+        // parent's entry of it says. A leaf whose first entry is the key sought whole needs
+        // no look: an entry the neighbour hides past its parent's sorts before that one.
+        if (lo == 0 && par && pat > 0 && cdx_tree_checks() &&
+            !(page.leaf() && is_whole(page.key(0), sought))) {
             kept = *at;  // reading the neighbour may move or drop the cache's pointer to it
             at = &kept;
             check_left(*par, pat);
@@ -245,7 +262,7 @@ CdxPos CdxTag::lower_bound_prefix(std::string_view prefix, uint32_t near) {
     return find(
         [&](std::string_view e, uint32_t)
             __attribute__((always_inline)) { return compare_prefix(e, p) >= 0; },
-        near);
+        near, p);
 }
 
 CdxPos CdxTag::upper_bound_prefix(std::string_view prefix) {

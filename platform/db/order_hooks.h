@@ -71,6 +71,13 @@ class Order {
     // greater key (in scope); without, recno 0. last: the last matching key instead of the first.
     virtual SeekResult seek(const Value& key, bool soft, bool last,
                             const std::function<bool(uint32_t)>& visible) = 0;
+    // Whether the last seek left the comparison of the record it landed on with the entry that
+    // named it to the first read of that record (it is not read yet), and that comparison when
+    // it comes (the record is the table's current one, read): true when the two differed and
+    // the tags were built again, so that the seek is to be made again. The seek made again
+    // after that tells a difference it still finds and builds nothing again.
+    virtual bool landing_left() const { return false; }
+    virtual bool landing_unlike() { return false; }
 
     // Scope: which 0 = top, 1 = bottom; a nil value clears that end. The value is a key (or
     // key prefix) or a code block giving one.

@@ -1019,6 +1019,8 @@ uint32_t Table::record_count() {
 // Positioning and reading
 
 void Table::go_to(uint32_t recno) {
+    // A record read again where the table stands is still the one a seek's check waits for.
+    if (recno != landing_rec_) landing_ = nullptr;
     flush_record();
     if (recno > count_ && !exclusive_) record_count();
     if (recno == 0 || recno > count_) {
@@ -1034,6 +1036,7 @@ void Table::go_to(uint32_t recno) {
 }
 
 void Table::stand_on_phantom() {
+    landing_ = nullptr;
     recno_ = count_ + 1;
     phantom_ = true;
     loaded_ = true;
@@ -1094,7 +1097,8 @@ void Table::set_read_plan(const std::vector<int>& fields) {
 bool Table::load_planned() {
     // Only a record load would read from the view: one held or appended in memory, or read
     // without a view, is read whole (a file the view does not reach too, which load reports).
-    if (loaded_ || phantom_ || dirty_ || held_record(recno_) ||
+    // A record a seek's check waits for is read whole, the check with it.
+    if (loaded_ || phantom_ || dirty_ || landing_ || held_record(recno_) ||
         (pending_count_ && recno_ >= pending_first_ && recno_ < pending_first_ + pending_count_) ||
         !mapped_reads())
         return false;
@@ -1366,6 +1370,15 @@ void Table::load(uint32_t recno) {
     phantom_ = false;
     loaded_ = true;
     last_loaded_ = recno;
+    if (landing_) run_landing_check();
+}
+
+void Table::run_landing_check() {
+    LandingCheck* check = std::exchange(landing_, nullptr);
+    if (!check || phantom_ || recno_ != landing_rec_) return;
+    check->landed_read();
+    // The seek made again may stand elsewhere: that record is the one read.
+    if (!loaded_) load(recno_);
 }
 
 size_t Table::KeptRecords::slot_of(uint32_t recno) const {
@@ -1809,6 +1822,8 @@ void Table::memo_stored(uint64_t before, uint32_t block, size_t bytes) {
 // Changing the current record
 
 bool Table::begin_change(const char* operation) {
+    // A seek's check of the record first: a change starts from the record the seek finds.
+    settle_landing();
     require_writable();
     if (phantom_) return false;  // nothing stands there to change
     require_lock(operation);

@@ -141,6 +141,24 @@ class Table {
     uint32_t recno() const { return recno_; }
     bool phantom() const { return phantom_; }
     void go_to(uint32_t recno);
+    // A check a seek leaves for the current record it landed on, run once when the record's
+    // bytes are first read, a change of it begins or its area asks for its number (it may move
+    // the table, as the seek made again would have landed); a move elsewhere drops it.
+    class LandingCheck {
+      public:
+        virtual ~LandingCheck() = default;
+        virtual void landed_read() = 0;
+    };
+    void leave_landing_check(LandingCheck* check) {
+        landing_ = check;
+        landing_rec_ = recno_;
+    }
+    void drop_landing_check() { landing_ = nullptr; }
+    // Runs the check left for the current record now (reading it), when there is one.
+    void settle_landing() {
+        if (landing_) loaded_ ? run_landing_check() : load(recno_);
+    }
+    bool record_read() const { return loaded_; }
     // Reads the current record again from the file (pending changes are written first).
     void reload() { go_to(recno_); }
 
@@ -468,6 +486,9 @@ class Table {
     static void make_files(const std::string& path, const std::vector<FieldDef>& fields,
                            const CreateOptions& options, bool kept_open, Made& m);
     void load(uint32_t recno);
+    void run_landing_check();
+    LandingCheck* landing_ = nullptr;
+    uint32_t landing_rec_ = 0;
     // Record recno as stored: held, else read from the file (through the view where there is
     // one); false when the file ends before the record does.
     bool read_stored(uint32_t recno, char* out);
@@ -601,7 +622,7 @@ class Table {
     // Whether field index is planned and its bytes are in buf_ (copied now when they are not
     // yet); false leaves the field to a whole read.
     bool planned(int index) {
-        return !plan_.empty() && plan_[static_cast<size_t>(index)] && shown_.empty() &&
+        return !plan_.empty() && plan_[static_cast<size_t>(index)] && shown_.empty() && !landing_ &&
                (partial_ || load_planned());
     }
     bool load_planned();

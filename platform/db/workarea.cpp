@@ -89,9 +89,12 @@ WorkArea::WorkArea(int number, std::string alias, std::unique_ptr<Table> table)
     table_->set_area(number_);
 }
 
-WorkArea::~WorkArea() = default;
+WorkArea::~WorkArea() {
+    if (table_) table_->drop_landing_check();
+}
 
 std::unique_ptr<Table> WorkArea::release_table() {
+    table_->drop_landing_check();
     table_->set_area(0);
     return std::move(table_);
 }
@@ -236,6 +239,7 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
     if (!order_)
         throw RuntimeError("DBSEEK", "no controlling order in " + alias_, expr::EG_NOORDER);
     AreaGuard g(number_);
+    table_->drop_landing_check();
     table_->flush_record();
     auto res = order_->seek(key, soft, last, [this](uint32_t r) {
         table_->go_to(r);
@@ -244,12 +248,25 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
     stand(res.recno);
     bof_ = false;
     found_ = res.found && res.recno != 0;
+    if (res.recno != 0 && order_->landing_left()) {
+        seek_key_ = key;
+        seek_soft_ = soft;
+        seek_last_ = last;
+        seek_order_ = order_;
+        table_->leave_landing_check(this);
+    }
     after_move();
     return found_;
 }
 
+void WorkArea::landed_read() {
+    if (order_ != seek_order_ || !order_->landing_unlike()) return;
+    seek(seek_key_, seek_soft_, seek_last_);
+}
+
 bool WorkArea::set_order(int n) {
     if (n < 0) return false;
+    table_->drop_landing_check();
     // One walk of the bags finds the order, or that there are fewer (order_at gives none).
     Order* o = table_->order_at(static_cast<size_t>(n));
     if (n > 0 && !o) return false;

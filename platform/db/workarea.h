@@ -29,7 +29,7 @@ bool set_deleted(bool on);
 bool set_softseek();
 bool set_softseek(bool on);
 
-class WorkArea {
+class WorkArea : private Table::LandingCheck {
   public:
     WorkArea(int number, std::string alias, std::unique_ptr<Table> table);
     ~WorkArea();
@@ -43,8 +43,11 @@ class WorkArea {
     // The table taken out of the area, still open (the area is being taken down).
     std::unique_ptr<Table> release_table();
 
-    // Record pointer.
-    uint32_t recno() const { return table_->recno(); }
+    // Record pointer. Asked after a seek, the record is the one the seek's check of it finds.
+    uint32_t recno() const {
+        table_->settle_landing();
+        return table_->recno();
+    }
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
     bool found() const { return found_; }
@@ -108,6 +111,12 @@ class WorkArea {
     uint32_t last_record();
     void stand(uint32_t recno);  // 0: end of file
     bool visible_here();
+    // The check the last seek left for the record it landed on (Table::LandingCheck): the
+    // seek made again when the order built its tags again.
+    void landed_read() override;
+    Value seek_key_;
+    bool seek_soft_ = false, seek_last_ = false;
+    Order* seek_order_ = nullptr;
 
     int number_;
     std::string alias_;

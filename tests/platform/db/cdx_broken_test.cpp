@@ -21,6 +21,7 @@
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_page.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/db/io_counts.h"
 #include "platform/db/table.h"
 #include "platform/db/tag_check.h"
 #include "platform/db/workarea.h"
@@ -136,6 +137,13 @@ Entry entry_of(const std::string& bytes, uint32_t leaf, int i) {
     std::string error;
     EXPECT_TRUE(r.page(leaf, kKeyLen, p, error)) << error;
     return p.entries[static_cast<size_t>(i < 0 ? static_cast<int>(p.entries.size()) + i : i)];
+}
+
+// How many times `what` stands in `text`.
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 // The disagreement of the area's tags with its table as the start's check takes it (an error
@@ -410,6 +418,142 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
         }
         areas().close(n);
     }
+}
+
+// Two entries of a leaf with their record numbers swapped: a seek that lands on one is noticed
+// by whatever first uses the record it stands on (its number asked, a field read, a field
+// changed), which is then the record of the key sought, the tag built again and told.
+TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
+    constexpr size_t kLeaf = 10;
+    struct Case {
+        const char* what;
+        // The use, under a lock of the whole table or none; it gives the record the area
+        // stands on afterwards.
+        bool file_lock;
+        std::function<uint32_t(WorkArea&)> use;
+    };
+    const Case cases[] = {
+        {"its number asked", true, [](WorkArea& w) { return w.recno(); }},
+        {"a field read", true,
+         [](WorkArea& w) {
+             const double ile = w.table().get(1).num();
+             EXPECT_EQ(ile, static_cast<double>(w.table().recno() % 100));
+             return w.table().recno();
+         }},
+        {"a field read after the area reads its record again", true,
+         [](WorkArea& w) {
+             w.skip(0);
+             const double ile = w.table().get(1).num();
+             EXPECT_EQ(ile, static_cast<double>(w.table().recno() % 100));
+             return w.table().recno();
+         }},
+        {"a field changed", true,
+         [](WorkArea& w) {
+             w.put(1, Value(777.0, 5, 0));
+             w.table().flush_record();
+             return w.table().recno();
+         }},
+        // The lock taken of the record the entry names is not the lock of the record sought:
+        // the change is refused, nothing written.
+        {"a field changed under the lock of the landing's record", false,
+         [](WorkArea& w) {
+             EXPECT_TRUE(w.table().lock_record(w.table().recno()));
+             EXPECT_THROW(w.put(1, Value(777.0, 5, 0)), RuntimeError);
+             return w.table().recno();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        const std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+        const uint32_t other = entry_of(bytes, tree.leaves[kLeaf], 5).second;
+        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(cdx, bytes);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        if (c.file_lock) ASSERT_TRUE(w.table().lock_file());
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        EXPECT_EQ(c.use(w), sought.second);
+        EXPECT_EQ(padded(w.table().get(0).as_str()), sought.first);
+        expect_kod_rebuilt_and_told();
+        w.table().unlock_all();
+        // A change went to the record sought alone.
+        w.go_to(sought.second);
+        const double ile = w.get(1).num();
+        w.go_to(other);
+        EXPECT_EQ(w.get(1).num(), static_cast<double>(other % 100));
+        if (std::string_view(c.what) == "a field changed")
+            EXPECT_EQ(ile, 777.0);
+        else
+            EXPECT_EQ(ile, static_cast<double>(sought.second % 100));
+        EXPECT_EQ(apart_of(w), "");
+        areas().close(n);
+    }
+}
+
+// A record this table reads otherwise than its file holds it (read here before another program
+// wrote a new key into the file; a file read without a view keeps what it read), under the
+// entry of the key the file holds: the seek builds the tags once, finds the difference again in
+// the tree built afresh, tells it and lands on the entry's record; it builds nothing again.
+TEST_F(CdxBroken, ARecordUnlikeItsEntryInATreeBuiltAfreshIsToldNotBuiltAgain) {
+    struct ViewsOff {
+        ViewsOff() { set_file_views(false); }
+        ~ViewsOff() { set_file_views(true); }
+    } views;
+    TempFolder dir;
+    const std::string path = dir.file("towary.dbf");
+    const std::vector<std::string> keys = make_goods(path, 50);
+    constexpr uint32_t kRec = 7;
+    const std::string written = padded("ZAPISANY PRZEZ INNY PROGRAM");
+    EventLog log;
+    const int n = areas().open(path, "g", {.exclusive = true});
+    WorkArea& w = *areas().area(n);
+    w.go_to(kRec);
+    ASSERT_EQ(padded(w.get(0).as_str()), keys[kRec]);
+    {
+        // The other program's write of the record's key (KOD, the record's first field).
+        std::string bytes = slurp(path);
+        const auto u16 = [&](size_t at) {
+            return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+                   static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        };
+        const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
+        ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
+        bytes.replace(at, kKeyLen, written);
+        spit(path, bytes);
+    }
+    // The tags built from the file as it is now: the entry of record kRec has the new key.
+    w.table().rebuild_indexes();
+    const size_t rebuilt_before = count_of(events(), "Odbudowany uszkodzony indeks");
+    w.set_order("KOD");
+    EXPECT_TRUE(w.seek(Value(written.substr(0, 27))));
+    EXPECT_EQ(w.recno(), kRec);
+    EXPECT_EQ(count_of(events(), "Odbudowany uszkodzony indeks KOD bazy TOWARY: ") - rebuilt_before,
+              1u)
+        << events();
+    EXPECT_EQ(count_of(events(),
+                       "Indeks KOD bazy TOWARY: rekord 7 czyta sie` inaczej niz` "
+                       "indeks odbudowany z bazy"),
+              1u)
+        << events();
+    // Another record is found as before, with nothing more built or told.
+    const std::string told = events();
+    EXPECT_TRUE(w.seek(Value(keys[3].substr(0, 24))));
+    EXPECT_EQ(w.recno(), 3u);
+    EXPECT_EQ(events(), told);
+    areas().close(n);
 }
 
 // The tables another runtime wrote (its trees, its free list as it leaves freed pages) are
