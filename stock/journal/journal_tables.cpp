@@ -14,7 +14,9 @@
 //   mostly there between saves;
 // - TRANPOZ and TRANMAG are made after it, empty with their tags: under their own names, or
 //   under work names of their own by the last save (with the header table's work files) and
-//   renamed into place. Nothing but the taking of such a table looks at those names;
+//   renamed into place. Nothing but the taking of such a table looks at those names. The
+//   commit forces their records, not their index files, which only the save seeks in: a
+//   recovery makes their indexes anew from the records before it replays them;
 // - the deletion erases TRANPOZ and TRANMAG first and TRANNAGL's data file before its memo
 //   and index files.
 // So TRANNAGL's data file missing with only its own memo or index file (or the work files)
