@@ -491,6 +491,29 @@ public:
     size_t writes() const { return count(platform::fileio::FileEvent::Kind::Write); }
     size_t syncs() const { return count(platform::fileio::FileEvent::Kind::Sync); }
 
+    // The files the save forced, by name, one line for the files forced at the same time (a
+    // folder forced with them in brackets): where the count of forcings goes.
+    void print_forced() const {
+        using K = platform::fileio::FileEvent::Kind;
+        const auto name = [](const std::string& p) {
+            const size_t at = p.find_last_of('/');
+            return at == std::string::npos ? p : p.substr(at + 1);
+        };
+        std::printf("\nThe files one save forces (%zu), those forced together on one line:\n",
+                    syncs());
+        std::string line;
+        int round = 0;
+        for (const FileOp& op : ops_) {
+            if (op.kind != K::Sync && op.kind != K::SyncFolder) continue;
+            line += (line.empty() ? "" : " ") +
+                    (op.kind == K::SyncFolder ? "[" + name(op.path) + "]" : name(op.path));
+            if (op.with_next) continue;
+            std::printf("  %d: %s\n", ++round, line.c_str());
+            line.clear();
+        }
+        if (!line.empty()) std::printf("  %d: %s\n", ++round, line.c_str());
+    }
+
     ~WriteSet() {
         for (const auto& [p, fd] : open_) ::close(fd);
     }
@@ -603,6 +626,7 @@ void BM_WriteSetFloor(benchmark::State& state) {
     state.counters["file_writes_per_doc"] = static_cast<double>(set.writes());
     state.counters["fsyncs_per_doc"] = static_cast<double>(set.syncs());
     times.report(state);
+    set.print_forced();
 }
 BENCHMARK(BM_WriteSetFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 

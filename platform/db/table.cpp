@@ -2338,13 +2338,16 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
     for (Table* t : tables) t->keys_unforced_ = false;
 }
 
-TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark) : mark_(mark) {
+TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced)
+    : mark_(mark) {
     // The tables' files and their indexes' are forced together, ahead of the mark: nothing of
     // the tables counts before the mark (a recovery throws away a journal without it), which is
     // written once every one of them is on the disk, so an index that reached the disk ahead of
-    // its records is thrown away with them.
+    // its records is thrown away with them. Indexes not forced are written all the same, so
+    // that nothing of them waits in memory for the commit's end.
     for (Table* t : tables) t->files_to_force(files_);
-    for (Table* t : tables) t->index_files_to_force(files_);
+    ForcedFiles written_only;
+    for (Table* t : tables) t->index_files_to_force(indexes_forced ? files_ : written_only);
     // Nothing is left to write now: only the mark table's files are named.
     mark.files_to_force(mark_files_);
     mark.index_files_to_force(mark_files_);

@@ -882,9 +882,12 @@ class NewRecord {
 // table's durable flush would have thrown; the mark table then reads its file afresh. Without
 // overlap, or where the change cannot be taken, the whole commit is made by start, one step
 // after the other. The destructor finishes a commit left unfinished, quietly.
+// With indexes_forced false the tables' index pages are written but not forced, and the mark
+// does not vouch for them: for tables whose reader after a crash builds their indexes again
+// from their records before using them (a journal's recovery).
 class TablesCommit {
   public:
-    TablesCommit(std::span<Table* const> tables, Table& mark);
+    TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced = true);
     ~TablesCommit();
     TablesCommit(const TablesCommit&) = delete;
     TablesCommit& operator=(const TablesCommit&) = delete;

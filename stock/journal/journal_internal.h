@@ -47,6 +47,12 @@ void close_journal_area(std::string_view alias);
 // last write the replay makes to them (their marks of applied records) and before the journal
 // is erased. A table with a change not written yet is left to the erasing.
 void close_line_tables(const platform::Value& cPrzeds);
+// A line table (TRANPOZ, TRANMAG) of a journal left by another run, opened exclusively under its
+// alias from the folder for a recovery, its index made anew from its records first: the
+// journal's commit does not force the line tables' index files, so after a loss of power they
+// may hold anything. The file keeps its name all the while (a journal's seven files stay
+// there). False, with the event of a table that did not open, when it cannot be opened.
+bool open_left_line_table(std::string_view alias, const std::string& folder);
 // Writes and forces a table's buffers to disk (nothing when it is not open).
 void force_to_disk(std::string_view alias);
 // Calls the armed point hook.

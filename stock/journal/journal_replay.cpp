@@ -539,7 +539,12 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     }
     const std::string folder = journal_folder(cPrzeds);
     if (lOdtw && !_test_op_local(step.journal, folder + "/" + step.journal + ".dbf")) {
-        if (!db::_open_local(folder, std::string(step.journal) + ".DBF", step.journal, "E")) {
+        // The line tables' indexes are not forced with their records (the mark vouches for the
+        // records alone): after a loss of power they may hold anything, so they are made anew.
+        const bool opened =
+            headers ? db::_open_local(folder, std::string(step.journal) + ".DBF", step.journal, "E")
+                    : open_left_line_table(step.journal, folder);
+        if (!opened) {
             platform::fs::raport(6231,
                                  std::string(" Baza ") + step.journal + " nie udane otwarcie");
             return false;

@@ -14,7 +14,9 @@
 //   mostly there between saves;
 // - TRANPOZ and TRANMAG are made after it, empty with their tags: under their own names, or
 //   under work names of their own by the last save (with the header table's work files) and
-//   renamed into place. Nothing but the taking of such a table looks at those names;
+//   renamed into place. Nothing but the taking of such a table looks at those names. The
+//   commit forces their records, not their index files, which only the save seeks in: a
+//   recovery makes their indexes anew from the records before it replays them;
 // - the deletion erases TRANPOZ and TRANMAG first and TRANNAGL's data file before its memo
 //   and index files.
 // So TRANNAGL's data file missing with only its own memo or index file (or the work files)
@@ -22,7 +24,9 @@
 // file and files of the other two tables a journal whose making was cut short (by a crash
 // before its name reached the disk), and TRANNAGL's data file present always holds a readable
 // stage mark.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,6 +48,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/dbf_format.h"
 #include "platform/db/field_positions.h"
@@ -282,6 +287,39 @@ int make_line_table(const JournalTable& def, const std::string& path,
     for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
     return n;
 }
+
+}  // namespace
+
+bool open_left_line_table(std::string_view alias, const std::string& folder) {
+    const JournalTable& def = alias == poz_def().name ? poz_def() : mag_def();
+    const std::string index = db::find_file_nocase(folder, std::string(def.name) + ".cdx");
+    try {
+        // Emptied in place, then made a compound index with no tag: the table opens with it
+        // whatever the disk kept of it, and its tags are built from the records.
+        if (!index.empty()) {
+            const int fd = platform::fileio::create_file(index, O_RDWR, 0644);
+            if (fd < 0) return false;
+            const int cut = platform::fileio::truncate(fd, 0);
+            ::close(fd);
+            if (cut != 0) return false;
+            db::CdxFile::create(index);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!db::_open_local(folder, std::string(def.name) + ".DBF", def.name, "E")) return false;
+    db::WorkArea& w = *db::areas().find(def.name);
+    try {
+        if (w.order_count() == 0)
+            for (const db::IndexOnSpec& tag : def.tags) db::ord_create(w, "", tag);
+    } catch (const std::exception&) {
+        db::areas().close(w.number());
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 std::optional<LinesAhead>& lines_ahead(const JournalTable& def) {
     return tables_ahead().lines[&def == &poz_def() ? 0 : 1];
@@ -1128,8 +1166,10 @@ void start_journal_commit(int mark, bool overlap) {
     const std::vector<db::Table*> tables = journal_tables();
     // The journal's files go to the disk together and are forced together: the forcing writes
     // out what each table holds, in the tables' order, and forces all files at once, so no
-    // write-back is started ahead of it (the forcing would follow it at once).
-    g_commit.emplace(tables, journal_area_or_throw("TRANNAGL").table());
+    // write-back is started ahead of it (the forcing would follow it at once). The line
+    // tables' index files are written but not forced: nothing but this save reads them before
+    // the journal is erased, and a recovery builds them again from the records it replays.
+    g_commit.emplace(tables, journal_area_or_throw("TRANNAGL").table(), false);
     g_commit_mark = mark;
     put_mark(mark, [&](db::WorkArea&) { g_commit->start(overlap); });
 }

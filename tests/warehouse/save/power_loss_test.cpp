@@ -5,11 +5,13 @@
 // rules hold, nothing told as saved is lost, and the next save works.
 #include <dirent.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/file_io.h"
 #include "platform/term/keys.h"
 #include "stock/stock.h"
 #include "tests/support/next_start.h"
@@ -157,6 +159,53 @@ class WarehousePowerLossAt : public WarehousePowerLoss {
     static std::vector<WhRow> purchase() { return {{"A", 5, 2.5}, {"B", 3, 5.0}}; }
     static std::vector<WhRow> move() { return {{"A", 3, 2.0, 1, 2}, {"B", 1, 5.0, 1, 2}}; }
 };
+
+// The files a purchase's save forces, by name, in the order their forcings start.
+std::vector<std::string>* g_forced = nullptr;
+void note_forced(const platform::fileio::FileEvent& e) {
+    if (e.kind == platform::fileio::FileEvent::Kind::Sync && e.path && g_forced)
+        g_forced->push_back(*e.path);
+}
+size_t forced_named(const std::vector<std::string>& forced, const std::string& name) {
+    return static_cast<size_t>(std::count_if(forced.begin(), forced.end(), [&](const auto& p) {
+        return p.size() >= name.size() && p.compare(p.size() - name.size(), name.size(), name) == 0;
+    }));
+}
+
+// The journal's commit forces its line tables' records, not their index files (a recovery
+// builds those again from the records): a purchase's save forces TRANPOZ.dbf and TRANMAG.dbf
+// once each and neither TRANPOZ.cdx nor TRANMAG.cdx.
+TEST_F(WarehousePowerLoss, APurchasesJournalIsForcedWithoutItsIndexFiles) {
+    begin_wh("4");
+    rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+    std::vector<std::string> forced;
+    g_forced = &forced;
+    platform::fileio::watch_files(&note_forced);
+    const bool saved = save_wh();
+    platform::fileio::watch_files(nullptr);
+    g_forced = nullptr;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(forced_named(forced, "/TRANPOZ.dbf"), 1u);
+    EXPECT_EQ(forced_named(forced, "/TRANMAG.dbf"), 1u);
+    EXPECT_EQ(forced_named(forced, "/TRANPOZ.cdx"), 0u);
+    EXPECT_EQ(forced_named(forced, "/TRANMAG.cdx"), 0u);
+}
+
+// Losses with nothing unforced while the purchase's replay writes its headers, its journal
+// committed and the journal's index files never forced (on the disk as they were made, empty):
+// the next start replays the journal whole, the lots it adds included, every tag agreeing.
+TEST_F(WarehousePowerLossAt, APurchaseCommittedWithoutItsJournalsIndexesOnTheDiskIsReplayedWhole) {
+    const zel_test::PowerLossResult r = lose(
+        loop_of("4", purchase()),
+        [](const auto& l) {
+            return l.state == "nothing unforced" &&
+                   l.next.find("NAGLOWEK.dbf") != std::string::npos;
+        },
+        true);
+    EXPECT_GT(r.points, 0);
+    EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
 
 // A loss with nothing unforced while the move's journal stands committed and its stock table
 // not yet forced: the replay at the next start makes the lots the move adds in warehouse 2.
