@@ -380,6 +380,30 @@ def stale_name(after, share=True):
             share=share)
 
 
+def purchase_without_vat(after, off=0.0):
+    """The purchase PZ 7/01/2027 saved by an enterprise without a VAT register: its header keeps
+    its net and no VAT (o_p_vat "0"), nor do its lines; passed to settlements, its entry under
+    the supplier's "FZ 55/2026" holds what its save posts, the net and the VAT its editor
+    totalled (23 % of the net), its share the same; the entry OFF more."""
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '900') as r:
+        r.o_p_vat, r.kw_podatku, r.rozrach = '0', 0, True
+        net, supplier = round(r.wartosc, 2), r.kontrahent
+    t.close()
+    t = table(after, 'P0001/POZYCJE.dbf')
+    for r in _lines_of(t, '900'):
+        with r:
+            r.kw_podatku = 0
+    t.close()
+    vat = round(net * 0.23, 2)
+    append_row(after, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='z',
+               kontrahent=supplier, dokument='Fz ', nr_dowodu='FZ 55/2026',
+               wartosc=net + vat + off, do_zaplaty=net + vat + off, kw_podatku=vat,
+               kw_pod_doz=vat, rozr_odn='         1', vat_odn='   900')
+    append_row(after, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik='   900',
+               oper_kier='z', rozr_odn='         1', wartosc=net + vat + off, kw_podatku=vat)
+
+
 def branch2_cash_row(root):
     append_row(root, 'P0001/KASA_OBR.dbf', przeds='0001', zaklad='2', kontrahent='     1',
                data_dok=datetime.date(2027, 1, 4), dokument='Fa ', nr_dowodu='FV 9/01/2027',
@@ -478,6 +502,11 @@ CASES = [
      'settlements', ['index']),
     ('a stale name, no shares kept', None, lambda after: stale_name(after, share=False),
      'settlements', ['index']),
+    ('a purchase without a VAT register owing its net and the VAT its save posted',
+     purchase_in_both, purchase_without_vat, None, ['index']),
+    ('a purchase without a VAT register, its entry a grosz above what it posted',
+     purchase_in_both, lambda after: purchase_without_vat(after, 0.01), 'settlements',
+     ['index']),
     ('a branch-2 record holding a date changed', branch2_cash_row, branch2_cash_changed, 'scope',
      ['index']),
     ('a sound change', None, sound_change, None, []),

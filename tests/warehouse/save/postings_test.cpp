@@ -2115,6 +2115,17 @@ TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettl
     EXPECT_TRUE(live("naglowek").empty());
 }
 
+// The same purchase left standing: it owes the supplier the invoice's 33.83 (27.50 + 6.33) in
+// its entry while its header holds 27.50 and no VAT; the ledger check of the folder reckons
+// the entry by what the purchase owes.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesTheInvoicesGross) {
+    set("p_vat", Value(false));
+    ASSERT_TRUE(save_purchase());
+    wh_state_.reset();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+}
+
 // Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
 // another station, which dies in its settlement's write (the journal committed, the header on
 // "FZ 8/2024", the entry as it was). This station's start leaves what the other station left:
