@@ -696,9 +696,10 @@ def _line_rate(r, home, rates):
 
 def discount_problems(heads, lines, kinds, rates=None):
     """A sale's discounts (a sales kind that is no correction, no return and no internal
-    issue, its header current and of no advance chain; its lines that carry a price of sale): each main line's discount is its list price less its
-    price, and the header's amount the sum of its lines' shares. A set of (rule, where,
-    message)."""
+    issue, its header current and of no advance chain; its lines that carry a price of sale):
+    each main line's discount is its list price less its price, and the header's amount the sum
+    of its lines' shares, in the document's currency (a currency document's header keeps its
+    lines' discounts in that currency). A set of (rule, where, message)."""
     out = set()
     for k, h in heads.items():
         kind = kinds.get((k[0], k[1], text(h['dokument'])))
@@ -752,10 +753,13 @@ def discount_problems(heads, lines, kinds, rates=None):
                 share += got + _grosz(rate * got / 100)
             else:
                 share += got
-        if not home or unknown:
-            continue  # the header's amount is in the home currency; a line's rate unknown
+        # The header's amount is in the document's currency, its lines' shares too (their
+        # discounts in that currency); a currency header whose lines keep no currency values
+        # has none to reckon against, nor has a header with a line's rate unknown.
+        if home != home_currency(h) or unknown:
+            continue
         have = round(num(h.get('bonifik_n')), 2)
-        lined = any(abs(num(r.get('bonifik_p'))) > 0.001 for r in main)
+        lined = any(abs(num(r.get(f_disc))) > 0.001 for r in main)
         if (lined or abs(have) < 0.001) and abs(have - round(share, 2)) > 0.001:
             out.add(('discounts', name, 'a discount amount of %.2f, its lines\' %.2f' %
                      (have, share)))

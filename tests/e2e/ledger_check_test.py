@@ -276,6 +276,26 @@ def discounted_line(after, price_off=1.00, line=None, header=None):
     t.close()
 
 
+def euro_discounted_line(after, header=None):
+    """Invoice FV 1/12/2026 made out in euro (priced net), its first line's list price 10.00 EUR
+    and its price 9.00 EUR (40.00 and 36.00 zl at 4.0000): its discount the quantity times 1.00
+    EUR, in zloty four times that; the header's amount its lines' in euro (HEADER: given)."""
+    t = table(after, 'P0001/POZYCJE.dbf')
+    r = _lines_of(t, '1')[0]
+    with r:
+        q = r.ilosc
+        r.wcena_sp, r.wcena_pobo = 10.00, 9.00
+        r.wbonifik_p, r.wwartosc_p = round(q * 1.00, 2), round(q * 9.00, 2)
+        r.cena_sp, r.cena_pobon = 40.00, 36.00
+        r.bonifik_p = round(q * 4.00, 2)
+    t.close()
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.waluta, r.od_brutta = 'EUR', False
+        r.bonifik_n = round(q * 1.00, 2) if header is None else header(q)
+    t.close()
+
+
 def gross_line_without_vat(after, header):
     """Invoice FV 1/12/2026 priced from gross on a kind kept outside the VAT register, its first
     line carrying no VAT: 5 at 12.30 less 10 %, 11.07, 55.35; of the 1.23 off a unit its symbol
@@ -474,6 +494,11 @@ CASES = [
      lambda after: gross_line_without_vat(after, 6.15), None, ['totals', 'movement']),
     ('a gross line without VAT, its header\'s amount without the VAT', None,
      lambda after: gross_line_without_vat(after, 5.00), 'discounts', ['totals', 'movement']),
+    ('a euro line discounted, its header the lines\' sum in euro', None, euro_discounted_line,
+     None, ['totals']),
+    ('a euro line discounted, its header\'s amount the lines\' in zloty', None,
+     lambda after: euro_discounted_line(after, lambda q: round(q * 4.00, 2)), 'discounts',
+     ['totals']),
     ('a price-list entry at its card\'s price', None,
      lambda after: card_named(after, 'CEN_TOW', cennik='     1', czy_grupa=' ',
                               material='material', magazyn='magazyn', cena='cena',
