@@ -1302,7 +1302,9 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
     if (!fault.why.empty()) return fault;
     const std::vector<uint32_t> recs = share_records(d, "", ref);
     if (!recs.empty()) {
-        if (!header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
+        // A document its header no longer marks as passed (saved again under other data or
+        // amounts, not passed on) keeps the shares it posted before, whatever it owes now.
+        if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
         // Each share on its own: an entry the operator kept under the document's old data stays
         // its share beside the one under its data now.
         db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);

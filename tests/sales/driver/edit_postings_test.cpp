@@ -1033,10 +1033,13 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
         {"4 A instead of 5", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}},
         {"4 A instead of 5, nothing passed on", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}, true},
     };
+    // How the invoice goes on: passed by the next save, by the statement's run, or deleted
+    // with its settlement ("Usuna`c` wszystkie"), which takes off what it posted.
     for (const Case& c : cases)
-        for (const bool by_run : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (by_run ? ", passed by the statement's run"
-                                                       : ", passed by the next save"));
+        for (const char* next : {"passed by the next save", "passed by the statement's run",
+                                 "deleted with its settlement"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + next);
+            const bool by_run = std::string(next).find("run") != std::string::npos;
             TearDown();
             SetUp();
             const uint32_t rec = invoice(5, false);
@@ -1064,6 +1067,16 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
             EXPECT_EQ(owed(settlements()),
                       (std::map<std::string, std::string>{{"1 1", "61.50 61.50 11.50"}}));
 
+            if (next[0] == 'd') {
+                delete_with_settlement(odn);
+                for (const auto& [who, e] : settlements()) {
+                    EXPECT_EQ(e.wartosc, 0) << who;
+                    EXPECT_EQ(e.do_zaplaty, 0) << who;
+                }
+                n.go_to(rec);
+                EXPECT_TRUE(n.table().deleted());
+                continue;
+            }
             if (by_run) {
                 // The statement's run to settlements for this invoice: its settlement window
                 // accepted, then the run's closing window. The run settles a kind on the side

@@ -1784,7 +1784,9 @@ TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedA
     };
     for (const Case& c :
          {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"},
-          Case{"     1", "FZ 7/2024", 4, 7.48, 39.98}}) {
+          Case{"     1", "FZ 7/2024", 4, 7.48, 39.98},
+          // Fewer: 22.50 net, 23 % of it 5.175, 5.18 VAT; its entry above what it owes now.
+          Case{"     1", "FZ 7/2024", 2, 5.18, 27.68}}) {
         SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy +
                      " with " + std::to_string(c.b) + " B");
         TearDown();
