@@ -1033,11 +1033,11 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
         {"4 A instead of 5", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}},
         {"4 A instead of 5, nothing passed on", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}, true},
     };
-    // How the invoice goes on: passed by the next save, by the statement's run, or deleted
-    // with its settlement ("Usuna`c` wszystkie"), which takes off what it posted.
+    // How the invoice goes on: deleted with its settlement ("Usuna`c` wszystkie"), which takes
+    // off what it posted, or passed by the next save or by the statement's run.
     for (const Case& c : cases)
-        for (const char* next : {"passed by the next save", "passed by the statement's run",
-                                 "deleted with its settlement"}) {
+        for (const char* next : {"deleted with its settlement", "passed by the next save",
+                                 "passed by the statement's run"}) {
             SCOPED_TRACE(std::string(c.what) + ", " + next);
             const bool by_run = std::string(next).find("run") != std::string::npos;
             TearDown();
