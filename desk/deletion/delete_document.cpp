@@ -396,38 +396,6 @@ std::string named(const Header& h) {
     return h.dokument + " nr \"" + alltrim(h.nr_dowodu) + "\"";
 }
 
-// What the header n stands on says it posted to settlements, for the check of its shares.
-suite::HeaderPosting header_posting(db::WorkArea& n) {
-    suite::HeaderPosting p;
-    auto text = [&n](const char* f) {
-        return db::has_field(n, f) ? db::field_text(n, f) : std::string();
-    };
-    p.posted = db::has_field(n, "rozrach") && db::field_value(n, "rozrach").as_log(false);
-    std::string kier;
-    if (db::WorkArea* d = find("dokument")) {
-        db::KeepArea keep(d, db::KeepArea::kOrderRecord);
-        d->set_order(1);
-        if (d->seek(Value(suite::branch_key() + text("dokument"))))
-            kier = db::field_text(*d, "oper_kier");
-    }
-    const std::string waluta = alltrim(text("waluta"));
-    // The gross the document settled, as far as its header tells it: a purchase of an
-    // enterprise without a VAT register keeps no VAT in its header while it owes the supplier
-    // the invoice's gross; a sale's amount is rounded by the document rounding setting.
-    if ((waluta.empty() || waluta == "PLN") && !(kier == "z" && !memvar::log("p_vat"))) {
-        const double gross = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
-        const double rounded = suite::licz_zaokr(gross, memvar::num("sp_zaokr"));
-        p.gross = std::abs(rounded) > std::abs(gross) ? rounded : gross;
-    }
-    const std::string dokument = text("dokument"), nr = text("nr_dowodu");
-    const std::string kontrahent = text("kontrahent");
-    if (kier == "z") p.keys.push_back({kier, text("dok_obcego"), text("nr_obcego"), kontrahent});
-    if (kier == "z" || kier == "s") p.keys.push_back({kier, dokument, nr, kontrahent});
-    if (kier == "s" && !alltrim(text("platnik")).empty())
-        p.keys.push_back({kier, dokument, nr, text("platnik")});
-    return p;
-}
-
 bool has_payments(const std::string& key) {
     db::WorkArea* p = find("platnosc");
     if (!p) return false;
@@ -910,7 +878,7 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
         // The document's shares are checked before the settlement step trusts them: a share no
         // entry answers refuses the deletion, nothing written, the document and entry named.
         nag->seek(Value(key));
-        if (const auto fault = suite::shares_fault(odn_dok, header_posting(*nag))) {
+        if (const auto fault = suite::shares_fault(odn_dok, suite::header_posting(*nag))) {
             if (o.czy_komy) suite::tell_shares_fault(named(h), *fault);
             opisbledu = "niesk.- bl`e`dny udzial` w rozrachunku " + alltrim(fault->entry);
             return false;

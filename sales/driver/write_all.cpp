@@ -1398,6 +1398,15 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             platform::tk::kom3(Value("Brak kursu waluty dla dokumentu !"), 0, 0, 3);
         return exit.a();
     }
+    // A stored document's shares in settlements checked before the save trusts them, nothing
+    // written and no lock held: one whose share row is lost or damaged is refused, its
+    // document and entry named, as its deletion is.
+    if (L("czy_edycja") && L("_wrk_rozrach") && N("sp_rozr") != 3 &&
+        !platform::suite::stored_shares_hold(T("_odnosnik"), !automat)) {
+        if (automat)
+            serial_log(platform::text::_p("Bl`e`dny udzial` dokumentu w rozrachunku"), Value(1));
+        return exit.a();
+    }
     // Step 3: the split-payment notice.
     const double brutto = N("global_wart") + N("global_podat");
     const std::string waluta = T("_waluta");

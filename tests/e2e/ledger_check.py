@@ -697,9 +697,10 @@ def _line_rate(r, home, rates):
 
 def discount_problems(heads, lines, kinds, rates=None):
     """A sale's discounts (a sales kind that is no correction, no return and no internal
-    issue, its header current and of no advance chain; its lines that carry a price of sale): each main line's discount is its list price less its
-    price, and the header's amount the sum of its lines' shares. A set of (rule, where,
-    message)."""
+    issue, its header current and of no advance chain; its lines that carry a price of sale):
+    each main line's discount is its list price less its price, and the header's amount the sum
+    of its lines' shares, in the document's currency (a currency document's header keeps its
+    lines' discounts in that currency). A set of (rule, where, message)."""
     out = set()
     for k, h in heads.items():
         kind = kinds.get((k[0], k[1], text(h['dokument'])))
@@ -753,10 +754,13 @@ def discount_problems(heads, lines, kinds, rates=None):
                 share += got + _grosz(rate * got / 100)
             else:
                 share += got
-        if not home or unknown:
-            continue  # the header's amount is in the home currency; a line's rate unknown
+        # The header's amount is in the document's currency, its lines' shares too (their
+        # discounts in that currency); a currency header whose lines keep no currency values
+        # has none to reckon against, nor has a header with a line's rate unknown.
+        if home != home_currency(h) or unknown:
+            continue
         have = round(num(h.get('bonifik_n')), 2)
-        lined = any(abs(num(r.get('bonifik_p'))) > 0.001 for r in main)
+        lined = any(abs(num(r.get(f_disc))) > 0.001 for r in main)
         if (lined or abs(have) < 0.001) and abs(have - round(share, 2)) > 0.001:
             out.add(('discounts', name, 'a discount amount of %.2f, its lines\' %.2f' %
                      (have, share)))
@@ -790,6 +794,19 @@ def document_shares(folder, ent):
         b = (text(r.get('przeds')), text(r.get('zaklad')))
         out[b + (text(r.get('odnosnik')).strip(),)].append(
             (b + (text(r.get('rozr_odn')),), num(r.get('wartosc'))))
+    return out
+
+
+def share_vats(folder, ent):
+    """The VAT each document's shares carry (ROZR_DOK): document (branch, reference) -> VAT;
+    None where the folder keeps no shares."""
+    t = folder.table(ent_table(ent, 'ROZR_DOK'))
+    if not t.fields:
+        return None
+    out = defaultdict(float)
+    for r in t.live():
+        out[(text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')).strip())] += \
+            num(r.get('kw_podatku'))
     return out
 
 
@@ -1146,6 +1163,7 @@ class Check:
                          'a payment of %.2f of no settlement (%s)' %
                          (num(r.get('kwota')), text(r.get('rozr_odn')).strip())))
         doc_shares = document_shares(folder, ent)
+        vats = share_vats(folder, ent)
         header_keys = {}
         for hk, hh in heads.items():
             if hh.get('aktualny') is not False:
@@ -1221,6 +1239,17 @@ class Check:
             home = home_currency(h)
             gross = num(h.get('wartosc')) + num(h.get('kw_podatku')) if home else \
                 num(h.get('wal_wart')) + num(h.get('wal_vat'))
+            if purchase and home and text(h.get('o_p_vat')) == '0' and \
+                    abs(num(h.get('kw_podatku'))) < 0.005:
+                # A purchase saved without a VAT register keeps its net and no VAT in its header
+                # and lines, while it owes the supplier the invoice's gross: its save posts the
+                # net and the VAT its editor totalled, which its settlement alone records (its
+                # shares, or where none is kept its entry naming it).
+                if vats is not None and k[:2] + (k[2].strip(),) in vats:
+                    gross += vats[k[:2] + (k[2].strip(),)]
+                else:
+                    gross += sum(num(r.get('kw_podatku')) for r in by_key[named[0]]
+                                 if text(r.get('vat_odn')).strip() == k[2].strip())
             shares[named[0]].append((k, h, round(gross, 2), home))
             name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
             for r in entries:

@@ -276,6 +276,26 @@ def discounted_line(after, price_off=1.00, line=None, header=None):
     t.close()
 
 
+def euro_discounted_line(after, header=None):
+    """Invoice FV 1/12/2026 made out in euro (priced net), its first line's list price 10.00 EUR
+    and its price 9.00 EUR (40.00 and 36.00 zl at 4.0000): its discount the quantity times 1.00
+    EUR, in zloty four times that; the header's amount its lines' in euro (HEADER: given)."""
+    t = table(after, 'P0001/POZYCJE.dbf')
+    r = _lines_of(t, '1')[0]
+    with r:
+        q = r.ilosc
+        r.wcena_sp, r.wcena_pobo = 10.00, 9.00
+        r.wbonifik_p, r.wwartosc_p = round(q * 1.00, 2), round(q * 9.00, 2)
+        r.cena_sp, r.cena_pobon = 40.00, 36.00
+        r.bonifik_p = round(q * 4.00, 2)
+    t.close()
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.waluta, r.od_brutta = 'EUR', False
+        r.bonifik_n = round(q * 1.00, 2) if header is None else header(q)
+    t.close()
+
+
 def gross_line_without_vat(after, header):
     """Invoice FV 1/12/2026 priced from gross on a kind kept outside the VAT register, its first
     line carrying no VAT: 5 at 12.30 less 10 %, 11.07, 55.35; of the 1.23 off a unit its symbol
@@ -380,6 +400,30 @@ def stale_name(after, share=True):
             share=share)
 
 
+def purchase_without_vat(after, off=0.0):
+    """The purchase PZ 7/01/2027 saved by an enterprise without a VAT register: its header keeps
+    its net and no VAT (o_p_vat "0"), nor do its lines; passed to settlements, its entry under
+    the supplier's "FZ 55/2026" holds what its save posts, the net and the VAT its editor
+    totalled (23 % of the net), its share the same; the entry OFF more."""
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '900') as r:
+        r.o_p_vat, r.kw_podatku, r.rozrach = '0', 0, True
+        net, supplier = round(r.wartosc, 2), r.kontrahent
+    t.close()
+    t = table(after, 'P0001/POZYCJE.dbf')
+    for r in _lines_of(t, '900'):
+        with r:
+            r.kw_podatku = 0
+    t.close()
+    vat = round(net * 0.23, 2)
+    append_row(after, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='z',
+               kontrahent=supplier, dokument='Fz ', nr_dowodu='FZ 55/2026',
+               wartosc=net + vat + off, do_zaplaty=net + vat + off, kw_podatku=vat,
+               kw_pod_doz=vat, rozr_odn='         1', vat_odn='   900')
+    append_row(after, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik='   900',
+               oper_kier='z', rozr_odn='         1', wartosc=net + vat + off, kw_podatku=vat)
+
+
 def branch2_cash_row(root):
     append_row(root, 'P0001/KASA_OBR.dbf', przeds='0001', zaklad='2', kontrahent='     1',
                data_dok=datetime.date(2027, 1, 4), dokument='Fa ', nr_dowodu='FV 9/01/2027',
@@ -450,6 +494,11 @@ CASES = [
      lambda after: gross_line_without_vat(after, 6.15), None, ['totals', 'movement']),
     ('a gross line without VAT, its header\'s amount without the VAT', None,
      lambda after: gross_line_without_vat(after, 5.00), 'discounts', ['totals', 'movement']),
+    ('a euro line discounted, its header the lines\' sum in euro', None, euro_discounted_line,
+     None, ['totals']),
+    ('a euro line discounted, its header\'s amount the lines\' in zloty', None,
+     lambda after: euro_discounted_line(after, lambda q: round(q * 4.00, 2)), 'discounts',
+     ['totals']),
     ('a price-list entry at its card\'s price', None,
      lambda after: card_named(after, 'CEN_TOW', cennik='     1', czy_grupa=' ',
                               material='material', magazyn='magazyn', cena='cena',
@@ -478,6 +527,11 @@ CASES = [
      'settlements', ['index']),
     ('a stale name, no shares kept', None, lambda after: stale_name(after, share=False),
      'settlements', ['index']),
+    ('a purchase without a VAT register owing its net and the VAT its save posted',
+     purchase_in_both, purchase_without_vat, None, ['index']),
+    ('a purchase without a VAT register, its entry a grosz above what it posted',
+     purchase_in_both, lambda after: purchase_without_vat(after, 0.01), 'settlements',
+     ['index']),
     ('a branch-2 record holding a date changed', branch2_cash_row, branch2_cash_changed, 'scope',
      ['index']),
     ('a sound change', None, sound_change, None, []),

@@ -27,6 +27,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -289,6 +290,12 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     }
     // Step 4.
     mirror_decision(lLustrzane, cDokLustrz);
+    // A stored purchase's shares in settlements checked before the save trusts them, nothing
+    // written and no lock held: one whose share row is lost or damaged is refused, its
+    // document and entry named, as its deletion is.
+    if (L("czy_edycja") && L("_wrk_rozrach") && N("sp_rozr") != 3 &&
+        !platform::suite::stored_shares_hold(T("_odnosnik")))
+        return false;
     // The note of the postings the write begins goes on every way out.
     const platform::suite::PostingsEnd postings_end;
     // Step 5.

@@ -19,6 +19,10 @@
 #include "platform/core/dates.h"
 #include "platform/core/value.h"
 
+namespace platform::db {
+class WorkArea;
+}
+
 namespace platform::suite {
 
 class PostingUndo;
@@ -185,6 +189,13 @@ struct ShareFault {
 std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPosting& header);
 // The message of such a fault: the document as the operator knows it and the entry.
 void tell_shares_fault(const std::string& document, const ShareFault& fault);
+// What the header n stands on says it posted to settlements.
+HeaderPosting header_posting(db::WorkArea& n);
+// The shares of the stored document odnosnik checked as its header stands (before a save again
+// writes it anew), only read: false when they cannot be trusted, said (`tell`) naming the
+// document and the entry. A document its header marks as passed whose share row is lost is no
+// new document. True when there is no stored header or settlements are not open here.
+bool stored_shares_hold(std::string_view odnosnik, bool tell = true);
 
 // The entry where the document's posting on side oper_kier stands now (its share's entry, or
 // one naming it that holds its amount), wherever a run or a save put it: its side, kind, number

@@ -24,6 +24,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/expr/registry.h"
+#include "platform/suite/amounts.h"
 #include "platform/suite/current.h"
 #include "platform/suite/datafolder.h"
 #include "platform/suite/posting/ledger_write.h"
@@ -440,6 +441,22 @@ std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
             return "rozrachunek nie zawiera kwoty udzial`u " + alltrim(str(share, 15, 2));
     }
     return "";
+}
+
+// Whether any document holds a share in the entry rozr_odn: one that holds none was posted
+// before the shares were kept.
+bool holds_shares(db::WorkArea* d, const std::string& rozr_odn) {
+    if (!d) return false;
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+    d->set_order(2);
+    const std::string key = branch_key() + rozr_odn;
+    for (d->seek(Value(key));
+         !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                              db::field_text(*d, "rozr_odn") ==
+                          key;
+         d->skip(1))
+        if (!d->table().deleted()) return true;
+    return false;
 }
 
 // The refusal of a settlement write whose document's shares cannot be trusted: which document
@@ -1319,7 +1336,9 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
     if (!fault.why.empty()) return fault;
     const std::vector<uint32_t> recs = share_records(d, "", ref);
     if (!recs.empty()) {
-        if (!header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
+        // A document its header no longer marks as passed (saved again under other data or
+        // amounts, not passed on) keeps the shares it posted before, whatever it owes now.
+        if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
         // Each share on its own: an entry the operator kept under the document's old data stays
         // its share beside the one under its data now.
         db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
@@ -1338,19 +1357,72 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
     }
     if (!header.posted || in_settlements(odnosnik)) return std::nullopt;
     // Marked as passed, no share and no entry naming it: an entry under its data holds its
-    // amount with no record of how much of it is the document's.
+    // amount with no record of how much of it is the document's. An entry holding no share of
+    // any document was posted before shares were kept (an older version's, a folder without
+    // ROZR_DOK): the document's part of it is not known, and nothing there is lost.
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
     r->set_order(1);
     for (const HeaderPosting::Key& k : header.keys) {
         if (alltrim(k.nr_dowodu).empty()) continue;
         if (r->seek(Value(settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent))) &&
-            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0) {
+            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0 &&
+            holds_shares(d, db::field_text(*r, "rozr_odn"))) {
             fault.entry = db::field_text(*r, "rozr_odn");
             fault.why = "brak zapisu udzial`u dokumentu w rozrachunku";
             return fault;
         }
     }
     return std::nullopt;
+}
+
+HeaderPosting header_posting(db::WorkArea& n) {
+    HeaderPosting p;
+    auto text = [&n](const char* f) {
+        return db::has_field(n, f) ? db::field_text(n, f) : std::string();
+    };
+    p.posted = db::has_field(n, "rozrach") && db::field_value(n, "rozrach").as_log(false);
+    std::string kier;
+    if (db::WorkArea* d = db::areas().find("dokument")) {
+        db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+        d->set_order(1);
+        if (d->seek(Value(branch_key() + text("dokument")))) kier = db::field_text(*d, "oper_kier");
+    }
+    const std::string waluta = alltrim(text("waluta"));
+    // The gross the document settled, as far as its header tells it: a purchase of an
+    // enterprise without a VAT register keeps no VAT in its header while it owes the supplier
+    // the invoice's gross; a sale's amount is rounded by the document rounding setting.
+    if ((waluta.empty() || waluta == "PLN") && !(kier == "z" && !memvar::log("p_vat"))) {
+        const double gross = db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku");
+        const double rounded = licz_zaokr(gross, memvar::num("sp_zaokr"));
+        p.gross = std::abs(rounded) > std::abs(gross) ? rounded : gross;
+    }
+    const std::string dokument = text("dokument"), nr = text("nr_dowodu");
+    const std::string kontrahent = text("kontrahent");
+    if (kier == "z") p.keys.push_back({kier, text("dok_obcego"), text("nr_obcego"), kontrahent});
+    if (kier == "z" || kier == "s") p.keys.push_back({kier, dokument, nr, kontrahent});
+    if (kier == "s" && !alltrim(text("platnik")).empty())
+        p.keys.push_back({kier, dokument, nr, text("platnik")});
+    return p;
+}
+
+bool stored_shares_hold(std::string_view odnosnik, bool tell) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!r || !n || alltrim(odnosnik).empty()) return true;
+    std::optional<ShareFault> fault;
+    std::string document;
+    {
+        db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+        n->set_order(3);
+        if (!n->seek(Value(branch_key() + document_ref(odnosnik))) || n->table().deleted())
+            return true;
+        fault = shares_fault(odnosnik, header_posting(*n));
+        document = alltrim(db::field_text(*n, "dokument")) + " nr \"" +
+                   alltrim(db::field_text(*n, "nr_dowodu")) + "\"";
+    }
+    if (!fault) return true;
+    if (tell) tell_shares_fault(document, *fault);
+    return false;
 }
 
 void tell_shares_fault(const std::string& document, const ShareFault& fault) {

@@ -769,6 +769,86 @@ TEST_F(Driver2SettlementAfterEdits, AnOldEntryKeptThenTheInvoiceBackUnderItsCust
     }
 }
 
+// An invoice of 61.50 (11.50 VAT) under customer 1 whose share row was damaged (another program
+// editing the tables, a cut file): saved again under customer 2, the save is refused before
+// anything is written, the invoice and its entry named; it stays under customer 1, its entry
+// as it was. A share that holds is trusted: the save moves it.
+TEST_F(Driver2SettlementAfterEdits, ASaveAgainChecksTheInvoicesShareBeforeItTrustsIt) {
+    struct Case {
+        const char* what;
+        const char* field;
+        Value value;
+        const char* entry;  // the entry the refusal names; nullptr: not refused
+    };
+    const Case cases[] = {
+        {"an entry that is not there", "rozr_odn", Value("      9999"), "9999"},
+        {"1 000 000.00", "wartosc", Value(1000000.0, 15, 2), "1"},
+        {"sound", nullptr, Value(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const uint32_t rec = invoice(5, false);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        ASSERT_EQ(owed(settlements()),
+                  (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+        if (c.field) {
+            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+            db::WorkArea& d = area("rozr_dok");
+            db::areas().select_area(d.number());
+            ASSERT_TRUE(db::_file_lock());
+            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                d.go_to(r);
+                if (d.table().deleted() || db::field_text(d, "odnosnik") != odn) continue;
+                db::put_field(d, c.field, c.value);
+                d.table().flush_record();
+            }
+            db::_db_unlock(0);
+            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+        }
+        open_for_edit(rec);
+        mv::assign("_kontrahent", Value("     2"));
+        std::string told;
+        if (c.entry) {
+            keys()
+                .action([&] { told = platform::term::screen_text(); })
+                .key(platform::term::K_ENTER);
+            EXPECT_FALSE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        } else {
+            ledger_resaved(odn);
+            // The book's message, then the old entry's question.
+            keys().key(platform::term::K_ENTER).type("T");
+            EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        platform::term::clear_keyboard();
+        state_.reset();
+        area("tymczas").table().zap();
+        n.go_to(rec);
+        if (!c.entry) {
+            EXPECT_EQ(platform::alltrim(db::field_text(n, "kontrahent")), "2");
+            EXPECT_EQ(owed(settlements()),
+                      (std::map<std::string, std::string>{{"1 " + numer, "0.00 0.00 0.00"},
+                                                          {"2 " + numer, "61.50 61.50 11.50"}}));
+            continue;
+        }
+        EXPECT_NE(told.find("Udział dokumentu " + platform::alltrim(db::field_text(n, "dokument")) +
+                            " nr \"" + numer + "\" w rozrachunku " + c.entry + " jest błędny:"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(platform::alltrim(db::field_text(n, "kontrahent")), "1");
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        EXPECT_EQ(owed(settlements()),
+                  (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
+        // The share left as the damage left it, against the ledger's rules.
+        ledger_by_the_test();
+    }
+}
+
 // An invoice of 61.50 renumbered to "FV 99/2024" ("Czy usuna`c` stary zapis w rozrachunkach ?"
 // "Tak") leaves its entry under the old number at 0.00, naming no document; a new invoice of
 // 61.50 typed under the number so freed joins that entry and takes it as its own. The first
@@ -953,10 +1033,13 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
         {"4 A instead of 5", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}},
         {"4 A instead of 5, nothing passed on", nullptr, 4, {{"1 1", "49.20 49.20 9.20"}}, true},
     };
+    // How the invoice goes on: deleted with its settlement ("Usuna`c` wszystkie"), which takes
+    // off what it posted, or passed by the next save or by the statement's run.
     for (const Case& c : cases)
-        for (const bool by_run : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (by_run ? ", passed by the statement's run"
-                                                       : ", passed by the next save"));
+        for (const char* next : {"deleted with its settlement", "passed by the next save",
+                                 "passed by the statement's run"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + next);
+            const bool by_run = std::string(next).find("run") != std::string::npos;
             TearDown();
             SetUp();
             const uint32_t rec = invoice(5, false);
@@ -984,6 +1067,16 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
             EXPECT_EQ(owed(settlements()),
                       (std::map<std::string, std::string>{{"1 1", "61.50 61.50 11.50"}}));
 
+            if (next[0] == 'd') {
+                delete_with_settlement(odn);
+                for (const auto& [who, e] : settlements()) {
+                    EXPECT_EQ(e.wartosc, 0) << who;
+                    EXPECT_EQ(e.do_zaplaty, 0) << who;
+                }
+                n.go_to(rec);
+                EXPECT_TRUE(n.table().deleted());
+                continue;
+            }
             if (by_run) {
                 // The statement's run to settlements for this invoice: its settlement window
                 // accepted, then the run's closing window. The run settles a kind on the side

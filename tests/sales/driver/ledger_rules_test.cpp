@@ -157,6 +157,30 @@ TEST_F(Driver2LedgerRules, ADiscountedLineSavedKeepsItsDiscountAndTheHeadersAmou
     EXPECT_EQ(watch.violations(), std::vector<std::string>{});
 }
 
+// An invoice in euro at 4.0000: 5 x A at 10.00 EUR with 10 % off, 9.00 EUR a unit. Its line
+// keeps its discount in euro (5 x 1.00 = 5.00) and in złoty (20.00, at 36.00 of 40.00 a unit);
+// the header's discount amount is its lines' in the document's currency, 5.00 EUR, and the
+// saved invoice keeps the ledger check's discount rule.
+TEST_F(Driver2LedgerRules, ADiscountedLineOfAnEuroInvoiceKeepsItsHeadersAmountInEuro) {
+    begin();
+    in_euro();
+    lines({{"A", 5}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "bon_proc", Value(10.0));
+    ASSERT_NO_FATAL_FAILURE(reckoned_and_saved());
+    db::WorkArea& n = area("naglowek");
+    n.go_to(live("naglowek").back());
+    EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "EUR");
+    EXPECT_DOUBLE_EQ(db::field_num(n, "bonifik_n"), 5.00);
+    db::WorkArea& p = first_line_of(n);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wcena_pobo"), 9.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "wbonifik_p"), 5.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "cena_pobon"), 36.00);
+    EXPECT_DOUBLE_EQ(db::field_num(p, "bonifik_p"), 20.00);
+    EXPECT_EQ(of_rule(watch.violations(), "discounts"), std::vector<std::string>{});
+}
+
 // Priced from gross, 5 x A at 12.30 with 10 % off: 1.23 a unit, of which its 23 % VAT part
 // (18.70 % of the gross) 0.23, so the line's discount is 5 x 1.00 = 5.00 and the header's the
 // line's with its VAT, 5.00 + 1.15 = 6.15; the same on a kind kept outside the VAT register,

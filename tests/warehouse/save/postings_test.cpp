@@ -1879,7 +1879,9 @@ TEST_F(WarehousePostings, APurchaseNotPassedAgainUnderOtherDataIsNoLongerMarkedA
     };
     for (const Case& c :
          {Case{"     2", "FZ 7/2024"}, Case{"     1", "FZ 8/2024"}, Case{"     1", "FZ 7/2024"},
-          Case{"     1", "FZ 7/2024", 4, 7.48, 39.98}}) {
+          Case{"     1", "FZ 7/2024", 4, 7.48, 39.98},
+          // Fewer: 22.50 net, 23 % of it 5.175, 5.18 VAT; its entry above what it owes now.
+          Case{"     1", "FZ 7/2024", 2, 5.18, 27.68}}) {
         SCOPED_TRACE(std::string("saved again under supplier") + c.kontrahent + " " + c.nr_obcy +
                      " with " + std::to_string(c.b) + " B");
         TearDown();
@@ -2046,13 +2048,19 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
 // a lost row or a cut file leaves it: the second deleted with its settlement ("Usuna`c`
 // wszystkie") either leaves the first's 33.83 owed or is refused, naming the entry, with
 // nothing changed: the entry still holds 67.66 and the purchase stands. Never "done" with
-// another amount left. A share row itself wrong (not lost) is checked so by the second's save
-// again to "FZ 8/2024" too.
+// another amount left. The second's save again to "FZ 8/2024" is refused the same way before
+// anything is written, the purchase and the entry named: the purchase stays on "FZ 7/2024".
+// A purchase whose header says it was passed to settlements and whose share row is lost is no
+// new document. A folder whose entry holds no share row at all (its purchases posted by an
+// older version, before shares were kept) is not refused.
 TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) {
     struct Case {
         const char* what;
         std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
-        bool of_the_share = true;  // the share row itself is wrong (not lost)
+        // The entry the refusal names (the joined entry when none); an older version's folder
+        // is not refused.
+        const char* entry = nullptr;
+        bool refused = true;
     };
     auto put = [](const char* f, Value v) {
         return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
@@ -2062,22 +2070,30 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
         };
     };
     const Case cases[] = {
-        {"an entry that is not there", put("rozr_odn", Value("      9999"))},
-        {"a blank entry", put("rozr_odn", Value(std::string(10, ' ')))},
+        {"an entry that is not there", put("rozr_odn", Value("      9999")), "9999"},
+        {"a blank entry", put("rozr_odn", Value(std::string(10, ' '))), ""},
         {"the other purchase",
          [](db::WorkArea& d, uint32_t row, const std::string& first) {
              d.go_to(row);
              db::put_field(d, "odnosnik", Value(first));
              d.table().flush_record();
-         },
-         false},
+         }},
         {"no row",
          [](db::WorkArea& d, uint32_t row, const std::string&) {
              d.go_to(row);
              d.delete_record();
              d.table().flush_record();
+         }},
+        {"no share row at all (an older version's folder)",
+         [](db::WorkArea& d, uint32_t, const std::string&) {
+             for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+                 d.go_to(r);
+                 if (d.table().deleted()) continue;
+                 d.delete_record();
+                 d.table().flush_record();
+             }
          },
-         false},
+         nullptr, false},
         {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
         {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
         {"the row twice",
@@ -2095,7 +2111,6 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
     };
     for (const bool save : {false, true})
         for (const Case& c : cases) {
-            if (save && !c.of_the_share) continue;
             SCOPED_TRACE(std::string(c.what) + (save ? ", saved again" : ", deleted"));
             TearDown();
             SetUp();
@@ -2119,22 +2134,54 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                 db::_db_unlock(0);
             }
             ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+            // The joined entry, and the second purchase as its kind and number name it.
+            std::string joined;
+            for (uint32_t rec : live("rozrach")) {
+                area("rozrach").go_to(rec);
+                joined = platform::alltrim(db::field_text(area("rozrach"), "rozr_odn"));
+            }
+            const std::string entry = c.entry ? c.entry : joined;
+            std::string second;
+            {
+                db::WorkArea& n = area("naglowek");
+                n.go_to(heads[1]);
+                second = platform::alltrim(db::field_text(n, "dokument")) + " nr \"" +
+                         platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+            }
             if (save) {
-                // Saved again to "FZ 8/2024": it owes its 33.83 there, the first's 33.83 left
-                // under "FZ 7/2024"; or the settlement is refused (its message acknowledged) with
-                // the entry as it was, the purchase saved and to be settled once its share is
-                // mended (the ledger's rules broken meanwhile, as the message says).
-                ledger_by_the_test();
-                keys().key(platform::term::K_ENTER);
+                // Saved again to "FZ 8/2024": refused (its message acknowledged) before anything
+                // is written, the purchase on "FZ 7/2024" and the entry as they were.
+                std::string told;
+                if (c.refused)
+                    keys()
+                        .action([&] { told = platform::term::screen_text(); })
+                        .key(platform::term::K_ENTER);
                 area("tymczas").table().zap();
-                ASSERT_TRUE(save_again_under(heads[1], "     1", "FZ 8/2024"));
+                const bool saved = save_again_under(heads[1], "     1", "FZ 8/2024");
                 wh_state_.reset();
-                const bool refused = keys().pending() == 0;
+                EXPECT_EQ(keys().pending(), 0u);
                 platform::term::clear_keyboard();
+                db::WorkArea& n = area("naglowek");
+                n.go_to(heads[1]);
+                if (!c.refused) {
+                    // Nothing tells what the older version's entry holds of which purchase:
+                    // the save goes on as the older version's did.
+                    EXPECT_TRUE(saved);
+                    EXPECT_EQ(platform::rtrim(db::field_text(n, "nr_obcego")), "FZ 8/2024");
+                    ledger_by_the_test();
+                    continue;
+                }
+                EXPECT_FALSE(saved);
+                EXPECT_NE(told.find("Udział dokumentu " + second + " w rozrachunku " + entry +
+                                    " jest błędny:"),
+                          std::string::npos)
+                    << told;
+                EXPECT_EQ(platform::rtrim(db::field_text(n, "nr_obcego")), "FZ 7/2024");
+                EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
                 EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-                          refused ? (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}})
-                                  : (std::map<std::string, double>{{"1 FZ 7/2024", 33.83},
-                                                                   {"1 FZ 8/2024", 33.83}}));
+                          (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+                // The share left as the damage left it, against the ledger's rules.
+                ledger_by_the_test();
                 continue;
             }
             documents::DelDokOptions o;
@@ -2145,7 +2192,10 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
             o.nDelPlatnosc = &all_p;
             std::string why;
             const bool done = documents::del_dok(refs[1], true, o, why);
-            if (done) {
+            EXPECT_EQ(done, !c.refused) << why;
+            if (!c.refused) {
+                ledger_by_the_test();
+            } else if (done) {
                 EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                           (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
             } else {
@@ -2174,6 +2224,17 @@ TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettl
     EXPECT_TRUE(delete_with_settlement(odn));
     EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), (std::map<std::string, double>{}));
     EXPECT_TRUE(live("naglowek").empty());
+}
+
+// The same purchase left standing: it owes the supplier the invoice's 33.83 (27.50 + 6.33) in
+// its entry while its header holds 27.50 and no VAT; the ledger check of the folder reckons
+// the entry by what the purchase owes.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesTheInvoicesGross) {
+    set("p_vat", Value(false));
+    ASSERT_TRUE(save_purchase());
+    wh_state_.reset();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
 }
 
 // Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
