@@ -420,9 +420,16 @@ class CdxFile {
     // What was found wrong outside the trees since the last call (a free list naming a page
     // that is not free), for the repair to tell.
     std::vector<std::string> take_faults() { return std::exchange(faults_, {}); }
-    // Before every tree is built again: a tag whose directory entry names another tag's
-    // header gets a header of its own (the tree built next fills it).
-    void separate_headers();
+    // The tags whose directory entries name one header, a group for each such header (found
+    // at the directory's load: a break the next rebuild mends).
+    std::vector<std::vector<CdxTag*>> header_sharers();
+    // Under the write lock, before every tree is built again: tag t, one of a shared header's,
+    // gets a header of its own at the file's end holding def (its name kept); the tree built
+    // next fills it, the shared header's pages left to the tag that keeps them.
+    void give_own_header(CdxTag& t, const CdxTagSpec& def);
+    // Under the write lock: tag t's directory entry taken out, nothing it names freed (the
+    // header it shared, its pages, are another tag's or nobody's).
+    void drop_entry(CdxTag& t);
     // The table gets changes this file will not see (their keys cannot be made): the file is
     // marked as a writer killed in the middle of its change leaves it, so that its next user,
     // here or at another station, builds the trees again; changes kept in memory are dropped.
