@@ -301,6 +301,7 @@ void CdxFile::load_directory() {
         if (old) {
             old->dropped_ = true;
             dropped_.push_back(std::move(old));
+            ++tags_gone_;
         }
     std::sort(fresh.begin(), fresh.end(),
               [](const auto& a, const auto& b) { return a->header_ < b->header_; });

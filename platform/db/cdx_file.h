@@ -238,6 +238,10 @@ class CdxTag {
     // written into it (insert and remove throw CdxDamage) until it is built again, and the
     // build leaves its old pages unused instead of freeing what it names.
     bool damaged() const { return damaged_; }
+    // The tag is no longer in the file's directory (dropped here, or gone from the directory
+    // as another station left it, or given a header of its own there: a tag of that name
+    // stands for it then).
+    bool dropped() const { return dropped_; }
 
   private:
     friend class CdxFile;
@@ -415,6 +419,15 @@ class CdxFile {
         if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
         return mapped_busy_mark();
     }
+    // Whether another process may have changed the file since this one last read its header
+    // (seen without a lock, outside every lock of this one's; never in exclusive use).
+    bool maybe_changed() const {
+        return !exclusive_ && head_map_ && loaded_ && write_depth_ == 0 && read_depth_ == 0 &&
+               !head_current();
+    }
+    // Counts the tags that went from the directory as this process read it again (another
+    // station dropped them, or gave them headers of their own).
+    uint64_t tags_gone() const { return tags_gone_; }
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
     // What was found wrong outside the trees since the last call (a free list naming a page
@@ -639,6 +652,7 @@ class CdxFile {
     uint64_t file_size_ = 0;
     uint32_t free_head_ = 0;
     std::vector<std::string> faults_;  // see take_faults
+    uint64_t tags_gone_ = 0;           // see tags_gone
     // The free list's head at off is no free page: the list dropped, the fault kept to be told.
     void free_list_broken(uint32_t off);
     bool header_dirty_ = false;

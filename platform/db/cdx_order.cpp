@@ -1065,6 +1065,7 @@ void CdxBag::sync_orders() {
     // One read lock for the whole list of tags (each look at it would take and give back its
     // own): the tags as one state of the file shows them.
     CdxFile::ReadLock lk(*file_);
+    tags_gone_seen_ = file_->tags_gone();
     forget_written();
     key_spans_ready_ = false;
     std::vector<std::unique_ptr<CdxOrder>> fresh;
@@ -1422,6 +1423,12 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
 
 void CdxBag::before_change() {
     if (file_->interrupted_maybe()) repair_if_interrupted();
+    // Another station gave a tag a header of its own or dropped it (a mend of the directory)
+    // while this one had the file open: the orders take the tags as the file holds them now.
+    if (file_->maybe_changed()) {
+        CdxFile::ReadLock lk(*file_);  // reads the directory again when it changed
+    }
+    if (file_->tags_gone() != tags_gone_seen_) sync_orders();
 }
 
 void CdxBag::keep_stored_keys(const RecordImage& stored, bool first) {

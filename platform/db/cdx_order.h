@@ -395,6 +395,8 @@ class CdxBag final : public OrderBag {
     std::vector<std::pair<std::string, std::string>> damaged_;
     // The tags dropped by separate_headers and why, until told.
     std::vector<std::pair<std::string, std::string>> lost_;
+    // CdxFile::tags_gone when the orders last took the file's tags (sync_orders).
+    uint64_t tags_gone_seen_ = 0;
     std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
     bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch

@@ -682,6 +682,57 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
     }
 }
 
+// A station that had the customer register open while another mended its order 2 (given a
+// header of its own): its next append goes into every tag as the file holds them now, with no
+// error and nothing left to build again.
+TEST_F(CdxBroken, AStationThatHadTheTableOpenWritesIntoTheTagsAnotherStationMended) {
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    TempFolder dir;
+    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
+        for (int i = 0; i < 6; ++i) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+            suite::put(w, "skrot", Value(names[i]));
+        }
+    });
+    const std::string path = dir.file("KONTRAHE.dbf");
+    const std::string cdx = dir.file("KONTRAHE.cdx");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "ORD02", "ORD01");
+    spit(cdx, bytes);
+    EventLog log;
+    WorkArea& first = *areas().area(areas().open(path, "PIERWSZA", {}, 0, false));
+    first.set_order("ORD02");
+    WorkArea& second = *areas().area(areas().open(path, "DRUGA", {}, 0, false));
+    second.set_order("ORD02");
+    second.go_top();
+    ASSERT_EQ(second.recno(), 2u);
+    try {
+        ASSERT_TRUE(first.append_blank());
+        first.put(0, Value("0001"));
+        first.put(1, Value("000007"));
+        first.put(2, Value("Aaa"));
+        first.table().flush_record();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    first.table().unlock_all();
+    for (WorkArea* w : {&second, &first}) {
+        std::vector<uint32_t> got;
+        try {
+            for (w->go_top(); !w->eof(); w->skip(1)) got.push_back(w->recno());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << w->alias() << ": " << e.what();
+        }
+        EXPECT_EQ(got, (std::vector<uint32_t>{7, 2, 4, 6, 1, 5, 3})) << w->alias();
+    }
+    EXPECT_EQ(apart_of(second), "");
+    const size_t at = events().find("Odbudowan");
+    EXPECT_NE(at, std::string::npos) << events();
+    EXPECT_EQ(events().find("Odbudowan", at + 1), std::string::npos) << events();
+}
+
 // A table of another program's making (no table of this program's) with two tags naming one
 // header: which of them the header is is not known, nor the other's key. Neither is kept to
 // answer what may be the other's keys: both are dropped, each named in the event log and on
