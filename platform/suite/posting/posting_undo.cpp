@@ -657,8 +657,8 @@ void show_rebuilt_tag(const std::string& table, const std::string& tag) {
     if (tag.empty()) {
         // Every tag built again (the table's count changed under them at its opening, the
         // index's free list damaged): the event log says why.
-        lines.arr().push_back(Value("Indeksy bazy " + table + " byly` uszkodzone:"));
-        lines.arr().push_back(Value("zostaly` odbudowane z bazy."));
+        lines.arr().push_back(Value("Indeksy bazy " + table + " byl`y uszkodzone:"));
+        lines.arr().push_back(Value("zostal`y odbudowane z bazy."));
     } else {
         lines.arr().push_back(Value("Indeks " + tag + " bazy " + table + " byl` uszkodzony:"));
         lines.arr().push_back(Value("zostal` odbudowany z bazy."));

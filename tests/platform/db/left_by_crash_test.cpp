@@ -846,7 +846,7 @@ TEST_F(LeftByACrash, RecordsCutOffAtTheOpeningLeaveNoKeyInTheIndex) {
                 EXPECT_FALSE(w.seek(Value(k))) << k << ": " << w.recno();
             EXPECT_EQ(walk_kod(w), c.walk);
             EXPECT_NE(events().find("Odbudowane indeksy bazy G: "), std::string::npos) << events();
-            EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byly` uszkodzone:")),
+            EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byl`y uszkodzone:")),
                       std::string::npos)
                 << tk::last_message_text();
             areas().close(n);
