@@ -327,11 +327,46 @@ std::vector<std::vector<CdxTag*>> CdxFile::header_sharers() {
     return out;
 }
 
+uint32_t CdxFile::header_left_by(const CdxTag& t) {
+    // The tags are numbered in the order of their headers: the place between the headers of
+    // the tags whose names come just before and after its own keeps its number.
+    uint64_t lo = kHeaderSize, hi = file_size_;
+    for (const auto& o : tags_) {
+        if (o.get() == &t) continue;
+        if (o->name_ < t.name_)
+            lo = std::max<uint64_t>(lo, uint64_t{o->header_} + kHeaderSize);
+        else
+            hi = std::min<uint64_t>(hi, o->header_);
+    }
+    uint32_t found = 0;
+    int seen = 0;
+    for (uint64_t at = (lo + kPage - 1) / kPage * kPage; at + kHeaderSize <= hi; at += kPage) {
+        bool named = false;
+        for (const auto& o : tags_) named = named || o->header_ == at;
+        if (named) continue;
+        unsigned char h[kHdrPageLen + 2];
+        read_at(h, sizeof h, at);
+        const size_t klen = get16(h + kHdrKeyLen);
+        const uint32_t root = get32(h + kHdrRoot);
+        if (h[kHdrSignature] == kSignature && get16(h + kHdrHeaderLen) == kHeaderSize &&
+            get16(h + kHdrPageLen) == kPage && klen > 0 && klen <= kMaxKeyLen &&
+            (h[kHdrOptions] & (kOptCompact | kOptCompound)) == (kOptCompact | kOptCompound) &&
+            root % kPage == 0 && root >= kPage && uint64_t{root} + kPage <= file_size_) {
+            found = static_cast<uint32_t>(at);
+            ++seen;
+        }
+    }
+    return seen == 1 ? found : 0;
+}
+
 void CdxFile::give_own_header(CdxTag& t, const CdxTagSpec& def) {
     WriteLock lk(*this);
     see_file_end();
-    const uint64_t end = (file_size_ + kPage - 1) / kPage * kPage;
-    if (end + kHeaderSize > kMaxFileSize) fail("the index file is full");
+    // Its own header where it still stands (a header no entry names, in the tag's place among
+    // the others), else one at the file's end.
+    const uint32_t left = header_left_by(t);
+    const uint64_t end = left != 0 ? left : (file_size_ + kPage - 1) / kPage * kPage;
+    if (left == 0 && end + kHeaderSize > kMaxFileSize) fail("the index file is full");
     const size_t klen =
         def.type == CdxKeyType::Character ? def.key_len : cdx_fixed_key_len(def.type);
     if (klen == 0 || klen > kMaxKeyLen || def.key_expr.empty() ||
@@ -339,7 +374,7 @@ void CdxFile::give_own_header(CdxTag& t, const CdxTagSpec& def) {
         fail("tag " + t.name_ + ": no header can hold the definition given");
     dir_->remove(t.name_, t.header_);
     t.header_ = static_cast<uint32_t>(end);
-    file_size_ = end + kHeaderSize;
+    if (left == 0) file_size_ = end + kHeaderSize;
     t.key_expr_ = def.key_expr;
     t.for_expr_ = def.for_expr;
     t.key_len_ = klen;

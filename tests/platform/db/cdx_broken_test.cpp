@@ -646,6 +646,12 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
             const int n = areas().open(path, "KONTRAHE", {.exclusive = exclusive}, 0, false);
             WorkArea& w = *areas().area(n);
             EXPECT_EQ(walk(w, "ORD02"), by_name);
+            // Every order keeps its number (the program and the suite's others ask by number).
+            for (size_t i = 0; i < schema.tags.size(); ++i) {
+                ASSERT_TRUE(w.set_order(static_cast<int>(i + 1)));
+                EXPECT_EQ(w.order()->name(), schema.tags[i].name) << i + 1;
+            }
+            w.set_order("ORD02");
             EXPECT_TRUE(w.seek(Value(text::_pl("0001Marek"))));
             EXPECT_EQ(w.recno(), 5u);
             EXPECT_EQ(w.order()->key_expression(), "_pl( przeds + skrot )");
