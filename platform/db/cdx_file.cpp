@@ -301,11 +301,12 @@ void CdxFile::load_directory() {
         if (old) {
             old->dropped_ = true;
             dropped_.push_back(std::move(old));
+            ++tags_gone_;
         }
     std::sort(fresh.begin(), fresh.end(),
               [](const auto& a, const auto& b) { return a->header_ < b->header_; });
     // Two tags the directory sends to one header share its tree and expressions: a break,
-    // mended by the next rebuild (see separate_headers), which gives each its own.
+    // mended by the next rebuild (see header_sharers), which gives each its own or drops it.
     for (size_t i = 1; i < fresh.size(); ++i)
         if (fresh[i]->header_ == fresh[i - 1]->header_) {
             faults_.push_back("znaczniki " + fresh[i - 1]->name_ + " i " + fresh[i]->name_ +
@@ -315,26 +316,93 @@ void CdxFile::load_directory() {
     tags_ = std::move(fresh);
 }
 
-void CdxFile::separate_headers() {
-    WriteLock lk(*this);
+std::vector<std::vector<CdxTag*>> CdxFile::header_sharers() {
+    std::vector<std::vector<CdxTag*>> out;
     for (size_t i = 1; i < tags_.size(); ++i) {
-        CdxTag& t = *tags_[i];
-        if (t.header_ != tags_[i - 1]->header_) continue;
-        // A header of its own at the file's end, with what the shared one holds; its tree is
-        // built afresh, the shared one's pages left to the tag that keeps that header.
-        see_file_end();
-        const uint64_t end = (file_size_ + kPage - 1) / kPage * kPage;
-        if (end + kHeaderSize > kMaxFileSize) fail("the index file is full");
-        dir_->remove(t.name_, t.header_);
-        t.header_ = static_cast<uint32_t>(end);
-        file_size_ = end + kHeaderSize;
-        dir_->insert(t.name_, t.header_);
-        t.damaged_ = true;
-        if (std::find(dirty_headers_.begin(), dirty_headers_.end(), &t) == dirty_headers_.end())
-            dirty_headers_.push_back(&t);
+        if (tags_[i]->header_ != tags_[i - 1]->header_) continue;
+        if (out.empty() || out.back().back() != tags_[i - 1].get())
+            out.push_back({tags_[i - 1].get()});
+        out.back().push_back(tags_[i].get());
     }
+    return out;
+}
+
+uint32_t CdxFile::header_left_by(const CdxTag& t) {
+    // The tags are numbered in the order of their headers: the place between the headers of
+    // the tags whose names come just before and after its own keeps its number.
+    uint64_t lo = kHeaderSize, hi = file_size_;
+    for (const auto& o : tags_) {
+        if (o.get() == &t) continue;
+        if (o->name_ < t.name_)
+            lo = std::max<uint64_t>(lo, uint64_t{o->header_} + kHeaderSize);
+        else
+            hi = std::min<uint64_t>(hi, o->header_);
+    }
+    uint32_t found = 0;
+    int seen = 0;
+    for (uint64_t at = (lo + kPage - 1) / kPage * kPage; at + kHeaderSize <= hi; at += kPage) {
+        bool named = false;
+        for (const auto& o : tags_) named = named || o->header_ == at;
+        if (named) continue;
+        unsigned char h[kHdrPageLen + 2];
+        read_at(h, sizeof h, at);
+        const size_t klen = get16(h + kHdrKeyLen);
+        const uint32_t root = get32(h + kHdrRoot);
+        if (h[kHdrSignature] == kSignature && get16(h + kHdrHeaderLen) == kHeaderSize &&
+            get16(h + kHdrPageLen) == kPage && klen > 0 && klen <= kMaxKeyLen &&
+            (h[kHdrOptions] & (kOptCompact | kOptCompound)) == (kOptCompact | kOptCompound) &&
+            root % kPage == 0 && root >= kPage && uint64_t{root} + kPage <= file_size_) {
+            found = static_cast<uint32_t>(at);
+            ++seen;
+        }
+    }
+    return seen == 1 ? found : 0;
+}
+
+void CdxFile::give_own_header(CdxTag& t, const CdxTagSpec& def) {
+    WriteLock lk(*this);
+    see_file_end();
+    // Its own header where it still stands (a header no entry names, in the tag's place among
+    // the others), else one at the file's end.
+    const uint32_t left = header_left_by(t);
+    const uint64_t end = left != 0 ? left : (file_size_ + kPage - 1) / kPage * kPage;
+    if (left == 0 && end + kHeaderSize > kMaxFileSize) fail("the index file is full");
+    const size_t klen =
+        def.type == CdxKeyType::Character ? def.key_len : cdx_fixed_key_len(def.type);
+    if (klen == 0 || klen > kMaxKeyLen || def.key_expr.empty() ||
+        def.key_expr.size() + def.for_expr.size() + 2 > kPoolSize)
+        fail("tag " + t.name_ + ": no header can hold the definition given");
+    dir_->remove(t.name_, t.header_);
+    t.header_ = static_cast<uint32_t>(end);
+    if (left == 0) file_size_ = end + kHeaderSize;
+    t.key_expr_ = def.key_expr;
+    t.for_expr_ = def.for_expr;
+    t.key_len_ = klen;
+    t.type_ = def.type;
+    t.unique_ = def.unique;
+    t.descending_ = def.descending;
+    t.options_ = kOptCompact | kOptCompound | (def.unique ? kOptUnique : 0) |
+                 (def.for_expr.empty() ? 0 : kOptFor);
+    dir_->insert(t.name_, t.header_);
+    // Its tree is the shared one: the build leaves those pages alone and makes a new one.
+    t.damaged_ = true;
+    if (std::find(dirty_headers_.begin(), dirty_headers_.end(), &t) == dirty_headers_.end())
+        dirty_headers_.push_back(&t);
     std::stable_sort(tags_.begin(), tags_.end(),
                      [](const auto& a, const auto& b) { return a->header_ < b->header_; });
+}
+
+void CdxFile::drop_entry(CdxTag& t) {
+    WriteLock lk(*this);
+    auto it = std::find_if(tags_.begin(), tags_.end(), [&](auto& p) { return p.get() == &t; });
+    if (it == tags_.end()) return;
+    dir_->remove(t.name_, t.header_);
+    forget_pages(t);
+    t.dropped_ = true;
+    dirty_headers_.erase(std::remove(dirty_headers_.begin(), dirty_headers_.end(), &t),
+                         dirty_headers_.end());
+    dropped_.push_back(std::move(*it));
+    tags_.erase(it);
 }
 
 void CdxFile::read_tag_header(CdxTag& t) {

@@ -238,6 +238,10 @@ class CdxTag {
     // written into it (insert and remove throw CdxDamage) until it is built again, and the
     // build leaves its old pages unused instead of freeing what it names.
     bool damaged() const { return damaged_; }
+    // The tag is no longer in the file's directory (dropped here, or gone from the directory
+    // as another station left it, or given a header of its own there: a tag of that name
+    // stands for it then).
+    bool dropped() const { return dropped_; }
 
   private:
     friend class CdxFile;
@@ -429,14 +433,35 @@ class CdxFile {
         if (!head_map_ || exclusive_ || write_depth_ > 0 || read_depth_ > 0) return false;
         return mapped_busy_mark();
     }
+    // Whether another process may have changed the file since this one last read its header
+    // (seen without a lock, outside every lock of this one's; never in exclusive use).
+    bool maybe_changed() const {
+        return !exclusive_ && head_map_ && loaded_ && write_depth_ == 0 && read_depth_ == 0 &&
+               !head_current();
+    }
+    // Counts the tags that went from the directory as this process read it again (another
+    // station dropped them, or gave them headers of their own).
+    uint64_t tags_gone() const { return tags_gone_; }
     // Every tree was built again (under the write lock): the mark goes with the next write.
     void repaired();
     // What was found wrong outside the trees since the last call (a free list naming a page
     // that is not free), for the repair to tell.
     std::vector<std::string> take_faults() { return std::exchange(faults_, {}); }
-    // Before every tree is built again: a tag whose directory entry names another tag's
-    // header gets a header of its own (the tree built next fills it).
-    void separate_headers();
+    // The tags whose directory entries name one header, a group for each such header (found
+    // at the directory's load: a break the next rebuild mends).
+    std::vector<std::vector<CdxTag*>> header_sharers();
+    // Under the write lock, before every tree is built again: tag t, one of a shared header's,
+    // gets a header of its own holding def (its name kept): the one it had (header_left_by),
+    // else one at the file's end; the tree built next fills it, the shared header's pages left
+    // to the tag that keeps them.
+    void give_own_header(CdxTag& t, const CdxTagSpec& def);
+    // The header tag t had before its directory entry was sent to another's, where it still
+    // stands: the one place between the headers of the tags named just before and after it
+    // that holds a tag header no entry names (0: none, or more than one).
+    uint32_t header_left_by(const CdxTag& t);
+    // Under the write lock: tag t's directory entry taken out, nothing it names freed (the
+    // header it shared, its pages, are another tag's or nobody's).
+    void drop_entry(CdxTag& t);
     // The table gets changes this file will not see (their keys cannot be made): the file is
     // marked as a writer killed in the middle of its change leaves it, so that its next user,
     // here or at another station, builds the trees again; changes kept in memory are dropped.
@@ -646,6 +671,7 @@ class CdxFile {
     uint64_t file_size_ = 0;
     uint32_t free_head_ = 0;
     std::vector<std::string> faults_;  // see take_faults
+    uint64_t tags_gone_ = 0;           // see tags_gone
     // The free list's head at off is no free page: the list dropped, the fault kept to be told.
     void free_list_broken(uint32_t off);
     bool header_dirty_ = false;

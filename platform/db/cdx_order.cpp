@@ -12,6 +12,7 @@
 #include "platform/core/events.h"
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_format.h"
 #include "platform/db/errors.h"
 #include "platform/db/index_expr.h"
 #include "platform/db/key_plan_cache.h"
@@ -1112,6 +1113,7 @@ void CdxBag::sync_orders() {
     // One read lock for the whole list of tags (each look at it would take and give back its
     // own): the tags as one state of the file shows them.
     CdxFile::ReadLock lk(*file_);
+    tags_gone_seen_ = file_->tags_gone();
     forget_written();
     key_spans_ready_ = false;
     std::vector<std::unique_ptr<CdxOrder>> fresh;
@@ -1469,6 +1471,12 @@ void CdxBag::after_write(const RecordImage& old_image, const RecordImage& new_im
 
 void CdxBag::before_change() {
     if (file_->interrupted_maybe()) repair_if_interrupted();
+    // Another station gave a tag a header of its own or dropped it (a mend of the directory)
+    // while this one had the file open: the orders take the tags as the file holds them now.
+    if (file_->maybe_changed()) {
+        CdxFile::ReadLock lk(*file_);  // reads the directory again when it changed
+    }
+    if (file_->tags_gone() != tags_gone_seen_) sync_orders();
 }
 
 void CdxBag::keep_stored_keys(const RecordImage& stored, bool first) {
@@ -1491,6 +1499,10 @@ void CdxBag::keep_stored_keys(const RecordImage& stored, bool first) {
 }
 
 Hook<void(const std::string&, const std::string&)> show_rebuilt_tag{"show_rebuilt_tag"};
+Hook<std::optional<IndexOnSpec>(const std::string&, const std::string&)> own_tag_definition{
+    "own_tag_definition"};
+Hook<void(const std::string&, const std::vector<std::string>&)> show_dropped_tags{
+    "show_dropped_tags"};
 
 void CdxBag::tell_rebuilt_tag(const std::string& tag, const std::string& what) {
     const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
@@ -1569,8 +1581,9 @@ bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key) {
             });
             return !what.empty();
         },
-        [&] { rebuild(); });
+        [&] { rebuild_trees(); });
     if (built) tell_rebuilt_tag(o.name(), what);
+    tell_lost_tags();
     return built;
 }
 
@@ -1587,7 +1600,12 @@ void CdxBag::repair_if_interrupted() {
     const bool built = repair_under_lock(
         repairing_, *file_,
         [&] {
-            for (std::string& f : file_->take_faults()) damaged_.emplace_back(std::string(), f);
+            // A fault seen at each reading of the directory is told once.
+            for (std::string& f : file_->take_faults())
+                if (std::find(damaged_.begin(), damaged_.end(),
+                              std::pair<std::string, std::string>(std::string(), f)) ==
+                    damaged_.end())
+                    damaged_.emplace_back(std::string(), std::move(f));
             // Another station may have rebuilt the trees meanwhile: a tag found broken is checked
             // again as the file holds it now.
             bool rebuild_all = file_->interrupted_seen();
@@ -1601,11 +1619,12 @@ void CdxBag::repair_if_interrupted() {
             }
             return rebuild_all;
         },
-        [&] { rebuild(); });
+        [&] { rebuild_trees(); });
     std::vector<std::pair<std::string, std::string>> told;
     told.swap(damaged_);
     if (built)
         for (const auto& [tag, what] : told) tell_rebuilt_tag(tag, what);
+    tell_lost_tags();
 }
 
 void CdxBag::rebuild_locked() {
@@ -1613,7 +1632,7 @@ void CdxBag::rebuild_locked() {
     repairing_ = true;
     try {
         CdxFile::WriteLock lk(*file_);
-        rebuild();
+        rebuild_trees();
         // A mark a dead writer left goes with the trees built again.
         if (file_->interrupted_seen()) file_->repaired();
     } catch (...) {
@@ -1621,13 +1640,132 @@ void CdxBag::rebuild_locked() {
         throw;
     }
     repairing_ = false;
+    tell_lost_tags();
 }
 
 void CdxBag::rebuild() {
-    file_->separate_headers();
+    rebuild_trees();
+    if (!file_->reading()) tell_lost_tags();
+}
+
+void CdxBag::rebuild_trees() {
+    separate_headers();
     std::vector<CdxOrder*> all;
     for (auto& o : orders_) all.push_back(o.get());
     rebuild_orders(all);
+}
+
+namespace {
+
+// An expression's text as two definitions are compared: without blanks, upper-case.
+std::string bare_text(std::string_view e) {
+    std::string out;
+    for (const char c : e)
+        if (c != ' ') out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return out;
+}
+
+// Whether the tag (as its header gives it) is the one the definition makes.
+bool holds_definition(const CdxTag& t, const CdxTagSpec& d) {
+    return bare_text(t.key_expr()) == bare_text(d.key_expr) &&
+           bare_text(t.for_expr()) == bare_text(d.for_expr) && t.unique() == d.unique &&
+           t.descending() == d.descending;
+}
+
+}  // namespace
+
+std::optional<CdxTagSpec> CdxBag::own_definition(const CdxTag& t) {
+    if (!own_tag_definition.installed()) return std::nullopt;
+    const std::optional<IndexOnSpec> d = own_tag_definition(table_.path(), t.name());
+    if (!d || d->key_expr.empty()) return std::nullopt;
+    CdxTagSpec ts;
+    ts.name = t.name();
+    ts.key_expr = d->key_expr;
+    ts.for_expr = d->for_expr;
+    ts.unique = d->unique;
+    ts.descending = d->descending;
+    note_own_index_text(d->key_expr);
+    note_own_index_text(d->for_expr);
+    bool fits = true;
+    try {
+        in_area([&] {
+            // The key's type and length from its value for the record the table shows, as
+            // INDEX ON takes them.
+            const Value v = compile_index_text(d->key_expr)->eval();
+            ts.type = cdx_key_type_of(v);
+            ts.key_len = ts.type == CdxKeyType::Character ? v.str().size() : 0;
+            if (!d->for_expr.empty() && !compile_index_text(d->for_expr)->eval().is_log())
+                fits = false;
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;  // the table is not the one the program makes under that name
+    }
+    if (!fits ||
+        (ts.type == CdxKeyType::Character && (ts.key_len == 0 || ts.key_len > cdx::kMaxKeyLen)))
+        return std::nullopt;
+    return ts;
+}
+
+void CdxBag::separate_headers() {
+    const std::vector<std::vector<CdxTag*>> groups = file_->header_sharers();
+    if (groups.empty()) return;
+    CdxFile::WriteLock lk(*file_);
+    std::vector<const CdxTag*> redefined;
+    for (const std::vector<CdxTag*>& group : groups) {
+        std::vector<std::optional<CdxTagSpec>> defs;
+        for (const CdxTag* t : group) defs.push_back(own_definition(*t));
+        // Whose the header is: the tag whose definition it holds; else the one tag the program
+        // has no definition of, when there is one such (the header is one of the group's).
+        size_t owner = group.size();
+        for (size_t i = 0; i < group.size() && owner == group.size(); ++i)
+            if (defs[i] && holds_definition(*group[i], *defs[i])) owner = i;
+        if (owner == group.size()) {
+            size_t unknown = 0;
+            for (size_t i = 0; i < group.size(); ++i)
+                if (!defs[i]) {
+                    ++unknown;
+                    owner = unknown == 1 ? i : group.size();
+                }
+        }
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (i == owner) continue;
+            CdxTag& t = *group[i];
+            if (defs[i]) {
+                file_->give_own_header(t, *defs[i]);
+                redefined.push_back(&t);
+                continue;
+            }
+            std::string with;
+            if (owner < group.size()) {
+                with = "indeksu " + group[owner]->name();
+            } else {
+                for (const CdxTag* other : group)
+                    if (other != &t) with += (with.empty() ? "" : ", ") + other->name();
+                with = "wspo`lny z indeksem " + with;
+            }
+            lost_.emplace_back(t.name(), "jego wpis w katalogu wskazuje nagl`o`wek " + with +
+                                             ", a jego klucza program nie zna");
+            file_->drop_entry(t);
+        }
+    }
+    sync_orders();
+    // An order whose tag took another definition compiles it anew.
+    for (auto& o : orders_)
+        if (std::find(redefined.begin(), redefined.end(), &o->tag()) != redefined.end())
+            o->retag(o->tag());
+}
+
+void CdxBag::tell_lost_tags() {
+    if (lost_.empty()) return;
+    std::vector<std::pair<std::string, std::string>> told;
+    told.swap(lost_);
+    const std::string name = upper_ascii(std::filesystem::path(table_.path()).stem().string());
+    std::vector<std::string> tags;
+    for (const auto& [tag, why] : told) {
+        report_event(kEventRebuiltTag, "Usunie`ty indeks " + tag + " bazy " + name + ": " + why);
+        tags.push_back(tag);
+    }
+    if (show_dropped_tags.installed()) show_dropped_tags(name, tags);
 }
 
 void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {

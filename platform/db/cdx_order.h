@@ -38,6 +38,18 @@ struct IndexOnSpec {
     bool descending = false;
 };
 
+// The program's own definition of a tag of a table it makes (the table's path; the tag's name,
+// upper-case), nullopt where it makes no such tag or no such table: a tag whose directory entry
+// lost its header is made again from it. Installed by the layer that knows the tables'
+// layouts; without it no table is the program's.
+extern Hook<std::optional<IndexOnSpec>(const std::string& table_path, const std::string& tag)>
+    own_tag_definition;
+
+// Tells the operator that the tags of the table (its name, upper-case) were dropped, their
+// keys being lost with their headers and the table no table of the program's; installed by
+// the layer that shows messages (a program without it tells the event log alone).
+extern Hook<void(const std::string& table, const std::vector<std::string>& tags)> show_dropped_tags;
+
 // A callable seen through a reference, neither copied nor allocated (the visitor of
 // CdxOrder::keys_in_range); it answers false to stop the visit.
 class KeyVisitor {
@@ -364,6 +376,20 @@ class CdxBag final : public OrderBag {
   private:
     CdxBag(Table& t) : table_(t) {}
     void sync_orders();
+    // Every order built again from the table (see rebuild), under the caller's lock: the tags
+    // sharing a header first given headers of their own or dropped (see separate_headers).
+    void rebuild_trees();
+    // Each tag of a group whose directory entries name one header gets a header of its own
+    // from the program's definition of it (own_tag_definition), except the one whose definition
+    // the header holds; where no definition tells which tag the header is, or a tag has none,
+    // the tag left without one is dropped (noted for tell_lost_tags).
+    void separate_headers();
+    // The program's definition of tag t of this table, checked against the table (its key
+    // worked out for the record shown), nullopt where there is none or it does not fit.
+    std::optional<CdxTagSpec> own_definition(const CdxTag& t);
+    // The tags separate_headers dropped, said in the event log and on the screen (outside the
+    // index's lock).
+    void tell_lost_tags();
     // A broken tag built again, said in the event log and on the screen.
     void tell_rebuilt_tag(const std::string& tag, const std::string& what);
     // Runs work with the table's work area selected (so field names resolve to its fields).
@@ -379,6 +405,10 @@ class CdxBag final : public OrderBag {
     bool repairing_ = false;
     // The tags found broken and what was found, until they are built again.
     std::vector<std::pair<std::string, std::string>> damaged_;
+    // The tags dropped by separate_headers and why, until told.
+    std::vector<std::pair<std::string, std::string>> lost_;
+    // CdxFile::tags_gone when the orders last took the file's tags (sync_orders).
+    uint64_t tags_gone_seen_ = 0;
     std::optional<CdxFile::WriteLock> held_;  // shared use: from before_write to after_write
     bool untouched_ = false;  // the write between before_write and after_write changes no key
     std::optional<CdxFile::WriteLock> batch_;  // shared use: from begin_batch to end_batch

@@ -1750,6 +1750,15 @@ uint32_t Table::memo_sharer(uint32_t block, int index) {
     return sharer();
 }
 
+bool Table::memo_start_shared(uint32_t block, int index) {
+    read_memo_starts(block);
+    if (!other_memo_starts_at(block, block, index)) return false;
+    // The starts kept may be older than a record that has moved its memo since.
+    memo_starts_ = {};
+    read_memo_starts(block);
+    return other_memo_starts_at(block, block, index);
+}
+
 bool Table::other_memo_starts_at(uint32_t first, uint32_t last, int index) {
     // The current record's other memo fields, as it holds them now.
     const std::string current(image());
@@ -1858,9 +1867,10 @@ void Table::put(int index, const Value& v) {
             for (auto& b : bags_) b->keep_stored_keys(stored, first);
         }
         uint32_t old = memo_block(f, std::string_view(raw, static_cast<size_t>(f.length)));
-        // Blocks where another record's memo starts too are not this one's to write over: the
+        // Blocks where another memo starts too are not this one's to write over, not even
+        // those of a record that is this one's copy whole (it reads them as its own text): the
         // new text takes blocks of its own.
-        if (old != 0 && memo_sharer(old, index) != 0) old = 0;
+        if (old != 0 && memo_start_shared(old, index)) old = 0;
         write_change_marks();
         const uint64_t before = memo_->size();
         uint32_t block = memo_->write(old, v.str(), other_memo_check(index));

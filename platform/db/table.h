@@ -636,6 +636,9 @@ class Table {
     // The record whose memo starts at block too, besides the current record's field `index`
     // (the current record's number for another of its own memo fields), 0 for none.
     uint32_t memo_sharer(uint32_t block, int index);
+    // Whether any memo but the current record's field `index` starts at block, as the file
+    // holds the records now: a record that is the current one's copy whole counts too.
+    bool memo_start_shared(uint32_t block, int index);
     // Where the memos of the records as the file holds them start, (block, record) in block
     // order, every one that starts before memo_size in the memo file. A start before the file's
     // end never appears where none was (a memo is stored again in its own blocks or in new ones

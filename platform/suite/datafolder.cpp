@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "platform/core/events.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -87,6 +90,28 @@ struct AreaCloser {
         if (n > 0) db::areas().close(n);
     }
 };
+
+// A tag of a table the program makes, as it makes it: the table known by its file's name, the
+// tag by its name in every layout kept under that name; none where two of them (or two
+// situations of one) give the name different definitions.
+std::optional<db::IndexOnSpec> own_tag(const std::string& table_path, const std::string& tag) {
+    const std::string name = upper_ascii(std::filesystem::path(table_path).stem().string());
+    std::optional<db::IndexOnSpec> found;
+    for (const TableSchema* s : all_schemas()) {
+        if (upper_ascii(s->name) != name) continue;
+        for (const TagDef& t : s->tags) {
+            if (upper_ascii(t.name) != upper_ascii(tag)) continue;
+            const db::IndexOnSpec d{t.name, t.key, t.for_cond, t.unique, t.descending};
+            if (found && (found->key_expr != d.key_expr || found->for_expr != d.for_expr ||
+                          found->unique != d.unique || found->descending != d.descending))
+                return std::nullopt;
+            found = d;
+        }
+    }
+    return found;
+}
+
+[[maybe_unused]] const bool own_tag_installed = db::own_tag_definition.install(&own_tag);
 
 }  // namespace
 

@@ -657,8 +657,8 @@ void show_rebuilt_tag(const std::string& table, const std::string& tag) {
     if (tag.empty()) {
         // Every tag built again (the table's count changed under them at its opening, the
         // index's free list damaged): the event log says why.
-        lines.arr().push_back(Value("Indeksy bazy " + table + " byly` uszkodzone:"));
-        lines.arr().push_back(Value("zostaly` odbudowane z bazy."));
+        lines.arr().push_back(Value("Indeksy bazy " + table + " byl`y uszkodzone:"));
+        lines.arr().push_back(Value("zostal`y odbudowane z bazy."));
     } else {
         lines.arr().push_back(Value("Indeks " + tag + " bazy " + table + " byl` uszkodzony:"));
         lines.arr().push_back(Value("zostal` odbudowany z bazy."));
@@ -668,6 +668,25 @@ void show_rebuilt_tag(const std::string& table, const std::string& tag) {
 
 [[maybe_unused]] const bool show_rebuilt_tag_installed =
     db::show_rebuilt_tag.install(&show_rebuilt_tag);
+
+// Tags dropped: their directory entries had lost their headers, and the program does not make
+// the table, so their keys are not known.
+void show_dropped_tags(const std::string& table, const std::vector<std::string>& tags) {
+    std::string names;
+    for (const std::string& t : tags) names += (names.empty() ? "" : ", ") + t;
+    Value lines = Value::array();
+    if (tags.size() == 1) {
+        lines.arr().push_back(Value("Indeks " + names + " bazy " + table + " byl` uszkodzony:"));
+        lines.arr().push_back(Value("zostal` usunie`ty, jego klucz jest nieznany."));
+    } else {
+        lines.arr().push_back(Value("Indeksy " + names + " bazy " + table + " byl`y uszkodzone:"));
+        lines.arr().push_back(Value("zostal`y usunie`te, ich klucze sa` nieznane."));
+    }
+    tk::kom3(lines, 0, 0, 5);
+}
+
+[[maybe_unused]] const bool show_dropped_tags_installed =
+    db::show_dropped_tags.install(&show_dropped_tags);
 
 }  // namespace
 

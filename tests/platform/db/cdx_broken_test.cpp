@@ -26,7 +26,9 @@
 #include "platform/db/tag_check.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/datafolder.h"
 #include "platform/suite/posting/posting_undo.h"
+#include "platform/suite/schema.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
 #include "tests/platform/db/cdx_data/outside_reader.h"
@@ -717,10 +719,175 @@ TEST_F(CdxBroken, AFreeListNamingAPageInUseGivesNoPageOfATree) {
         }
 }
 
-// The directory naming one header for two tags (the second tag's entry sent to the first's
-// header): the rebuild gives each tag a header and a tree of its own, after which the tags
-// agree with the table, no later opening builds anything again and the file keeps its size.
-TEST_F(CdxBroken, TwoTagsNamingOneHeaderAreMendedByTheRebuildOnce) {
+// The index's bytes with the directory entry of tag `from` sent to the header of tag `to`.
+void send_entry_to_header(std::string& bytes, const std::string& from, const std::string& to) {
+    const uint32_t root = cdx::get32(reinterpret_cast<const unsigned char*>(bytes.data()));
+    CdxNode d;
+    d.klen = cdx::kDirKeyLen;
+    d.pad = ' ';
+    std::string error;
+    ASSERT_TRUE(
+        cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + root, d, &error))
+        << error;
+    const auto entries = directory_of(bytes);
+    const auto at = [&](const std::string& tag) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].first == tag) return i;
+        ADD_FAILURE() << "no tag " << tag;
+        return size_t{0};
+    };
+    const size_t i = at(from);
+    d.set(static_cast<int>(i), d.key(static_cast<int>(i)), entries[at(to)].second);
+    unsigned char buf[cdx::kPage];
+    cdx_encode_page(d, buf);
+    bytes.replace(root, cdx::kPage, reinterpret_cast<const char*>(buf), cdx::kPage);
+}
+
+// Whether every directory entry names a header of its own.
+bool headers_apart(const std::string& bytes) {
+    std::vector<uint32_t> headers;
+    for (const auto& e : directory_of(bytes)) headers.push_back(e.second);
+    std::sort(headers.begin(), headers.end());
+    return std::adjacent_find(headers.begin(), headers.end()) == headers.end();
+}
+
+// The customer register (a table of the program's own) with the directory entry of its order
+// 2 (by short name) sent to order 1's header (by number): order 2 is made again as the program
+// makes it, its own key, and holds the customers by short name; no later opening builds
+// anything again and the file keeps its size.
+TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
+    const suite::TableSchema& schema = *suite::find_schema("KONTRAHE");
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    const std::vector<uint32_t> by_name{2, 4, 6, 1, 5, 3}, by_number{1, 2, 3, 4, 5, 6};
+    const auto walk = [](WorkArea& w, const char* tag) {
+        std::vector<uint32_t> got;
+        w.set_order(tag);
+        for (w.go_top(); !w.eof(); w.skip(1)) got.push_back(w.recno());
+        return got;
+    };
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempFolder dir;
+        suite::create_table(dir.path(), schema, [&](WorkArea& w) {
+            for (int i = 0; i < 6; ++i) {
+                suite::append(w);
+                suite::put(w, "przeds", Value("0001"));
+                suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+                suite::put(w, "skrot", Value(names[i]));
+                suite::put(w, "nazwa", Value(std::string("Firma ") + names[i]));
+            }
+        });
+        const std::string path = dir.file("KONTRAHE.dbf");
+        const std::string cdx = dir.file("KONTRAHE.cdx");
+        std::string bytes = slurp(cdx);
+        send_entry_to_header(bytes, "ORD02", "ORD01");
+        ASSERT_FALSE(headers_apart(bytes));
+        spit(cdx, bytes);
+        uint64_t size_after_mend = 0;
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            EventLog log;
+            const int n = areas().open(path, "KONTRAHE", {.exclusive = exclusive}, 0, false);
+            WorkArea& w = *areas().area(n);
+            EXPECT_EQ(walk(w, "ORD02"), by_name);
+            // Every order keeps its number (the program and the suite's others ask by number).
+            for (size_t i = 0; i < schema.tags.size(); ++i) {
+                ASSERT_TRUE(w.set_order(static_cast<int>(i + 1)));
+                EXPECT_EQ(w.order()->name(), schema.tags[i].name) << i + 1;
+            }
+            w.set_order("ORD02");
+            EXPECT_TRUE(w.seek(Value(text::_pl("0001Marek"))));
+            EXPECT_EQ(w.recno(), 5u);
+            EXPECT_EQ(w.order()->key_expression(), "_pl( przeds + skrot )");
+            EXPECT_EQ(walk(w, "ORD01"), by_number);
+            EXPECT_TRUE(w.seek(Value("0001000003")));
+            EXPECT_EQ(w.recno(), 3u);
+            EXPECT_EQ(apart_of(w), "");
+            areas().close(n);
+            const std::string now = slurp(cdx);
+            EXPECT_EQ(directory_of(now).size(), schema.tags.size());
+            EXPECT_TRUE(headers_apart(now));
+            // A reader of the bytes alone finds order 2 by short name too.
+            OutsideReader r(now);
+            std::string error;
+            const auto got = r.walk("ORD02", error);
+            ASSERT_TRUE(got) << error;
+            std::vector<uint32_t> recs;
+            for (const Entry& e : *got) recs.push_back(e.second);
+            EXPECT_EQ(recs, by_name);
+            if (opening == 1) {
+                // Told once, however often the directory was read before the mend.
+                const std::string told =
+                    "Odbudowane indeksy bazy KONTRAHE: znaczniki ORD01 i ORD02";
+                const size_t at = events().find(told);
+                EXPECT_NE(at, std::string::npos) << events();
+                EXPECT_EQ(events().find(told, at + 1), std::string::npos) << events();
+                EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+                size_after_mend = now.size();
+            } else {
+                EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+                EXPECT_EQ(now.size(), size_after_mend);
+            }
+        }
+    }
+}
+
+// A station that had the customer register open while another mended its order 2 (given a
+// header of its own): its next append goes into every tag as the file holds them now, with no
+// error and nothing left to build again.
+TEST_F(CdxBroken, AStationThatHadTheTableOpenWritesIntoTheTagsAnotherStationMended) {
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    TempFolder dir;
+    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
+        for (int i = 0; i < 6; ++i) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+            suite::put(w, "skrot", Value(names[i]));
+        }
+    });
+    const std::string path = dir.file("KONTRAHE.dbf");
+    const std::string cdx = dir.file("KONTRAHE.cdx");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "ORD02", "ORD01");
+    spit(cdx, bytes);
+    EventLog log;
+    WorkArea& first = *areas().area(areas().open(path, "PIERWSZA", {}, 0, false));
+    first.set_order("ORD02");
+    WorkArea& second = *areas().area(areas().open(path, "DRUGA", {}, 0, false));
+    second.set_order("ORD02");
+    second.go_top();
+    ASSERT_EQ(second.recno(), 2u);
+    try {
+        ASSERT_TRUE(first.append_blank());
+        first.put(0, Value("0001"));
+        first.put(1, Value("000007"));
+        first.put(2, Value("Aaa"));
+        first.table().flush_record();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    first.table().unlock_all();
+    for (WorkArea* w : {&second, &first}) {
+        std::vector<uint32_t> got;
+        try {
+            for (w->go_top(); !w->eof(); w->skip(1)) got.push_back(w->recno());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << w->alias() << ": " << e.what();
+        }
+        EXPECT_EQ(got, (std::vector<uint32_t>{7, 2, 4, 6, 1, 5, 3})) << w->alias();
+    }
+    EXPECT_EQ(apart_of(second), "");
+    const size_t at = events().find("Odbudowan");
+    EXPECT_NE(at, std::string::npos) << events();
+    EXPECT_EQ(events().find("Odbudowan", at + 1), std::string::npos) << events();
+}
+
+// A table of another program's making (no table of this program's) with two tags naming one
+// header: which of them the header is is not known, nor the other's key. Neither is kept to
+// answer what may be the other's keys: both are dropped, each named in the event log and on
+// the screen; the table reads on, and no later opening finds anything to mend.
+TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold) {
     TempFolder dir;
     const std::string path = dir.file("towary.dbf");
     const std::string cdx = dir.file("towary.cdx");
@@ -731,46 +898,55 @@ TEST_F(CdxBroken, TwoTagsNamingOneHeaderAreMendedByTheRebuildOnce) {
         areas().close(n);
     }
     std::string bytes = slurp(cdx);
-    const auto entries = directory_of(bytes);
-    ASSERT_EQ(entries.size(), 2u);
-    {
-        const uint32_t root = cdx::get32(reinterpret_cast<const unsigned char*>(bytes.data()));
-        CdxNode d;
-        d.klen = cdx::kDirKeyLen;
-        d.pad = ' ';
-        std::string error;
-        ASSERT_TRUE(cdx_decode_page(reinterpret_cast<const unsigned char*>(bytes.data()) + root, d,
-                                    &error));
-        d.set(1, d.key(1), d.recs[0]);
-        unsigned char buf[cdx::kPage];
-        cdx_encode_page(d, buf);
-        bytes.replace(root, cdx::kPage, reinterpret_cast<const char*>(buf), cdx::kPage);
-    }
+    ASSERT_EQ(directory_of(bytes).size(), 2u);
+    send_entry_to_header(bytes, "KODD", "KOD");
+    ASSERT_FALSE(headers_apart(bytes));
     spit(cdx, bytes);
-    ASSERT_EQ(directory_of(bytes)[0].second, directory_of(bytes)[1].second);
     uint64_t size_after_mend = 0;
     for (int opening = 1; opening <= 3; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));
         EventLog log;
         const int n = areas().open(path, "g", {}, 0, false);
         WorkArea& w = *areas().area(n);
-        for (const char* tag : {"KOD", "KODD"}) {
-            w.set_order(tag);
-            EXPECT_TRUE(w.seek(Value(keys[7].substr(0, 24)))) << tag;
-            EXPECT_EQ(w.recno(), 7u) << tag;
-        }
-        EXPECT_EQ(apart_of(w), "");
-        areas().close(n);
-        const auto now = directory_of(slurp(cdx));
-        ASSERT_EQ(now.size(), 2u);
-        EXPECT_NE(now[0].second, now[1].second);
         if (opening == 1) {
-            EXPECT_NE(events().find("Odbudowane indeksy bazy TOWARY: "), std::string::npos)
-                << events();
-            size_after_mend = std::filesystem::file_size(cdx);
+            // A seek in a tag that goes while it seeks fails naming it.
+            ASSERT_TRUE(w.set_order("KODD"));
+            try {
+                w.seek(Value(keys[7].substr(0, 24)));
+                ADD_FAILURE() << "sought in a tag dropped";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find("KODD"), std::string::npos) << e.what();
+            }
+            w.set_order(0);
+        }
+        ASSERT_TRUE(w.table().lock_file());
+        ASSERT_TRUE(w.append_blank());
+        w.put(0, Value("NOWY"));
+        w.table().unlock_all();
+        EXPECT_EQ(w.order_count(), 0);
+        w.go_to(7);
+        EXPECT_EQ(padded(w.get(0).as_str()), keys[7]);
+        areas().close(n);
+        const std::string now = slurp(cdx);
+        EXPECT_TRUE(directory_of(now).empty());
+        if (opening == 1) {
+            for (const char* tag : {"KOD", "KODD"}) {
+                EXPECT_NE(events().find(std::string("Usunie`ty indeks ") + tag + " bazy TOWARY: "),
+                          std::string::npos)
+                    << events();
+            }
+            EXPECT_NE(tk::last_message_text().find(
+                          text::_p("Indeksy KOD, KODD bazy TOWARY byl`y uszkodzone:")),
+                      std::string::npos)
+                << tk::last_message_text();
+            EXPECT_NE(tk::last_message_text().find(text::_p("zostal`y usunie`te")),
+                      std::string::npos)
+                << tk::last_message_text();
+            size_after_mend = now.size();
         } else {
             EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
-            EXPECT_EQ(std::filesystem::file_size(cdx), size_after_mend);
+            EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+            EXPECT_EQ(now.size(), size_after_mend);
         }
     }
 }

@@ -583,6 +583,73 @@ TEST_F(LeftByACrash, TwoRecordsNamingOneMemoBlockAreRefusedNamingBoth) {
     });
 }
 
+// A pack killed after it moved the records down, before its count, leaves its last record
+// twice, byte for byte, both naming one memo: both read that text. A new text for one of them,
+// short enough for the blocks they name, takes blocks of its own: the other keeps its text.
+TEST_F(LeftByACrash, ANewMemoOfARecordAKilledPackLeftTwiceLeavesTheOthersText) {
+    const std::string third = "trzeci, dluzszy od nowego";
+    for_each_memo_kind([&](MemoKind, TempFolder&, const std::string& path) {
+        {
+            auto t = Table::open(path);
+            for (const std::string& text : {std::string("pierwszy"), std::string("drugi"), third}) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(0, Value(text.substr(0, 4)));
+                t->put(1, Value::memo(text));
+            }
+            t->close();
+        }
+        const std::string sound = slurp(path);
+        bool copy_seen = false;
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 20);
+            spit(path, sound);
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                auto t = Table::open(path, {.exclusive = true});
+                t->go_to(1);
+                t->set_deleted(true);
+                t->flush(false);
+                fileio::inject_fault({fileio::Fault::Kind::Die, n, "m.dbf"});
+                t->pack();
+                t->close();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!WIFSIGNALED(status)) break;
+            const std::string left = slurp(path);
+            const size_t hl = header_length(left), rl = 1 + 4 + 10;
+            if (count_in_header(left) != 3 || left.size() < hl + 3 * rl ||
+                left.substr(hl + rl, rl) != left.substr(hl + 2 * rl, rl))
+                continue;
+            SCOPED_TRACE("killed before write " + std::to_string(n));
+            copy_seen = true;
+            {
+                auto t = Table::open(path);
+                ASSERT_EQ(t->record_count(), 3u);
+                for (const uint32_t rec : {2u, 3u}) {
+                    t->go_to(rec);
+                    EXPECT_EQ(t->get(1).str(), third) << rec;
+                }
+                t->go_to(2);
+                ASSERT_TRUE(t->lock_record(2));
+                t->put(1, Value::memo("nowy"));
+                t->flush_record();
+                t->close();
+            }
+            auto t = Table::open(path, {.read_only = true});
+            const std::pair<uint32_t, std::string> want[] = {
+                {1u, "drugi"}, {2u, "nowy"}, {3u, third}};
+            for (const auto& [rec, text] : want) {
+                t->go_to(rec);
+                EXPECT_EQ(t->get(1).str(), text) << rec;
+            }
+        }
+        EXPECT_TRUE(copy_seen);
+    });
+}
+
 // Texts whose NUL is the last byte of a .dbt block they run past (the end mark in the next
 // block): 512, 522 and 1 124 bytes, and 600 NULs. The same texts, built by a Perl program.
 const char kOddTexts[] =
@@ -779,7 +846,7 @@ TEST_F(LeftByACrash, RecordsCutOffAtTheOpeningLeaveNoKeyInTheIndex) {
                 EXPECT_FALSE(w.seek(Value(k))) << k << ": " << w.recno();
             EXPECT_EQ(walk_kod(w), c.walk);
             EXPECT_NE(events().find("Odbudowane indeksy bazy G: "), std::string::npos) << events();
-            EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byly` uszkodzone:")),
+            EXPECT_NE(tk::last_message_text().find(text::_p("Indeksy bazy G byl`y uszkodzone:")),
                       std::string::npos)
                 << tk::last_message_text();
             areas().close(n);
