@@ -3,6 +3,7 @@
 // against the lots and the stock and booked as taken off while the document is edited.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,7 +329,23 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
         if (m.eof() || !stock::bezp_sem_t(true, true, true)) return false;
         semaphore = true;
         const double zdj_ile = stock::zdj_ile_dod("rozchod", Value(1), 0, old_il, ilosc);
-        if (!orders::ok_rezerwacja(ilosc, old_il, zdj_ile, false, 0, false)) return false;
+        // The reservation question waits with the card given back, taken again after it.
+        const uint32_t card = m.recno();
+        const orders::HeldCard card_around{[&] {
+                                               db::AreaGuard sg(m.number());
+                                               db::semaf_f(true);
+                                               semaphore = false;
+                                           },
+                                           [&]() -> std::optional<double> {
+                                               db::AreaGuard sg(m.number());
+                                               m.go_to(card);
+                                               if (!stock::bezp_sem_t(true, true, true))
+                                                   return std::nullopt;
+                                               semaphore = true;
+                                               return zdj_ile;
+                                           }};
+        if (!orders::ok_rezerwacja(ilosc, old_il, zdj_ile, false, 0, false, &card_around))
+            return false;
         const double available = stock::il_mat_dost();
         if (mv::log("sp_minim") && available + zdj_ile < db::field_num(m, "minimum"))
             documents::kom3min(Value(material), Value(magazyn), Value(), db::field_value(m, "jm"),

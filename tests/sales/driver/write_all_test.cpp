@@ -17,10 +17,12 @@
 #include <tuple>
 
 #include "documents/numbering.h"
+#include "documents/order_settings.h"
 #include "documents/serial_errors.h"
 #include "platform/core/file_io.h"
 #include "platform/db/errors.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/lock_dialog.h"
@@ -793,6 +795,81 @@ TEST_F(DriverSave, AStationAtTheQuantityQuestionKeepsNoOtherStationsSaveWaiting)
         EXPECT_DOUBLE_EQ(on_hand("A"), 9);
         EXPECT_DOUBLE_EQ(on_hand("B"), 5);
     }
+}
+
+// A station at the reservation question of a sales line (3 of B asked, 5 on hand of which 4
+// are reserved for orders) holds no goods card while the question waits: another station's save
+// of A goes through meanwhile, and the line, kept after the answer (a warning control), takes
+// its 3 off B's card, held again for it.
+TEST_F(DriverSave, AStationAtTheReservationQuestionKeepsNoOtherStationsSaveWaiting) {
+    const uint32_t card = records("11", "B", 1).front().recno;
+    change(card, {{"rezerwacja", Value(4)}, {"blokada", Value(true)}});
+    const double taken_before = field("stan_mag", card, "zdjety").as_num();
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        int code = 0;
+        try {
+            restart(dir + "/asking");
+            platform::suite::Operator op;
+            op.numer = 7;
+            op.uprawn = 5;  // entitled to change the reservations: asked
+            platform::suite::set_operator(op, {});
+            orders::ini_tab_par();
+            Value settings = orders::tab_par_zam();
+            settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
+            orders::set_tab_par_zam(settings);
+            begin();
+            lines({{"B", 3}});
+            set("sp_kontrol", Value(true));
+            set("sp_uj_stan", Value(false));
+            set("sp_minim", Value(false));
+            work_line("B");
+            keys()
+                .action([&] {
+                    char k = 'q';
+                    if (platform::term::screen_text().find(
+                            "Chcesz zmienić rezerwację zamówień dla towaru ?") ==
+                            std::string::npos ||
+                        write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1)
+                        _exit(7);
+                })
+                .key('N');
+            code = sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 3 ? 0 : 6;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    close(up[1]);
+    close(down[0]);
+    restart();
+    char k = 0;
+    const bool asked = read(up[0], &k, 1) == 1;
+    bool saved = false;
+    if (asked) {
+        begin();
+        lines({{"A", 1}});
+        saved = save();
+    }
+    k = 'a';
+    EXPECT_EQ(write(down[1], &k, 1), 1);
+    close(up[0]);
+    close(down[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saved) << "the other station's save waited for the question";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_DOUBLE_EQ(on_hand("A"), 9);
+    EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+    EXPECT_DOUBLE_EQ(field("stan_mag", card, "zdjety").as_num(), taken_before + 3);
 }
 
 TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {
