@@ -147,11 +147,11 @@ void reset_lock_waits() {
 std::chrono::microseconds lock_pause(std::chrono::milliseconds step) {
     using std::chrono::microseconds;
     const microseconds most = std::max<microseconds>(step, std::chrono::milliseconds(1));
-    thread_local std::minstd_rand random(
+    thread_local std::minstd_rand pauses(
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         (static_cast<unsigned>(::getpid()) * 65537U));
     std::uniform_int_distribution<microseconds::rep> span(1000, most.count());
-    return microseconds(span(random));
+    return microseconds(span(pauses));
 }
 
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
