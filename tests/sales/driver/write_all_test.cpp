@@ -174,10 +174,10 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
             if (p.table().deleted() || db::field_text(p, "odnosnik") != mv::text("_odnosnik") ||
                 db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
                 continue;
-            for (const char* f : {"cena_sp", "cena_pobon", "wart_obl", "bonifik_p", "wartosc_p",
-                                  "kw_podatku", "wcena_sp", "wcena_pobo", "wwart_obl",
-                                  "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cenasp",
-                                  "id_st_oss", "bon_proc"})
+            for (const char* f :
+                 {"cena_sp", "cena_pobon", "wart_obl", "bonifik_p", "wartosc_p", "kw_podatku",
+                  "wcena_sp", "wcena_pobo", "wwart_obl", "wbonifik_p", "wwartosc_p", "wkw_podatk",
+                  "old_cenasp", "id_st_oss", "bon_proc"})
                 got += qty(db::field_num(p, f)) + " ";
         }
         EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
@@ -269,7 +269,8 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
         note_event("point " + std::string(p));
         return true;
     });
-    stock::set_journal_point_hook([](std::string_view p) { note_event("journal " + std::string(p)); });
+    stock::set_journal_point_hook(
+        [](std::string_view p) { note_event("journal " + std::string(p)); });
     platform::fileio::watch_files(&note_file_event);
     EXPECT_TRUE(save());
     platform::fileio::watch_files(nullptr);
@@ -296,9 +297,9 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
         EXPECT_NE(events[i].find(" TRAN"), std::string::npos) << i << ": " << events[i];
     }
     for (const char* master : {"write NAGLOWEK.DBF", "write POZYCJE.DBF", "write STAN_MAG.DBF"})
-        EXPECT_NE(std::find(events.begin() + static_cast<std::ptrdiff_t>(forced), events.end(),
-                            master),
-                  events.end())
+        EXPECT_NE(
+            std::find(events.begin() + static_cast<std::ptrdiff_t>(forced), events.end(), master),
+            events.end())
             << master;
     // The items' index is marked as being changed before their records reach the table. The
     // stock records and items go out first, the headers after them, as the replay's order has
@@ -355,7 +356,8 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
         sales::set_save_point_hook([&](std::string_view p) {
             if (p == "stage 30") {
                 before = master_files(folder);
-                platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailSync, c.at, c.file});
+                platform::fileio::inject_fault(
+                    {platform::fileio::Fault::Kind::FailSync, c.at, c.file});
             }
             return true;
         });
@@ -872,6 +874,113 @@ TEST_F(DriverSave, AStationAtTheReservationQuestionKeepsNoOtherStationsSaveWaiti
     EXPECT_DOUBLE_EQ(field("stan_mag", card, "zdjety").as_num(), taken_before + 3);
 }
 
+// A station whose proposed number (1) another station took before its save reached the locks
+// is asked the number with nothing held: while it sits at the window (proposing 2) the other
+// station's next invoice (its 2) is saved without waiting; the 2 answered is then found taken
+// again under the locks and asked again (3 proposed), and the invoice is saved as 3. Killed at
+// the window instead, it leaves no journal and nothing of its invoice.
+TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed at the window" : "answered");
+        if (killed) {
+            TearDown();
+            SetUp();
+        }
+        db::areas().close_all();
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            int code = 0;
+            try {
+                restart(dir + "/asking");
+                set("sp_bloknrd", Value(false));
+                begin();
+                lines({{"B", 1}});
+                char k = 'p';
+                // Proposed; the other station saves first.
+                if (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1) _exit(8);
+                int asked = 0;
+                keys()
+                    .action([&] {
+                        ++asked;
+                        char c = 'q';
+                        if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
+                                std::string::npos ||
+                            write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
+                            _exit(7);
+                    })
+                    .key(platform::term::K_ENTER)
+                    .key(platform::term::K_ENTER);
+                const bool saved = save();
+                code = saved && asked == 1 && keys().pending() == 0 && mv::num("_nr_dowodu") == 3
+                           ? 0
+                           : 6;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        close(up[1]);
+        close(down[0]);
+        restart();
+        char k = 0;
+        ASSERT_EQ(read(up[0], &k, 1), 1);
+        begin();
+        lines({{"A", 1}});
+        ASSERT_TRUE(save());
+        EXPECT_EQ(write(down[1], &k, 1), 1);
+        const bool asked = read(up[0], &k, 1) == 1;
+        bool saved = false;
+        if (asked && killed) {
+            kill(pid, SIGKILL);
+        } else if (asked) {
+            area("tymczas").table().zap();
+            begin();
+            lines({{"A", 2}});
+            saved = save();
+            k = 'a';
+            EXPECT_EQ(write(down[1], &k, 1), 1);
+        }
+        close(up[0]);
+        close(down[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(asked);
+        restart();
+        EXPECT_FALSE(journal_left());
+        std::map<int, std::string> numbers;  // number -> goods of its lines
+        db::WorkArea& n = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            const std::string odn = db::field_text(n, "odnosnik");
+            std::string goods;
+            for (uint32_t q : live("pozycje")) {
+                p.go_to(q);
+                if (db::field_text(p, "odnosnik") == odn)
+                    goods += platform::alltrim(db::field_text(p, "material"));
+            }
+            EXPECT_TRUE(numbers.emplace(std::stoi(db::field_text(n, "numer")), goods).second);
+        }
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(numbers, (std::map<int, std::string>{{1, "A"}}));
+            EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+        } else {
+            EXPECT_TRUE(saved) << "the other station's save waited for the window";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(numbers, (std::map<int, std::string>{{1, "A"}, {2, "A"}, {3, "B"}}));
+            EXPECT_DOUBLE_EQ(on_hand("A"), 7);
+            EXPECT_DOUBLE_EQ(on_hand("B"), 4);
+        }
+    }
+}
+
 TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {
     constexpr int kStations = 4;
     constexpr int kSavesEach = 5;
@@ -1078,11 +1187,10 @@ TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNot
     ScreenShot told;
     keys().action(told.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kSemaphore);
-    EXPECT_NE(told.text.find("jest w tej chwili edytowany na innym stanowisku."),
-              std::string::npos)
+    EXPECT_NE(told.text.find("jest w tej chwili edytowany na innym stanowisku."), std::string::npos)
         << told.text;
-    EXPECT_NE(told.text.find("Dokument " + platform::alltrim(db::field_text(
-                                               area("naglowek"), "dokument"))),
+    EXPECT_NE(told.text.find("Dokument " +
+                             platform::alltrim(db::field_text(area("naglowek"), "dokument"))),
               std::string::npos)
         << told.text;
     ASSERT_EQ(write(down[1], &c, 1), 1);
@@ -1206,12 +1314,11 @@ TEST_F(DriverSaveQuestions, TheChangeWindowComesForACashPaymentInZlotyOnly) {
         bool shown;
     };
     const std::string typed = platform::text::_p("Goto`wka");
-    for (const Case& c :
-         {Case{"", false, false, true}, Case{"Goto`wka", false, false, true},
-          Case{typed.c_str(), false, false, true}, Case{"gotowka", false, false, true},
-          Case{"Przelew", false, false, false}, Case{"Karta", false, false, false},
-          Case{"Karta", false, true, true}, Case{"", true, false, false},
-          Case{"Goto`wka", true, false, false}}) {
+    for (const Case& c : {Case{"", false, false, true}, Case{"Goto`wka", false, false, true},
+                          Case{typed.c_str(), false, false, true},
+                          Case{"gotowka", false, false, true}, Case{"Przelew", false, false, false},
+                          Case{"Karta", false, false, false}, Case{"Karta", false, true, true},
+                          Case{"", true, false, false}, Case{"Goto`wka", true, false, false}}) {
         SCOPED_TRACE(std::string(c.forma) + (c.euro ? " EUR" : " PLN") +
                      (c.receipt ? " receipt" : ""));
         area("tymczas").table().zap();
@@ -1509,10 +1616,12 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
         ASSERT_TRUE(other.held());
         ScreenShot asked, told;
         if (retried) {
-            keys().action([&] {
-                asked.take()();
-                other.release();
-            }).key(platform::term::K_ENTER);
+            keys()
+                .action([&] {
+                    asked.take()();
+                    other.release();
+                })
+                .key(platform::term::K_ENTER);
             EXPECT_TRUE(save_on_screen());
             EXPECT_EQ(live("naglowek").size(), headers + 1);
             EXPECT_DOUBLE_EQ(on_hand("A"), a - 1);
@@ -1520,12 +1629,14 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
             keys().action(asked.take()).key('N');
             // The message comes after the locks are given back.
             bool free_then = false;
-            keys().action([&] {
-                told.take()();
-                free_then = true;
-                for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
-                    if (area(alias).table().file_locked()) free_then = false;
-            }).key(platform::term::K_ENTER);
+            keys()
+                .action([&] {
+                    told.take()();
+                    free_then = true;
+                    for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+                        if (area(alias).table().file_locked()) free_then = false;
+                })
+                .key(platform::term::K_ENTER);
             EXPECT_FALSE(save_on_screen());
             EXPECT_EQ(live("naglowek").size(), headers);
             EXPECT_DOUBLE_EQ(on_hand("A"), a);
@@ -1535,8 +1646,7 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
                 << told.text;
             EXPECT_TRUE(free_then);
         }
-        EXPECT_NE(asked.text.find("Czy powtórzyć operację blokowania rekordu ?"),
-                  std::string::npos)
+        EXPECT_NE(asked.text.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
             << asked.text;
         EXPECT_NE(asked.text.find("Rekord nr 2 bazy \"STAN_MAG\""), std::string::npos)
             << asked.text;
