@@ -183,10 +183,12 @@ TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) 
     zel_test::StationHoldingRecord other(area("stan_mag").table().path(), 1);
     ASSERT_TRUE(other.held());
     std::string asked;
-    keys().action([&] {
-        asked = platform::term::screen_text();
-        other.release();
-    }).key(platform::term::K_ENTER);
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
     ASSERT_TRUE(pr::write_all());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
@@ -220,6 +222,40 @@ TEST_F(Fisc4PackagingReturn, AReturnWhoseHeadersAnotherStationHoldsIsNotSaved) {
     EXPECT_NEAR(on_hand("O"), before, 1e-9);
 }
 
+// A return whose proposed number (1) a return saved before it took is asked the number with the
+// headers free and no journal: the window proposes 2, Enter takes it, and the return is saved as
+// 2 with its 2 bottles back on stock.
+TEST_F(Fisc4PackagingReturn, ANumberFoundTakenIsAskedWithNothingHeld) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const double before = on_hand("O");
+    new_return(-1);
+    ASSERT_TRUE(pr::write_all());
+    new_return(-2);
+    std::string shown;
+    bool free_then = false, journal_then = true;
+    keys()
+        .action([&] {
+            shown = platform::term::screen_text();
+            journal_then = journal_left();
+            free_then = !area("naglowek").table().file_locked() &&
+                        !area("pozycje").table().file_locked() &&
+                        !area("stan_mag").table().file_locked();
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(pr::write_all());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Wprowadź nowy numer dokumentu"), std::string::npos) << shown;
+    EXPECT_TRUE(free_then) << "the window waited with the headers locked";
+    EXPECT_FALSE(journal_then) << "the window waited with the journal made";
+    EXPECT_FALSE(journal_left());
+    std::vector<std::string> numbers;
+    for (uint32_t r : kp_headers()) numbers.push_back(text_of("naglowek", r, "numer"));
+    EXPECT_EQ(numbers, (std::vector<std::string>{platform::str(1, 6), platform::str(2, 6)}));
+    EXPECT_EQ(mv::num("_nr_dowodu"), 2);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+}
+
 // The printer refuses the return's line: the document is deleted again, its stock as before
 // and the kind's number back.
 TEST_F(Fisc4PackagingReturn, AReturnThePrinterRefusesIsDeletedAgain) {
@@ -250,8 +286,8 @@ TEST_F(Fisc4PackagingReturn, AReturnWhoseReplayFailedIsNotLeftToStandUnprinted) 
     new_return(-3);
     stock::set_journal_point_hook([](std::string_view point) {
         if (point == "stage 30")
-            platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1,
-                                            "/NAGLOWEK"});
+            platform::fileio::inject_fault(
+                {platform::fileio::Fault::Kind::FailWrite, 1, "/NAGLOWEK"});
     });
     EXPECT_THROW(pr::write_all(), db::FileError);
     stock::set_journal_point_hook({});
@@ -861,8 +897,7 @@ TEST_F(Fisc4PackagingReturn, ALineWithoutGoodsIsPassedOverAndTheLinesAfterItAreW
             items.emplace_back(text_of("pozycje", r, "nr_poz"),
                                field("pozycje", r, "ilosc").as_num());
     std::sort(items.begin(), items.end());
-    const std::vector<std::pair<std::string, double>> expected = {{"    1", -1.0},
-                                                                  {"    2", -2.0}};
+    const std::vector<std::pair<std::string, double>> expected = {{"    1", -1.0}, {"    2", -2.0}};
     EXPECT_EQ(items, expected);
     EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
     db::WorkArea* h = header(odn);
@@ -1201,8 +1236,7 @@ TEST_F(Fisc4PackagingReturn, TheQuantityAddedToAnEarlierLineComesFromTheScale) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(s->runs, 1);
     std::vector<double> quantities;
-    for (uint32_t r : live("tymczas"))
-        quantities.push_back(field("tymczas", r, "ilosc").as_num());
+    for (uint32_t r : live("tymczas")) quantities.push_back(field("tymczas", r, "ilosc").as_num());
     EXPECT_EQ(quantities, std::vector<double>{2.0});
 }
 
@@ -1313,9 +1347,8 @@ TEST_F(Fisc4PackagingLineEditor, TheLineIsEnteredCellByCellOverTheBrowse) {
     EXPECT_NE(row_text(goods_field, 10).find("│ O"), std::string::npos) << goods_field;
     EXPECT_EQ(after_first, (std::vector<std::pair<std::string, double>>{{"O", -3}}));
     EXPECT_EQ(after_second, (std::vector<std::pair<std::string, double>>{{"O", -3}, {"K", 2}}));
-    EXPECT_EQ(saved(odn.as_str()),
-              (std::vector<std::tuple<std::string, double, double>>{{"K", 2, 0.9},
-                                                                      {"O", -3, 0.8}}));
+    EXPECT_EQ(saved(odn.as_str()), (std::vector<std::tuple<std::string, double, double>>{
+                                       {"K", 2, 0.9}, {"O", -3, 0.8}}));
 }
 
 // Esc in the goods field of a new line: the first line of the receipt stays (empty, and Down
@@ -1350,8 +1383,7 @@ TEST_F(Fisc4PackagingLineEditor, EscLeavesTheFirstLineAndDropsALaterEmptyOne) {
     EXPECT_EQ(in_place, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
     EXPECT_EQ(later_left, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
     EXPECT_EQ(after_esc, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
-    EXPECT_NE(zero.text.find("Pole ILOŚĆ nie może by"), std::string::npos)
-        << zero.text;
+    EXPECT_NE(zero.text.find("Pole ILOŚĆ nie może by"), std::string::npos) << zero.text;
     EXPECT_NEAR(taken_before, 4, 1e-9);
     EXPECT_NEAR(taken_after, 4, 1e-9);
     EXPECT_NEAR(taken("O"), 0, 1e-9);  // the cancelled receipt gave it back
@@ -1443,8 +1475,7 @@ TEST_F(Fisc4PackagingLineEditor, LockedDiscountsAreRefusedAfterTheDiscountPercen
     Value odn("");
     EXPECT_FALSE(run(odn));
     for (const ScreenShot* shot : {&on_discount, &on_price})
-        EXPECT_NE(shot->text.find("Edycja bonifikaty indywidualnej zablokowana"),
-                  std::string::npos)
+        EXPECT_NE(shot->text.find("Edycja bonifikaty indywidualnej zablokowana"), std::string::npos)
             << shot->text;
     EXPECT_NEAR(bon, 0, 1e-9);
     EXPECT_NE(with_percent.text.find("Wprowadzono już bonifikatę procentową."), std::string::npos)
@@ -1504,7 +1535,8 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
     lot("T", 1, 2.0, 10, 1);
     auto taken = [&](const char* m) {
         double z = 0;
-        for (const auto& r : records("11", m, 1)) z += field("stan_mag", r.recno, "zdjety").as_num();
+        for (const auto& r : records("11", m, 1))
+            z += field("stan_mag", r.recno, "zdjety").as_num();
         return z;
     };
     struct Case {
@@ -1550,10 +1582,8 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
         EXPECT_NEAR(taken_t, before_t, 1e-9);
         EXPECT_NEAR(taken_o, before_o + (c.refused ? 0 : 1), 1e-9);
         if (c.refused) {
-            EXPECT_NE(message.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos)
-                << message;
-            EXPECT_NE(message.find("dodany do dokumentu !"), std::string::npos)
-                << message;
+            EXPECT_NE(message.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos) << message;
+            EXPECT_NE(message.find("dodany do dokumentu !"), std::string::npos) << message;
         }
         EXPECT_NEAR(taken("T"), before_t, 1e-9);
         EXPECT_NEAR(taken("O"), before_o, 1e-9);
@@ -1623,7 +1653,8 @@ TEST_F(Fisc4PackagingReturn, AQuantityAddedToAnEarlierLineIsInTheVatStructureOnc
     for (uint32_t r : live("stan_mag"))
         if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
             text_of("stan_mag", r, "filt") == "11")
-            change(r, {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(true)}});
+            change(r,
+                   {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(true)}});
     double gross = 1, quantity = 0;
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
     keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);
