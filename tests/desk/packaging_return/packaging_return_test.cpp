@@ -183,12 +183,10 @@ TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) 
     zel_test::StationHoldingRecord other(area("stan_mag").table().path(), 1);
     ASSERT_TRUE(other.held());
     std::string asked;
-    keys()
-        .action([&] {
-            asked = platform::term::screen_text();
-            other.release();
-        })
-        .key(platform::term::K_ENTER);
+    keys().action([&] {
+        asked = platform::term::screen_text();
+        other.release();
+    }).key(platform::term::K_ENTER);
     ASSERT_TRUE(pr::write_all());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
@@ -286,8 +284,8 @@ TEST_F(Fisc4PackagingReturn, AReturnWhoseReplayFailedIsNotLeftToStandUnprinted) 
     new_return(-3);
     stock::set_journal_point_hook([](std::string_view point) {
         if (point == "stage 30")
-            platform::fileio::inject_fault(
-                {platform::fileio::Fault::Kind::FailWrite, 1, "/NAGLOWEK"});
+            platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailWrite, 1,
+                                            "/NAGLOWEK"});
     });
     EXPECT_THROW(pr::write_all(), db::FileError);
     stock::set_journal_point_hook({});
@@ -897,7 +895,8 @@ TEST_F(Fisc4PackagingReturn, ALineWithoutGoodsIsPassedOverAndTheLinesAfterItAreW
             items.emplace_back(text_of("pozycje", r, "nr_poz"),
                                field("pozycje", r, "ilosc").as_num());
     std::sort(items.begin(), items.end());
-    const std::vector<std::pair<std::string, double>> expected = {{"    1", -1.0}, {"    2", -2.0}};
+    const std::vector<std::pair<std::string, double>> expected = {{"    1", -1.0},
+                                                                  {"    2", -2.0}};
     EXPECT_EQ(items, expected);
     EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
     db::WorkArea* h = header(odn);
@@ -1236,7 +1235,8 @@ TEST_F(Fisc4PackagingReturn, TheQuantityAddedToAnEarlierLineComesFromTheScale) {
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(s->runs, 1);
     std::vector<double> quantities;
-    for (uint32_t r : live("tymczas")) quantities.push_back(field("tymczas", r, "ilosc").as_num());
+    for (uint32_t r : live("tymczas"))
+        quantities.push_back(field("tymczas", r, "ilosc").as_num());
     EXPECT_EQ(quantities, std::vector<double>{2.0});
 }
 
@@ -1347,8 +1347,9 @@ TEST_F(Fisc4PackagingLineEditor, TheLineIsEnteredCellByCellOverTheBrowse) {
     EXPECT_NE(row_text(goods_field, 10).find("│ O"), std::string::npos) << goods_field;
     EXPECT_EQ(after_first, (std::vector<std::pair<std::string, double>>{{"O", -3}}));
     EXPECT_EQ(after_second, (std::vector<std::pair<std::string, double>>{{"O", -3}, {"K", 2}}));
-    EXPECT_EQ(saved(odn.as_str()), (std::vector<std::tuple<std::string, double, double>>{
-                                       {"K", 2, 0.9}, {"O", -3, 0.8}}));
+    EXPECT_EQ(saved(odn.as_str()),
+              (std::vector<std::tuple<std::string, double, double>>{{"K", 2, 0.9},
+                                                                      {"O", -3, 0.8}}));
 }
 
 // Esc in the goods field of a new line: the first line of the receipt stays (empty, and Down
@@ -1383,7 +1384,8 @@ TEST_F(Fisc4PackagingLineEditor, EscLeavesTheFirstLineAndDropsALaterEmptyOne) {
     EXPECT_EQ(in_place, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
     EXPECT_EQ(later_left, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
     EXPECT_EQ(after_esc, (std::vector<std::pair<std::string, double>>{{"O", 4}}));
-    EXPECT_NE(zero.text.find("Pole ILOŚĆ nie może by"), std::string::npos) << zero.text;
+    EXPECT_NE(zero.text.find("Pole ILOŚĆ nie może by"), std::string::npos)
+        << zero.text;
     EXPECT_NEAR(taken_before, 4, 1e-9);
     EXPECT_NEAR(taken_after, 4, 1e-9);
     EXPECT_NEAR(taken("O"), 0, 1e-9);  // the cancelled receipt gave it back
@@ -1475,7 +1477,8 @@ TEST_F(Fisc4PackagingLineEditor, LockedDiscountsAreRefusedAfterTheDiscountPercen
     Value odn("");
     EXPECT_FALSE(run(odn));
     for (const ScreenShot* shot : {&on_discount, &on_price})
-        EXPECT_NE(shot->text.find("Edycja bonifikaty indywidualnej zablokowana"), std::string::npos)
+        EXPECT_NE(shot->text.find("Edycja bonifikaty indywidualnej zablokowana"),
+                  std::string::npos)
             << shot->text;
     EXPECT_NEAR(bon, 0, 1e-9);
     EXPECT_NE(with_percent.text.find("Wprowadzono już bonifikatę procentową."), std::string::npos)
@@ -1535,8 +1538,7 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
     lot("T", 1, 2.0, 10, 1);
     auto taken = [&](const char* m) {
         double z = 0;
-        for (const auto& r : records("11", m, 1))
-            z += field("stan_mag", r.recno, "zdjety").as_num();
+        for (const auto& r : records("11", m, 1)) z += field("stan_mag", r.recno, "zdjety").as_num();
         return z;
     };
     struct Case {
@@ -1582,8 +1584,10 @@ TEST_F(Fisc4PackagingReturn, AScannedCodeOfGoodsThatAreNoPackagingIsNotTaken) {
         EXPECT_NEAR(taken_t, before_t, 1e-9);
         EXPECT_NEAR(taken_o, before_o + (c.refused ? 0 : 1), 1e-9);
         if (c.refused) {
-            EXPECT_NE(message.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos) << message;
-            EXPECT_NE(message.find("dodany do dokumentu !"), std::string::npos) << message;
+            EXPECT_NE(message.find("Towar: \"T\" z magazynu: \"1\""), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("dodany do dokumentu !"), std::string::npos)
+                << message;
         }
         EXPECT_NEAR(taken("T"), before_t, 1e-9);
         EXPECT_NEAR(taken("O"), before_o, 1e-9);
@@ -1653,8 +1657,7 @@ TEST_F(Fisc4PackagingReturn, AQuantityAddedToAnEarlierLineIsInTheVatStructureOnc
     for (uint32_t r : live("stan_mag"))
         if (platform::alltrim(text_of("stan_mag", r, "material")) == "O" &&
             text_of("stan_mag", r, "filt") == "11")
-            change(r,
-                   {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(true)}});
+            change(r, {{"cena1", Value(1.23)}, {"vat_symbol", Value("S")}, {"czy_brut", Value(true)}});
     double gross = 1, quantity = 0;
     keys().keys({K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER});
     keys().type("O").key(K_ENTER).key(K_ENTER).type("-3").key(K_ENTER);

@@ -174,10 +174,10 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
             if (p.table().deleted() || db::field_text(p, "odnosnik") != mv::text("_odnosnik") ||
                 db::field_text(p, "nr_poz") != db::field_text(p, "nr_poz_gl"))
                 continue;
-            for (const char* f :
-                 {"cena_sp", "cena_pobon", "wart_obl", "bonifik_p", "wartosc_p", "kw_podatku",
-                  "wcena_sp", "wcena_pobo", "wwart_obl", "wbonifik_p", "wwartosc_p", "wkw_podatk",
-                  "old_cenasp", "id_st_oss", "bon_proc"})
+            for (const char* f : {"cena_sp", "cena_pobon", "wart_obl", "bonifik_p", "wartosc_p",
+                                  "kw_podatku", "wcena_sp", "wcena_pobo", "wwart_obl",
+                                  "wbonifik_p", "wwartosc_p", "wkw_podatk", "old_cenasp",
+                                  "id_st_oss", "bon_proc"})
                 got += qty(db::field_num(p, f)) + " ";
         }
         EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
@@ -269,8 +269,7 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
         note_event("point " + std::string(p));
         return true;
     });
-    stock::set_journal_point_hook(
-        [](std::string_view p) { note_event("journal " + std::string(p)); });
+    stock::set_journal_point_hook([](std::string_view p) { note_event("journal " + std::string(p)); });
     platform::fileio::watch_files(&note_file_event);
     EXPECT_TRUE(save());
     platform::fileio::watch_files(nullptr);
@@ -297,9 +296,9 @@ TEST_F(DriverSave, NothingOfTheMastersReachesAFileBeforeTheMark30IsForced) {
         EXPECT_NE(events[i].find(" TRAN"), std::string::npos) << i << ": " << events[i];
     }
     for (const char* master : {"write NAGLOWEK.DBF", "write POZYCJE.DBF", "write STAN_MAG.DBF"})
-        EXPECT_NE(
-            std::find(events.begin() + static_cast<std::ptrdiff_t>(forced), events.end(), master),
-            events.end())
+        EXPECT_NE(std::find(events.begin() + static_cast<std::ptrdiff_t>(forced), events.end(),
+                            master),
+                  events.end())
             << master;
     // The items' index is marked as being changed before their records reach the table. The
     // stock records and items go out first, the headers after them, as the replay's order has
@@ -356,8 +355,7 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
         sales::set_save_point_hook([&](std::string_view p) {
             if (p == "stage 30") {
                 before = master_files(folder);
-                platform::fileio::inject_fault(
-                    {platform::fileio::Fault::Kind::FailSync, c.at, c.file});
+                platform::fileio::inject_fault({platform::fileio::Fault::Kind::FailSync, c.at, c.file});
             }
             return true;
         });
@@ -1187,10 +1185,11 @@ TEST_F(DriverStoredHeader, AnEditKeepsTheStoredDatesAndAHeaderHeldElsewhereIsNot
     ScreenShot told;
     keys().action(told.take()).key(platform::term::K_ENTER);
     EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kSemaphore);
-    EXPECT_NE(told.text.find("jest w tej chwili edytowany na innym stanowisku."), std::string::npos)
+    EXPECT_NE(told.text.find("jest w tej chwili edytowany na innym stanowisku."),
+              std::string::npos)
         << told.text;
-    EXPECT_NE(told.text.find("Dokument " +
-                             platform::alltrim(db::field_text(area("naglowek"), "dokument"))),
+    EXPECT_NE(told.text.find("Dokument " + platform::alltrim(db::field_text(
+                                               area("naglowek"), "dokument"))),
               std::string::npos)
         << told.text;
     ASSERT_EQ(write(down[1], &c, 1), 1);
@@ -1314,11 +1313,12 @@ TEST_F(DriverSaveQuestions, TheChangeWindowComesForACashPaymentInZlotyOnly) {
         bool shown;
     };
     const std::string typed = platform::text::_p("Goto`wka");
-    for (const Case& c : {Case{"", false, false, true}, Case{"Goto`wka", false, false, true},
-                          Case{typed.c_str(), false, false, true},
-                          Case{"gotowka", false, false, true}, Case{"Przelew", false, false, false},
-                          Case{"Karta", false, false, false}, Case{"Karta", false, true, true},
-                          Case{"", true, false, false}, Case{"Goto`wka", true, false, false}}) {
+    for (const Case& c :
+         {Case{"", false, false, true}, Case{"Goto`wka", false, false, true},
+          Case{typed.c_str(), false, false, true}, Case{"gotowka", false, false, true},
+          Case{"Przelew", false, false, false}, Case{"Karta", false, false, false},
+          Case{"Karta", false, true, true}, Case{"", true, false, false},
+          Case{"Goto`wka", true, false, false}}) {
         SCOPED_TRACE(std::string(c.forma) + (c.euro ? " EUR" : " PLN") +
                      (c.receipt ? " receipt" : ""));
         area("tymczas").table().zap();
@@ -1616,12 +1616,10 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
         ASSERT_TRUE(other.held());
         ScreenShot asked, told;
         if (retried) {
-            keys()
-                .action([&] {
-                    asked.take()();
-                    other.release();
-                })
-                .key(platform::term::K_ENTER);
+            keys().action([&] {
+                asked.take()();
+                other.release();
+            }).key(platform::term::K_ENTER);
             EXPECT_TRUE(save_on_screen());
             EXPECT_EQ(live("naglowek").size(), headers + 1);
             EXPECT_DOUBLE_EQ(on_hand("A"), a - 1);
@@ -1629,14 +1627,12 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
             keys().action(asked.take()).key('N');
             // The message comes after the locks are given back.
             bool free_then = false;
-            keys()
-                .action([&] {
-                    told.take()();
-                    free_then = true;
-                    for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
-                        if (area(alias).table().file_locked()) free_then = false;
-                })
-                .key(platform::term::K_ENTER);
+            keys().action([&] {
+                told.take()();
+                free_then = true;
+                for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+                    if (area(alias).table().file_locked()) free_then = false;
+            }).key(platform::term::K_ENTER);
             EXPECT_FALSE(save_on_screen());
             EXPECT_EQ(live("naglowek").size(), headers);
             EXPECT_DOUBLE_EQ(on_hand("A"), a);
@@ -1646,7 +1642,8 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
                 << told.text;
             EXPECT_TRUE(free_then);
         }
-        EXPECT_NE(asked.text.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        EXPECT_NE(asked.text.find("Czy powtórzyć operację blokowania rekordu ?"),
+                  std::string::npos)
             << asked.text;
         EXPECT_NE(asked.text.find("Rekord nr 2 bazy \"STAN_MAG\""), std::string::npos)
             << asked.text;

@@ -283,12 +283,10 @@ TEST_F(WarehouseSave, AMoveWritesBothLinkedDocumentsAndMovesTheStock) {
 // move.
 TEST_F(WarehouseSave, AMovesNewCardInTheReceivingWarehouseKeepsTheGoodsData) {
     const std::vector<std::pair<const char*, Value>> goods = {
-        {"marza1", Value(30.0)},        {"marza2", Value(20.0)},
-        {"marza3", Value(10.0)},        {"maximum", Value(500.0)},
-        {"dostawca1", Value("    12")}, {"dostawca2", Value("    13")},
-        {"dostawca3", Value("    14")}, {"jakosc_rr", Value("2")},
-        {"waga_net", Value(0.5)},       {"waga_brut", Value(0.6)},
-        {"rodz_opak", Value("K")},      {"kaucyjne", Value("Butelka")},
+        {"marza1", Value(30.0)},      {"marza2", Value(20.0)},     {"marza3", Value(10.0)},
+        {"maximum", Value(500.0)},    {"dostawca1", Value("    12")}, {"dostawca2", Value("    13")},
+        {"dostawca3", Value("    14")}, {"jakosc_rr", Value("2")},    {"waga_net", Value(0.5)},
+        {"waga_brut", Value(0.6)},    {"rodz_opak", Value("K")},   {"kaucyjne", Value("Butelka")},
         {"dok_kauc", Value(true)}};
     std::vector<std::pair<const char*, Value>> present;
     db::WorkArea& s = area("stan_mag");
