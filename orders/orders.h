@@ -1,7 +1,9 @@
 // The order services other areas use.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "documents/order_settings.h"
@@ -50,8 +52,17 @@ bool shrezerw();
 // realisation, serial mode, semaphore): whether the quantity may be taken off the current
 // STAN_MAG card without eating into what other orders hold reserved there (order setting 4:
 // 1 no check, 2 refuse, 3 warn); an entitled operator may change the reservations on the spot.
+// A caller that holds the card's semaphore (semafor false) gives `held`: the question waits for
+// the operator with the card given back (give_back), and the card is taken again after it
+// (again: the change of the taken-off quantity read afresh, nullopt when the card is refused),
+// the reservation checked again on what the card then holds, with no question. Without it the
+// question waits with the card held.
+struct HeldCard {
+    std::function<void()> give_back;
+    std::function<std::optional<double>()> again;
+};
 bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
-                   bool semafor);
+                   bool semafor, const HeldCard* held = nullptr);
 // NAZWA_TOWARU() and DAJ_REZ_POZ(), the columns of the items window, are in
 // documents/register/order_columns.h.
 // JM_ILOSCI(cOdn): the quantities of the document's items summed per unit of measure of their

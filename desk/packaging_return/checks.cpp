@@ -3,6 +3,7 @@
 // against the lots and the stock and booked as taken off while the document is edited.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,20 +329,49 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
         if (m.eof() || !stock::bezp_sem_t(true, true, true)) return false;
         semaphore = true;
         const double zdj_ile = stock::zdj_ile_dod("rozchod", Value(1), 0, old_il, ilosc);
-        if (!orders::ok_rezerwacja(ilosc, old_il, zdj_ile, false, 0, false)) return false;
-        const double available = stock::il_mat_dost();
-        if (mv::log("sp_minim") && available + zdj_ile < db::field_num(m, "minimum"))
-            documents::kom3min(Value(material), Value(magazyn), Value(), db::field_value(m, "jm"),
-                               Value(db::field_num(m, "minimum") - (available + zdj_ile)),
-                               db::field_value(m, "minimum"), Value(ilosc), Value(),
-                               Value(available));
+        // A question or warning waits for the operator with the card given back; the card is
+        // taken again after it and its stock read again (another station may have taken of it).
+        const uint32_t card = m.recno();
+        const auto give_back = [&] {
+            db::AreaGuard sg(m.number());
+            db::semaf_f(true);
+            semaphore = false;
+        };
+        const auto take_again = [&] {
+            db::AreaGuard sg(m.number());
+            m.go_to(card);
+            if (!stock::bezp_sem_t(true, true, true)) return false;
+            semaphore = true;
+            return true;
+        };
+        const orders::HeldCard card_around{give_back, [&]() -> std::optional<double> {
+                                               if (!take_again()) return std::nullopt;
+                                               return zdj_ile;
+                                           }};
+        if (!orders::ok_rezerwacja(ilosc, old_il, zdj_ile, false, 0, false, &card_around))
+            return false;
+        double available = stock::il_mat_dost();
+        if (mv::log("sp_minim") && available + zdj_ile < db::field_num(m, "minimum")) {
+            const Value jm = db::field_value(m, "jm"), minimum = db::field_value(m, "minimum");
+            give_back();
+            documents::kom3min(Value(material), Value(magazyn), Value(), jm,
+                               Value(minimum.as_num() - (available + zdj_ile)), minimum,
+                               Value(ilosc), Value(), Value(available));
+            if (!take_again()) return false;
+            available = stock::il_mat_dost();
+        }
         // Only a line that takes more off stock can run short: a returned packaging never asks
         // for the maximum, also where the stock has already gone below zero.
         if (zdj_ile < 0 && available < -zdj_ile) {
             int action = 0;
-            if (goods::zam_or_max(action, false, -zdj_ile, available)) {
+            give_back();
+            const bool take = goods::zam_or_max(action, false, -zdj_ile, available);
+            if (!take_again()) return false;
+            available = stock::il_mat_dost();
+            if (take && available < -zdj_ile) {
                 const double most = available + old_il;
                 if (most <= 0) {
+                    give_back();
                     tk::kom3(
                         Value::array(
                             {Value("Towar \"" + alltrim(material) + "\", magazyn \"" +
@@ -357,7 +387,7 @@ bool s_ok_ilosc(double old_il, bool zero_ok) {
                 }
                 ilosc = most;
                 db::put_field(t, "ilosc", Value(ilosc));
-            } else if (!mv::log("sp_uj_stan")) {
+            } else if (!take && !mv::log("sp_uj_stan")) {
                 return false;
             }
         }

@@ -222,64 +222,83 @@ bool write_all() {
         return stock::zamk_all1(Value(delete_journal), Value(true), Value(false), ekr,
                                 Value(n_rek_tym));
     };
-    {
-        db::KeepArea keep(&dok, db::KeepArea::kOrder | db::KeepArea::kSelection);
-        dok.set_order(1);
-        dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
-    }
-    if (const std::string refused = stock::take_save_locks(dok); !refused.empty()) {
-        give_up(false);
-        stock::lock_refused(refused);
-        return false;
-    }
-    const uint32_t rek_dok = dok.recno();
-    const platform::suite::PostingsEnd noted;
-    try {
-        if (!stock::old_trans(V("p_przds"), Value(false)) ||
-            !stock::ok_all_ilosci(!mv::log("no_stany")))
-            return give_up(false);
-        // The document is noted before its journal's first write until its commit (once a
-        // journal this station left is settled, its note read), so that a station dying
-        // meanwhile is named to the one that clears its journal and to its own next start (its
-        // number is the one it is about to take).
-        platform::suite::begin_save("", alltrim(T("_dokument")) + " " + alltrim(T("text_dowodu")),
-                                    {T("_dokument"), T("text_dowodu"), ""});
-        if (!stock::zaloz_trans(Value(false))) return give_up(false);
-    } catch (...) {
-        give_up(false);
-        throw;
-    }
-    try {
-        select(open_area("stan_mag"));
-        select(open_area("naglowek"));
-        bool juz_jest = false;
-        if (!stock::nagl2tran(stock::kOpAppend, T("_odnosnik"), juz_jest)) return give_up(true);
-        const std::string odn = documents::daj_new_odn();
-        if (alltrim(odn).empty()) return give_up(true);
-        mv::assign("_odnosnik", Value(odn));
-        note_receipt_reference(odn);
-        sales::spr_n(false, Value(true));
-        db::WorkArea& jn = open_area("TRANNAGL");
-        header_fields(jn);
-        int counter = 0;
-        select(t);
-        for (t.go_top(); !t.eof(); t.skip(1)) {
-            if (!alltrim(db::field_text(t, "mag_new")).empty()) break;
-            if (alltrim(db::field_text(t, "material")).empty()) continue;
-            const uint32_t rec = t.recno();
-            if (!write_line(t, counter)) return give_up(true);
-            select(t);
-            t.go_to(rec);
+    // A number another station took after it was proposed is found under the locks: the
+    // journal is deleted and the locks given back while the operator chooses the number in the
+    // window; the save then runs again from its lock set, the number checked again.
+    uint32_t rek_dok = 0;
+    for (bool number_taken = false;;) {
+        if (number_taken) {
+            number_taken = false;
+            sales::spr_n(false, Value(true));
+            ekr = tk::kom4(Value("zapis danych ..."));
         }
-        // The fiscal shift of the branch's printer goes into the complete journal with the rest.
-        db::put_field(jn, "kodurzfisk", Value(st_kodurz()));
-        // Nothing to post: the note goes before the commit.
-        platform::suite::end_postings();
-        stock::reserve_new_records();
-        if (!stock::zazn_wyk(stock::kStageComplete)) return give_up(true);
-    } catch (...) {
-        give_up(true);
-        throw;
+        {
+            db::KeepArea keep(&dok, db::KeepArea::kOrder | db::KeepArea::kSelection);
+            dok.set_order(1);
+            dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
+        }
+        if (const std::string refused = stock::take_save_locks(dok); !refused.empty()) {
+            give_up(false);
+            stock::lock_refused(refused);
+            return false;
+        }
+        rek_dok = dok.recno();
+        const platform::suite::PostingsEnd noted;
+        try {
+            if (!stock::old_trans(V("p_przds"), Value(false)) ||
+                !stock::ok_all_ilosci(!mv::log("no_stany")))
+                return give_up(false);
+            // The document is noted before its journal's first write until its commit (once a
+            // journal this station left is settled, its note read), so that a station dying
+            // meanwhile is named to the one that clears its journal and to its own next start (its
+            // number is the one it is about to take).
+            platform::suite::begin_save("",
+                                        alltrim(T("_dokument")) + " " + alltrim(T("text_dowodu")),
+                                        {T("_dokument"), T("text_dowodu"), ""});
+            if (!stock::zaloz_trans(Value(false))) return give_up(false);
+        } catch (...) {
+            give_up(false);
+            throw;
+        }
+        try {
+            select(open_area("stan_mag"));
+            select(open_area("naglowek"));
+            bool juz_jest = false;
+            if (!stock::nagl2tran(stock::kOpAppend, T("_odnosnik"), juz_jest)) return give_up(true);
+            const std::string odn = documents::daj_new_odn();
+            if (alltrim(odn).empty()) return give_up(true);
+            mv::assign("_odnosnik", Value(odn));
+            note_receipt_reference(odn);
+            if (sales::numer_zajety(false)) {
+                give_up(true);
+                number_taken = true;
+                continue;
+            }
+            sales::spr_n(false, Value(true));
+            db::WorkArea& jn = open_area("TRANNAGL");
+            header_fields(jn);
+            int counter = 0;
+            select(t);
+            for (t.go_top(); !t.eof(); t.skip(1)) {
+                if (!alltrim(db::field_text(t, "mag_new")).empty()) break;
+                if (alltrim(db::field_text(t, "material")).empty()) continue;
+                const uint32_t rec = t.recno();
+                if (!write_line(t, counter)) return give_up(true);
+                select(t);
+                t.go_to(rec);
+            }
+            // The fiscal shift of the branch's printer goes into the complete journal with the
+            // rest.
+            db::put_field(jn, "kodurzfisk", Value(st_kodurz()));
+            // Nothing to post: the note goes before the commit.
+            platform::suite::end_postings();
+            stock::reserve_new_records();
+            if (!stock::zazn_wyk(stock::kStageComplete)) return give_up(true);
+        } catch (...) {
+            give_up(true);
+            throw;
+        }
+        break;
     }
     dok.go_to(rek_dok);
     bool replayed = false;

@@ -1,7 +1,8 @@
 // The check of an item's quantity against what customer orders hold reserved on its goods
 // card (OK_REZERWACJA), the document's own share of that reservation (DAJ_IL_REZ) and the
 // reserved quantity of an order line for the items window (DAJ_REZ_POZ). The check takes no
-// lock of its own; a change of the reservations goes through the dialog ED_BLOK_ZAM.
+// lock of its own; a change of the reservations goes through the dialog ED_BLOK_ZAM. A caller
+// holding the card gives it back for the question and takes it again after it.
 #include <algorithm>
 #include <memory>
 
@@ -80,7 +81,7 @@ bool daj_il_rez(double& all_il_rez, bool czy_real_zam) {
 }
 
 bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_zam, int seryjny,
-                   bool semafor) {
+                   bool semafor, const HeldCard* held) {
     db::WorkArea& m = area("stan_mag");
     const Value setting = daj_par_zam(4);
     const int kontrola = setting.is_num() ? static_cast<int>(setting.num()) : 3;
@@ -110,12 +111,29 @@ bool ok_rezerwacja(double ilosc, double old_il, double zdj_ile, bool czy_real_za
              Value("Wprowadzana ilos`c`: " + num(ilosc, rez::quantity_picture())),
              Value("Ilos`c` na magazynie: " + num(stock::il_mat_dost() + old_il, big))});
         if (suite::pikuprawn() >= 3 && seryjny != 2) {
+            const double limit = stock::il_mat_dost() + zdj_ile;
+            if (held) held->give_back();
             if (tk::decyzja(true, Value("Chcesz zmienic` rezerwacje` zamo`wien` dla towaru ?"), 0,
                             0, lines)) {
-                result = ed_blok_zam(Value(stock::il_mat_dost() + zdj_ile), Value(semafor));
+                // The dialog takes the card itself when it was given back for the question.
+                result = ed_blok_zam(Value(limit), Value(held ? true : semafor));
                 if (kontrola == 3) result = true;
             } else {
                 result = kontrola == 3;
+            }
+            if (held && result) {
+                // Another station may have taken of the card or changed its reservation while
+                // the operator was asked: a refusing control checks it again on what the card
+                // holds now.
+                const std::optional<double> now = held->again();
+                if (!now) return false;
+                double own_now = 0;
+                const double rez_now = db::field_num(m, "rezerwacja");
+                if (kontrola == 2 && db::field_value(m, "blokada").as_log() && rez_now > 0 &&
+                    *now < 0 &&
+                    !(daj_il_rez(own_now, czy_real_zam) &&
+                      rez_now - own_now <= stock::il_mat_dost() + *now))
+                    result = false;
             }
         } else {
             result = kontrola == 3;

@@ -6,8 +6,10 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "platform/core/file_io.h"
@@ -142,6 +144,16 @@ void reset_lock_waits() {
     waits_ref().clear();
 }
 
+std::chrono::microseconds lock_pause(std::chrono::milliseconds step) {
+    using std::chrono::microseconds;
+    const microseconds most = std::max<microseconds>(step, std::chrono::milliseconds(1));
+    thread_local std::minstd_rand pauses(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<unsigned>(::getpid()) * 65537U));
+    std::uniform_int_distribution<microseconds::rep> span(1000, most.count());
+    return microseconds(span(pauses));
+}
+
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
     if (attempt()) return true;
     const LockPolicy& p = policy_ref();
@@ -162,7 +174,7 @@ bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
     while (true) {
         while (true) {
             if (std::chrono::steady_clock::now() >= deadline) break;
-            std::this_thread::sleep_for(p.step);
+            std::this_thread::sleep_for(lock_pause(p.step));
             if (attempt()) return true;
         }
         if (!p.on_busy || !p.on_busy(what)) return false;

@@ -63,6 +63,11 @@ struct LockPolicy {
 };
 void set_lock_policy(LockPolicy policy);
 const LockPolicy& lock_policy();
+// The pause before the next attempt at a lock another station holds: a random span of at least
+// a millisecond and at most `step`. Stations that began waiting for one lock together (saves
+// started at once) would, pausing the same span, keep looking at the same moments, and every
+// hand-over of the lock would wait for their next look while the lock stood free.
+std::chrono::microseconds lock_pause(std::chrono::milliseconds step);
 // Calls `attempt` until it succeeds, retrying for the policy's time; false when given up.
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt);
 // The waits this process made for locks another station held (a lock taken at its first

@@ -967,7 +967,7 @@ void Table::clear_unforced_mark() {
         const auto deadline = std::chrono::steady_clock::now() + p.wait;
         while (!locks_->lock_header()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(p.step);
+            std::this_thread::sleep_for(lock_pause(p.step));
         }
         return true;
     };

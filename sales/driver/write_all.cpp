@@ -474,7 +474,10 @@ bool correction_lot_shares(int mode) {
 
 std::string stored_customer();
 
-bool reference_and_number(bool lkntopak) {
+// Step 25: the reference of a new document and its number checked. A number another header
+// carries is moved on here silently under sp_bloknrd; else `number_taken` is set and false
+// returned: the save gives everything back before the operator is asked (form D).
+bool reference_and_number(bool lkntopak, bool& number_taken) {
     select(area("pozycje"));
     if (!L("czy_edycja") && !L("bez_naglowkow")) {
         select(area("naglowek"));
@@ -495,10 +498,15 @@ bool reference_and_number(bool lkntopak) {
             !packaging::opak2dok_again(stored, T("_kontrahent"), T("_odnosnik"), lkntopak))
             return false;
     }
-    if (L("czy_fakt") || L("czy_parag") || L("czy_kasa"))
+    if (L("czy_fakt") || L("czy_parag") || L("czy_kasa")) {
         // The edited document is known by its reference: the settling of a dead station's
         // journal before it moved NAGLOWEK.
+        if (!L("sp_bloknrd") && numer_zajety(L("czy_edycja"), V("_odnosnik"))) {
+            number_taken = true;
+            return false;
+        }
         spr_n(L("czy_edycja"), L("czy_parag") || L("czy_kasa"), V("_odnosnik"), L("sp_bloknrd"));
+    }
     select(area("naglowek"));
     return true;
 }
@@ -1566,201 +1574,220 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             zam_akt_st = false;
         }
     }
-    // Step 15: the orders table.
-    exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
-    if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
-    // Step 16.
-    exit.lkntopak = packaging_to_balance();
-    // Step 17: the buyer's tax number of a receipt asked for during the item editing.
-    if (const Value* altf8 = mv::find("bylo_altf8"); altf8 && altf8->is_log() && altf8->log())
-        set("_nip_parag", Value(daj_nip_knt(T("_kontrahent"))));
-    // Step 18: DOKUMENT on the document's kind.
-    {
-        db::KeepArea keep(&dok, db::KeepArea::kOrder | db::KeepArea::kSelection);
-        dok.set_order(1);
-        dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
-    }
-    // Step 19: the lock set; a refusal is told once every lock is given back.
-    if (!save_point("locks")) return exit.b();
-    std::vector<std::string> more;
-    if (exit.sa_zamow) more.push_back("zamow");
-    if (exit.lkntopak) more.push_back("knt_opak");
-    if (const std::string refused = stock::take_save_locks(dok, more); !refused.empty()) {
-        exit.b();
-        stock::lock_refused(refused, !automat);
-        return false;
-    }
-    if (L("czy_edycja")) totals.stored_marks = header_marks(T("_odnosnik"));
-    rek_dok = dok.recno();
-    // The journal's tables made ahead take their names while the save goes on with them.
-    const stock::JournalRenamedAside renamed_aside;
-    // A serial run's documents are its note's, and a mirror document is saved within the save of
-    // the document it mirrors, under that one's note.
-    const bool noted_save = n_seryjny == 0 && !mv::value("aLustrzane").is_array();
-    const platform::suite::PostingsEnd postings_end;
-    // Step 20: the journal. An error raised here gives the locks up before it goes on.
-    try {
-        if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
-            !(L("no_stany") || stock::ok_all_ilosci(true)))
-            return exit.c();
-        // The document is noted before its journal's first write (once a journal this station
-        // left is settled, its note read), so that a station dying in the journal's making is
-        // named to the one that clears its journal and to its own next start. The postings the
-        // follow-up makes are noted in its place from before the commit until they are over, so
-        // that the next start names the document when this station dies before they are.
-        if (noted_save)
-            platform::suite::begin_save(
-                L("czy_edycja") ? T("_odnosnik") : std::string(),
-                platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
-                {T("_dokument"), T("text_dowodu"), ""});
-        if (!stock::zaloz_trans(Value(exit.lkntopak))) return exit.c();
-    } catch (...) {
-        exit.c();
-        throw;
-    }
-
-    // Steps 21 to 30 run with the journal of this save: any failure deletes it.
-    uint32_t rek_trnag1 = 0;  // the journal's header of the document
-    EditorState editor_state;
-    try {
-        // Step 21: stored packaging of an edited document.
-        if (L("czy_edycja") && L("czy_opak") &&
-            !(L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos) &&
-            !packaging::op_del_stare(T("_odnosnik")))
-            return exit.d();
-        // Step 22.
-        int n_co_robic = stock::kOpAppend;
-        if (!header_record(n_co_robic, rek_trnag1)) return exit.d();
-        // Step 23: the stored items of an edited document.
-        select(area("pozycje"));
-        if (L("czy_edycja") && (!save_point("stored items") || !prz_ed_sp(T("_odnosnik"))))
-            return exit.d();
-        // Step 24.
-        if (!correction_lot_shares(mode)) return exit.d();
-        // Step 25.
-        if (!reference_and_number(exit.lkntopak)) return exit.d();
-        // Step 26.
-        std::string doki_mem;
-        if (!save_point("sources") || !source_documents(exit, zam_akt_st, doki_mem, rek_trnag1))
-            return exit.d();
-        // Step 27.
-        if (!advance_link(rek_trnag1)) return exit.d();
-        // A delivery document: its base header in the journal.
-        if (!delivery_base_header(doki_mem, rek_trnag1)) return exit.d();
-        // Step 28.
-        if (!save_point("header fields")) return exit.d();
-        header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow, totals.stored_marks);
-        // Step 29: packaging items (the linked cartons and foils in their mode).
-        const bool pelu =
-            L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;
-        if (L("czy_opak") && pelu && !packaging::pelu2poz(T("_odnosnik"))) return exit.d();
-        if (L("czy_opak") && !pelu &&
-            !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"), false, false,
-                                 exit.lkntopak, mode == 4))
-            return exit.d();
-        // Step 30: the lines.
-        if (!lines_and_stock(exit.lkntopak, rek_trnag1)) return exit.d();
-        // The journal stands under its own names before anything of it is forced.
-        if (!stock::journal_made()) return exit.d();
-    } catch (...) {
-        exit.d();
-        throw;
-    }
-    // G: the commit point.
-    try {
-        db::WorkArea& jn = area("TRANNAGL");
-        std::string czas;
+    // A number another station took after it was proposed is found under the locks: the save
+    // gives back everything it holds (the journal deleted, the locks, the orders table and the
+    // note), the operator chooses the number in the window, and the save runs again from here,
+    // the new number checked again under the locks.
+    for (bool number_taken = false;;) {
+        if (number_taken) {
+            number_taken = false;
+            spr_n(L("czy_edycja"), L("czy_parag") || L("czy_kasa"), V("_odnosnik"), Value(false));
+            if (!automat) exit.ekr = platform::tk::kom4(Value("zapis danych ..."));
+            set("ekr_", exit.ekr);
+        }
+        // Step 15: the orders table.
+        exit.sa_zamow = !source_list().empty() && source_list()[0] == '?';
+        if (exit.sa_zamow && !db::_open_set("ZAMOW", "S")) return exit.a();
+        // Step 16.
+        exit.lkntopak = packaging_to_balance();
+        // Step 17: the buyer's tax number of a receipt asked for during the item editing.
+        if (const Value* altf8 = mv::find("bylo_altf8"); altf8 && altf8->is_log() && altf8->log())
+            set("_nip_parag", Value(daj_nip_knt(T("_kontrahent"))));
+        // Step 18: DOKUMENT on the document's kind.
         {
-            db::KeepArea keep(&jn, db::KeepArea::kOrderRecord);
-            jn.go_to(rek_trnag1);
-            czas = db::field_text(jn, "czas");
+            db::KeepArea keep(&dok, db::KeepArea::kOrder | db::KeepArea::kSelection);
+            dok.set_order(1);
+            dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dokument")));
         }
-        if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
-            platform::suite::begin_postings(
-                T("_odnosnik"),
-                platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
-                {T("_dokument"), T("text_dowodu"), czas});
-        else if (noted_save)
-            platform::suite::end_postings();
-        if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
-        // A collector's file whose scans are this document: noted as this document's before
-        // the commit, so that it is never read into another sale.
-        if (!documents::above::collector_file_commit(T("_odnosnik"), czas)) return exit.b();
-        // So is a cash register's reading, until the register is zeroed.
-        if (!documents::above::register_read_commit(T("_odnosnik"), czas)) return exit.b();
-        if (!save_point("stage 30")) return exit.b();
-        // The locks held since the lock set keep the masters' ends where they are until the
-        // replay: the new records' numbers go to disk with the mark.
-        stock::reserve_new_records();
-        // The items and stock records are applied while the mark 30 goes to the disk.
-        stock::commit_applying(V("p_przds"));
-    } catch (...) {
-        exit.b();
-        throw;
-    }
-    editor_state.committed = true;
-    // What the commit applied is written by the replay, or dropped without it.
-    struct Unwritten {
-        ~Unwritten() { stock::drop_applied(); }
-    } unwritten;
-    // The reservations given up stay so; the orders table is closed.
-    exit.reservations.clear();
-    exit.release.end();
-    if (exit.sa_zamow) db::_close_set("ZAMOW");
-    dok.go_to(rek_dok);
-    bool replayed = false;
-    WorkTablesAhead work_tables;
-    try {
-        const stock::WhileMastersForced meanwhile([&] { work_tables.write(); });
-        replayed =
-            save_point("replay") && stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
-                                                       Value(cTow2Vat), V("_odnosnik"));
-    } catch (...) {
-        // The complete journal stays for the recovery; the locks are given up.
-        stock::drop_applied();
-        stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
-        throw;
-    }
-    set("byl_zapis", Value(replayed));
-    // The delivery order the document was made from is realised by it (the orders browse
-    // holds DELNAGL exclusively: no record lock), also when the replay was interrupted: the
-    // committed journal is the document, which the recovery completes, and the order issued
-    // again meanwhile would be invoiced twice.
-    if (orders::czy_delord())
-        if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof()) {
-            put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
-            d->table().flush_record();
+        // Step 19: the lock set; a refusal is told once every lock is given back.
+        if (!save_point("locks")) return exit.b();
+        std::vector<std::string> more;
+        if (exit.sa_zamow) more.push_back("zamow");
+        if (exit.lkntopak) more.push_back("knt_opak");
+        if (const std::string refused = stock::take_save_locks(dok, more); !refused.empty()) {
+            exit.b();
+            stock::lock_refused(refused, !automat);
+            return false;
         }
-    if (!replayed) {
-        stock::drop_applied();  // before the tables close (which would write what is held)
-        stock::replay_interrupted_note();
-        return stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
+        if (L("czy_edycja")) totals.stored_marks = header_marks(T("_odnosnik"));
+        rek_dok = dok.recno();
+        // The journal's tables made ahead take their names while the save goes on with them.
+        const stock::JournalRenamedAside renamed_aside;
+        // A serial run's documents are its note's, and a mirror document is saved within the save
+        // of the document it mirrors, under that one's note.
+        const bool noted_save = n_seryjny == 0 && !mv::value("aLustrzane").is_array();
+        const platform::suite::PostingsEnd postings_end;
+        // Step 20: the journal. An error raised here gives the locks up before it goes on.
+        try {
+            if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
+                !(L("no_stany") || stock::ok_all_ilosci(true)))
+                return exit.c();
+            // The document is noted before its journal's first write (once a journal this station
+            // left is settled, its note read), so that a station dying in the journal's making is
+            // named to the one that clears its journal and to its own next start. The postings the
+            // follow-up makes are noted in its place from before the commit until they are over, so
+            // that the next start names the document when this station dies before they are.
+            if (noted_save)
+                platform::suite::begin_save(
+                    L("czy_edycja") ? T("_odnosnik") : std::string(),
+                    platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+                    {T("_dokument"), T("text_dowodu"), ""});
+            if (!stock::zaloz_trans(Value(exit.lkntopak))) return exit.c();
+        } catch (...) {
+            exit.c();
+            throw;
+        }
+
+        // Steps 21 to 30 run with the journal of this save: any failure deletes it.
+        uint32_t rek_trnag1 = 0;  // the journal's header of the document
+        EditorState editor_state;
+        try {
+            // Step 21: stored packaging of an edited document.
+            if (L("czy_edycja") && L("czy_opak") &&
+                !(L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos) &&
+                !packaging::op_del_stare(T("_odnosnik")))
+                return exit.d();
+            // Step 22.
+            int n_co_robic = stock::kOpAppend;
+            if (!header_record(n_co_robic, rek_trnag1)) return exit.d();
+            // Step 23: the stored items of an edited document.
+            select(area("pozycje"));
+            if (L("czy_edycja") && (!save_point("stored items") || !prz_ed_sp(T("_odnosnik"))))
+                return exit.d();
+            // Step 24.
+            if (!correction_lot_shares(mode)) return exit.d();
+            // Step 25.
+            if (!reference_and_number(exit.lkntopak, number_taken)) {
+                exit.d();
+                if (!number_taken) return false;
+                // The number is asked with nothing held; the save then runs again from its lock
+                // set.
+                continue;
+            }
+            // Step 26.
+            std::string doki_mem;
+            if (!save_point("sources") || !source_documents(exit, zam_akt_st, doki_mem, rek_trnag1))
+                return exit.d();
+            // Step 27.
+            if (!advance_link(rek_trnag1)) return exit.d();
+            // A delivery document: its base header in the journal.
+            if (!delivery_base_header(doki_mem, rek_trnag1)) return exit.d();
+            // Step 28.
+            if (!save_point("header fields")) return exit.d();
+            header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow, totals.stored_marks);
+            // Step 29: packaging items (the linked cartons and foils in their mode).
+            const bool pelu =
+                L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;
+            if (L("czy_opak") && pelu && !packaging::pelu2poz(T("_odnosnik"))) return exit.d();
+            if (L("czy_opak") && !pelu &&
+                !packaging::opak2poz(T("_odnosnik"), V("_data_dok"), L("_czy_vat"), false, false,
+                                     exit.lkntopak, mode == 4))
+                return exit.d();
+            // Step 30: the lines.
+            if (!lines_and_stock(exit.lkntopak, rek_trnag1)) return exit.d();
+            // The journal stands under its own names before anything of it is forced.
+            if (!stock::journal_made()) return exit.d();
+        } catch (...) {
+            exit.d();
+            throw;
+        }
+        // G: the commit point.
+        try {
+            db::WorkArea& jn = area("TRANNAGL");
+            std::string czas;
+            {
+                db::KeepArea keep(&jn, db::KeepArea::kOrderRecord);
+                jn.go_to(rek_trnag1);
+                czas = db::field_text(jn, "czas");
+            }
+            if (T("czy_przesyly") != "nie" && n_seryjny == 0 && !mv::value("aLustrzane").is_array())
+                platform::suite::begin_postings(
+                    T("_odnosnik"),
+                    platform::alltrim(T("_dokument")) + " " + platform::alltrim(T("text_dowodu")),
+                    {T("_dokument"), T("text_dowodu"), czas});
+            else if (noted_save)
+                platform::suite::end_postings();
+            if (exit.lkntopak && !packaging::delopak0(T("_kontrahent"))) return exit.b();
+            // A collector's file whose scans are this document: noted as this document's before
+            // the commit, so that it is never read into another sale.
+            if (!documents::above::collector_file_commit(T("_odnosnik"), czas)) return exit.b();
+            // So is a cash register's reading, until the register is zeroed.
+            if (!documents::above::register_read_commit(T("_odnosnik"), czas)) return exit.b();
+            if (!save_point("stage 30")) return exit.b();
+            // The locks held since the lock set keep the masters' ends where they are until the
+            // replay: the new records' numbers go to disk with the mark.
+            stock::reserve_new_records();
+            // The items and stock records are applied while the mark 30 goes to the disk.
+            stock::commit_applying(V("p_przds"));
+        } catch (...) {
+            exit.b();
+            throw;
+        }
+        editor_state.committed = true;
+        // What the commit applied is written by the replay, or dropped without it.
+        struct Unwritten {
+            ~Unwritten() { stock::drop_applied(); }
+        } unwritten;
+        // The reservations given up stay so; the orders table is closed.
+        exit.reservations.clear();
+        exit.release.end();
+        if (exit.sa_zamow) db::_close_set("ZAMOW");
+        dok.go_to(rek_dok);
+        bool replayed = false;
+        WorkTablesAhead work_tables;
+        try {
+            const stock::WhileMastersForced meanwhile([&] { work_tables.write(); });
+            replayed = save_point("replay") &&
+                       stock::wpisz_trans(V("p_przds"), Value(false), Value(), Value(),
+                                          Value(cTow2Vat), V("_odnosnik"));
+        } catch (...) {
+            // The complete journal stays for the recovery; the locks are given up.
+            stock::drop_applied();
+            stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr, Value());
+            throw;
+        }
+        set("byl_zapis", Value(replayed));
+        // The delivery order the document was made from is realised by it (the orders browse
+        // holds DELNAGL exclusively: no record lock), also when the replay was interrupted: the
+        // committed journal is the document, which the recovery completes, and the order issued
+        // again meanwhile would be invoiced twice.
+        if (orders::czy_delord())
+            if (db::WorkArea* d = db::areas().find("delnagl"); d && !d->eof()) {
+                put(*d, "odnosnik", Value(platform::padl(platform::alltrim(T("_odnosnik")), 6)));
+                d->table().flush_record();
+            }
+        if (!replayed) {
+            stock::drop_applied();  // before the tables close (which would write what is held)
+            stock::replay_interrupted_note();
+            return stock::zamk_all1(Value(false), Value(true), Value(exit.sa_zamow), exit.ekr,
+                                    Value());
+        }
+        // H: closing the transaction.
+        if (mv::find("cOdnSer")) set("cOdnSer", V("_odnosnik"));
+        if (mv::find("odn_fisk") && L("czy_parag")) set("odn_fisk", V("_odnosnik"));
+        {
+            db::WorkArea& nag = area("naglowek");
+            const int ord = nag.order_number();
+            nag.set_order(3);
+            nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")));
+            nag.set_order(ord);
+        }
+        db::_close_only("CEN_TOW");
+        db::_close_only("CENNIK");
+        // The document is written: whatever a follow-up raises from here on is said and the save
+        // ends as written, never handed back to the editor to be written again or given up.
+        std::string odn_parag;
+        platform::tk::follow_up_step([&] { odn_parag = secondary_receipt(totals); });
+        set("rob_to", Value(false));
+        db::flush_all();
+        work_tables.raise();
+        db::_db_unlock(2);
+        if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
+        set("ekr_", Value(""));
+        if (!save_point("follow-up")) return true;
+        platform::tk::follow_up_step([&] { follow_up(automat, totals, odn_parag); });
+        return true;
     }
-    // H: closing the transaction.
-    if (mv::find("cOdnSer")) set("cOdnSer", V("_odnosnik"));
-    if (mv::find("odn_fisk") && L("czy_parag")) set("odn_fisk", V("_odnosnik"));
-    {
-        db::WorkArea& nag = area("naglowek");
-        const int ord = nag.order_number();
-        nag.set_order(3);
-        nag.seek(Value(T("p_przds") + T("p_zkld") + T("_odnosnik")));
-        nag.set_order(ord);
-    }
-    db::_close_only("CEN_TOW");
-    db::_close_only("CENNIK");
-    // The document is written: whatever a follow-up raises from here on is said and the save
-    // ends as written, never handed back to the editor to be written again or given up.
-    std::string odn_parag;
-    platform::tk::follow_up_step([&] { odn_parag = secondary_receipt(totals); });
-    set("rob_to", Value(false));
-    db::flush_all();
-    work_tables.raise();
-    db::_db_unlock(2);
-    if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
-    set("ekr_", Value(""));
-    if (!save_point("follow-up")) return true;
-    platform::tk::follow_up_step([&] { follow_up(automat, totals, odn_parag); });
-    return true;
 }
 
 }  // namespace sales

@@ -203,8 +203,13 @@ bool s_ok_ilosc(double old_il, bool czy_real_zam, int n_seryjny, bool l_blokada,
                     d = taken();
                     return true;
                 };
+                const orders::HeldCard card_around{[&] { hold.release(); },
+                                                   [&]() -> std::optional<double> {
+                                                       if (!held_again()) return std::nullopt;
+                                                       return d;
+                                                   }};
                 if (!orders::ok_rezerwacja(db::field_num(t, "ilosc"), old_il, d, czy_real_zam,
-                                           n_seryjny, false)) {
+                                           n_seryjny, false, &card_around)) {
                     const int mode = memvar::num("sp_zamien") == 2 && !l_vxml_import ? 1 : 0;
                     hold.release();
                     if (l_zamienniki && goods::above::wpr_zamiennik(mode, old_il, false)) {

@@ -46,6 +46,35 @@ void back_to(db::WorkArea& n, uint32_t rec, Value& nr, Value& tekst) {
 
 }  // namespace
 
+bool numer_zajety(bool czy_edycja, const Value& cOdnPw) {
+    db::WorkArea& n = open_area("naglowek");
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    const uint32_t entry = n.recno();
+    const bool entry_eof = n.eof();
+    n.set_order(4);
+    const Value& nr = memvar::value("_nr_dowodu");
+    const std::string tekst = memvar::text("text_dowodu");
+    const std::string dokument = memvar::text("_dokument");
+    const std::string przeds = memvar::text("p_przds"), zaklad = memvar::text("p_zkld");
+    const Date oldest = make_date(1993, 7, 5);
+    for (n.seek(Value(number_key(dokument, tekst))); !n.eof(); n.skip()) {
+        if (db::field_text(n, "przeds") != przeds || db::field_text(n, "zaklad") != zaklad ||
+            db::field_text(n, "dokument") != dokument ||
+            rtrim(db::field_text(n, "nr_dowodu")) != rtrim(tekst) ||
+            db::field_text(n, "numer") != str(nr.as_num(), 6))
+            return false;
+        const Value d = db::field_value(n, "data_dok");
+        if (!d.is_date() || d.date().empty() || d.date().jd < oldest.jd) continue;
+        if (!czy_edycja) return true;
+        if (cOdnPw.is_char()) {
+            if (rtrim(db::field_text(n, "odnosnik")) != rtrim(cOdnPw.str())) return true;
+        } else if (entry_eof || n.recno() != entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void spr_n(bool czy_edycja, const Value& czy_fiskal, const Value& cOdnPw, const Value& lAutomat) {
     db::WorkArea& n = open_area("naglowek");
     const int selected = db::areas().current_area();

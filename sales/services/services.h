@@ -76,6 +76,10 @@ bool prz_ed_sp(const std::string& cOdn);
 // dead station's journal first moves NAGLOWEK. NAGLOWEK is left on its entry record, order 1.
 void spr_n(bool czy_edycja, const platform::Value& czy_fiskal = {},
            const platform::Value& cOdnPw = {}, const platform::Value& lAutomat = {});
+// Whether spr_n would find the number taken (the same headers count), with no window and
+// nothing moved: what a save checks under its locks before it gives them back to ask.
+// NAGLOWEK keeps its order and record.
+bool numer_zajety(bool czy_edycja, const platform::Value& cOdnPw = {});
 
 // --- Customer of the document --------------------------------------------------------------
 

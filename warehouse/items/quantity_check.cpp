@@ -599,8 +599,18 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
     if (kontrol && op != "5c" && (issue_op || (op == "4" && existing))) {
         if (!semaphore.take()) return leave("blad blokady semaforowej");
         select(s);
-        if (!orders::ok_rezerwacja(il, op == "4" ? 0 : a.old_il, ile_zdj < 0 ? ile_zdj : ile_zdj_n,
-                                   false, 0, false))
+        // The question waits with the card given back; the card is read again under it after.
+        const uint32_t card = s.recno();
+        const double zdj = ile_zdj < 0 ? ile_zdj : ile_zdj_n;
+        const orders::HeldCard card_around{[&] { semaphore.release(); },
+                                           [&]() -> std::optional<double> {
+                                               s.go_to(card);
+                                               if (!semaphore.take()) return std::nullopt;
+                                               select(s);
+                                               return zdj;
+                                           }};
+        if (!orders::ok_rezerwacja(il, op == "4" ? 0 : a.old_il, zdj, false, 0, false,
+                                   &card_around))
             return leave("blad rezerwacji towaru");
     }
     // Step 11: the minimum stock (warnings only).

@@ -70,7 +70,62 @@ void check_receiving_number(const Value& odn2, bool edited) {
     set("_szablon", szablon);
 }
 
+// The receiving number's variables in place of the document's own while it lives (the
+// receiving kind's template; DOKUMENT kept where it stands), the receiving ones kept after it.
+class AsReceiving {
+  public:
+    AsReceiving()
+        : dokument_(V("_dokument")),
+          nr_(V("_nr_dowodu")),
+          text_(V("text_dowodu")),
+          szablon_(V("_szablon")) {
+        set("text_dowodu", V("text_d_2"));
+        set("_nr_dowodu", V("_nr_d_2"));
+        set("_dokument", V("_dok_2"));
+        db::WorkArea& dok = area("dokument");
+        db::KeepArea keep(&dok, db::KeepArea::kOrderRecord | db::KeepArea::kSelection);
+        dok.set_order(1);
+        dok.seek(Value(T("p_przds") + T("p_zkld") + T("_dok_2")));
+        set("_szablon", db::field_value(dok, "szablon"));
+    }
+    ~AsReceiving() {
+        set("text_d_2", V("text_dowodu"));
+        set("_nr_d_2", V("_nr_dowodu"));
+        set("_dok_2", V("_dokument"));
+        set("_dokument", dokument_);
+        set("_nr_dowodu", nr_);
+        set("text_dowodu", text_);
+        set("_szablon", szablon_);
+    }
+    AsReceiving(const AsReceiving&) = delete;
+    AsReceiving& operator=(const AsReceiving&) = delete;
+
+  private:
+    Value dokument_, nr_, text_, szablon_;
+};
+
 }  // namespace
+
+namespace save_detail {
+
+bool receiving_number_taken(bool czy_new) {
+    const Value odn2 = L("czy_edycja") ? V("codndok2") : Value();
+    const bool edited = odn2.is_char() && !platform::alltrim(odn2.str()).empty();
+    const AsReceiving as_receiving;
+    db::KeepArea keep(&area("naglowek"), db::KeepArea::kSelection);
+    return sales::numer_zajety(L("czy_edycja") || !czy_new, edited ? odn2 : Value());
+}
+
+void ask_receiving_number(bool czy_new) {
+    const Value odn2 = L("czy_edycja") ? V("codndok2") : Value();
+    const bool edited = odn2.is_char() && !platform::alltrim(odn2.str()).empty();
+    const AsReceiving as_receiving;
+    db::KeepArea keep(&area("naglowek"), db::KeepArea::kSelection);
+    select(area("naglowek"));
+    sales::spr_n(L("czy_edycja") || !czy_new, Value(false), edited ? odn2 : Value(), Value(false));
+}
+
+}  // namespace save_detail
 
 bool zapis_dod(const Value& odn2) {
     // Step 1: the receiving document's own value.

@@ -94,6 +94,34 @@ class SaveLocks {
     bool held_ = false;
 };
 
+// Which number of the document the write is about to check another header carries.
+enum class Taken { kNone, kOwn, kReceiving };
+
+// The document's own number is checked once its reference is taken: a new document's then
+// (czy_new) stands for no stored header; the stocktaking's new flag is its continue flag alone.
+bool will_be_new(const std::string& op, bool czy_kontynu) {
+    return !czy_kontynu || (op != "9" && L("czy_new"));
+}
+
+// The checks of the write's number windows (the document's own, a move's receiving half), as
+// they will find them, with no window.
+Taken number_taken(const std::string& op, bool czy_kontynu) {
+    const bool czy_new = will_be_new(op, czy_kontynu);
+    db::KeepArea keep(&area("naglowek"), db::KeepArea::kSelection);
+    if (sales::numer_zajety(L("czy_edycja") || !czy_new, czy_new ? Value() : V("_odnosnik")))
+        return Taken::kOwn;
+    if (op == "8" && receiving_number_taken(czy_new)) return Taken::kReceiving;
+    return Taken::kNone;
+}
+
+// The window of the number found taken, asked with nothing held.
+void ask_number(Taken taken, const std::string& op, bool czy_kontynu) {
+    const bool czy_new = will_be_new(op, czy_kontynu);
+    if (taken == Taken::kReceiving) return ask_receiving_number(czy_new);
+    db::KeepArea keep(&area("naglowek"), db::KeepArea::kSelection);
+    sales::spr_n(L("czy_edycja") || !czy_new, Value(false), czy_new ? Value() : V("_odnosnik"));
+}
+
 // The "zapis danych ..." note, closed when the writing ends.
 class Note {
   public:
@@ -303,9 +331,17 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
     bool byl_zapis = false, OkZap = false;
     std::vector<std::pair<std::string, Value>> stored_marks;
     {
-        // Step 6.
+        // Step 6. A number another station took after it was proposed is found under the
+        // locks before anything is written: the locks are given back while the operator chooses
+        // the number in the window, then taken again and the number checked again.
         SaveLocks locks;
-        if (!locks.take(lkntopak)) return false;
+        for (;;) {
+            if (!locks.take(lkntopak)) return false;
+            const Taken taken = number_taken(op, czy_kontynu);
+            if (taken == Taken::kNone) break;
+            locks.release();
+            ask_number(taken, op, czy_kontynu);
+        }
         // The posting marks of the stored headers an edit writes anew (a move's both), read
         // under the headers' lock before the write blanks them.
         if (L("czy_edycja")) {

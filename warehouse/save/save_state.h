@@ -42,4 +42,10 @@ inline bool code_in(const std::string& code, std::string_view list) {
     return !code.empty() && list.find(code) != std::string_view::npos;
 }
 
+// The receiving number of a move (_dok_2, _nr_d_2, text_d_2) carried by another header, as the
+// receiving half's check finds it once the reference is taken (czy_new: a new document), with
+// no window; and that check's window, which keeps the operator's answer in text_d_2 and _nr_d_2.
+bool receiving_number_taken(bool czy_new);
+void ask_receiving_number(bool czy_new);
+
 }  // namespace warehouse::save_detail

@@ -11,6 +11,7 @@
 #include "desk/packaging_return/packaging_return.h"
 #include "documents/doc_kinds.h"
 #include "documents/kinds_choice.h"
+#include "documents/order_settings.h"
 #include "fiscal/receipts/receipts.h"
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
@@ -217,6 +218,40 @@ TEST_F(Fisc4PackagingReturn, AReturnWhoseHeadersAnotherStationHoldsIsNotSaved) {
         << said;
     EXPECT_TRUE(kp_headers().empty());
     EXPECT_NEAR(on_hand("O"), before, 1e-9);
+}
+
+// A return whose proposed number (1) a return saved before it took is asked the number with the
+// headers free and no journal: the window proposes 2, Enter takes it, and the return is saved as
+// 2 with its 2 bottles back on stock.
+TEST_F(Fisc4PackagingReturn, ANumberFoundTakenIsAskedWithNothingHeld) {
+    printer();
+    ASSERT_TRUE(fiscal::_dfinit(false));
+    const double before = on_hand("O");
+    new_return(-1);
+    ASSERT_TRUE(pr::write_all());
+    new_return(-2);
+    std::string shown;
+    bool free_then = false, journal_then = true;
+    keys()
+        .action([&] {
+            shown = platform::term::screen_text();
+            journal_then = journal_left();
+            free_then = !area("naglowek").table().file_locked() &&
+                        !area("pozycje").table().file_locked() &&
+                        !area("stan_mag").table().file_locked();
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(pr::write_all());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Wprowadź nowy numer dokumentu"), std::string::npos) << shown;
+    EXPECT_TRUE(free_then) << "the window waited with the headers locked";
+    EXPECT_FALSE(journal_then) << "the window waited with the journal made";
+    EXPECT_FALSE(journal_left());
+    std::vector<std::string> numbers;
+    for (uint32_t r : kp_headers()) numbers.push_back(text_of("naglowek", r, "numer"));
+    EXPECT_EQ(numbers, (std::vector<std::string>{platform::str(1, 6), platform::str(2, 6)}));
+    EXPECT_EQ(mv::num("_nr_dowodu"), 2);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
 }
 
 // The printer refuses the return's line: the document is deleted again, its stock as before
@@ -875,6 +910,65 @@ namespace {
 
 // A weight above the stock with the maximum taken: the line holds the maximum that was taken
 // off stock, and is valued at it.
+// A line's question or warning waits for the operator with its goods card given back: another
+// station can take the card's semaphore meanwhile, and the line, answered, takes off the card
+// held again what the answer gives (10 bottles on hand).
+TEST_F(Fisc4PackagingReturn, ALinesQuestionWaitsWithNoCardHeld) {
+    struct Case {
+        const char* name;
+        double ilosc;
+        double reserved, minimum;  // on the card
+        const char* shown;
+        int key;
+        double taken;  // what the line takes off the card after the answer
+    } const cases[] = {
+        {"reservation eaten into, kept", 2, 9, 0, "Chcesz zmienić rezerwację zamówień dla towaru ?",
+         'N', 2},
+        {"below the minimum", 2, 0, 20, "Przekroczono ilość minimalną o 12",
+         platform::term::K_ENTER, 2},
+        {"beyond the stock, the maximum taken", 12, 0, 0, "Czy wpisać maksymalną wartość ?", 'T',
+         10},
+    };
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    platform::suite::Operator op;
+    op.numer = 7;
+    op.uprawn = 5;  // entitled to change the reservations: asked
+    platform::suite::set_operator(op, {});
+    orders::ini_tab_par();
+    Value settings = orders::tab_par_zam();
+    settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
+    orders::set_tab_par_zam(settings);
+    const uint32_t c = records("11", "O", 1).front().recno;
+    const std::string path = area("stan_mag").table().path();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set("sp_minim", Value(k.minimum > 0));
+        change(c, {{"zdjety", Value(0.0)},
+                   {"rezerwacja", Value(k.reserved)},
+                   {"blokada", Value(k.reserved > 0)},
+                   {"minimum", Value(k.minimum)}});
+        new_return(k.ilosc);
+        db::areas().select_area(area("tymczas").number());
+        area("tymczas").go_top();
+        std::string shown;
+        bool free_then = false;
+        keys()
+            .action([&] {
+                shown = platform::term::screen_text();
+                const zel_test::StationHoldingRecord other(path, c);
+                free_then = other.held();
+            })
+            .key(k.key);
+        EXPECT_TRUE(pr::s_ok_ilosc(0));
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(shown.find(k.shown), std::string::npos) << shown;
+        EXPECT_TRUE(free_then) << "the question waited with the goods card held";
+        EXPECT_NEAR(field("stan_mag", c, "zdjety").as_num(), k.taken, 1e-9);
+    }
+    orders::set_tab_par_zam(Value::array());
+}
+
 TEST_F(Fisc4PackagingReturn, AWeightAboveTheStockTakesTheMaximumTheCheckLeft) {
     set("sp_kontrol", Value(true));
     set("sp_uj_stan", Value(false));

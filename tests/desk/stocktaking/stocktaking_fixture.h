@@ -96,10 +96,13 @@ class Stocktaking : public WarehouseSave {
                             {"wartosc_p", Value(platform::e_round(c.ilosc * c.cena, 2))},
                             {"vat_symbol", Value("A")},
                             {"grupa", Value("t")}});
+        if (before_save_) before_save_();
         const bool ok = warehouse::zapis_dan(false, skip_zero, "");
         wh_state_.reset();
         return ok;
     }
+    // Run by save_count once the number is proposed, before the save.
+    std::function<void()> before_save_;
     std::string stocktaking_ref() {
         db::WorkArea& n = area("naglowek");
         n.go_to(header_of("In "));

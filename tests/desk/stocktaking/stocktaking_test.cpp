@@ -96,6 +96,54 @@ TEST_F(Stocktaking, TheEmissionsLocksRefusedByAHeldStockRegisterGiveBackWhatThey
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
 }
 
+// Two counts proposed the same number (1) before either was saved: the second, finding it taken
+// under the locks, is asked the number with no table locked and no journal; the window proposes
+// 2, Enter takes it, and the count is saved as 2.
+TEST_F(Stocktaking, ANumberFoundTakenIsAskedWithNothingHeld) {
+    Value nr, text;
+    before_save_ = [&] {
+        nr = mv::value("_nr_dowodu");
+        text = mv::value("text_dowodu");
+    };
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}}));
+    area("tymczas").table().zap();
+    before_save_ = [&] {
+        mv::assign("_nr_dowodu", nr);
+        mv::assign("text_dowodu", text);
+    };
+    std::string shown;
+    bool free_then = false, journal_then = true;
+    keys()
+        .action([&] {
+            shown = platform::term::screen_text();
+            journal_then = journal_left();
+            free_then = !area("naglowek").table().file_locked() &&
+                        !area("pozycje").table().file_locked() &&
+                        !area("stan_mag").table().file_locked();
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(save_count({{"B", 7, 5.0}}));
+    before_save_ = {};
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(shown.find("Wprowadź nowy numer dokumentu"), std::string::npos) << shown;
+    EXPECT_TRUE(free_then) << "the window waited with the tables locked";
+    EXPECT_FALSE(journal_then) << "the window waited with the journal made";
+    EXPECT_FALSE(journal_left());
+    std::map<std::string, std::string> counts;  // number -> goods
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") != "In ") continue;
+        std::string goods;
+        for (const std::string& item : doc_items(db::field_text(n, "odnosnik")))
+            goods += item.substr(0, 1);
+        counts[db::field_text(n, "numer")] = goods;
+    }
+    EXPECT_EQ(counts, (std::map<std::string, std::string>{{platform::str(1, 6), "A"},
+                                                          {platform::str(2, 6), "B"}}));
+    expect_consistent();
+}
+
 // The count's save killed at each point of its journal's work and before each change it makes
 // to a file: after the next start's recovery the stocktaking is there whole, moving no stock,
 // or not at all.

@@ -17,10 +17,12 @@
 #include <tuple>
 
 #include "documents/numbering.h"
+#include "documents/order_settings.h"
 #include "documents/serial_errors.h"
 #include "platform/core/file_io.h"
 #include "platform/db/errors.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/lock_dialog.h"
@@ -792,6 +794,188 @@ TEST_F(DriverSave, AStationAtTheQuantityQuestionKeepsNoOtherStationsSaveWaiting)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_DOUBLE_EQ(on_hand("A"), 9);
         EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+    }
+}
+
+// A station at the reservation question of a sales line (3 of B asked, 5 on hand of which 4
+// are reserved for orders) holds no goods card while the question waits: another station's save
+// of A goes through meanwhile, and the line, kept after the answer (a warning control), takes
+// its 3 off B's card, held again for it.
+TEST_F(DriverSave, AStationAtTheReservationQuestionKeepsNoOtherStationsSaveWaiting) {
+    const uint32_t card = records("11", "B", 1).front().recno;
+    change(card, {{"rezerwacja", Value(4)}, {"blokada", Value(true)}});
+    const double taken_before = field("stan_mag", card, "zdjety").as_num();
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        int code = 0;
+        try {
+            restart(dir + "/asking");
+            platform::suite::Operator op;
+            op.numer = 7;
+            op.uprawn = 5;  // entitled to change the reservations: asked
+            platform::suite::set_operator(op, {});
+            orders::ini_tab_par();
+            Value settings = orders::tab_par_zam();
+            settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
+            orders::set_tab_par_zam(settings);
+            begin();
+            lines({{"B", 3}});
+            set("sp_kontrol", Value(true));
+            set("sp_uj_stan", Value(false));
+            set("sp_minim", Value(false));
+            work_line("B");
+            keys()
+                .action([&] {
+                    char k = 'q';
+                    if (platform::term::screen_text().find(
+                            "Chcesz zmienić rezerwację zamówień dla towaru ?") ==
+                            std::string::npos ||
+                        write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1)
+                        _exit(7);
+                })
+                .key('N');
+            code = sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 3 ? 0 : 6;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    close(up[1]);
+    close(down[0]);
+    restart();
+    char k = 0;
+    const bool asked = read(up[0], &k, 1) == 1;
+    bool saved = false;
+    if (asked) {
+        begin();
+        lines({{"A", 1}});
+        saved = save();
+    }
+    k = 'a';
+    EXPECT_EQ(write(down[1], &k, 1), 1);
+    close(up[0]);
+    close(down[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saved) << "the other station's save waited for the question";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_DOUBLE_EQ(on_hand("A"), 9);
+    EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+    EXPECT_DOUBLE_EQ(field("stan_mag", card, "zdjety").as_num(), taken_before + 3);
+}
+
+// A station whose proposed number (1) another station took before its save reached the locks
+// is asked the number with nothing held: while it sits at the window (proposing 2) the other
+// station's next invoice (its 2) is saved without waiting; the 2 answered is then found taken
+// again under the locks and asked again (3 proposed), and the invoice is saved as 3. Killed at
+// the window instead, it leaves no journal and nothing of its invoice.
+TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed at the window" : "answered");
+        if (killed) {
+            TearDown();
+            SetUp();
+        }
+        db::areas().close_all();
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            int code = 0;
+            try {
+                restart(dir + "/asking");
+                set("sp_bloknrd", Value(false));
+                begin();
+                lines({{"B", 1}});
+                char k = 'p';
+                // Proposed; the other station saves first.
+                if (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1) _exit(8);
+                int asked = 0;
+                keys()
+                    .action([&] {
+                        ++asked;
+                        char c = 'q';
+                        if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
+                                std::string::npos ||
+                            write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
+                            _exit(7);
+                    })
+                    .key(platform::term::K_ENTER)
+                    .key(platform::term::K_ENTER);
+                const bool saved = save();
+                code = saved && asked == 1 && keys().pending() == 0 && mv::num("_nr_dowodu") == 3
+                           ? 0
+                           : 6;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        close(up[1]);
+        close(down[0]);
+        restart();
+        char k = 0;
+        ASSERT_EQ(read(up[0], &k, 1), 1);
+        begin();
+        lines({{"A", 1}});
+        ASSERT_TRUE(save());
+        EXPECT_EQ(write(down[1], &k, 1), 1);
+        const bool asked = read(up[0], &k, 1) == 1;
+        bool saved = false;
+        if (asked && killed) {
+            kill(pid, SIGKILL);
+        } else if (asked) {
+            area("tymczas").table().zap();
+            begin();
+            lines({{"A", 2}});
+            saved = save();
+            k = 'a';
+            EXPECT_EQ(write(down[1], &k, 1), 1);
+        }
+        close(up[0]);
+        close(down[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(asked);
+        restart();
+        EXPECT_FALSE(journal_left());
+        std::map<int, std::string> numbers;  // number -> goods of its lines
+        db::WorkArea& n = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            const std::string odn = db::field_text(n, "odnosnik");
+            std::string goods;
+            for (uint32_t q : live("pozycje")) {
+                p.go_to(q);
+                if (db::field_text(p, "odnosnik") == odn)
+                    goods += platform::alltrim(db::field_text(p, "material"));
+            }
+            EXPECT_TRUE(numbers.emplace(std::stoi(db::field_text(n, "numer")), goods).second);
+        }
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(numbers, (std::map<int, std::string>{{1, "A"}}));
+            EXPECT_DOUBLE_EQ(on_hand("B"), 5);
+        } else {
+            EXPECT_TRUE(saved) << "the other station's save waited for the window";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(numbers, (std::map<int, std::string>{{1, "A"}, {2, "A"}, {3, "B"}}));
+            EXPECT_DOUBLE_EQ(on_hand("A"), 7);
+            EXPECT_DOUBLE_EQ(on_hand("B"), 4);
+        }
     }
 }
 

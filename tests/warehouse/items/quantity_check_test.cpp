@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "documents/order_settings.h"
 #include "packaging/packaging.h"
+#include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "platform/text/polish.h"
@@ -196,6 +198,44 @@ TEST_F(QuantityCheck, TheMinimumWarningWaitsWithNoCardHeld) {
     EXPECT_NE(shown.find("minim"), std::string::npos) << shown;
     EXPECT_TRUE(free_then) << "the warning waited with the goods card held";
     EXPECT_DOUBLE_EQ(lot_taken(1, 3.0), 2);
+}
+
+// An issue eating into what orders hold reserved on the card (2 of the 10 there are, 9 of them
+// reserved), asked of an operator entitled to change the reservations: while the question waits
+// no other station finds the goods card held, and the issue, kept after the answer (a warning
+// control), takes its 2 off the lot, the card held again for it.
+TEST_F(QuantityCheck, TheReservationQuestionWaitsWithNoCardHeld) {
+    set("sp_kontrol", Value(true));
+    set("sp_uj_stan", Value(false));
+    set("sp_minim", Value(false));
+    change(records("11", "A", 1).front().recno,
+           {{"rezerwacja", Value(9.0)}, {"blokada", Value(true)}});
+    platform::suite::Operator op;
+    op.numer = 7;
+    op.uprawn = 5;
+    platform::suite::set_operator(op, {});
+    orders::ini_tab_par();
+    Value settings = orders::tab_par_zam();
+    settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
+    orders::set_tab_par_zam(settings);
+    item("1", 2, 3.0);
+    warehouse::ZOkIloscArgs a = confirmed(3.0);
+    std::string asked;
+    bool free_then = false;
+    const std::string path = area("stan_mag").table().path();
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            free_then = other_station_finds_no_semaphore(path);
+        })
+        .key('N');
+    EXPECT_TRUE(warehouse::z_ok_ilosc(a));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Chcesz zmienić rezerwację zamówień dla towaru ?"), std::string::npos)
+        << asked;
+    EXPECT_TRUE(free_then) << "the question waited with the goods card held";
+    EXPECT_DOUBLE_EQ(lot_taken(1, 3.0), 2);
+    orders::set_tab_par_zam(Value::array());
 }
 
 TEST_F(QuantityCheck, AMoveIsTakenOffTheIssuingWarehouseAndTheSaveGivesItBack) {

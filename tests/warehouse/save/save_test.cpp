@@ -826,6 +826,136 @@ TEST_F(WarehouseSave, KilledAtEveryPointAMoveIsWhollyThereOrAbsentInBothWarehous
     EXPECT_GT(wholly_there, 1);
 }
 
+// A station whose proposed number (1) another station took before its save reached the locks
+// is asked the number with nothing held: while it sits at the window (proposing 2) the other
+// station's next document of the kind (its 2) is saved without waiting; the 2 answered is found
+// taken again under the locks and asked again (3 proposed), and the document is saved as 3.
+// Killed at the window instead, it leaves no journal and nothing of its document. A purchase's
+// own number, and a move's receiving half (the issuing Ww 1 free, the receiving Pw taken by
+// internal receipts).
+TEST_F(WarehouseSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
+    struct Case {
+        const char* name;
+        const char* operacja;  // the asking station's document
+        const char* other;     // the other station's documents, taking the asked kind's numbers
+        const char* number;    // the variable of the number asked
+        bool killed;
+        std::map<std::string, std::string> headers;  // kind and number -> goods of its items
+    } const cases[] = {
+        {"purchase", "4", "4", "_nr_dowodu", false, {{"Pz 1", "A"}, {"Pz 2", "A"}, {"Pz 3", "B"}}},
+        {"purchase killed", "4", "4", "_nr_dowodu", true, {{"Pz 1", "A"}}},
+        {"move",
+         "8",
+         "3",
+         "_nr_d_2",
+         false,
+         {{"Pw 1", "A"}, {"Pw 2", "A"}, {"Ww 1", "B"}, {"Pw 3", "B"}}},
+        {"move killed", "8", "3", "_nr_d_2", true, {{"Pw 1", "A"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        const bool move = std::string(c.operacja) == "8";
+        const WhRow asking_row = move ? WhRow{"B", 1, 5.0, 1, 2} : WhRow{"B", 1, 5.0};
+        db::areas().close_all();
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            int code = 0;
+            try {
+                restart(dir + "/asking");
+                begin_wh(c.operacja);
+                rows({asking_row});
+                char k = 'p';
+                // Proposed; the other station saves first.
+                if (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1) _exit(8);
+                int asked = 0;
+                keys()
+                    .action([&] {
+                        ++asked;
+                        char a = 'q';
+                        if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
+                                std::string::npos ||
+                            write(up[1], &a, 1) != 1 || read(down[0], &a, 1) != 1)
+                            _exit(7);
+                    })
+                    .key(platform::term::K_ENTER)
+                    .key(platform::term::K_ENTER);
+                const bool saved = save_wh();
+                code =
+                    saved && asked == 1 && keys().pending() == 0 && mv::num(c.number) == 3 ? 0 : 6;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        close(up[1]);
+        close(down[0]);
+        restart();
+        auto other_saves = [&] {
+            wh_state_.reset();
+            area("tymczas").table().zap();
+            begin_wh(c.other);
+            rows({{"A", 1, 2.0}});
+            return save_wh();
+        };
+        char k = 0;
+        ASSERT_EQ(read(up[0], &k, 1), 1);
+        ASSERT_TRUE(other_saves());
+        EXPECT_EQ(write(down[1], &k, 1), 1);
+        const bool asked = read(up[0], &k, 1) == 1;
+        bool saved = false;
+        if (asked && c.killed) {
+            kill(pid, SIGKILL);
+        } else if (asked) {
+            saved = other_saves();
+            k = 'a';
+            EXPECT_EQ(write(down[1], &k, 1), 1);
+        }
+        close(up[0]);
+        close(down[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(asked);
+        wh_state_.reset();
+        restart();
+        EXPECT_FALSE(journal_left());
+        std::map<std::string, std::string> headers;
+        db::WorkArea& n = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            const std::string odn = db::field_text(n, "odnosnik");
+            std::string goods;
+            for (uint32_t q : live("pozycje")) {
+                p.go_to(q);
+                if (db::field_text(p, "odnosnik") == odn)
+                    goods += platform::alltrim(db::field_text(p, "material"));
+            }
+            const std::string name = db::field_text(n, "dokument") +
+                                     std::to_string(std::stoi(db::field_text(n, "numer")));
+            EXPECT_TRUE(headers.emplace(name, goods).second) << name;
+        }
+        EXPECT_EQ(headers, c.headers);
+        if (c.killed) {
+            EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        } else {
+            EXPECT_TRUE(saved) << "the other station's save waited for the window";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            // (A killed move's rows stay taken off for its station's next start.)
+            expect_consistent();
+        }
+    }
+}
+
 // Four stations saving purchase receipts and sales invoices of the same goods at once: every
 // document gets its own number in its kind, nothing is lost or doubled, stock is exact.
 TEST_F(WarehouseSave, FourStationsSavingPurchasesAndInvoicesAtOnceKeepStockExact) {
