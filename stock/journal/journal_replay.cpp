@@ -711,6 +711,11 @@ bool wpisz_tr1(const ReplayStep& step, bool lOdtw, const Value& cPrzeds, Value l
     if (phase == Phase::kApply) {
         send_applied(step, m);
     } else if (ok) {
+        // The documents' counter the headers moved goes to the disk ahead of their mark: once
+        // the journal is erased nothing would raise it again, and the next document would take
+        // a number that stands.
+        if (headers)
+            if (db::WorkArea* d = db::areas().find("DOKUMENT")) d->table().flush(true);
         force_and_mark(step, m);
     } else {
         m.table().flush(true);

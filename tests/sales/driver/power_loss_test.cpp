@@ -584,6 +584,38 @@ TEST_F(InvoicePowerLoss, AnInvoiceWithItsPostingsKilledByAPowerLossAtEveryChange
 
 // A loss after the invoice told its end, with nothing unforced: the invoice stands with every
 // posting and the header's marks of them (its book position among them).
+// An invoice of 5 A whose station died as its replay began (its journal committed), the next
+// start's recovery of that journal cut short by a loss of power at each change it makes: the
+// start after the loss finishes it, so that every loss leaves the invoice whole, the counter of
+// its kind raised to its number, and no journal left.
+TEST_F(InvoicePowerLoss, AnInvoicesRecoveryCutShortByAPowerLossIsFinishedByTheNextStart) {
+    zel_test::PowerLossLoop l = loop();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            l.open();
+            sales::set_save_point_hook([](std::string_view p) {
+                if (p == "replay") raise(SIGKILL);
+                return true;
+            });
+            save_invoice(5);
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(5);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed: " << status;
+    db::areas().close_all();
+    l.resumed = true;
+    l.work = [] { return stock::finish_left_journal(); };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(l);
+    EXPECT_GT(r.changes, 10);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
 TEST_F(InvoicePowerLoss, AnInvoiceToldSavedKeepsItsPostingMarksAfterALossOfEverythingUnforced) {
     if (!zel_test::loss_fault_fails(zel_test::LossFault::ToldLost))
         GTEST_SKIP() << "known, being mended: "

@@ -4,8 +4,11 @@
 // commit leaves it whole with the lots it adds, every tag agrees with its table, the ledger's
 // rules hold, nothing told as saved is lost, and the next save works.
 #include <dirent.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -311,6 +314,81 @@ TEST_F(WarehousePowerLoss, AGiveBackCutShortByAPowerLossGivesNothingBackTwice) {
     const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
     EXPECT_GT(r.changes, 4);
     zel_test::expect_no_power_loss_faults(r);
+}
+
+// A purchase's journal left committed by a station killed as its replay began (A 5 at 2.50, a
+// new lot; B 3 at 5.00), its recovery at this station's start cut short by a loss of power at
+// each change it makes, its emptying and rebuilding of the line tables' indexes among them: the
+// start after the loss finishes the journal, so that every loss leaves the purchase whole (A's
+// card 10 to 15 with a lot of 5 at 2.50, B's card 5 to 8), no journal left, every tag agreeing.
+TEST_F(WarehousePowerLoss, ARecoveryCutShortByAPowerLossIsFinishedByTheNextStart) {
+    save_killed_at_another_station("4", {{"A", 5, 2.5}, {"B", 3, 5.0}}, [](std::string_view p) {
+        if (p == "replay") raise(SIGKILL);
+        return true;
+    });
+    if (HasFatalFailure()) return;
+    db::areas().close_all();
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir;
+    loop.resumed = true;
+    loop.open = [this] {
+        start_of_run();
+        open_run_tables();
+    };
+    loop.work = [] { return stock::finish_left_journal(); };
+    loop.recover = [this] { next_start(); };
+    loop.state = [] { return documents_and_stock(); };
+    loop.more = [this] {
+        std::vector<std::string> out;
+        if (journal_left()) out.push_back("a journal is left after the start");
+        if (live("naglowek").size() != 1) out.push_back("the purchase's header is not there once");
+        if (card_quantity("A") != 15) out.push_back("A's card not at 15");
+        if (card_quantity("B") != 8) out.push_back("B's card not at 8");
+        return out;
+    };
+    const zel_test::PowerLossResult r = zel_test::lose_power_at_every_change(loop);
+    EXPECT_GT(r.changes, 10);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// The same left journal's recovery killed before each change it makes to a file (the cut and
+// the rebuilding of the line tables' indexes among them): the next start finishes it, with the
+// same purchase whole, no journal left and every tag agreeing.
+TEST_F(WarehousePowerLoss, ARecoveryKilledAtEveryChangeIsFinishedByTheNextStart) {
+    save_killed_at_another_station("4", {{"A", 5, 2.5}, {"B", 3, 5.0}}, [](std::string_view p) {
+        if (p == "replay") raise(SIGKILL);
+        return true;
+    });
+    if (HasFatalFailure()) return;
+    const std::string left = dir + "-left";
+    db::areas().close_all();
+    std::filesystem::remove_all(left);
+    std::filesystem::copy(dir, left, std::filesystem::copy_options::recursive);
+    zel_test::FileKillLoop loop;
+    loop.folder = dir;
+    loop.start = left;
+    loop.open = [this] {
+        start_of_run();
+        open_run_tables();
+    };
+    loop.work = [] { return stock::finish_left_journal(); };
+    int runs = 0;
+    loop.check = [&](const zel_test::KillRun&) {
+        ++runs;
+        next_start();
+        EXPECT_FALSE(journal_left());
+        EXPECT_EQ(live("naglowek").size(), 1u);
+        EXPECT_EQ(live("pozycje").size(), 2u);
+        EXPECT_EQ(card_quantity("A"), 15);
+        EXPECT_EQ(card_quantity("B"), 8);
+        for (const char* t : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "DOKUMENT"})
+            journal_testing::expect_tags_agree(area(t), t);
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    std::filesystem::remove_all(left);
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(killed, 10);
+    std::fprintf(stderr, "recovery killed at %d points, %d runs checked\n", killed, runs);
 }
 
 }  // namespace
