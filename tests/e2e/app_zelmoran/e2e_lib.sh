@@ -305,20 +305,25 @@ e2e_tmux() {
   tmux -S "$sock" "$@"
 }
 
-# e2e_look: the screen of the session S read into shot, in the script's own shell (no process
-# started for it while the connection is open).
+# e2e_look [NAME]: the screen of the session S read into the variable NAME (shot by default)
+# as screen shows it, in the script's own shell (no process started for it while the
+# connection is open).
 e2e_look() {
-  local rc=2
+  local rc=2 e2e_look_text
   if [ -n "$e2e_ctl_w" ]; then
     e2e_ctl_command capture-pane -p -t "=$S:" && rc=0 || rc=$?
     if [ "$rc" = 0 ]; then
-      printf -v shot '%s\n' "${e2e_ctl_out[@]}"
-      shot="${shot%"${shot##*[!$'\n']}"}"
+      printf -v e2e_look_text '%s\n' "${e2e_ctl_out[@]}"
+      # Without its last line breaks, as a command's output taken by $(...).
+      printf -v "${1:-shot}" '%s' "${e2e_look_text%"${e2e_look_text##*[!$'\n']}"}"
       return 0
     fi
-    [ "$rc" = 2 ] || { shot=""; return 1; }
+    [ "$rc" = 2 ] || { printf -v "${1:-shot}" '%s' ""; return 1; }
   fi
-  shot="$(tmux -S "$sock" capture-pane -p -t "=$S:")"
+  rc=0
+  e2e_look_text="$(tmux -S "$sock" capture-pane -p -t "=$S:")" || rc=$?
+  printf -v "${1:-shot}" '%s' "$e2e_look_text"
+  return "$rc"
 }
 
 screen() { e2e_tmux capture-pane -p -t "=$S:"; }
@@ -502,11 +507,20 @@ screen_and_cursor() {
 # cursor is no longer as it stood before them, 20 s at most) and the screen holds still. For
 # keys that always change what is shown: a next key sent before the program took the last one
 # would go to whatever the last one opens.
+# look_with_cursor NAME: screen_and_cursor's text read into the variable NAME, no process
+# started for it while the connection is open.
+look_with_cursor() {
+  local e2e_cursor_text e2e_screen_text
+  e2e_cursor_text="$(cursor_at)"
+  e2e_look e2e_screen_text
+  printf -v "$1" '%s\n%s' "$e2e_cursor_text" "$e2e_screen_text"
+}
+
 key_taken() {
-  local before waited=0 pause pause_ms
-  before="$(screen_and_cursor)"
+  local before now waited=0 pause pause_ms
+  look_with_cursor before
   keys "$@"
-  while [ "$(screen_and_cursor)" = "$before" ]; do
+  while look_with_cursor now && [ "$now" = "$before" ]; do
     ((waited < 20000)) || e2e_fail "the program did not take the keys: $*"
     [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before taking: $*"
     next_pause "$waited"
@@ -520,10 +534,10 @@ key_taken() {
 # program has drawn its answer and waits for a key), 5 s at most by default.
 settled() {
   local limit=$((${1:-5} * 10)) a b i
-  a="$(screen)"
+  e2e_look a
   for ((i = 0; i < limit; i++)); do
     sleep 0.1
-    b="$(screen)"
+    e2e_look b
     [ "$a" = "$b" ] && return 0
     a="$b"
   done
