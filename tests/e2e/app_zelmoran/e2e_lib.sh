@@ -263,17 +263,18 @@ e2e_ctl_close() {
 # refused it (its message on the error output, as a client says it), 2 when the connection is
 # gone (closed then). tmux answers each command of this client in a block between "%begin" and
 # "%end" (or "%error") lines of the same number, the flag 1 at their ends; the notifications
-# between the blocks are passed over.
+# between the blocks are passed over. (A read from a pipe takes a byte at a time, and one with
+# a time limit costs a system call more for each: the answers read here are short.)
 e2e_ctl_command() {
   local arg cmd="" line num
   e2e_ctl_out=()
   for arg in "$@"; do cmd+=" '${arg//\'/\'\\\'\'}'"; done
   printf '%s\n' "$cmd" >&"$e2e_ctl_w" || { e2e_ctl_close; return 2; }
-  while IFS= read -r -t 60 -u "$e2e_ctl_r" line; do
+  while IFS= read -r -u "$e2e_ctl_r" line; do
     if [[ $line == "%begin "*" 1" ]]; then
       num="${line#%begin * }"
       num="${num% 1}"
-      while IFS= read -r -t 60 -u "$e2e_ctl_r" line; do
+      while IFS= read -r -u "$e2e_ctl_r" line; do
         if [[ $line == "%end "*" $num 1" ]]; then
           return 0
         elif [[ $line == "%error "*" $num 1" ]]; then
@@ -290,32 +291,53 @@ e2e_ctl_command() {
   return 2
 }
 
+# e2e_print TEXT: TEXT on the output, as a tmux client writes it: a reader that has taken what
+# it wanted and gone (grep -q) fails nothing. In a subshell (a pipeline's left side) a write to
+# a pipe without its reader is an error there, not the subshell's end by SIGPIPE.
+e2e_print() {
+  [[ $BASHPID == "$$" ]] || trap '' PIPE
+  printf '%s' "$1" 2>/dev/null || true
+}
+
 # e2e_tmux ARG...: a tmux command on the script's server, through the connection when it is
 # open (a client started for it otherwise, or when the connection is found gone); its output
 # and status as a client's. An argument with a line break goes to a client.
 e2e_tmux() {
-  local rc=2
+  local rc=2 text
   if [ -n "$e2e_ctl_w" ] && [[ "$*" != *$'\n'* ]]; then
     e2e_ctl_command "$@" && rc=0 || rc=$?
     if [ "$rc" != 2 ]; then
-      ((${#e2e_ctl_out[@]} == 0)) || printf '%s\n' "${e2e_ctl_out[@]}"
+      if ((${#e2e_ctl_out[@]})); then
+        printf -v text '%s\n' "${e2e_ctl_out[@]}"
+        e2e_print "$text"
+      fi
       return "$rc"
     fi
   fi
   tmux -S "$sock" "$@"
 }
 
+# e2e_capture: the screen of the session S as capture-pane prints it into e2e_capture_text,
+# through the connection: tmux keeps it in a buffer of its own and its client (the
+# connection's) writes that to a file of the work folder, which is read whole (a file is read
+# in blocks, a pipe a byte at a time). Status as e2e_ctl_command's.
+e2e_capture() {
+  e2e_capture_text=""
+  e2e_ctl_command capture-pane -b e2e_look -t "=$S:" || return
+  e2e_ctl_command save-buffer -b e2e_look "$work/look.txt" || return
+  IFS= read -r -d '' e2e_capture_text <"$work/look.txt" || true
+}
+
 # e2e_look [NAME]: the screen of the session S read into the variable NAME (shot by default)
-# as screen shows it, in the script's own shell (no process started for it while the
+# as $(screen) gives it, in the script's own shell (no process started for it while the
 # connection is open).
 e2e_look() {
   local rc=2 e2e_look_text
   if [ -n "$e2e_ctl_w" ]; then
-    e2e_ctl_command capture-pane -p -t "=$S:" && rc=0 || rc=$?
+    e2e_capture && rc=0 || rc=$?
     if [ "$rc" = 0 ]; then
-      printf -v e2e_look_text '%s\n' "${e2e_ctl_out[@]}"
       # Without its last line breaks, as a command's output taken by $(...).
-      printf -v "${1:-shot}" '%s' "${e2e_look_text%"${e2e_look_text##*[!$'\n']}"}"
+      printf -v "${1:-shot}" '%s' "${e2e_capture_text%"${e2e_capture_text##*[!$'\n']}"}"
       return 0
     fi
     [ "$rc" = 2 ] || { printf -v "${1:-shot}" '%s' ""; return 1; }
@@ -326,7 +348,18 @@ e2e_look() {
   return "$rc"
 }
 
-screen() { e2e_tmux capture-pane -p -t "=$S:"; }
+# The screen as shown (capture-pane's lines).
+screen() {
+  local rc=2
+  if [ -n "$e2e_ctl_w" ]; then
+    e2e_capture && rc=0 || rc=$?
+    if [ "$rc" != 2 ]; then
+      e2e_print "$e2e_capture_text"
+      return "$rc"
+    fi
+  fi
+  tmux -S "$sock" capture-pane -p -t "=$S:"
+}
 
 # The scripts poll the screen many times a second: a pause is a timed read of the script's own
 # pipe, which nothing writes, rather than a sleep program started for each pause (the scripts'
