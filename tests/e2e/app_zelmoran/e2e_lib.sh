@@ -536,10 +536,6 @@ screen_and_cursor() {
   screen
 }
 
-# key_taken KEY...: the keys sent, then until the program has answered them (the screen or the
-# cursor is no longer as it stood before them, 20 s at most) and the screen holds still. For
-# keys that always change what is shown: a next key sent before the program took the last one
-# would go to whatever the last one opens.
 # look_with_cursor NAME: screen_and_cursor's text read into the variable NAME, no process
 # started for it while the connection is open.
 look_with_cursor() {
@@ -549,6 +545,10 @@ look_with_cursor() {
   printf -v "$1" '%s\n%s' "$e2e_cursor_text" "$e2e_screen_text"
 }
 
+# key_taken KEY...: the keys sent, then until the program has answered them (the screen or the
+# cursor is no longer as it stood before them, 20 s at most) and the screen holds still. For
+# keys that always change what is shown: a next key sent before the program took the last one
+# would go to whatever the last one opens.
 key_taken() {
   local before now waited=0 pause pause_ms
   look_with_cursor before
