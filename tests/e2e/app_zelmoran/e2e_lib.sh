@@ -90,11 +90,17 @@ e2e_setup() {
   # The pauses of the script wait on this pipe (see sleep below).
   mkfifo "$work/pause"
   exec {pause_fd}<>"$work/pause"
-  if [ -n "${ZEL_E2E_DEMO:-}" ]; then
-    # A copy of the demo folder made once for the run (demo_template.sh).
+  local today made_on=""
+  printf -v today '%(%F)T' -1
+  [ -z "${ZEL_E2E_DEMO:-}" ] || [ ! -f "$ZEL_E2E_DEMO/made_on" ] || read -r made_on <"$ZEL_E2E_DEMO/made_on"
+  if [ -n "${ZEL_E2E_DEMO:-}" ] && [ "$made_on" = "$today" ]; then
+    # A copy of the demo folder made once for the run (demo_template.sh), made today.
     [ -d "$ZEL_E2E_DEMO/c/LUMA_WRK" ] || e2e_fail "no demo folder in $ZEL_E2E_DEMO"
     cp -a "$ZEL_E2E_DEMO/c" "$work/c"
+  elif [ -n "${ZEL_E2E_DEMO:-}" ] && [ ! -d "$ZEL_E2E_DEMO/c/LUMA_WRK" ]; then
+    e2e_fail "no demo folder in $ZEL_E2E_DEMO"
   else
+    # No demo folder made for the run, or one made on another day: the script's own.
     mkdir -p "$work/c/LUMA_WRK"
     ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$work/brelstan.out" 2>&1 ||
       e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
