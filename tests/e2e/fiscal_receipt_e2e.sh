@@ -61,7 +61,7 @@ save_receipt() {
   wait_for "ZAPISANIE DANYCH"
   keys Up Up Enter
   for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Wprowadź formę płatności"* ]]; then
       keys Enter
       wait_gone "Wprowadź formę płatności"
@@ -192,7 +192,7 @@ keys Enter
 wait_for "Dokument kaucyjny"
 keys Enter
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"Chcesz zmienić sposób obliczania cen na dokumencie ?"* ]]; then
     keys T
     sleep 0.3

@@ -86,7 +86,7 @@ first="$(date -d "$(date +%Y-%m-01) -1 month" +%d%m%Y)" # the demo's first invoi
 last="$(date +%d%m%Y)"
 keys Home Down Down Down Down Down Down Enter
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"Daty od..do"* ]]; then
     break
   elif [[ $shot == *"Chcesz wyeksportować dane do Nestle SWED ICE ?"* ]]; then

@@ -67,7 +67,7 @@ wait_for "2001"
 keys F9
 # The header as proposed with the customer AGRO15, up to the item editor filled from the order.
 for ((n = 0; n < 200; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"Struktura stawkowa"* ]]; then
     break
   elif [[ $shot == *"Chcesz skopiować wybrany dokument ?"* ]]; then
@@ -93,7 +93,7 @@ to_save_choice
 keys Enter
 SAVE_ANSWERS+=("Czy chcesz zmienić zawartość dokumentu ?|N")
 for ((n = 0; n < 600; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Dokumenty przesłane z PEPSI"* ]] && ! [[ $shot == *"Struktura stawkowa"* ]] && break
   answered=""
   for entry in "${SAVE_ANSWERS[@]}"; do

@@ -111,7 +111,7 @@ wait_for "nr: \"0013\""
 wait_for "Skrót kontrahenta:"
 kill_program() {
   local pane child
-  pane="$(tmux -S "$sock" list-panes -t "$S" -F '#{pane_pid}')"
+  pane="$(e2e_tmux list-panes -t "=$S:" -F '#{pane_pid}')"
   child="$(pgrep -P "$pane" -x "$(basename "$prog" | cut -c1-15)" || true)"
   [ -n "$child" ] || e2e_fail "no program to kill under pane $pane"
   kill -KILL "$child"

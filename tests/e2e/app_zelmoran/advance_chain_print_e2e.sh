@@ -74,7 +74,7 @@ answer_save() {
     "Czy wprowadzanie nowego dokumentu ?|N"
   )
   for ((n = 0; n < 400; n++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Urządzenie wyjściowe"* ]]; then
       [ -n "$file" ] || e2e_fail "a printout was asked for: $shot"
       keys Down Down Enter

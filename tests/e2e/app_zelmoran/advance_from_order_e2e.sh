@@ -30,7 +30,7 @@ keys C-w
 wait_for "ZM 1/${E2E_NOW_MY}"
 keys Enter
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"  1│ A000005"* && $shot == *"BRUTTO:  "*[0-9]* ]] && break
   if [[ $shot == *"Czy dokonać wyboru ?"* ]]; then keys T; fi
   if [[ $shot == *"Ustawić status zamówienia na \"zrealizowane\"?"* ]]; then keys T; fi

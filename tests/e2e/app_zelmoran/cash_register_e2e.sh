@@ -135,7 +135,7 @@ to_save_choice
 keys Enter
 saved=""
 for ((n = 0; n < 300; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Konfiguracja urządzeń fiskalnych"* ]] && saved=1 && break
   answered=""
   for entry in "Czy chcesz zmienić zawartość dokumentu ?|N" \

@@ -32,7 +32,7 @@ delivery() {
     return 0
   fi
   for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]]; then
       # The browse's frame was drawn empty before its key line: its first row is drawn once
       # it has emptied the keyboard and reads keys.

@@ -62,7 +62,7 @@ delivery_saved_at() {
   local n shot
   [ -z "$delivered" ] || { sleep 0.2; return 0; }
   for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Ctrl+F8-Struktura stawkowa,F6-Nagłówek,Ctrl+F2"* ]] &&
       [[ $shot == *"$1"* ]]; then
       settled

@@ -73,7 +73,7 @@ wait_for "ZL/2026/12/7"
 wait_for "Zeszyt A5"
 keys Enter
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"Czy wystawić dokument dla tego zlecenia ?"* ]]; then
     keys T
     sleep 0.3
@@ -93,7 +93,7 @@ wait_for "T000001"
 to_save_choice
 keys Enter
 for ((n = 0; n < 600; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Przegląd i edycja zleceń dostawy"* ]] && [[ $shot == *"ZL/2026/12/7"* ]] &&
     ! [[ $shot == *"Struktura stawkowa"* ]] && break
   answered=""
@@ -117,7 +117,7 @@ done
 wait_for "Przegląd i edycja zleceń dostawy"
 keys Escape
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"Czy kontynuować przegląd ?"* ]]; then
     keys N
   elif [[ $shot == *"Chcesz wyjść z opcji?"* ]]; then

@@ -45,7 +45,7 @@ nr="${nr% *}"
 # The register's highlight (its first column drawn in the highlight's colours) moved row by
 # row onto the delivery document, each move waited for, then its edit.
 highlighted() {
-  tmux -S "$sock" capture-pane -e -p -t "$S" | grep -F $'\e[46m' | head -n 1 |
+  e2e_tmux capture-pane -e -p -t "=$S:" | grep -F $'\e[46m' | head -n 1 |
     sed 's/\x1b\[[0-9;]*m//g'
 }
 for ((n = 0; n < 20; n++)); do
@@ -61,7 +61,7 @@ done
 keys Enter
 # The edit asked for, and the edit of a document posted to the book allowed.
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Kontrahent: AGRO15"* ]] && break
   if [[ $shot == *"Czy dokonać edycji dokumentu ?"* || $shot == *"Czy dopuścić do jego edycji ?"* ]]; then
     settled

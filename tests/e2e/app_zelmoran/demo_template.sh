@@ -11,4 +11,7 @@ if ! ZEL_DRIVE_C="$dir.new/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$dir.new/brelst
   echo "brelstan --demo: $(cat "$dir.new/brelstan.out")"
   exit 1
 fi
+# The day it was made: the demo's documents are dated by it ("today's" statement among them), so
+# a script that starts on another day (a run past midnight) makes a demo folder of its own.
+printf '%(%F)T\n' -1 >"$dir.new/made_on"
 mv "$dir.new" "$dir"

@@ -33,7 +33,7 @@ settled
 # then Down, until the highlight stays on the last line (the highlight is seen only with the
 # screen's colours: the text of a list that does not scroll stays the same), the list accepted
 # with Enter and the field left with Enter. The lists start with no line marked.
-screen_colours() { tmux -S "$sock" capture-pane -p -e -t "$S"; }
+screen_colours() { e2e_tmux capture-pane -p -e -t "=$S:"; }
 mark_all() {
   keys Space
   settled

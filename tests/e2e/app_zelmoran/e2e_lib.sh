@@ -17,7 +17,7 @@ unset TMUX TMUX_PANE
 
 e2e_fail() {
   echo "FAIL: $*"
-  if [ -n "${sock:-}" ] && tmux -S "$sock" has-session -t "$S" 2>/dev/null; then
+  if [ -n "${sock:-}" ] && tmux -S "$sock" has-session -t "=$S" 2>/dev/null; then
     echo "--- screen ($S)"
     screen
   fi
@@ -90,11 +90,17 @@ e2e_setup() {
   # The pauses of the script wait on this pipe (see sleep below).
   mkfifo "$work/pause"
   exec {pause_fd}<>"$work/pause"
-  if [ -n "${ZEL_E2E_DEMO:-}" ]; then
-    # A copy of the demo folder made once for the run (demo_template.sh).
+  local today made_on=""
+  printf -v today '%(%F)T' -1
+  [ -z "${ZEL_E2E_DEMO:-}" ] || [ ! -f "$ZEL_E2E_DEMO/made_on" ] || read -r made_on <"$ZEL_E2E_DEMO/made_on"
+  if [ -n "${ZEL_E2E_DEMO:-}" ] && [ "$made_on" = "$today" ]; then
+    # A copy of the demo folder made once for the run (demo_template.sh), made today.
     [ -d "$ZEL_E2E_DEMO/c/LUMA_WRK" ] || e2e_fail "no demo folder in $ZEL_E2E_DEMO"
     cp -a "$ZEL_E2E_DEMO/c" "$work/c"
+  elif [ -n "${ZEL_E2E_DEMO:-}" ] && [ ! -d "$ZEL_E2E_DEMO/c/LUMA_WRK" ]; then
+    e2e_fail "no demo folder in $ZEL_E2E_DEMO"
   else
+    # No demo folder made for the run, or one made on another day: the script's own.
     mkdir -p "$work/c/LUMA_WRK"
     ZEL_DRIVE_C="$work/c" "$brelstan" --demo 'C:\LUMA_WRK' >"$work/brelstan.out" 2>&1 ||
       e2e_fail "brelstan --demo: $(cat "$work/brelstan.out")"
@@ -196,9 +202,9 @@ e2e_start() {
   local old
   # The panes of the tmux screen named S exactly (a target naming no such screen would stand
   # for a window of another one).
-  old="$(tmux -S "$sock" list-panes -a -F '#{session_name} #{pane_pid}' 2>/dev/null |
+  old="$(e2e_tmux list-panes -a -F '#{session_name} #{pane_pid}' 2>/dev/null |
     awk -v s="$S" '$1 == s { print $2 }' || true)"
-  tmux -S "$sock" kill-session -t "$S" 2>/dev/null || true
+  e2e_tmux kill-session -t "=$S" 2>/dev/null || true
   # shellcheck disable=SC2086 # one group a word
   [ -z "$old" ] || e2e_end_groups $old
   rm -f "$work/rc.$S" "$work/stderr.$S"
@@ -225,9 +231,141 @@ e2e_start() {
   # unexpectedly"). e2e_end_all ends it.
   tmux -S "$sock" -f /dev/null new-session -d -s "$S" -x 80 -y 25 bash "$work/run.$S.sh" \; \
     set-option -s exit-empty off
+  [ -n "${e2e_ctl_w:-}" ] || e2e_ctl_open
 }
 
-screen() { tmux -S "$sock" capture-pane -p -t "$S"; }
+# The script's kept connection to its tmux server (tmux's control mode): the keys and the looks
+# at the screen go through it as commands, instead of a tmux client started for each (a start
+# costs some milliseconds of a processor, many thousand times a script). The connection's
+# client is attached to a session of its own ("ctl", a pane that shows nothing), so that the
+# sessions of the programs keep their size and no pane's output comes down the connection.
+# It is opened by e2e_start once the server runs. When the server or that session is gone, the
+# commands go to tmux clients started for each again, until the next e2e_start opens a new one.
+e2e_ctl_w="" e2e_ctl_r="" e2e_ctl_pid=""
+e2e_ctl_open() {
+  rm -f "$work/ctl.in" "$work/ctl.out"
+  mkfifo -m 600 "$work/ctl.in" "$work/ctl.out" || return 0
+  tmux -S "$sock" -C new-session -A -s ctl -x 80 -y 25 'exec cat' <"$work/ctl.in" \
+    >"$work/ctl.out" 2>/dev/null &
+  e2e_ctl_pid=$!
+  # The commands' pipe is opened for reading and writing: a write never meets a pipe without
+  # its reader (a client gone is seen as the end of its answers).
+  exec {e2e_ctl_w}<>"$work/ctl.in" {e2e_ctl_r}<"$work/ctl.out"
+  e2e_ctl_command refresh-client -f no-output >/dev/null 2>&1 || true
+}
+
+# The connection closed (the server or its session gone): the commands go to clients again.
+e2e_ctl_close() {
+  [ -n "$e2e_ctl_w" ] || return 0
+  exec {e2e_ctl_w}>&- {e2e_ctl_r}<&-
+  e2e_ctl_w="" e2e_ctl_r=""
+  kill "$e2e_ctl_pid" 2>/dev/null || true
+  wait "$e2e_ctl_pid" 2>/dev/null || true
+  e2e_ctl_pid=""
+}
+
+# e2e_ctl_command ARG...: one tmux command through the connection, each argument quoted for
+# tmux's parser; its output in e2e_ctl_out (lines), status 0 when it succeeded, 1 when tmux
+# refused it (its message on the error output, as a client says it), 2 when the connection is
+# gone (closed then). tmux answers each command of this client in a block between "%begin" and
+# "%end" (or "%error") lines of the same number, the flag 1 at their ends; the notifications
+# between the blocks are passed over. (A read from a pipe takes a byte at a time, and one with
+# a time limit costs a system call more for each: the answers read here are short.)
+e2e_ctl_command() {
+  local arg cmd="" line num
+  e2e_ctl_out=()
+  for arg in "$@"; do cmd+=" '${arg//\'/\'\\\'\'}'"; done
+  printf '%s\n' "$cmd" >&"$e2e_ctl_w" || { e2e_ctl_close; return 2; }
+  while IFS= read -r -u "$e2e_ctl_r" line; do
+    if [[ $line == "%begin "*" 1" ]]; then
+      num="${line#%begin * }"
+      num="${num% 1}"
+      while IFS= read -r -u "$e2e_ctl_r" line; do
+        if [[ $line == "%end "*" $num 1" ]]; then
+          return 0
+        elif [[ $line == "%error "*" $num 1" ]]; then
+          printf '%s\n' "${e2e_ctl_out[@]}" >&2
+          e2e_ctl_out=()
+          return 1
+        fi
+        e2e_ctl_out+=("$line")
+      done
+      break
+    fi
+  done
+  e2e_ctl_close
+  return 2
+}
+
+# e2e_print TEXT: TEXT on the output, as a tmux client writes it: a reader that has taken what
+# it wanted and gone (grep -q) fails nothing. In a subshell (a pipeline's left side) a write to
+# a pipe without its reader is an error there, not the subshell's end by SIGPIPE.
+e2e_print() {
+  [[ $BASHPID == "$$" ]] || trap '' PIPE
+  printf '%s' "$1" 2>/dev/null || true
+}
+
+# e2e_tmux ARG...: a tmux command on the script's server, through the connection when it is
+# open (a client started for it otherwise, or when the connection is found gone); its output
+# and status as a client's. An argument with a line break goes to a client.
+e2e_tmux() {
+  local rc=2 text
+  if [ -n "$e2e_ctl_w" ] && [[ "$*" != *$'\n'* ]]; then
+    e2e_ctl_command "$@" && rc=0 || rc=$?
+    if [ "$rc" != 2 ]; then
+      if ((${#e2e_ctl_out[@]})); then
+        printf -v text '%s\n' "${e2e_ctl_out[@]}"
+        e2e_print "$text"
+      fi
+      return "$rc"
+    fi
+  fi
+  tmux -S "$sock" "$@"
+}
+
+# e2e_capture: the screen of the session S as capture-pane prints it into e2e_capture_text,
+# through the connection: tmux keeps it in a buffer of its own and its client (the
+# connection's) writes that to a file of the work folder, which is read whole (a file is read
+# in blocks, a pipe a byte at a time). Status as e2e_ctl_command's.
+e2e_capture() {
+  e2e_capture_text=""
+  e2e_ctl_command capture-pane -b e2e_look -t "=$S:" || return
+  e2e_ctl_command save-buffer -b e2e_look "$work/look.txt" || return
+  IFS= read -r -d '' e2e_capture_text <"$work/look.txt" || true
+}
+
+# e2e_look [NAME]: the screen of the session S read into the variable NAME (shot by default)
+# as $(screen) gives it, in the script's own shell (no process started for it while the
+# connection is open).
+e2e_look() {
+  local rc=2 e2e_look_text
+  if [ -n "$e2e_ctl_w" ]; then
+    e2e_capture && rc=0 || rc=$?
+    if [ "$rc" = 0 ]; then
+      # Without its last line breaks, as a command's output taken by $(...).
+      printf -v "${1:-shot}" '%s' "${e2e_capture_text%"${e2e_capture_text##*[!$'\n']}"}"
+      return 0
+    fi
+    [ "$rc" = 2 ] || { printf -v "${1:-shot}" '%s' ""; return 1; }
+  fi
+  rc=0
+  e2e_look_text="$(tmux -S "$sock" capture-pane -p -t "=$S:")" || rc=$?
+  printf -v "${1:-shot}" '%s' "$e2e_look_text"
+  return "$rc"
+}
+
+# The screen as shown (capture-pane's lines).
+screen() {
+  local rc=2
+  if [ -n "$e2e_ctl_w" ]; then
+    e2e_capture && rc=0 || rc=$?
+    if [ "$rc" != 2 ]; then
+      e2e_print "$e2e_capture_text"
+      return "$rc"
+    fi
+  fi
+  tmux -S "$sock" capture-pane -p -t "=$S:"
+}
 
 # The scripts poll the screen many times a second: a pause is a timed read of the script's own
 # pipe, which nothing writes, rather than a sleep program started for each pause (the scripts'
@@ -244,14 +382,14 @@ sleep() {
 # on_screen TEXT: the text is on the screen now (the screen read once, no other program run).
 on_screen() {
   local shot
-  shot="$(screen)"
+  e2e_look
   [[ "$shot" == *"$1"* ]]
 }
 
 # on_screen_any TEXT...: one of the texts is on the screen now (the screen read once).
 on_screen_any() {
   local shot text
-  shot="$(screen)"
+  e2e_look
   for text in "$@"; do
     [[ "$shot" == *"$text"* ]] && return 0
   done
@@ -299,7 +437,7 @@ notes_wait() {
   local mode="$1" limit=$(($2 * 1000)) want="$3" waited=0 pause pause_ms shot note
   shift 3
   while ((waited < limit)); do
-    shot="$(screen)"
+    e2e_look
     if [[ "$shot" == *"$want"* ]]; then
       [ "$mode" = shown ] && return 0
     elif [ "$mode" = gone ]; then
@@ -358,7 +496,7 @@ screen_line() { screen | grep -F -- "$1" | head -n 1; }
 
 # The terminal's cursor as "row col" (0-based, of the pane), shown or hidden: a terminal that
 # cannot hide it shows it there.
-cursor_at() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y} #{cursor_x}'; }
+cursor_at() { e2e_tmux display-message -p -t "=$S:" '#{cursor_y} #{cursor_x}'; }
 
 # cursor_on LABEL: the terminal's cursor (shown or hidden) stands on the row of LABEL, at the
 # first column of its value (one blank after the label's colon, where the field's value is
@@ -387,13 +525,13 @@ for row, line in enumerate(sys.stdin.read().split("\n")):
 # progress window drops a key that comes while it is shown, so each send is followed by a short
 # pause; waits for an answer on the screen are the callers' (wait_for, settled).
 keys() {
-  tmux -S "$sock" send-keys -t "$S" "$@"
+  e2e_tmux send-keys -t "=$S:" "$@"
   sleep 0.1
 }
 
 # Types a text literally.
 type_text() {
-  tmux -S "$sock" send-keys -t "$S" -l -- "$1"
+  e2e_tmux send-keys -t "=$S:" -l -- "$1"
   sleep 0.1
 }
 
@@ -404,15 +542,24 @@ screen_and_cursor() {
   screen
 }
 
+# look_with_cursor NAME: screen_and_cursor's text read into the variable NAME, no process
+# started for it while the connection is open.
+look_with_cursor() {
+  local e2e_cursor_text e2e_screen_text
+  e2e_cursor_text="$(cursor_at)"
+  e2e_look e2e_screen_text
+  printf -v "$1" '%s\n%s' "$e2e_cursor_text" "$e2e_screen_text"
+}
+
 # key_taken KEY...: the keys sent, then until the program has answered them (the screen or the
 # cursor is no longer as it stood before them, 20 s at most) and the screen holds still. For
 # keys that always change what is shown: a next key sent before the program took the last one
 # would go to whatever the last one opens.
 key_taken() {
-  local before waited=0 pause pause_ms
-  before="$(screen_and_cursor)"
+  local before now waited=0 pause pause_ms
+  look_with_cursor before
   keys "$@"
-  while [ "$(screen_and_cursor)" = "$before" ]; do
+  while look_with_cursor now && [ "$now" = "$before" ]; do
     ((waited < 20000)) || e2e_fail "the program did not take the keys: $*"
     [ -s "$work/rc.$S" ] && e2e_fail "the program ended (code $(cat "$work/rc.$S")) before taking: $*"
     next_pause "$waited"
@@ -426,10 +573,10 @@ key_taken() {
 # program has drawn its answer and waits for a key), 5 s at most by default.
 settled() {
   local limit=$((${1:-5} * 10)) a b i
-  a="$(screen)"
+  e2e_look a
   for ((i = 0; i < limit; i++)); do
     sleep 0.1
-    b="$(screen)"
+    e2e_look b
     [ "$a" = "$b" ] && return 0
     a="$b"
   done
@@ -650,7 +797,7 @@ invoice_from_order() {
   keys Enter
   local shot n
   for ((n = 0; n < 100; n++)); do
-    shot="$(screen)"
+    e2e_look
     [[ $shot == *"$2"* ]] && break
     if [[ $shot == *"Czy dokonać wyboru ?"* ]]; then keys T; fi
     if [[ $shot == *"Ustawić status zamówienia na \"zrealizowane\"?"* ]]; then keys T; fi
@@ -687,7 +834,7 @@ vat_change_to_8_netto() {
 answer_until() {
   local shot entry text key gone answered n
   for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
+    e2e_look
     [[ $shot == *"$1"* ]] && return 0
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
@@ -806,7 +953,7 @@ accept_window() {
   local i j shot entry text
   for ((i = 0; i < 5; i++)); do
     settled
-    shot="$(screen)"
+    e2e_look
     [[ $shot == *"$1"* ]] || return 0
     # a row drawn meanwhile that an answer listed before this one fills goes first
     for entry in "${SAVE_ANSWERS[@]}"; do
@@ -838,7 +985,7 @@ answer_read() {
 finish_save() {
   local shot entry text key gone answered end="${1:-Ins-Dodanie dokumentu}"
   for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
+    e2e_look
     answered=""
     for entry in "${SAVE_ANSWERS[@]}"; do
       IFS='|' read -r text key gone <<<"$entry"
@@ -1107,7 +1254,7 @@ open_empty_register_price_list() {
   keys End Up Up
   keys Enter
   for ((n = 0; n < 100; n++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Pracujące urządzenia"* ]]; then
       # The register is the last device added.
       keys End Enter
@@ -1430,7 +1577,7 @@ define_recipe_a000010() {
 to_items() {
   local n shot
   for ((n = 0; n < 40; n++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Struktura stawkowa"* ]]; then
       settled
       return 0
@@ -1892,7 +2039,7 @@ new_advance_chain_header() {
   wait_for "Zostanie założony nowy ciąg"
   local i shot
   for ((i = 0; i < 100; i++)); do
-    shot="$(screen)"
+    e2e_look
     if [[ $shot == *"Chcesz teraz przeprowadzić aktualizację?"* ]]; then
       settled
       keys N

@@ -67,9 +67,9 @@ see_width 40
 leave_to_main_menu
 for rest in "OB" "[B"; do
   keys Home
-  tmux -S "$sock" send-keys -t "$S" -H 1b
+  e2e_tmux send-keys -t "=$S:" -H 1b
   sleep 0.08
-  tmux -S "$sock" send-keys -t "$S" -l "$rest"
+  e2e_tmux send-keys -t "=$S:" -l "$rest"
   sleep 0.3
   on_screen "$LEAVE_QUESTION" && e2e_fail "a split arrow ($rest) read as Esc"
   keys Enter

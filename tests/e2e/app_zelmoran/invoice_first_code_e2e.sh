@@ -18,7 +18,7 @@ keys Enter
 wait_for "Podpowiedź ceny z narzutem ?"
 settled
 # The Enter and the code's first letter in one send, as quickly as a typist's two keys.
-tmux -S "$sock" send-keys -t "$S" Enter T
+e2e_tmux send-keys -t "=$S:" Enter T
 for c in 0 0 0 0 0 1; do type_text "$c"; done
 wait_for "Struktura stawkowa"
 settled

@@ -60,7 +60,7 @@ e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1 TERM=xterm-256color
 copy_order_to "ZM 1/${E2E_NOW_MY}"
 keys Enter
 for ((n = 0; n < 150; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Przekroczono ilość zarezerwowaną"* ]] &&
     e2e_fail "the order's own reservation was counted against it: $shot"
   [[ $shot == *"  1│ CEM001"* && $shot == *"Struktura stawkowa"* ]] && break

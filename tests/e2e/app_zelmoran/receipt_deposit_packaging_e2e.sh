@@ -64,12 +64,12 @@ receipt_line() {
   sleep 0.4 # a digit typed in the item list waits for a scanner burst
   keys Enter
   for ((n = 0; n < 50; n++)); do
-    shot="$(screen)"
+    e2e_look
     [[ $shot == *"$question"* ]] || [[ $shot == *"$taken"* ]] || [[ $shot == *"270.43"* ]] && break
     sleep 0.1
   done
   settled
-  shot="$(screen)"
+  e2e_look
   if [ "$1" = ask ]; then
     [[ $shot == *"$question"* ]] || e2e_fail "no question of the deposit packaging: $shot"
     keys $2
@@ -78,7 +78,7 @@ receipt_line() {
     [[ $shot == *"kaucyjne"* ]] && e2e_fail "a question of the deposit packaging: $shot"
   fi
   settled
-  shot="$(screen)"
+  e2e_look
   if [ "$3" = taken ]; then
     [[ $shot == *"$taken"* ]] || e2e_fail "the crate did not follow the line: $shot"
     keys Enter

@@ -98,7 +98,7 @@ keys T
 wait_for "Czy odczytać kody z kasy ?"
 keys T
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"$read7"* ]] && break
   [[ $shot == *"Brak kodów kreskowych !"* ]] && e2e_fail "the window is empty after the read"
   # the register picked when the program asks for one
@@ -113,7 +113,7 @@ mkdir -p "$snap"
 for f in "$data"/*; do
   case "$(basename "$f" | tr a-z A-Z)" in KODYKRES.DBF | KODYKRES.CDX | KODYKRES.FPT) cp "$f" "$snap/" ;; esac
 done
-shot="$(screen)"
+e2e_look
 [[ $shot == *"Brak kodów kreskowych !"* ]] && e2e_fail "the window says there are no codes"
 for c in "$hand" "$read5" "$read7"; do
   [[ $shot == *"$c"* ]] || e2e_fail "the window does not list $c after the read"

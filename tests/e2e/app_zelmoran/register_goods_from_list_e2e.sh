@@ -65,7 +65,7 @@ wait_for "Czy odczytać cennik z kasy ?"
 keys T
 shown=""
 for ((n = 0; n < 200; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"Pracujące urządzenia"* ]]; then keys End Enter; sleep 0.3; continue; fi
   if [[ $shot == *"Zweryfikować informacje o zapisie towarów w kasie?"* ]]; then
     keys N
@@ -92,7 +92,7 @@ fi
 keys C-w
 wait_gone "Nr ceny fiskalnej:"
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Czy kontynuować ?"* ]] && e2e_fail "a goods card was refused: $shot"
   [[ $shot == *"tworzenie towarów"* ]] || break
   sleep 0.1
@@ -101,7 +101,7 @@ settled
 keys Escape
 # Out of the list and the fiscal submenus, back to the main menu.
 for ((n = 0; n < 100; n++)); do
-  shot="$(screen)"
+  e2e_look
   [[ $shot == *"Odczyt cennika z kasy"* ]] && { keys Escape; sleep 0.3; continue; }
   [[ $shot == *"Konfiguracja urządzeń fiskalnych"* ]] && { keys Escape; sleep 0.3; continue; }
   [[ $shot == *"$MAIN_MENU"* ]] && break

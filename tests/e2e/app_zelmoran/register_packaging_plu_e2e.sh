@@ -82,7 +82,7 @@ wait_for "Czy na pewno chcesz przesłać cennik ?"
 keys T
 below=0
 for ((n = 0; n < 200; n++)); do
-  shot="$(screen)"
+  e2e_look
   if [[ $shot == *"PLU dla opakowań (900000) !"* ]]; then
     [[ $shot == *"Opakowanie SKRZYNKA"* || $shot == *"Opakowanie O000014 towaru"* ]] ||
       e2e_fail "the refusal does not name the crate: $shot"

@@ -83,7 +83,7 @@ keys C-j
 wait_for "Czy na pewno chcesz przesłać cennik ?"
 keys T
 for ((n = 0; n < 200; n++)); do
-  shot="$(screen)"
+  e2e_look
   # Only the goods changed since the last sending: here all of them, none was sent before.
   if [[ $shot == *"tylko te towary?"* ]]; then keys T; fi
   if [[ $shot == *"Zweryfikować informacje o zapisie towarów w kasie ?"* ]]; then keys T; fi

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-resize() { tmux -S "$sock" resize-window -t "$S" -x "$1" -y "$2"; }
+resize() { e2e_tmux resize-window -t "=$S:" -x "$1" -y "$2"; }
 # wait_line N TEXT: until line N (1-based) of the pane holds the text.
 wait_line() {
   for ((i = 0; i < 200; i++)); do

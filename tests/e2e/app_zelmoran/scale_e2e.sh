@@ -54,7 +54,7 @@ wait_for "% bon."
 keys Enter
 settled
 
-tmux -S "$sock" send-keys -t "$S" -H 11 # Ctrl+Q as its byte
+e2e_tmux send-keys -t "=$S:" -H 11 # Ctrl+Q as its byte
 for ((i = 0; i < 100; i++)); do
   [ -s "$work/cwd/FISK/axis_runs.txt" ] && break
   sleep 0.1

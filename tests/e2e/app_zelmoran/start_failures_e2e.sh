@@ -52,7 +52,7 @@ expect_refused "Nie ma aktywnego operatora" "9 !" \
 # reason said on the error output and in the event log.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 wait_for "$MAIN_MENU"
-pane="$(tmux -S "$sock" list-panes -t "$S" -F '#{pane_pid}' | head -n 1)"
+pane="$(e2e_tmux list-panes -t "=$S:" -F '#{pane_pid}' | head -n 1)"
 pid="$(pgrep -P "$pane" -f zelmoran | head -n 1)"
 [ -n "$pid" ] || e2e_fail "no program under the pane"
 kill -TERM "$pid"

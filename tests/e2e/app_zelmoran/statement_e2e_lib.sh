@@ -29,15 +29,23 @@ start_statement_of_deliveries() {
 
 # The posting questions after a printed statement, each answered no (a message of a module
 # that takes nothing, or of a run not available, is confirmed), then the screen showing the
-# text given.
+# text given. The program may still be printing when the screen holds still: a question that
+# comes after that is answered too, until the text is shown (some 40 s at most).
 decline_postings_until() {
-  for _ in $(seq 10); do
+  local waited=0 answered=0
+  while ((waited < 200)); do
     settled
-    if screen | grep -qE "z zestawienia \?|\(Księga/Ryczałt\) \?"; then keys N; continue; fi
+    if screen | grep -qE "z zestawienia \?|\(Księga/Ryczałt\) \?"; then
+      ((answered++ < 10)) || e2e_fail "the posting questions do not end: $(screen)"
+      keys N
+      continue
+    fi
     if screen | grep -qE "nie ma znaczenia|nie jest jeszcze"; then keys Enter; continue; fi
-    break
+    on_screen "$1" && return 0
+    sleep 0.1
+    ((waited += 1))
   done
-  wait_for "$1"
+  e2e_fail "not on the screen: $1"
 }
 
 # The working month's invoices ("Fa "), all of them one by one, printed to the file $1 of the

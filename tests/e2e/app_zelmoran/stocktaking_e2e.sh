@@ -43,7 +43,7 @@ answer_until() {
   local until="$1" shot entry text key n
   shift
   for ((n = 0; n < 400; n++)); do
-    shot="$(screen)"
+    e2e_look
     [[ $shot == *"$until"* ]] && return 0
     for entry in "$@"; do
       IFS='|' read -r text key <<<"$entry"

@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup "$@"
 
-cursor() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y},#{cursor_x}'; }
+cursor() { e2e_tmux display-message -p -t "=$S:" '#{cursor_y},#{cursor_x}'; }
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
 open_goods_list

@@ -60,7 +60,7 @@ import_run() { # $1: the file's row in the file list (1: the first, by name), $2
   while ! on_screen "Chcesz obejrzeć raport z jego przebiegu?"; do
     [ -s "$work/rc.$S" ] && e2e_fail "the program ended during the import"
     if on_screen "Przyjąć towar z pliku na tę kartę ?"; then
-      shot="$(screen)"
+      e2e_look
       asked+="$(screen_line " w pliku: ")"$'\n'
       keys T
       for ((w = 0; w < 50; w++)); do

@@ -36,7 +36,7 @@ form_row() {
   local pattern="" text
   for text in "$@"; do pattern+="*$text"; done
   local shot
-  shot="$(screen)"
+  e2e_look
   [[ "$shot" == $pattern* ]] || e2e_fail "the item form lacks: $*"
 }
 

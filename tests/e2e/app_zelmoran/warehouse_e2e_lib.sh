@@ -156,7 +156,7 @@ item() {
 }
 
 # The cursor's place on the screen ("row,column").
-cursor_at() { tmux -S "$sock" display-message -p -t "$S" '#{cursor_y},#{cursor_x}'; }
+cursor_at() { e2e_tmux display-message -p -t "=$S:" '#{cursor_y},#{cursor_x}'; }
 
 # Enter on a field of a document's header: until the cursor has left it (the key read and
 # answered: the program shows its screen when it waits for the next key), then still.

@@ -58,7 +58,7 @@ done
 SAVE_ANSWERS+=("Plik jest gotowy do przesłania do KSeF.|Enter|!")
 COMMON_ANSWERS=("${SAVE_ANSWERS[@]}")
 
-cursor() { tmux -S "$sock" display -p -t "$S" '#{cursor_x},#{cursor_y}'; }
+cursor() { e2e_tmux display -p -t "=$S:" '#{cursor_x},#{cursor_y}'; }
 # wait_cursor X,Y: until the cursor stands there (an edited field has the cursor).
 wait_cursor() {
   for ((i = 0; i < 200; i++)); do

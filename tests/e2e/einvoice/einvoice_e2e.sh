@@ -43,7 +43,7 @@ SAVE_ANSWERS=(
 finish_save() {
   local shot entry text key gone answered
   for ((n = 0; n < 600; n++)); do
-    shot="$(screen)"
+    e2e_look
     [[ $shot == *"Wykryto błędy w pliku XML."* ]] && e2e_fail "the e-invoice failed its check"
     [[ $shot == *"Tworzenie pliku XML."* ]] && e2e_fail "the e-invoice was refused"
     answered=""

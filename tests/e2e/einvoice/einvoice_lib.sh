@@ -73,7 +73,7 @@ RECEIPT_ANSWERS=(
 finish_receipt_save() {
   local shot entry text key answered
   for ((n = 0; n < 250; n++)); do
-    shot="$(screen)"
+    e2e_look
     answered=""
     for entry in "${RECEIPT_ANSWERS[@]}"; do
       IFS='|' read -r text key <<<"$entry"
