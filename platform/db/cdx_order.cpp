@@ -1676,7 +1676,7 @@ void CdxBag::separate_headers() {
             if (i == owner) continue;
             CdxTag& t = *group[i];
             if (defs[i]) {
-                file_->give_own_header(t, *defs[i]);
+                file_->give_own_header(t, *defs[i], owner < group.size() ? group[owner] : nullptr);
                 redefined.push_back(&t);
                 continue;
             }

@@ -688,6 +688,65 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
     }
 }
 
+// More than one entry sent to one header, or two headers each shared: every tag sent away is
+// made again with its own key and every order keeps its number (the tags' old headers stand
+// between their neighbours').
+TEST_F(CdxBroken, TagsSentInGroupsToHeadersKeepTheirOrderNumbers) {
+    const suite::TableSchema& schema = *suite::find_schema("KONTRAHE");
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    const std::vector<uint32_t> by_name{2, 4, 6, 1, 5, 3};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> sent;  // entry -> header's tag
+    };
+    const Case cases[] = {
+        {"two after the header's own", {{"ORD02", "ORD01"}, {"ORD03", "ORD01"}}},
+        {"one before and one after", {{"ORD01", "ORD02"}, {"ORD03", "ORD02"}}},
+        {"two before the header's own", {{"ORD02", "ORD04"}, {"ORD03", "ORD04"}}},
+        {"two headers shared", {{"ORD03", "ORD02"}, {"ORD05", "ORD04"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        suite::create_table(dir.path(), schema, [&](WorkArea& w) {
+            for (int i = 0; i < 6; ++i) {
+                suite::append(w);
+                suite::put(w, "przeds", Value("0001"));
+                suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+                suite::put(w, "skrot", Value(names[i]));
+                suite::put(w, "nazwa", Value(std::string("Firma ") + names[i]));
+            }
+        });
+        const std::string path = dir.file("KONTRAHE.dbf");
+        const std::string cdx = dir.file("KONTRAHE.cdx");
+        std::string bytes = slurp(cdx);
+        for (const auto& [from, to] : c.sent) send_entry_to_header(bytes, from, to);
+        ASSERT_FALSE(headers_apart(bytes));
+        spit(cdx, bytes);
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            EventLog log;
+            const int n = areas().open(path, "KONTRAHE", {}, 0, false);
+            WorkArea& w = *areas().area(n);
+            for (const char* tag : {"ORD02", "ORD03"}) {
+                std::vector<uint32_t> got;
+                w.set_order(tag);
+                for (w.go_top(); !w.eof(); w.skip(1)) got.push_back(w.recno());
+                EXPECT_EQ(got, by_name) << tag;
+            }
+            for (size_t i = 0; i < schema.tags.size(); ++i) {
+                ASSERT_TRUE(w.set_order(static_cast<int>(i + 1)));
+                EXPECT_EQ(w.order()->name(), schema.tags[i].name) << i + 1;
+                EXPECT_EQ(w.order()->key_expression(), schema.tags[i].key) << i + 1;
+            }
+            EXPECT_EQ(apart_of(w), "");
+            areas().close(n);
+            EXPECT_TRUE(headers_apart(slurp(cdx)));
+            EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+        }
+    }
+}
+
 // A station that had the customer register open while another mended its order 2 (given a
 // header of its own): its next append goes into every tag as the file holds them now, with no
 // error and nothing left to build again.
