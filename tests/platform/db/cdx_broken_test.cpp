@@ -798,6 +798,69 @@ TEST_F(CdxBroken, AStationThatHadTheTableOpenWritesIntoTheTagsAnotherStationMend
     EXPECT_EQ(events().find("Odbudowan", at + 1), std::string::npos) << events();
 }
 
+// The same with the stations two processes: the one that had the register open (order 2 its
+// order) appends after the other mended the index, and both walk order 2 by short name with the
+// new record in it.
+TEST_F(CdxBroken, AnotherProcessThatHadTheTableOpenWritesIntoTheTagsMendedMeanwhile) {
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    TempFolder dir;
+    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
+        for (int i = 0; i < 6; ++i) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+            suite::put(w, "skrot", Value(names[i]));
+        }
+    });
+    const std::string path = dir.file("KONTRAHE.dbf");
+    const std::string cdx = dir.file("KONTRAHE.cdx");
+    const std::string said = dir.file("said.txt");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "ORD02", "ORD01");
+    spit(cdx, bytes);
+    const auto walk = [](WorkArea& w) {
+        std::string got;
+        for (w.go_top(); !w.eof(); w.skip(1)) got += std::to_string(w.recno()) + " ";
+        return got;
+    };
+    {
+        zel_test::StationHolding other(
+            [&] {
+                areas().close_all();
+                WorkArea& w = *areas().area(areas().open(path, "INNA", {}, 0, false));
+                return w.set_order("ORD02");
+            },
+            [&] {
+                WorkArea& w = *areas().find("INNA");
+                std::string got;
+                try {
+                    if (!w.append_blank()) throw std::runtime_error("no append");
+                    w.put(0, Value("0001"));
+                    w.put(1, Value("000007"));
+                    w.put(2, Value("Aaa"));
+                    w.table().flush_record();
+                    w.table().unlock_all();
+                    got = walk(w);
+                } catch (const std::exception& e) {
+                    got = e.what();
+                }
+                spit(said, got);
+            });
+        ASSERT_TRUE(other.held());
+        EventLog log;
+        WorkArea& w = *areas().area(areas().open(path, "TA", {}, 0, false));
+        w.set_order("ORD02");
+        EXPECT_EQ(walk(w), "2 4 6 1 5 3 ");
+        EXPECT_NE(events().find("Odbudowan"), std::string::npos) << events();
+        areas().close_all();
+    }
+    EXPECT_EQ(slurp(said), "7 2 4 6 1 5 3 ");
+    WorkArea& w = *areas().area(areas().open(path, "TA", {}, 0, false));
+    w.set_order("ORD02");
+    EXPECT_EQ(walk(w), "7 2 4 6 1 5 3 ");
+    EXPECT_EQ(apart_of(w), "");
+}
+
 // A table of another program's making (no table of this program's) with two tags naming one
 // header: which of them the header is is not known, nor the other's key. Neither is kept to
 // answer what may be the other's keys: both are dropped, each named in the event log and on
