@@ -372,6 +372,24 @@ uint32_t CdxFile::header_left_by(const CdxTag& t, const CdxTag* keeper) {
     return found.size() == between && rank < found.size() ? found[rank] : 0;
 }
 
+std::optional<CdxTagSpec> CdxFile::definition_at(uint32_t at) {
+    CdxTag probe(this);
+    probe.header_ = at;
+    try {
+        read_tag_header(probe);
+    } catch (const CdxError&) {
+        return std::nullopt;
+    }
+    if (probe.key_expr_.empty()) return std::nullopt;
+    CdxTagSpec s;
+    s.key_expr = probe.key_expr_;
+    s.for_expr = probe.for_expr_;
+    s.key_len = probe.key_len_;
+    s.unique = probe.unique_;
+    s.descending = probe.descending_;
+    return s;
+}
+
 void CdxFile::give_own_header(CdxTag& t, const CdxTagSpec& def, const CdxTag* keeper) {
     WriteLock lk(*this);
     see_file_end();

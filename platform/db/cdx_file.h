@@ -447,6 +447,9 @@ class CdxFile {
     // sent away whose name lies there, t's by its name's place among theirs (0: a count that
     // differs).
     uint32_t header_left_by(const CdxTag& t, const CdxTag* keeper);
+    // The definition a tag header at `at` holds (its key's type taken as text), nullopt where
+    // it holds none.
+    std::optional<CdxTagSpec> definition_at(uint32_t at);
     // Under the write lock: tag t's directory entry taken out, nothing it names freed (the
     // header it shared, its pages, are another tag's or nobody's).
     void drop_entry(CdxTag& t);

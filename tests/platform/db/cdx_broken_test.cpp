@@ -862,9 +862,10 @@ TEST_F(CdxBroken, AnotherProcessThatHadTheTableOpenWritesIntoTheTagsMendedMeanwh
 }
 
 // A table of another program's making (no table of this program's) with two tags naming one
-// header: which of them the header is is not known, nor the other's key. Neither is kept to
-// answer what may be the other's keys: both are dropped, each named in the event log and on
-// the screen; the table reads on, and no later opening finds anything to mend.
+// header, the header the other had gone too (blank): which of them the header is is not known,
+// nor the other's key. Neither is kept to answer what may be the other's keys: both are
+// dropped, each named in the event log and on the screen; the table reads on, and no later
+// opening finds anything to mend.
 TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold) {
     TempFolder dir;
     const std::string path = dir.file("towary.dbf");
@@ -877,6 +878,8 @@ TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold)
     }
     std::string bytes = slurp(cdx);
     ASSERT_EQ(directory_of(bytes).size(), 2u);
+    bytes.replace(directory_of(bytes).at(1).second, cdx::kHeaderSize,
+                  std::string(cdx::kHeaderSize, '\0'));
     send_entry_to_header(bytes, "KODD", "KOD");
     ASSERT_FALSE(headers_apart(bytes));
     spit(cdx, bytes);
@@ -925,6 +928,68 @@ TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold)
             EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
             EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
             EXPECT_EQ(now.size(), size_after_mend);
+        }
+    }
+}
+
+// The same table where the tag sent away left its own header standing in its place (after
+// the header's own tag, or before it): the header's own tag keeps it, the tag sent away takes
+// its old one back with the key and descending order it holds, its tree built afresh; nothing
+// is dropped and both orders keep their numbers.
+TEST_F(CdxBroken, ATagOfAnotherProgramsTableTakesBackTheHeaderItLeft) {
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (const Case c : {Case{"KODD", "KOD"}, Case{"KOD", "KODD"}}) {
+        SCOPED_TRACE(std::string(c.from) + " sent to " + c.to);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        std::vector<std::string> keys = make_goods(path, 300);
+        {
+            const int n = areas().open(path, "g", {}, 0, true);
+            ord_create(*areas().area(n), "", {"KODD", "KOD", "", false, true});
+            areas().close(n);
+        }
+        std::string bytes = slurp(cdx);
+        send_entry_to_header(bytes, c.from, c.to);
+        ASSERT_FALSE(headers_apart(bytes));
+        spit(cdx, bytes);
+        std::vector<uint32_t> ascending;
+        for (uint32_t r = 1; r <= 300; ++r) ascending.push_back(r);
+        std::sort(ascending.begin(), ascending.end(),
+                  [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+        const std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            EventLog log;
+            const int n = areas().open(path, "g", {}, 0, false);
+            WorkArea& w = *areas().area(n);
+            ASSERT_TRUE(w.table().lock_file());
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("ZZZZ"));
+            w.table().unlock_all();
+            for (const auto& [tag, want] :
+                 {std::pair{"KOD", ascending}, std::pair{"KODD", descending}}) {
+                std::vector<uint32_t> got;
+                ASSERT_TRUE(w.set_order(tag));
+                for (w.go_top(); !w.eof(); w.skip(1))
+                    if (w.recno() <= 300) got.push_back(w.recno());
+                EXPECT_EQ(got, want) << tag;
+            }
+            ASSERT_EQ(w.order_count(), 2);
+            w.set_order(1);
+            EXPECT_EQ(w.order()->name(), "KOD");
+            w.set_order(2);
+            EXPECT_EQ(w.order()->name(), "KODD");
+            EXPECT_TRUE(w.seek(Value(keys[7].substr(0, 24))));
+            EXPECT_EQ(w.recno(), 7u);
+            EXPECT_EQ(apart_of(w), "");
+            areas().close(n);
+            EXPECT_TRUE(headers_apart(slurp(cdx)));
+            EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+            if (opening == 2) EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
         }
     }
 }
