@@ -688,6 +688,48 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
     }
 }
 
+// A tag with a FOR condition (the document editor's lines, deleted ones left out) sent to the
+// header of another: made again with its key and its condition, the deleted line in neither.
+TEST_F(CdxBroken, ATagWithAConditionSentToAnothersHeaderKeepsItsCondition) {
+    const suite::TableSchema& schema = *suite::find_schema("TYMCZAS");
+    TempFolder dir;
+    const char* const goods[] = {"WODA", "CHLEB", "MLEKO", "ARBUZ"};
+    suite::create_table(dir.path(), schema, [&](WorkArea& w) {
+        for (int i = 0; i < 4; ++i) {
+            suite::append(w);
+            suite::put(w, "material", Value(goods[i]));
+            suite::put(w, "magazyn", Value(1.0, 3, 0));
+        }
+        w.go_to(3);
+        w.table().set_deleted(true);
+    });
+    const std::string path = dir.file("TYMCZAS.dbf");
+    const std::string cdx = dir.file("TYMCZAS.cdx");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "DWA", "JEDEN");
+    ASSERT_FALSE(headers_apart(bytes));
+    spit(cdx, bytes);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        EventLog log;
+        const int n = areas().open(path, "TYMCZAS", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        for (const auto& [tag, want] : {std::pair{"DWA", std::vector<uint32_t>{4, 2, 1}},
+                                        std::pair{"JEDEN", std::vector<uint32_t>{1, 2, 4}}}) {
+            std::vector<uint32_t> got;
+            ASSERT_TRUE(w.set_order(tag));
+            for (w.go_top(); !w.eof(); w.skip(1)) got.push_back(w.recno());
+            EXPECT_EQ(got, want) << tag;
+        }
+        w.set_order(2);
+        EXPECT_EQ(w.order()->name(), "DWA");
+        EXPECT_EQ(w.order()->for_expression(), schema.tags[1].for_cond);
+        areas().close(n);
+        EXPECT_TRUE(headers_apart(slurp(cdx)));
+        EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+    }
+}
+
 // More than one entry sent to one header, or two headers each shared: every tag sent away is
 // made again with its own key and every order keeps its number (the tags' old headers stand
 // between their neighbours').
