@@ -327,19 +327,33 @@ std::vector<std::vector<CdxTag*>> CdxFile::header_sharers() {
     return out;
 }
 
-uint32_t CdxFile::header_left_by(const CdxTag& t) {
+uint32_t CdxFile::header_left_by(const CdxTag& t, const CdxTag* keeper) {
     // The tags are numbered in the order of their headers: the place between the headers of
-    // the tags whose names come just before and after its own keeps its number.
+    // the tags whose names come just before and after its own keeps its number. The tags
+    // still sent to t's header with it (all but its keeper) stand nowhere yet: the neighbours
+    // are the others, and the headers between them are shared out among those sent away in
+    // the order of their names.
+    const auto sent_away = [&](const CdxTag& o) { return &o != keeper && o.header_ == t.header_; };
     uint64_t lo = kHeaderSize, hi = file_size_;
+    const std::string* below = nullptr;
+    const std::string* above = nullptr;
     for (const auto& o : tags_) {
-        if (o.get() == &t) continue;
-        if (o->name_ < t.name_)
+        if (sent_away(*o)) continue;
+        if (o->name_ < t.name_) {
             lo = std::max<uint64_t>(lo, uint64_t{o->header_} + kHeaderSize);
-        else
+            if (!below || *below < o->name_) below = &o->name_;
+        } else {
             hi = std::min<uint64_t>(hi, o->header_);
+            if (!above || o->name_ < *above) above = &o->name_;
+        }
     }
-    uint32_t found = 0;
-    int seen = 0;
+    size_t between = 0, rank = 0;
+    for (const auto& o : tags_)
+        if (sent_away(*o) && (!below || *below < o->name_) && (!above || o->name_ < *above)) {
+            ++between;
+            if (o->name_ < t.name_) ++rank;
+        }
+    std::vector<uint32_t> found;
     for (uint64_t at = (lo + kPage - 1) / kPage * kPage; at + kHeaderSize <= hi; at += kPage) {
         bool named = false;
         for (const auto& o : tags_) named = named || o->header_ == at;
@@ -352,19 +366,36 @@ uint32_t CdxFile::header_left_by(const CdxTag& t) {
             get16(h + kHdrPageLen) == kPage && klen > 0 && klen <= kMaxKeyLen &&
             (h[kHdrOptions] & (kOptCompact | kOptCompound)) == (kOptCompact | kOptCompound) &&
             root % kPage == 0 && root >= kPage && uint64_t{root} + kPage <= file_size_) {
-            found = static_cast<uint32_t>(at);
-            ++seen;
+            found.push_back(static_cast<uint32_t>(at));
         }
     }
-    return seen == 1 ? found : 0;
+    return found.size() == between && rank < found.size() ? found[rank] : 0;
 }
 
-void CdxFile::give_own_header(CdxTag& t, const CdxTagSpec& def) {
+std::optional<CdxTagSpec> CdxFile::definition_at(uint32_t at) {
+    CdxTag probe(this);
+    probe.header_ = at;
+    try {
+        read_tag_header(probe);
+    } catch (const CdxError&) {
+        return std::nullopt;
+    }
+    if (probe.key_expr_.empty()) return std::nullopt;
+    CdxTagSpec s;
+    s.key_expr = probe.key_expr_;
+    s.for_expr = probe.for_expr_;
+    s.key_len = probe.key_len_;
+    s.unique = probe.unique_;
+    s.descending = probe.descending_;
+    return s;
+}
+
+void CdxFile::give_own_header(CdxTag& t, const CdxTagSpec& def, const CdxTag* keeper) {
     WriteLock lk(*this);
     see_file_end();
     // Its own header where it still stands (a header no entry names, in the tag's place among
     // the others), else one at the file's end.
-    const uint32_t left = header_left_by(t);
+    const uint32_t left = header_left_by(t, keeper);
     const uint64_t end = left != 0 ? left : (file_size_ + kPage - 1) / kPage * kPage;
     if (left == 0 && end + kHeaderSize > kMaxFileSize) fail("the index file is full");
     const size_t klen =

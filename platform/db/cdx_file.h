@@ -453,12 +453,17 @@ class CdxFile {
     // Under the write lock, before every tree is built again: tag t, one of a shared header's,
     // gets a header of its own holding def (its name kept): the one it had (header_left_by),
     // else one at the file's end; the tree built next fills it, the shared header's pages left
-    // to the tag that keeps them.
-    void give_own_header(CdxTag& t, const CdxTagSpec& def);
+    // to the tag that keeps them (keeper, null where none does).
+    void give_own_header(CdxTag& t, const CdxTagSpec& def, const CdxTag* keeper);
     // The header tag t had before its directory entry was sent to another's, where it still
-    // stands: the one place between the headers of the tags named just before and after it
-    // that holds a tag header no entry names (0: none, or more than one).
-    uint32_t header_left_by(const CdxTag& t);
+    // stands: between the headers of the tags named just before and after it (those sent to
+    // t's header, all but keeper, left out), the tag headers no entry names, one for each tag
+    // sent away whose name lies there, t's by its name's place among theirs (0: a count that
+    // differs).
+    uint32_t header_left_by(const CdxTag& t, const CdxTag* keeper);
+    // The definition a tag header at `at` holds (its key's type taken as text), nullopt where
+    // it holds none.
+    std::optional<CdxTagSpec> definition_at(uint32_t at);
     // Under the write lock: tag t's directory entry taken out, nothing it names freed (the
     // header it shared, its pages, are another tag's or nobody's).
     void drop_entry(CdxTag& t);

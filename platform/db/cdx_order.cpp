@@ -1686,19 +1686,32 @@ std::optional<CdxTagSpec> CdxBag::own_definition(const CdxTag& t) {
     ts.descending = d->descending;
     note_own_index_text(d->key_expr);
     note_own_index_text(d->for_expr);
+    return fitting(std::move(ts), false);
+}
+
+std::optional<CdxTagSpec> CdxBag::left_definition(const CdxTag& t, const CdxTag* keeper) {
+    const uint32_t at = file_->header_left_by(t, keeper);
+    if (at == 0) return std::nullopt;
+    std::optional<CdxTagSpec> d = file_->definition_at(at);
+    if (!d) return std::nullopt;
+    d->name = t.name();
+    return fitting(std::move(*d), true);
+}
+
+std::optional<CdxTagSpec> CdxBag::fitting(CdxTagSpec ts, bool stored) {
     bool fits = true;
     try {
         in_area([&] {
             // The key's type and length from its value for the record the table shows, as
             // INDEX ON takes them.
-            const Value v = compile_index_text(d->key_expr)->eval();
+            const Value v = compile_index_text(ts.key_expr)->eval();
             ts.type = cdx_key_type_of(v);
-            ts.key_len = ts.type == CdxKeyType::Character ? v.str().size() : 0;
-            if (!d->for_expr.empty() && !compile_index_text(d->for_expr)->eval().is_log())
+            if (!stored) ts.key_len = ts.type == CdxKeyType::Character ? v.str().size() : 0;
+            if (!ts.for_expr.empty() && !compile_index_text(ts.for_expr)->eval().is_log())
                 fits = false;
         });
     } catch (const std::exception&) {
-        return std::nullopt;  // the table is not the one the program makes under that name
+        return std::nullopt;  // the table is not the one the definition is made for
     }
     if (!fits ||
         (ts.type == CdxKeyType::Character && (ts.key_len == 0 || ts.key_len > cdx::kMaxKeyLen)))
@@ -1727,11 +1740,25 @@ void CdxBag::separate_headers() {
                     owner = unknown == 1 ? i : group.size();
                 }
         }
+        if (owner == group.size()) {
+            // Else the one whose place leaves every other's old header standing in theirs.
+            size_t keeps = group.size();
+            for (size_t k = 0; k < group.size() && keeps != group.size() + 1; ++k) {
+                bool all = true;
+                for (size_t j = 0; j < group.size() && all; ++j)
+                    all = j == k || file_->header_left_by(*group[j], group[k]) != 0;
+                if (all) keeps = keeps == group.size() ? k : group.size() + 1;
+            }
+            if (keeps < group.size()) owner = keeps;
+        }
+        const CdxTag* keeper = owner < group.size() ? group[owner] : nullptr;
         for (size_t i = 0; i < group.size(); ++i) {
             if (i == owner) continue;
             CdxTag& t = *group[i];
+            // Without a definition of the program's, the one its old header holds.
+            if (!defs[i]) defs[i] = left_definition(t, keeper);
             if (defs[i]) {
-                file_->give_own_header(t, *defs[i]);
+                file_->give_own_header(t, *defs[i], keeper);
                 redefined.push_back(&t);
                 continue;
             }

@@ -381,12 +381,21 @@ class CdxBag final : public OrderBag {
     void rebuild_trees();
     // Each tag of a group whose directory entries name one header gets a header of its own
     // from the program's definition of it (own_tag_definition), except the one whose definition
-    // the header holds; where no definition tells which tag the header is, or a tag has none,
-    // the tag left without one is dropped (noted for tell_lost_tags).
+    // the header holds; a tag the program has no definition of takes back the header it left
+    // in its place, with the definition that holds (left_definition). Where neither tells which
+    // tag the header is, or a tag has neither, the tag left without one is dropped (noted for
+    // tell_lost_tags).
     void separate_headers();
     // The program's definition of tag t of this table, checked against the table (its key
     // worked out for the record shown), nullopt where there is none or it does not fit.
     std::optional<CdxTagSpec> own_definition(const CdxTag& t);
+    // The definition the header tag t left in its place holds (see CdxFile::header_left_by),
+    // checked against the table as own_definition checks, its key's length as stored; nullopt
+    // where there is none or it does not fit.
+    std::optional<CdxTagSpec> left_definition(const CdxTag& t, const CdxTag* keeper);
+    // Definition ts checked against the table (its key worked out for the record shown): the
+    // key's type, and its length where `stored` is false; nullopt where it does not fit.
+    std::optional<CdxTagSpec> fitting(CdxTagSpec ts, bool stored);
     // The tags separate_headers dropped, said in the event log and on the screen (outside the
     // index's lock).
     void tell_lost_tags();

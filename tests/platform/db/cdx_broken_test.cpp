@@ -832,6 +832,107 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
     }
 }
 
+// A tag with a FOR condition (the document editor's lines, deleted ones left out) sent to the
+// header of another: made again with its key and its condition, the deleted line in neither.
+TEST_F(CdxBroken, ATagWithAConditionSentToAnothersHeaderKeepsItsCondition) {
+    const suite::TableSchema& schema = *suite::find_schema("TYMCZAS");
+    TempFolder dir;
+    const char* const goods[] = {"WODA", "CHLEB", "MLEKO", "ARBUZ"};
+    suite::create_table(dir.path(), schema, [&](WorkArea& w) {
+        for (int i = 0; i < 4; ++i) {
+            suite::append(w);
+            suite::put(w, "material", Value(goods[i]));
+            suite::put(w, "magazyn", Value(1.0, 3, 0));
+        }
+        w.go_to(3);
+        w.table().set_deleted(true);
+    });
+    const std::string path = dir.file("TYMCZAS.dbf");
+    const std::string cdx = dir.file("TYMCZAS.cdx");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "DWA", "JEDEN");
+    ASSERT_FALSE(headers_apart(bytes));
+    spit(cdx, bytes);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        EventLog log;
+        const int n = areas().open(path, "TYMCZAS", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        for (const auto& [tag, want] : {std::pair{"DWA", std::vector<uint32_t>{4, 2, 1}},
+                                        std::pair{"JEDEN", std::vector<uint32_t>{1, 2, 4}}}) {
+            std::vector<uint32_t> got;
+            ASSERT_TRUE(w.set_order(tag));
+            for (w.go_top(); !w.eof(); w.skip(1)) got.push_back(w.recno());
+            EXPECT_EQ(got, want) << tag;
+        }
+        w.set_order(2);
+        EXPECT_EQ(w.order()->name(), "DWA");
+        EXPECT_EQ(w.order()->for_expression(), schema.tags[1].for_cond);
+        areas().close(n);
+        EXPECT_TRUE(headers_apart(slurp(cdx)));
+        EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+    }
+}
+
+// More than one entry sent to one header, or two headers each shared: every tag sent away is
+// made again with its own key and every order keeps its number (the tags' old headers stand
+// between their neighbours').
+TEST_F(CdxBroken, TagsSentInGroupsToHeadersKeepTheirOrderNumbers) {
+    const suite::TableSchema& schema = *suite::find_schema("KONTRAHE");
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    const std::vector<uint32_t> by_name{2, 4, 6, 1, 5, 3};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> sent;  // entry -> header's tag
+    };
+    const Case cases[] = {
+        {"two after the header's own", {{"ORD02", "ORD01"}, {"ORD03", "ORD01"}}},
+        {"one before and one after", {{"ORD01", "ORD02"}, {"ORD03", "ORD02"}}},
+        {"two before the header's own", {{"ORD02", "ORD04"}, {"ORD03", "ORD04"}}},
+        {"two headers shared", {{"ORD03", "ORD02"}, {"ORD05", "ORD04"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        suite::create_table(dir.path(), schema, [&](WorkArea& w) {
+            for (int i = 0; i < 6; ++i) {
+                suite::append(w);
+                suite::put(w, "przeds", Value("0001"));
+                suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+                suite::put(w, "skrot", Value(names[i]));
+                suite::put(w, "nazwa", Value(std::string("Firma ") + names[i]));
+            }
+        });
+        const std::string path = dir.file("KONTRAHE.dbf");
+        const std::string cdx = dir.file("KONTRAHE.cdx");
+        std::string bytes = slurp(cdx);
+        for (const auto& [from, to] : c.sent) send_entry_to_header(bytes, from, to);
+        ASSERT_FALSE(headers_apart(bytes));
+        spit(cdx, bytes);
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            EventLog log;
+            const int n = areas().open(path, "KONTRAHE", {}, 0, false);
+            WorkArea& w = *areas().area(n);
+            for (const char* tag : {"ORD02", "ORD03"}) {
+                std::vector<uint32_t> got;
+                w.set_order(tag);
+                for (w.go_top(); !w.eof(); w.skip(1)) got.push_back(w.recno());
+                EXPECT_EQ(got, by_name) << tag;
+            }
+            for (size_t i = 0; i < schema.tags.size(); ++i) {
+                ASSERT_TRUE(w.set_order(static_cast<int>(i + 1)));
+                EXPECT_EQ(w.order()->name(), schema.tags[i].name) << i + 1;
+                EXPECT_EQ(w.order()->key_expression(), schema.tags[i].key) << i + 1;
+            }
+            EXPECT_EQ(apart_of(w), "");
+            areas().close(n);
+            EXPECT_TRUE(headers_apart(slurp(cdx)));
+            EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+        }
+    }
+}
+
 // A station that had the customer register open while another mended its order 2 (given a
 // header of its own): its next append goes into every tag as the file holds them now, with no
 // error and nothing left to build again.
@@ -883,10 +984,74 @@ TEST_F(CdxBroken, AStationThatHadTheTableOpenWritesIntoTheTagsAnotherStationMend
     EXPECT_EQ(events().find("Odbudowan", at + 1), std::string::npos) << events();
 }
 
+// The same with the stations two processes: the one that had the register open (order 2 its
+// order) appends after the other mended the index, and both walk order 2 by short name with the
+// new record in it.
+TEST_F(CdxBroken, AnotherProcessThatHadTheTableOpenWritesIntoTheTagsMendedMeanwhile) {
+    const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
+    TempFolder dir;
+    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
+        for (int i = 0; i < 6; ++i) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+            suite::put(w, "skrot", Value(names[i]));
+        }
+    });
+    const std::string path = dir.file("KONTRAHE.dbf");
+    const std::string cdx = dir.file("KONTRAHE.cdx");
+    const std::string said = dir.file("said.txt");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "ORD02", "ORD01");
+    spit(cdx, bytes);
+    const auto walk = [](WorkArea& w) {
+        std::string got;
+        for (w.go_top(); !w.eof(); w.skip(1)) got += std::to_string(w.recno()) + " ";
+        return got;
+    };
+    {
+        zel_test::StationHolding other(
+            [&] {
+                areas().close_all();
+                WorkArea& w = *areas().area(areas().open(path, "INNA", {}, 0, false));
+                return w.set_order("ORD02");
+            },
+            [&] {
+                WorkArea& w = *areas().find("INNA");
+                std::string got;
+                try {
+                    if (!w.append_blank()) throw std::runtime_error("no append");
+                    w.put(0, Value("0001"));
+                    w.put(1, Value("000007"));
+                    w.put(2, Value("Aaa"));
+                    w.table().flush_record();
+                    w.table().unlock_all();
+                    got = walk(w);
+                } catch (const std::exception& e) {
+                    got = e.what();
+                }
+                spit(said, got);
+            });
+        ASSERT_TRUE(other.held());
+        EventLog log;
+        WorkArea& w = *areas().area(areas().open(path, "TA", {}, 0, false));
+        w.set_order("ORD02");
+        EXPECT_EQ(walk(w), "2 4 6 1 5 3 ");
+        EXPECT_NE(events().find("Odbudowan"), std::string::npos) << events();
+        areas().close_all();
+    }
+    EXPECT_EQ(slurp(said), "7 2 4 6 1 5 3 ");
+    WorkArea& w = *areas().area(areas().open(path, "TA", {}, 0, false));
+    w.set_order("ORD02");
+    EXPECT_EQ(walk(w), "7 2 4 6 1 5 3 ");
+    EXPECT_EQ(apart_of(w), "");
+}
+
 // A table of another program's making (no table of this program's) with two tags naming one
-// header: which of them the header is is not known, nor the other's key. Neither is kept to
-// answer what may be the other's keys: both are dropped, each named in the event log and on
-// the screen; the table reads on, and no later opening finds anything to mend.
+// header, the header the other had gone too (blank): which of them the header is is not known,
+// nor the other's key. Neither is kept to answer what may be the other's keys: both are
+// dropped, each named in the event log and on the screen; the table reads on, and no later
+// opening finds anything to mend.
 TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold) {
     TempFolder dir;
     const std::string path = dir.file("towary.dbf");
@@ -899,6 +1064,8 @@ TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold)
     }
     std::string bytes = slurp(cdx);
     ASSERT_EQ(directory_of(bytes).size(), 2u);
+    bytes.replace(directory_of(bytes).at(1).second, cdx::kHeaderSize,
+                  std::string(cdx::kHeaderSize, '\0'));
     send_entry_to_header(bytes, "KODD", "KOD");
     ASSERT_FALSE(headers_apart(bytes));
     spit(cdx, bytes);
@@ -947,6 +1114,68 @@ TEST_F(CdxBroken, TwoTagsOfAnotherProgramsTableNamingOneHeaderAreDroppedAndTold)
             EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
             EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
             EXPECT_EQ(now.size(), size_after_mend);
+        }
+    }
+}
+
+// The same table where the tag sent away left its own header standing in its place (after
+// the header's own tag, or before it): the header's own tag keeps it, the tag sent away takes
+// its old one back with the key and descending order it holds, its tree built afresh; nothing
+// is dropped and both orders keep their numbers.
+TEST_F(CdxBroken, ATagOfAnotherProgramsTableTakesBackTheHeaderItLeft) {
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (const Case c : {Case{"KODD", "KOD"}, Case{"KOD", "KODD"}}) {
+        SCOPED_TRACE(std::string(c.from) + " sent to " + c.to);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        std::vector<std::string> keys = make_goods(path, 300);
+        {
+            const int n = areas().open(path, "g", {}, 0, true);
+            ord_create(*areas().area(n), "", {"KODD", "KOD", "", false, true});
+            areas().close(n);
+        }
+        std::string bytes = slurp(cdx);
+        send_entry_to_header(bytes, c.from, c.to);
+        ASSERT_FALSE(headers_apart(bytes));
+        spit(cdx, bytes);
+        std::vector<uint32_t> ascending;
+        for (uint32_t r = 1; r <= 300; ++r) ascending.push_back(r);
+        std::sort(ascending.begin(), ascending.end(),
+                  [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+        const std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            EventLog log;
+            const int n = areas().open(path, "g", {}, 0, false);
+            WorkArea& w = *areas().area(n);
+            ASSERT_TRUE(w.table().lock_file());
+            ASSERT_TRUE(w.append_blank());
+            w.put(0, Value("ZZZZ"));
+            w.table().unlock_all();
+            for (const auto& [tag, want] :
+                 {std::pair{"KOD", ascending}, std::pair{"KODD", descending}}) {
+                std::vector<uint32_t> got;
+                ASSERT_TRUE(w.set_order(tag));
+                for (w.go_top(); !w.eof(); w.skip(1))
+                    if (w.recno() <= 300) got.push_back(w.recno());
+                EXPECT_EQ(got, want) << tag;
+            }
+            ASSERT_EQ(w.order_count(), 2);
+            w.set_order(1);
+            EXPECT_EQ(w.order()->name(), "KOD");
+            w.set_order(2);
+            EXPECT_EQ(w.order()->name(), "KODD");
+            EXPECT_TRUE(w.seek(Value(keys[7].substr(0, 24))));
+            EXPECT_EQ(w.recno(), 7u);
+            EXPECT_EQ(apart_of(w), "");
+            areas().close(n);
+            EXPECT_TRUE(headers_apart(slurp(cdx)));
+            EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
+            if (opening == 2) EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
         }
     }
 }

@@ -650,6 +650,48 @@ TEST_F(LeftByACrash, ANewMemoOfARecordAKilledPackLeftTwiceLeavesTheOthersText) {
     });
 }
 
+// A record no other names, with two memo fields, its texts edited again and again (each short
+// enough for the blocks it had), in shared and exclusive use: every edit writes over its own
+// blocks, the memo file keeps its size, and each field and the record beside read their own.
+TEST_F(LeftByACrash, MemosEditedAgainInTheirOwnBlocksLeaveTheFileItsSize) {
+    for (const MemoKind kind : {MemoKind::Dbt, MemoKind::Fpt})
+        for (const bool exclusive : {false, true}) {
+            SCOPED_TRACE(std::string(kind == MemoKind::Dbt ? "dbt" : "fpt") +
+                         (exclusive ? " exclusive" : " shared"));
+            TempFolder dir;
+            const std::string path = dir.file("m.dbf");
+            Table::create(path, {{"KOD", 'C', 4, 0}, {"OPIS", 'M', 10, 0}, {"UWAGI", 'M', 10, 0}},
+                          {.memo = kind});
+            const std::string memo = dir.file(kind == MemoKind::Dbt ? "m.dbt" : "m.fpt");
+            auto t = Table::open(path, {.exclusive = exclusive});
+            for (const char* text : {"pierwszy opis", "drugi opis"}) {
+                ASSERT_TRUE(t->append_blank());
+                t->put(1, Value::memo(text));
+                t->put(2, Value::memo(std::string(text) + " - uwagi"));
+            }
+            t->flush(true);
+            const uint64_t size = std::filesystem::file_size(memo);
+            for (int round = 0; round < 12; ++round) {
+                t->go_to(1);
+                if (!exclusive) ASSERT_TRUE(t->lock_record(1));
+                t->put(1, Value::memo("opis " + std::to_string(round)));
+                t->put(2, Value::memo("uwagi " + std::to_string(round)));
+                t->flush_record();
+                if (!exclusive) t->unlock_all();
+            }
+            t->flush(true);
+            EXPECT_EQ(std::filesystem::file_size(memo), size);
+            const std::pair<uint32_t, std::pair<std::string, std::string>> want[] = {
+                {1u, {"opis 11", "uwagi 11"}}, {2u, {"drugi opis", "drugi opis - uwagi"}}};
+            for (const auto& [rec, texts] : want) {
+                t->go_to(rec);
+                EXPECT_EQ(t->get(1).str(), texts.first) << rec;
+                EXPECT_EQ(t->get(2).str(), texts.second) << rec;
+            }
+            t->close();
+        }
+}
+
 // Texts whose NUL is the last byte of a .dbt block they run past (the end mark in the next
 // block): 512, 522 and 1 124 bytes, and 600 NULs. The same texts, built by a Perl program.
 const char kOddTexts[] =
