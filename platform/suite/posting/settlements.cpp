@@ -1306,13 +1306,23 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
         // amounts, not passed on) keeps the shares it posted before, whatever it owes now.
         if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
         // Each share on its own: an entry the operator kept under the document's old data stays
-        // its share beside the one under its data now.
+        // its share beside the one under its data now, as it was posted (the document may owe
+        // less now); the entry holding it was checked to hold it.
         db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+        db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
         const double gross = e_round(*header.gross, 2);
         for (uint32_t rec : recs) {
             d->go_to(rec);
             const double share = e_round(db::field_num(*d, "wartosc"), 2);
-            if ((share < 0) != (gross < 0) || std::abs(share) > std::abs(gross) + 0.005) {
+            bool current = false;
+            if (seek_entry(*r, db::field_text(*d, "rozr_odn"))) {
+                const std::string key = entry_key(*r);
+                for (const HeaderPosting::Key& k : header.keys)
+                    current = current || key == settlement_key(k.oper_kier, k.dokument, k.nr_dowodu,
+                                                               k.kontrahent);
+            }
+            if ((share < 0) != (gross < 0) ||
+                (current && std::abs(share) > std::abs(gross) + 0.005)) {
                 fault.entry = db::field_text(*d, "rozr_odn");
                 fault.why = "udzial` " + alltrim(str(share, 15, 2)) + " przy wartos`ci dokumentu " +
                             alltrim(str(gross, 15, 2));
