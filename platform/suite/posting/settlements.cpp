@@ -443,22 +443,6 @@ std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
     return "";
 }
 
-// Whether any document holds a share in the entry rozr_odn: one that holds none was posted
-// before the shares were kept.
-bool holds_shares(db::WorkArea* d, const std::string& rozr_odn) {
-    if (!d) return false;
-    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
-    d->set_order(2);
-    const std::string key = branch_key() + rozr_odn;
-    for (d->seek(Value(key));
-         !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
-                              db::field_text(*d, "rozr_odn") ==
-                          key;
-         d->skip(1))
-        if (!d->table().deleted()) return true;
-    return false;
-}
-
 // The refusal of a settlement write whose document's shares cannot be trusted: which document
 // and which entry, nothing written.
 void shares_refused(std::string_view odnosnik, const std::string& entry, const std::string& why) {
@@ -1333,16 +1317,16 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
     }
     if (!header.posted || in_settlements(odnosnik)) return std::nullopt;
     // Marked as passed, no share and no entry naming it: an entry under its data holds its
-    // amount with no record of how much of it is the document's. An entry holding no share of
-    // any document was posted before shares were kept (an older version's, a folder without
-    // ROZR_DOK): the document's part of it is not known, and nothing there is lost.
+    // amount with no record of how much of it is the document's. So too where the entry holds
+    // no share of any document (a cut shares table, or an entry an older version posted for
+    // another document): what the document posted there is not known, and taking off nothing
+    // would leave its amount owed twice.
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
     r->set_order(1);
     for (const HeaderPosting::Key& k : header.keys) {
         if (alltrim(k.nr_dowodu).empty()) continue;
         if (r->seek(Value(settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent))) &&
-            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0 &&
-            holds_shares(d, db::field_text(*r, "rozr_odn"))) {
+            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0) {
             fault.entry = db::field_text(*r, "rozr_odn");
             fault.why = "brak zapisu udzial`u dokumentu w rozrachunku";
             return fault;

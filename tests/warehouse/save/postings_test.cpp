@@ -1942,16 +1942,15 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
 // another amount left. The second's save again to "FZ 8/2024" is refused the same way before
 // anything is written, the purchase and the entry named: the purchase stays on "FZ 7/2024".
 // A purchase whose header says it was passed to settlements and whose share row is lost is no
-// new document. A folder whose entry holds no share row at all (its purchases posted by an
-// older version, before shares were kept) is not refused.
+// new document, also where the entry holds no share row at all (a cut table lost both rows):
+// taken as a new one, its save again would leave 67.66 on "FZ 7/2024" and 33.83 more on
+// "FZ 8/2024", its deletion 67.66 for the one purchase left.
 TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) {
     struct Case {
         const char* what;
         std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
-        // The entry the refusal names (the joined entry when none); an older version's folder
-        // is not refused.
+        // The entry the refusal names (the joined entry when none).
         const char* entry = nullptr;
-        bool refused = true;
     };
     auto put = [](const char* f, Value v) {
         return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
@@ -1975,7 +1974,7 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
              d.delete_record();
              d.table().flush_record();
          }},
-        {"no share row at all (an older version's folder)",
+        {"no share row of the entry at all",
          [](db::WorkArea& d, uint32_t, const std::string&) {
              for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
                  d.go_to(r);
@@ -1983,8 +1982,7 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                  d.delete_record();
                  d.table().flush_record();
              }
-         },
-         nullptr, false},
+         }},
         {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
         {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
         {"the row twice",
@@ -2043,10 +2041,9 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                 // Saved again to "FZ 8/2024": refused (its message acknowledged) before anything
                 // is written, the purchase on "FZ 7/2024" and the entry as they were.
                 std::string told;
-                if (c.refused)
-                    keys()
-                        .action([&] { told = platform::term::screen_text(); })
-                        .key(platform::term::K_ENTER);
+                keys()
+                    .action([&] { told = platform::term::screen_text(); })
+                    .key(platform::term::K_ENTER);
                 area("tymczas").table().zap();
                 const bool saved = save_again_under(heads[1], "     1", "FZ 8/2024");
                 wh_state_.reset();
@@ -2054,14 +2051,6 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                 platform::term::clear_keyboard();
                 db::WorkArea& n = area("naglowek");
                 n.go_to(heads[1]);
-                if (!c.refused) {
-                    // Nothing tells what the older version's entry holds of which purchase:
-                    // the save goes on as the older version's did.
-                    EXPECT_TRUE(saved);
-                    EXPECT_EQ(platform::rtrim(db::field_text(n, "nr_obcego")), "FZ 8/2024");
-                    ledger_by_the_test();
-                    continue;
-                }
                 EXPECT_FALSE(saved);
                 EXPECT_NE(told.find("Udział dokumentu " + second + " w rozrachunku " + entry +
                                     " jest błędny:"),
@@ -2083,10 +2072,7 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
             o.nDelPlatnosc = &all_p;
             std::string why;
             const bool done = documents::del_dok(refs[1], true, o, why);
-            EXPECT_EQ(done, !c.refused) << why;
-            if (!c.refused) {
-                ledger_by_the_test();
-            } else if (done) {
+            if (done) {
                 EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                           (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
             } else {
