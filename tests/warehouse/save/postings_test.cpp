@@ -2103,15 +2103,41 @@ TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettl
     EXPECT_TRUE(live("naglowek").empty());
 }
 
-// The same purchase left standing: it owes the supplier the invoice's 33.83 (27.50 + 6.33) in
-// its entry while its header holds 27.50 and no VAT; the ledger check of the folder reckons
-// the entry by what the purchase owes.
-TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesTheInvoicesGross) {
+// A purchase of an enterprise without a VAT register as its editor makes it: each row marked
+// by the item form as carrying no VAT ("Z", symbol "B"), the totals by the editor's own
+// routine: 5 A at 2.50 and 3 B at 5.00 are 27.50, no VAT. Its header holds 27.50 and no VAT
+// ("0"), and its entry under "FZ 7/2024" owes the 27.50 and no VAT: the ledger check of the
+// folder finds each document owing its header's gross.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesItsHeadersAmount) {
     set("p_vat", Value(false));
-    ASSERT_TRUE(save_purchase());
+    begin_purchase("FZ 7/2024");
+    rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+    db::WorkArea& t = area("tymczas");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        db::put_field(t, "odl_vat", Value("Z"));
+        db::put_field(t, "vat_symbol", Value("B"));
+    }
+    warehouse::wysw_sumy(true);
+    ASSERT_TRUE(save_wh());
     wh_state_.reset();
-    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    db::WorkArea& n = last_purchase();
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 27.50);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
+    EXPECT_EQ(platform::rtrim(db::field_text(n, "o_p_vat")), "0");
+    const std::string odn = db::field_text(n, "odnosnik");
+    int entries = 0;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        if (db::field_text(r, "vat_odn") != odn) continue;
+        ++entries;
+        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZ 7/2024");
+        EXPECT_DOUBLE_EQ(db::field_num(r, "wartosc"), 27.50);
+        EXPECT_DOUBLE_EQ(db::field_num(r, "do_zaplaty"), 27.50);
+        EXPECT_DOUBLE_EQ(db::field_num(r, "kw_pod_doz"), 0);
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 // Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
