@@ -797,19 +797,6 @@ def document_shares(folder, ent):
     return out
 
 
-def share_vats(folder, ent):
-    """The VAT each document's shares carry (ROZR_DOK): document (branch, reference) -> VAT;
-    None where the folder keeps no shares."""
-    t = folder.table(ent_table(ent, 'ROZR_DOK'))
-    if not t.fields:
-        return None
-    out = defaultdict(float)
-    for r in t.live():
-        out[(text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')).strip())] += \
-            num(r.get('kw_podatku'))
-    return out
-
-
 def owed_problems(folder, ent, heads, kinds):
     """Each document marked as passed to settlements owes its gross less its payments, once,
     under its header's party and number: an entry under those stands (where the document has
@@ -1163,7 +1150,6 @@ class Check:
                          'a payment of %.2f of no settlement (%s)' %
                          (num(r.get('kwota')), text(r.get('rozr_odn')).strip())))
         doc_shares = document_shares(folder, ent)
-        vats = share_vats(folder, ent)
         header_keys = {}
         for hk, hh in heads.items():
             if hh.get('aktualny') is not False:
@@ -1239,17 +1225,6 @@ class Check:
             home = home_currency(h)
             gross = num(h.get('wartosc')) + num(h.get('kw_podatku')) if home else \
                 num(h.get('wal_wart')) + num(h.get('wal_vat'))
-            if purchase and home and text(h.get('o_p_vat')) == '0' and \
-                    abs(num(h.get('kw_podatku'))) < 0.005:
-                # A purchase saved without a VAT register keeps its net and no VAT in its header
-                # and lines, while it owes the supplier the invoice's gross: its save posts the
-                # net and the VAT its editor totalled, which its settlement alone records (its
-                # shares, or where none is kept its entry naming it).
-                if vats is not None and k[:2] + (k[2].strip(),) in vats:
-                    gross += vats[k[:2] + (k[2].strip(),)]
-                else:
-                    gross += sum(num(r.get('kw_podatku')) for r in by_key[named[0]]
-                                 if text(r.get('vat_odn')).strip() == k[2].strip())
             shares[named[0]].append((k, h, round(gross, 2), home))
             name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
             for r in entries:

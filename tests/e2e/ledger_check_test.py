@@ -400,11 +400,12 @@ def stale_name(after, share=True):
             share=share)
 
 
-def purchase_without_vat(after, off=0.0):
+def purchase_without_vat(after, off=0.0, vat=False):
     """The purchase PZ 7/01/2027 saved by an enterprise without a VAT register: its header keeps
-    its net and no VAT (o_p_vat "0"), nor do its lines; passed to settlements, its entry under
-    the supplier's "FZ 55/2026" holds what its save posts, the net and the VAT its editor
-    totalled (23 % of the net), its share the same; the entry OFF more."""
+    its net and no VAT (o_p_vat "0"), nor do its lines (its editor marks them as carrying none);
+    passed to settlements, its entry under the supplier's "FZ 55/2026" holds what its save posts,
+    the net, its share the same; the entry OFF more; VAT: the entry and share holding 23 % of
+    the net as VAT besides, which no save of such a purchase posts."""
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '900') as r:
         r.o_p_vat, r.kw_podatku, r.rozrach = '0', 0, True
@@ -415,13 +416,13 @@ def purchase_without_vat(after, off=0.0):
         with r:
             r.kw_podatku = 0
     t.close()
-    vat = round(net * 0.23, 2)
+    tax = round(net * 0.23, 2) if vat else 0.0
     append_row(after, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='z',
                kontrahent=supplier, dokument='Fz ', nr_dowodu='FZ 55/2026',
-               wartosc=net + vat + off, do_zaplaty=net + vat + off, kw_podatku=vat,
-               kw_pod_doz=vat, rozr_odn='         1', vat_odn='   900')
+               wartosc=net + tax + off, do_zaplaty=net + tax + off, kw_podatku=tax,
+               kw_pod_doz=tax, rozr_odn='         1', vat_odn='   900')
     append_row(after, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik='   900',
-               oper_kier='z', rozr_odn='         1', wartosc=net + vat + off, kw_podatku=vat)
+               oper_kier='z', rozr_odn='         1', wartosc=net + tax + off, kw_podatku=tax)
 
 
 def branch2_cash_row(root):
@@ -527,8 +528,11 @@ CASES = [
      'settlements', ['index']),
     ('a stale name, no shares kept', None, lambda after: stale_name(after, share=False),
      'settlements', ['index']),
-    ('a purchase without a VAT register owing its net and the VAT its save posted',
-     purchase_in_both, purchase_without_vat, None, ['index']),
+    ('a purchase without a VAT register owing its net', purchase_in_both, purchase_without_vat,
+     None, ['index']),
+    ('a purchase without a VAT register, its entry holding a VAT no save posts',
+     purchase_in_both, lambda after: purchase_without_vat(after, vat=True), 'settlements',
+     ['index']),
     ('a purchase without a VAT register, its entry a grosz above what it posted',
      purchase_in_both, lambda after: purchase_without_vat(after, 0.01), 'settlements',
      ['index']),

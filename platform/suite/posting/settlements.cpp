@@ -443,22 +443,6 @@ std::string share_fault(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
     return "";
 }
 
-// Whether any document holds a share in the entry rozr_odn: one that holds none was posted
-// before the shares were kept.
-bool holds_shares(db::WorkArea* d, const std::string& rozr_odn) {
-    if (!d) return false;
-    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
-    d->set_order(2);
-    const std::string key = branch_key() + rozr_odn;
-    for (d->seek(Value(key));
-         !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
-                              db::field_text(*d, "rozr_odn") ==
-                          key;
-         d->skip(1))
-        if (!d->table().deleted()) return true;
-    return false;
-}
-
 // The refusal of a settlement write whose document's shares cannot be trusted: which document
 // and which entry, nothing written.
 void shares_refused(std::string_view odnosnik, const std::string& entry, const std::string& why) {
@@ -1340,13 +1324,23 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
         // amounts, not passed on) keeps the shares it posted before, whatever it owes now.
         if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return std::nullopt;
         // Each share on its own: an entry the operator kept under the document's old data stays
-        // its share beside the one under its data now.
+        // its share beside the one under its data now, as it was posted (the document may owe
+        // less now); the entry holding it was checked to hold it.
         db::KeepArea keep_d(d, db::KeepArea::kOrderRecord);
+        db::KeepArea keep_r(r, db::KeepArea::kOrderRecord);
         const double gross = e_round(*header.gross, 2);
         for (uint32_t rec : recs) {
             d->go_to(rec);
             const double share = e_round(db::field_num(*d, "wartosc"), 2);
-            if ((share < 0) != (gross < 0) || std::abs(share) > std::abs(gross) + 0.005) {
+            bool current = false;
+            if (seek_entry(*r, db::field_text(*d, "rozr_odn"))) {
+                const std::string key = entry_key(*r);
+                for (const HeaderPosting::Key& k : header.keys)
+                    current = current || key == settlement_key(k.oper_kier, k.dokument, k.nr_dowodu,
+                                                               k.kontrahent);
+            }
+            if ((share < 0) != (gross < 0) ||
+                (current && std::abs(share) > std::abs(gross) + 0.005)) {
                 fault.entry = db::field_text(*d, "rozr_odn");
                 fault.why = "udzial` " + alltrim(str(share, 15, 2)) + " przy wartos`ci dokumentu " +
                             alltrim(str(gross, 15, 2));
@@ -1357,16 +1351,16 @@ std::optional<ShareFault> shares_fault(std::string_view odnosnik, const HeaderPo
     }
     if (!header.posted || in_settlements(odnosnik)) return std::nullopt;
     // Marked as passed, no share and no entry naming it: an entry under its data holds its
-    // amount with no record of how much of it is the document's. An entry holding no share of
-    // any document was posted before shares were kept (an older version's, a folder without
-    // ROZR_DOK): the document's part of it is not known, and nothing there is lost.
+    // amount with no record of how much of it is the document's. So too where the entry holds
+    // no share of any document (a cut shares table, or an entry an older version posted for
+    // another document): what the document posted there is not known, and taking off nothing
+    // would leave its amount owed twice.
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
     r->set_order(1);
     for (const HeaderPosting::Key& k : header.keys) {
         if (alltrim(k.nr_dowodu).empty()) continue;
         if (r->seek(Value(settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent))) &&
-            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0 &&
-            holds_shares(d, db::field_text(*r, "rozr_odn"))) {
+            live(*r) && e_round(db::field_num(*r, "wartosc"), 2) != 0) {
             fault.entry = db::field_text(*r, "rozr_odn");
             fault.why = "brak zapisu udzial`u dokumentu w rozrachunku";
             return fault;

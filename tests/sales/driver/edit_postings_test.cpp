@@ -1119,3 +1119,47 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
 }
 
 }  // namespace
+
+// An invoice of 61.50 (11.50 VAT) under customer 1 saved again under customer 2 with 4 A
+// (40.00 + 9.20 = 49.20), the old entry kept ("Nie"): customer 1's entry keeps the 61.50 the
+// operator kept, customer 2's holds 49.20. The kept share stands above what the invoice owes
+// now and is sound: the invoice is saved again unchanged, then deleted with its settlement,
+// which takes off both.
+TEST_F(Driver2SettlementAfterEdits, AnOldEntryKeptAboveTheInvoicesNewAmountIsNoFault) {
+    const uint32_t rec = invoice(5, false);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    area("tymczas").table().zap();
+    open_for_edit(rec);
+    ledger_resaved(odn);
+    mv::assign("_kontrahent", Value("     2"));
+    change_quantity("A", 4);
+    // The book's message, then the old entry's question.
+    keys().key(platform::term::K_ENTER).type("N");
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"2 " + numer, "49.20 49.20 9.20"}}));
+    area("tymczas").table().zap();
+    open_for_edit(rec);
+    ledger_resaved(odn);
+    // The book's message, then the old entry's question, answered "Nie" again.
+    keys().key(platform::term::K_ENTER).type("N");
+    EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    platform::term::clear_keyboard();
+    state_.reset();
+    area("tymczas").table().zap();
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"},
+                                                  {"2 " + numer, "49.20 49.20 9.20"}}));
+    delete_with_settlement(odn);
+    for (const auto& [who, e] : settlements()) {
+        EXPECT_EQ(e.wartosc, 0) << who;
+        EXPECT_EQ(e.do_zaplaty, 0) << who;
+    }
+}

@@ -2051,16 +2051,15 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
 // another amount left. The second's save again to "FZ 8/2024" is refused the same way before
 // anything is written, the purchase and the entry named: the purchase stays on "FZ 7/2024".
 // A purchase whose header says it was passed to settlements and whose share row is lost is no
-// new document. A folder whose entry holds no share row at all (its purchases posted by an
-// older version, before shares were kept) is not refused.
+// new document, also where the entry holds no share row at all (a cut table lost both rows):
+// taken as a new one, its save again would leave 67.66 on "FZ 7/2024" and 33.83 more on
+// "FZ 8/2024", its deletion 67.66 for the one purchase left.
 TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) {
     struct Case {
         const char* what;
         std::function<void(db::WorkArea& d, uint32_t row, const std::string& first)> damage;
-        // The entry the refusal names (the joined entry when none); an older version's folder
-        // is not refused.
+        // The entry the refusal names (the joined entry when none).
         const char* entry = nullptr;
-        bool refused = true;
     };
     auto put = [](const char* f, Value v) {
         return [f, v](db::WorkArea& d, uint32_t row, const std::string&) {
@@ -2084,7 +2083,7 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
              d.delete_record();
              d.table().flush_record();
          }},
-        {"no share row at all (an older version's folder)",
+        {"no share row of the entry at all",
          [](db::WorkArea& d, uint32_t, const std::string&) {
              for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
                  d.go_to(r);
@@ -2092,8 +2091,7 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                  d.delete_record();
                  d.table().flush_record();
              }
-         },
-         nullptr, false},
+         }},
         {"1 000 000.00", put("wartosc", Value(1000000.0, 15, 2))},
         {"-33.83", put("wartosc", Value(-33.83, 15, 2))},
         {"the row twice",
@@ -2152,10 +2150,9 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                 // Saved again to "FZ 8/2024": refused (its message acknowledged) before anything
                 // is written, the purchase on "FZ 7/2024" and the entry as they were.
                 std::string told;
-                if (c.refused)
-                    keys()
-                        .action([&] { told = platform::term::screen_text(); })
-                        .key(platform::term::K_ENTER);
+                keys()
+                    .action([&] { told = platform::term::screen_text(); })
+                    .key(platform::term::K_ENTER);
                 area("tymczas").table().zap();
                 const bool saved = save_again_under(heads[1], "     1", "FZ 8/2024");
                 wh_state_.reset();
@@ -2163,14 +2160,6 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                 platform::term::clear_keyboard();
                 db::WorkArea& n = area("naglowek");
                 n.go_to(heads[1]);
-                if (!c.refused) {
-                    // Nothing tells what the older version's entry holds of which purchase:
-                    // the save goes on as the older version's did.
-                    EXPECT_TRUE(saved);
-                    EXPECT_EQ(platform::rtrim(db::field_text(n, "nr_obcego")), "FZ 8/2024");
-                    ledger_by_the_test();
-                    continue;
-                }
                 EXPECT_FALSE(saved);
                 EXPECT_NE(told.find("Udział dokumentu " + second + " w rozrachunku " + entry +
                                     " jest błędny:"),
@@ -2192,10 +2181,7 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
             o.nDelPlatnosc = &all_p;
             std::string why;
             const bool done = documents::del_dok(refs[1], true, o, why);
-            EXPECT_EQ(done, !c.refused) << why;
-            if (!c.refused) {
-                ledger_by_the_test();
-            } else if (done) {
+            if (done) {
                 EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                           (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
             } else {
@@ -2226,15 +2212,41 @@ TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettl
     EXPECT_TRUE(live("naglowek").empty());
 }
 
-// The same purchase left standing: it owes the supplier the invoice's 33.83 (27.50 + 6.33) in
-// its entry while its header holds 27.50 and no VAT; the ledger check of the folder reckons
-// the entry by what the purchase owes.
-TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesTheInvoicesGross) {
+// A purchase of an enterprise without a VAT register as its editor makes it: each row marked
+// by the item form as carrying no VAT ("Z", symbol "B"), the totals by the editor's own
+// routine: 5 A at 2.50 and 3 B at 5.00 are 27.50, no VAT. Its header holds 27.50 and no VAT
+// ("0"), and its entry under "FZ 7/2024" owes the 27.50 and no VAT: the ledger check of the
+// folder finds each document owing its header's gross.
+TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesItsHeadersAmount) {
     set("p_vat", Value(false));
-    ASSERT_TRUE(save_purchase());
+    begin_purchase("FZ 7/2024");
+    rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+    db::WorkArea& t = area("tymczas");
+    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+        t.go_to(r);
+        db::put_field(t, "odl_vat", Value("Z"));
+        db::put_field(t, "vat_symbol", Value("B"));
+    }
+    warehouse::wysw_sumy(true);
+    ASSERT_TRUE(save_wh());
     wh_state_.reset();
-    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    db::WorkArea& n = last_purchase();
+    EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 27.50);
+    EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
+    EXPECT_EQ(platform::rtrim(db::field_text(n, "o_p_vat")), "0");
+    const std::string odn = db::field_text(n, "odnosnik");
+    int entries = 0;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        if (db::field_text(r, "vat_odn") != odn) continue;
+        ++entries;
+        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZ 7/2024");
+        EXPECT_DOUBLE_EQ(db::field_num(r, "wartosc"), 27.50);
+        EXPECT_DOUBLE_EQ(db::field_num(r, "do_zaplaty"), 27.50);
+        EXPECT_DOUBLE_EQ(db::field_num(r, "kw_pod_doz"), 0);
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 // Two purchases on "FZ 7/2024" (67.66 joined); the first's number corrected to "FZ 8/2024" at
