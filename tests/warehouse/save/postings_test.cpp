@@ -1605,9 +1605,9 @@ TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoi
     if (std::abs(held - 67.66) < 0.005) {
         EXPECT_EQ(v, std::vector<std::string>{});
     } else {
-        const std::string want =
-            "settlements: 0001 1 settlement z Fo FZ 7/2024 of 1: holds " +
-            platform::alltrim(platform::str(held, 15, 2)) + " where its documents (";
+        const std::string want = "settlements: 0001 1 settlement z Fo FZ 7/2024 of 1: holds " +
+                                 platform::alltrim(platform::str(held, 15, 2)) +
+                                 " where its documents (";
         ASSERT_EQ(v.size(), 1u) << ::testing::PrintToString(v);
         EXPECT_EQ(v[0].rfind(want, 0), 0u) << v[0];
         EXPECT_NE(v[0].find(") owe 67.66"), std::string::npos) << v[0];
@@ -2037,6 +2037,59 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
         del(second, 5);
         EXPECT_EQ(payables(area("rozrach")),
                   (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    }
+}
+
+// A purchase of 33.83 deleted keeping its entry ("Nie usuwac` z`adnych"), then that entry
+// deleted in the settlements by another program of the suite (marked deleted, or the table
+// packed too): the settlements table gives the entry's reference back. A purchase of 33.83 received
+// then on the same invoice "FZ 7/2024" owes its 33.83 there alone, and saved again to "FZ 8/2024"
+// moves it there: nothing of the deleted purchase stands in the new entry, nothing is refused.
+TEST_F(WarehousePostings, AnEntryADeletionKeptGoneFromTheTableLeavesNothingInTheNextEntry) {
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "the table packed" : "the entry only marked deleted");
+        TearDown();
+        SetUp();
+        const std::string first = db::field_text(purchase(), "odnosnik");
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_r = 4, mode_p = 4;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(first, true, o, why)) << why;
+        ASSERT_EQ(live("rozrach").size(), 1u);
+        // The other program's deletion and packing, the table its alone.
+        ASSERT_TRUE(db::_close_set("ROZRACH"));
+        ASSERT_TRUE(db::_open_local(db::table_folder("ROZRACH"), "ROZRACH", "rozr_pack", "E"));
+        {
+            db::WorkArea& p = area("rozr_pack");
+            p.go_to(1);
+            p.delete_record();
+            p.table().flush_record();
+            if (packed) p.table().pack();
+            ASSERT_EQ(p.table().record_count(), packed ? 0u : 1u);
+        }
+        ASSERT_TRUE(db::_close_local("rozr_pack"));
+        ASSERT_TRUE(db::_open_set("ROZRACH", ""));
+        db::WorkArea& n = purchase();
+        const uint32_t head = n.recno();
+        const std::string second = db::field_text(n, "odnosnik");
+        wh_state_.reset();
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{
+                      {"1 FZ 7/2024", {33.83, 33.83, 6.33, platform::alltrim(second)}}}));
+        ledger_check();
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, "     1", "FZ 8/2024"));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 8/2024", 33.83}}));
+        ledger_check();
     }
 }
 
