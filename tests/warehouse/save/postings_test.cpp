@@ -2040,6 +2040,46 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
     }
 }
 
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements
+// asked (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", under
+// supplier 2 and then back under supplier 1: not marked as passed, its 33.83 still in the entry
+// of supplier 1's "FZ 7/2024", which its header names again. A second purchase received on that
+// invoice and passed joins the entry: 67.66, what the first posted beside the second's share,
+// which the ledger check reckons; the first then passed ("Tak") leaves the 67.66 of both.
+TEST_F(WarehousePostings, APurchaseNotPassedBackUnderItsEntryStandsThereBesideAJoiningOne) {
+    const uint32_t head = purchase().recno();
+    wh_state_.reset();
+    set("sp_rozr", Value(2));
+    for (const char* kontrahent : {"     2", "     1"}) {
+        keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, kontrahent, "FZ 7/2024"));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+    }
+    db::WorkArea& n = area("naglowek");
+    n.go_to(head);
+    EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+    keys().key('T');
+    area("tymczas").table().zap();
+    const std::string second = db::field_text(purchase(), "odnosnik");
+    EXPECT_EQ(keys().pending(), 0u);
+    wh_state_.reset();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ledger_check();
+    keys().key('T');
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(head, "     1", "FZ 7/2024"));
+    EXPECT_EQ(keys().pending(), 0u);
+    wh_state_.reset();
+    n.go_to(head);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ledger_check();
+}
+
 // A purchase of 33.83 deleted keeping its entry ("Nie usuwac` z`adnych"), then that entry
 // deleted in the settlements by another program of the suite (marked deleted, or the table
 // packed too): the settlements table gives the entry's reference back. A purchase of 33.83 received
