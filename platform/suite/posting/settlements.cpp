@@ -1394,8 +1394,10 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
         const std::optional<EntryData> want = header_entry(odnosnik, now);
         const bool as_header = !want || want->key() == now.key();
         if (found && !as_header) continue;
+        // What the document itself still owes there: an entry another document joined (or
+        // holding what a deleted one left by the operator's word) owes theirs too.
         found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent,
-                              db::field_num(*r, "do_zaplaty")};
+                              document_due(oper_kier, odnosnik, nullptr)};
         if (as_header) break;
     }
     return found;

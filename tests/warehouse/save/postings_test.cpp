@@ -30,6 +30,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "posting/statements/statements.h"
 #include "sales/driver.h"
 #include "tests/support/asked_postings.h"
 #include "tests/support/kill_loop.h"
@@ -2037,6 +2038,52 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
         del(second, 5);
         EXPECT_EQ(payables(area("rozrach")),
                   (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    }
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of
+// 67.66), each paid by the statement's run to cash and bank, one at a time: each pays its own
+// 33.83 (the entry owes the other's 33.83 after the first), never the whole entry.
+TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    const double owed_after[] = {33.83, 0};
+    for (int i : {1, 0}) {
+        SCOPED_TRACE(i == 1 ? "the second paid" : "then the first");
+        mv::PrivateScope scope;
+        for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                               {"okres", Value("202403")},
+                               {"_data_dok", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_od", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_do", Value(platform::make_date(2024, 3, 31))},
+                               {"_dokument", Value("Pz ")},
+                               {"tekst_3", Value("Wybo`r numeru dokumentu")},
+                               {"tekst_4", Value("Wszyscy")},
+                               {"_kontrahent", Value("     0")},
+                               {"_odnosnik", Value(refs[i])},
+                               {"_waluta", Value("")},
+                               {"jest_waluta", Value(false)}})
+            scope.declare(name, v);
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Pz ")));
+        db::areas().select_area(area("naglowek").number());
+        keys().key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NEAR(ledger("platnosc", refs[i], "kwota").amount, 33.83, 0.001);
+        EXPECT_EQ(ledger("platnosc", refs[i], "kwota").records, 1);
+        // What the entry still owes (the run's payment carries no VAT: not reckoned here).
+        double due = 0;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            due += db::field_num(r, "do_zaplaty");
+        }
+        EXPECT_NEAR(due, i == 1 ? owed_after[0] : owed_after[1], 0.001);
     }
 }
 
