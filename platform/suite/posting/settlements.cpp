@@ -1396,8 +1396,9 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
         if (found && !as_header) continue;
         // What the document itself still owes there: an entry another document joined (or
         // holding what a deleted one left by the operator's word) owes theirs too.
-        found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent,
-                              document_due(oper_kier, odnosnik, nullptr)};
+        double vat_due = 0;
+        const double due = document_due(oper_kier, odnosnik, &vat_due);
+        found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent, due, vat_due};
         if (as_header) break;
     }
     return found;

@@ -2042,8 +2042,9 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
 }
 
 // Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of
-// 67.66), each paid by the statement's run to cash and bank, one at a time: each pays its own
-// 33.83 (the entry owes the other's 33.83 after the first), never the whole entry.
+// 67.66 with 12.66 VAT), each paid by the statement's run to cash and bank, one at a time: each
+// pays its own 33.83 with its 6.33 VAT (the entry owes the other's 33.83 and 6.33 after the
+// first), never the whole entry; paid in full, the entry owes no VAT.
 TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) {
     std::vector<uint32_t> heads;
     std::vector<std::string> refs;
@@ -2076,14 +2077,16 @@ TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) 
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NEAR(ledger("platnosc", refs[i], "kwota").amount, 33.83, 0.001);
         EXPECT_EQ(ledger("platnosc", refs[i], "kwota").records, 1);
-        // What the entry still owes (the run's payment carries no VAT: not reckoned here).
-        double due = 0;
+        // What the entry still owes, and of its VAT (6.33 each).
+        double due = 0, vat_due = 0;
         db::WorkArea& r = area("rozrach");
         for (uint32_t rec : live("rozrach")) {
             r.go_to(rec);
             due += db::field_num(r, "do_zaplaty");
+            vat_due += db::field_num(r, "kw_pod_doz");
         }
         EXPECT_NEAR(due, i == 1 ? owed_after[0] : owed_after[1], 0.001);
+        EXPECT_NEAR(vat_due, i == 1 ? 6.33 : 0, 0.001);
     }
 }
 
