@@ -97,6 +97,13 @@ bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad) {
         // The entry where the document's posting stands is paid, whoever's account it is on:
         // the settlements run puts a sale with a payer on the payer's.
         if (const auto standing = suite::entry_of_document(u.zn, u.odnosnik)) {
+            // The payment names the document it pays, so that it goes with the document's
+            // share, not with another document of the entry.
+            p.odnosnik = u.odnosnik;
+            // It carries the VAT still owed, in the part of what is owed it pays.
+            if (waluta == "PLN")
+                p.kw_vat = suite::payment_vat_share(standing->kw_pod_doz, standing->do_zaplaty, 0,
+                                                    0, p.kwota);
             p.oper_kier = standing->oper_kier;
             p.dokument = standing->dokument;
             p.nr_dowodu = standing->nr_dowodu;

@@ -1192,15 +1192,14 @@ class Check:
                     kept[e] += amount
         # What a document saved again and left out of settlements ("Nie" to passing it on)
         # posted before stands where it stood, its header not marked, until the statement's
-        # settlement run or the next save passes it: reckoned in the entry it stands in.
+        # settlement run or the next save passes it: reckoned in the entry it stands in, the
+        # one its header names too (saved back under the data it was posted under) where a
+        # document marked as passed joins it.
         for hk, hh in heads.items():
             if doc_shares is None or hh.get('aktualny') is False or hh.get('rozrach') is True:
                 continue
-            homes = {branch(x) + (text(x.get('rozr_odn')),)
-                     for n in settlement_keys(hk, hh, kinds) for x in by_key.get(n, [])}
             for e, amount in doc_shares.get(hk[:2] + (hk[2].strip(),), []):
-                if e not in homes:
-                    kept[e] += amount
+                kept[e] += amount
         # The documents marked as passed: each entry they name holds the sum of their shares
         # (and what the operator kept there), and no other entry of one of them holds an
         # amount, unless kept.

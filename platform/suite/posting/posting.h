@@ -199,11 +199,12 @@ bool stored_shares_hold(std::string_view odnosnik, bool tell = true);
 
 // The entry where the document's posting on side oper_kier stands now (its share's entry, or
 // one naming it that holds its amount), wherever a run or a save put it: its side, kind, number
-// and customer (the payer's, for a sale settled on the payer's account) and what is still to pay
-// there. None when the document has nothing there.
+// and customer (the payer's, for a sale settled on the payer's account) and what the document
+// still owes there, and of its VAT (document_due: not another document's share of the entry).
+// None when the document has nothing there.
 struct StandingEntry {
     std::string oper_kier, dokument, nr_dowodu, kontrahent;
-    double do_zaplaty = 0;
+    double do_zaplaty = 0, kw_pod_doz = 0;
 };
 std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
                                                std::string_view odnosnik);

@@ -484,9 +484,27 @@ void share_kept_by_deletion(db::WorkArea& d, PostingUndo& undo) {
     d.table().flush_record();
 }
 
+// The reference a new entry takes: the next of the settlements table, or one above the
+// greatest a share names where that is greater. An entry deleted or packed away in the
+// settlements gives its reference back to the table, while the shares naming it stay (what a
+// deleted document left in an entry its deletion kept, a document's share of an entry another
+// program removed): a new entry under that reference would take them as its own.
+std::string new_entry_ref(db::WorkArea& w) {
+    const std::string next = next_settlement_ref(w);
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    if (!d) return next;
+    db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+    d->set_order(2);
+    // References are right-aligned numbers, so the last key of the branch is the greatest.
+    if (!d->seek(Value(branch_key()), false, true)) return next;
+    const double named = val(db::field_text(*d, "rozr_odn"));
+    return named >= val(next) ? str(named + 1, 10, 0) : next;
+}
+
 // A new entry of the settlement, appended under the undo (ROZRACH then stands on it).
 void new_entry(db::WorkArea& w, PostingUndo& undo, const Settlement& s) {
-    const std::string ref = next_settlement_ref(w);
+    const std::string ref = new_entry_ref(w);
     db::NewRecord n(w.table());
     auto new_num = [&n](const char* f, double v) { n.put(f, Value(e_round(v, 2), 15, 2)); };
     // A field of the current layout that a table of an older version may lack.
@@ -1442,8 +1460,11 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
         const std::optional<EntryData> want = header_entry(odnosnik, now);
         const bool as_header = !want || want->key() == now.key();
         if (found && !as_header) continue;
-        found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent,
-                              db::field_num(*r, "do_zaplaty")};
+        // What the document itself still owes there: an entry another document joined (or
+        // holding what a deleted one left by the operator's word) owes theirs too.
+        double vat_due = 0;
+        const double due = document_due(oper_kier, odnosnik, &vat_due);
+        found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent, due, vat_due};
         if (as_header) break;
     }
     return found;

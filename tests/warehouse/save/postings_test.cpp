@@ -30,6 +30,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "posting/statements/statements.h"
 #include "sales/driver.h"
 #include "tests/support/asked_postings.h"
 #include "tests/support/kill_loop.h"
@@ -1605,9 +1606,9 @@ TEST_F(WarehousePostings, TheLedgerCheckSeesWhatTheEntryOfTwoPurchasesOfOneInvoi
     if (std::abs(held - 67.66) < 0.005) {
         EXPECT_EQ(v, std::vector<std::string>{});
     } else {
-        const std::string want =
-            "settlements: 0001 1 settlement z Fo FZ 7/2024 of 1: holds " +
-            platform::alltrim(platform::str(held, 15, 2)) + " where its documents (";
+        const std::string want = "settlements: 0001 1 settlement z Fo FZ 7/2024 of 1: holds " +
+                                 platform::alltrim(platform::str(held, 15, 2)) +
+                                 " where its documents (";
         ASSERT_EQ(v.size(), 1u) << ::testing::PrintToString(v);
         EXPECT_EQ(v[0].rfind(want, 0), 0u) << v[0];
         EXPECT_NE(v[0].find(") owe 67.66"), std::string::npos) << v[0];
@@ -2039,6 +2040,148 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeleted
         del(second, 5);
         EXPECT_EQ(payables(area("rozrach")),
                   (std::map<std::string, Payable>{{"1 FZ 7/2024", {33.83, 33.83, 6.33, ""}}}));
+    }
+}
+
+// Two purchases received on one supplier's invoice "FZ 7/2024" (33.83 each, one entry of
+// 67.66 with 12.66 VAT), each paid by the statement's run to cash and bank, one at a time: each
+// pays its own 33.83 with its 6.33 VAT (the entry owes the other's 33.83 and 6.33 after the
+// first), never the whole entry; paid in full, the entry owes no VAT.
+TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    const double owed_after[] = {33.83, 0};
+    for (int i : {1, 0}) {
+        SCOPED_TRACE(i == 1 ? "the second paid" : "then the first");
+        mv::PrivateScope scope;
+        for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                               {"okres", Value("202403")},
+                               {"_data_dok", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_od", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_do", Value(platform::make_date(2024, 3, 31))},
+                               {"_dokument", Value("Pz ")},
+                               {"tekst_3", Value("Wybo`r numeru dokumentu")},
+                               {"tekst_4", Value("Wszyscy")},
+                               {"_kontrahent", Value("     0")},
+                               {"_odnosnik", Value(refs[i])},
+                               {"_waluta", Value("")},
+                               {"jest_waluta", Value(false)}})
+            scope.declare(name, v);
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Pz ")));
+        db::areas().select_area(area("naglowek").number());
+        keys().key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NEAR(ledger("platnosc", refs[i], "kwota").amount, 33.83, 0.001);
+        EXPECT_EQ(ledger("platnosc", refs[i], "kwota").records, 1);
+        // What the entry still owes, and of its VAT (6.33 each).
+        double due = 0, vat_due = 0;
+        db::WorkArea& r = area("rozrach");
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            due += db::field_num(r, "do_zaplaty");
+            vat_due += db::field_num(r, "kw_pod_doz");
+        }
+        EXPECT_NEAR(due, i == 1 ? owed_after[0] : owed_after[1], 0.001);
+        EXPECT_NEAR(vat_due, i == 1 ? 6.33 : 0, 0.001);
+    }
+}
+
+// A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements
+// asked (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", under
+// supplier 2 and then back under supplier 1: not marked as passed, its 33.83 still in the entry
+// of supplier 1's "FZ 7/2024", which its header names again. A second purchase received on that
+// invoice and passed joins the entry: 67.66, what the first posted beside the second's share,
+// which the ledger check reckons; the first then passed ("Tak") leaves the 67.66 of both.
+TEST_F(WarehousePostings, APurchaseNotPassedBackUnderItsEntryStandsThereBesideAJoiningOne) {
+    const uint32_t head = purchase().recno();
+    wh_state_.reset();
+    set("sp_rozr", Value(2));
+    for (const char* kontrahent : {"     2", "     1"}) {
+        keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, kontrahent, "FZ 7/2024"));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+    }
+    db::WorkArea& n = area("naglowek");
+    n.go_to(head);
+    EXPECT_FALSE(db::field_value(n, "rozrach").as_log(true));
+    keys().key('T');
+    area("tymczas").table().zap();
+    const std::string second = db::field_text(purchase(), "odnosnik");
+    EXPECT_EQ(keys().pending(), 0u);
+    wh_state_.reset();
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ledger_check();
+    keys().key('T');
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(head, "     1", "FZ 7/2024"));
+    EXPECT_EQ(keys().pending(), 0u);
+    wh_state_.reset();
+    n.go_to(head);
+    EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ledger_check();
+}
+
+// A purchase of 33.83 deleted keeping its entry ("Nie usuwac` z`adnych"), then that entry
+// deleted in the settlements by another program of the suite (marked deleted, or the table
+// packed too): the settlements table gives the entry's reference back. A purchase of 33.83 received
+// then on the same invoice "FZ 7/2024" owes its 33.83 there alone, and saved again to "FZ 8/2024"
+// moves it there: nothing of the deleted purchase stands in the new entry, nothing is refused.
+TEST_F(WarehousePostings, AnEntryADeletionKeptGoneFromTheTableLeavesNothingInTheNextEntry) {
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "the table packed" : "the entry only marked deleted");
+        TearDown();
+        SetUp();
+        const std::string first = db::field_text(purchase(), "odnosnik");
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_r = 4, mode_p = 4;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(first, true, o, why)) << why;
+        ASSERT_EQ(live("rozrach").size(), 1u);
+        // The other program's deletion and packing, the table its alone.
+        ASSERT_TRUE(db::_close_set("ROZRACH"));
+        ASSERT_TRUE(db::_open_local(db::table_folder("ROZRACH"), "ROZRACH", "rozr_pack", "E"));
+        {
+            db::WorkArea& p = area("rozr_pack");
+            p.go_to(1);
+            p.delete_record();
+            p.table().flush_record();
+            if (packed) p.table().pack();
+            ASSERT_EQ(p.table().record_count(), packed ? 0u : 1u);
+        }
+        ASSERT_TRUE(db::_close_local("rozr_pack"));
+        ASSERT_TRUE(db::_open_set("ROZRACH", ""));
+        db::WorkArea& n = purchase();
+        const uint32_t head = n.recno();
+        const std::string second = db::field_text(n, "odnosnik");
+        wh_state_.reset();
+        EXPECT_EQ(payables(area("rozrach")),
+                  (std::map<std::string, Payable>{
+                      {"1 FZ 7/2024", {33.83, 33.83, 6.33, platform::alltrim(second)}}}));
+        ledger_check();
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_again_under(head, "     1", "FZ 8/2024"));
+        EXPECT_EQ(keys().pending(), 0u);
+        wh_state_.reset();
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 8/2024", 33.83}}));
+        ledger_check();
     }
 }
 
