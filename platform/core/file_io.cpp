@@ -1405,6 +1405,13 @@ bool commit_in_flight() {
     return !c.done;
 }
 
+void take_all_as_forced() {
+    std::lock_guard<std::mutex> g(g_unsynced_mutex);
+    g_unsynced.clear();
+    // The descriptors' marks name the set cleared: the next write of each marks its file again.
+    ++g_unsynced_takes;
+}
+
 void watch_files(FileWatcher watcher) { g_watcher = watcher; }
 
 void watch_forcing_ends(FileWatcher watcher) { g_end_watcher = watcher; }

@@ -144,6 +144,11 @@ void watch_files(FileWatcher watcher);
 // the program.
 void watch_forcing_ends(FileWatcher watcher);
 
+// For tests that model what a loss of power leaves: after the whole system's files were forced
+// (sync(2)), every file this process wrote is taken as forced, so that its next forcings are
+// those of the changes made from here on, whatever the process wrote before. None in the program.
+void take_all_as_forced();
+
 // A commit made on a thread of its own while the caller goes on: the files of `forced` are
 // forced together (as sync_together), and once every one of them is on disk, `mark` is written
 // at `mark_off` of `mark_fd` and the files of `mark_forced` are forced together (the mark's file

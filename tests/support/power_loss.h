@@ -837,7 +837,12 @@ inline bool run_watched(const PowerLossLoop& loop, const std::string& log,
         try {
             if (loop.open) loop.open();
             // What the start wrote is on the disk before the work: the state the losses start from.
+            // The file layer takes it so as well: the files this process (and the parent it was
+            // forked from, over the tests and losses it ran) wrote and did not force would be
+            // forced again by the work, their forcings differing from run to run and moving the
+            // work's loss points.
             ::sync();
+            platform::fileio::take_all_as_forced();
             char c = 1;
             if (::write(up[1], &c, 1) != 1 || ::read(down[0], &c, 1) != 1) _exit(6);
             log_fd() = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,

@@ -196,4 +196,45 @@ TEST(PowerLossModel, FilesForcedTogetherAreUnderWayEachOnItsOwnUntilTheForcingEn
     ::waitpid(pid, nullptr, 0);
 }
 
+// The watched work's changes are its own whatever the process ran before it: a file this process
+// wrote and left unforced before the work, forced with the work's own file, brings no forcing into
+// the work's log (the start is on the disk before the work), so that a loss point numbers the same
+// moment of the work in every run.
+TEST(PowerLossModel, TheWorksForcingsAreTheSameWhateverTheProcessLeftUnforcedBeforeIt) {
+    zel_test::TempDir dir("zel-loss");
+    const std::string a = dir / "a.dbf", b = dir / "b.dbf";
+    write_file(a, "a0");
+    write_file(b, "b0");
+    // Written here through the file layer and not forced: the process takes it as waiting.
+    {
+        const int fa = open_rw(a);
+        ASSERT_EQ(fio::write_at(fa, "a1", 2, 0), 0);
+        ::close(fa);
+    }
+    zel_test::PowerLossLoop loop;
+    loop.folder = dir.path();
+    loop.work = [&] {
+        const int fa = open_rw(a), fb = open_rw(b);
+        const bool written = fio::write_at(fb, "b1", 2, 0) == 0;
+        const int fds[] = {fa, fb};
+        int errs[2] = {};
+        fio::sync_together(fds, 2, errs);
+        ::close(fa);
+        ::close(fb);
+        return written && errs[0] + errs[1] == 0;
+    };
+    const std::string log = d::real_folder(dir.path()) + "-log";
+    ASSERT_TRUE(d::run_watched(loop, log, [] {}));
+    std::vector<d::Rec> recs;
+    ASSERT_TRUE(d::read_log(log, recs));
+    fs::remove(log);
+    // The write of b, its forcing's start and end, the work's told end: nothing of a.
+    std::vector<std::pair<int, std::string>> got;
+    for (const d::Rec& r : recs) got.push_back({r.kind, fs::path(r.path).filename().string()});
+    const std::vector<std::pair<int, std::string>> want = {
+        {d::kWrite, "b.dbf"}, {d::kSync, "b.dbf"}, {d::kSyncEnd, "b.dbf"}, {d::kTold, ""}};
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(fio::sync_files({a}), 0);
+}
+
 }  // namespace
