@@ -484,7 +484,9 @@ TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
         EventLog log;
         const int n = areas().open(path, "g", {}, 0, false);
         WorkArea& w = *areas().area(n);
-        if (c.file_lock) ASSERT_TRUE(w.table().lock_file());
+        if (c.file_lock) {
+            ASSERT_TRUE(w.table().lock_file());
+        }
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
         EXPECT_EQ(c.use(w), sought.second);
@@ -496,10 +498,11 @@ TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
         const double ile = w.get(1).num();
         w.go_to(other);
         EXPECT_EQ(w.get(1).num(), static_cast<double>(other % 100));
-        if (std::string_view(c.what) == "a field changed")
+        if (std::string_view(c.what) == "a field changed") {
             EXPECT_EQ(ile, 777.0);
-        else
+        } else {
             EXPECT_EQ(ile, static_cast<double>(sought.second % 100));
+        }
         EXPECT_EQ(apart_of(w), "");
         areas().close(n);
     }
@@ -1175,7 +1178,9 @@ TEST_F(CdxBroken, ATagOfAnotherProgramsTableTakesBackTheHeaderItLeft) {
             areas().close(n);
             EXPECT_TRUE(headers_apart(slurp(cdx)));
             EXPECT_EQ(events().find("Usunie`ty"), std::string::npos) << events();
-            if (opening == 2) EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+            if (opening == 2) {
+                EXPECT_EQ(events().find("Odbudowan"), std::string::npos) << events();
+            }
         }
     }
 }

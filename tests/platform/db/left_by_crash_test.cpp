@@ -673,7 +673,9 @@ TEST_F(LeftByACrash, MemosEditedAgainInTheirOwnBlocksLeaveTheFileItsSize) {
             const uint64_t size = std::filesystem::file_size(memo);
             for (int round = 0; round < 12; ++round) {
                 t->go_to(1);
-                if (!exclusive) ASSERT_TRUE(t->lock_record(1));
+                if (!exclusive) {
+                    ASSERT_TRUE(t->lock_record(1));
+                }
                 t->put(1, Value::memo("opis " + std::to_string(round)));
                 t->put(2, Value::memo("uwagi " + std::to_string(round)));
                 t->flush_record();
