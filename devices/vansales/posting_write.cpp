@@ -30,6 +30,7 @@
 #include "platform/db/workarea.h"
 #include "platform/suite/current.h"
 #include "platform/suite/dict/dict.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "stock/journal/journal.h"
@@ -797,8 +798,18 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
     // The whole document into the journal, marked complete and replayed.
     db::WorkArea& nag = posting_area("naglowek");
     db::areas().select_area(nag.number());
-    if (!stock::old_trans(memvar::value("p_przds"), Value(false)) ||
-        !stock::zaloz_trans(Value(false))) {
+    if (!stock::old_trans(memvar::value("p_przds"), Value(false))) {
+        nBlad = 8;
+        return false;
+    }
+    // The document is noted before its journal's first write until its commit (once a journal
+    // this station left is settled, its note read), so that a station dying meanwhile is named
+    // to the one that clears its journal and to its own next start. Nothing is posted after
+    // the replay: the note goes before the commit.
+    const suite::PostingsEnd noted;
+    suite::begin_save(a.cOdn, alltrim(dokument) + " " + alltrim(a.cNrSzabl),
+                      {dokument, a.cNrSzabl, ""});
+    if (!stock::zaloz_trans(Value(false))) {
         nBlad = 8;
         return false;
     }
@@ -831,6 +842,7 @@ bool pos_do_np(const PostingArgs& a, int& nBlad, PendingPosting& pending) {
         nBlad = 8;
         return false;
     }
+    suite::end_postings();
     stock::reserve_new_records();
     if (!stock::zazn_wyk(stock::kStageComplete)) {
         pending.abandon();

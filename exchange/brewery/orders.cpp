@@ -37,6 +37,7 @@
 #include "platform/fs/raport.h"
 #include "platform/suite/current.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -398,6 +399,14 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
             stock::del_trans();
         return false;
     };
+    // The order is noted before its journal's first write until its commit (once a journal
+    // this station left is settled, its note read), so that a station dying meanwhile is named
+    // to the one that clears its journal and to its own next start. Nothing is posted: the note
+    // goes before the commit.
+    if (stock::journal_files_left() && !stock::old_trans(Value(), Value(false))) return false;
+    const suite::PostingsEnd noted;
+    suite::begin_save(odnosnik, alltrim(kind) + " " + alltrim(memvar::text("text_dowodu")),
+                      {kind, memvar::text("text_dowodu"), ""});
     if (!stock::zaloz_trans(Value(false))) return false;
     try {
         bool there = false;
@@ -511,6 +520,7 @@ bool write_order(const BreweryOrder& o, const std::string& dawny, const Fields& 
                                  {"zamow", std::to_string(appended_after)}}))
             return abandon();
         point("record");
+        suite::end_postings();
         stock::reserve_new_records();
         if (!stock::zazn_wyk(stock::kStageComplete)) {
             abandon();

@@ -305,8 +305,16 @@ void mark_unsynced(int fd) {
     g_unsynced.insert(key);
 }
 
+std::atomic<uint64_t> g_failed_writes{0};
+
+// The error of a write or cut, counted when there is one.
+int counted(int e) {
+    if (e != 0) g_failed_writes.fetch_add(1, std::memory_order_relaxed);
+    return e;
+}
+
 int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
-    if (int e = gate()) return e;
+    if (int e = gate()) return counted(e);
     if (g_watcher) {
         FileEvent e;
         e.fd = fd;
@@ -319,9 +327,9 @@ int write_checked(int fd, const void* buf, size_t n, const uint64_t* off) {
     size_t partial = 0;
     if (int e = fault_for(fd, n, &partial)) {
         if (partial) write_loop(fd, static_cast<const char*>(buf), partial, off);
-        return e;
+        return counted(e);
     }
-    return write_loop(fd, static_cast<const char*>(buf), n, off);
+    return counted(write_loop(fd, static_cast<const char*>(buf), n, off));
 }
 
 }  // namespace
@@ -351,9 +359,13 @@ int write_whole_file_bytes(int fd, const void* buf, size_t n) {
     size_t partial = 0;
     if (int e = fault_for(fd, n, &partial)) {
         if (partial) write_loop(fd, static_cast<const char*>(buf), partial, nullptr);
-        return e;
+        return counted(e);
     }
-    return write_loop(fd, static_cast<const char*>(buf), n, nullptr);
+    return counted(write_loop(fd, static_cast<const char*>(buf), n, nullptr));
+}
+
+uint64_t failed_writes() {
+    return g_failed_writes.load(std::memory_order_relaxed);
 }
 
 void keep_identity(int fd, const struct ::stat* known) {
@@ -1084,7 +1096,7 @@ int truncate(int fd, uint64_t size) {
     }
     mark_unsynced(fd);
     while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        if (errno != EINTR) return errno;
+        if (errno != EINTR) return counted(errno);
     }
     return 0;
 }

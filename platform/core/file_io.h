@@ -27,6 +27,9 @@ int write_all(int fd, const void* buf, size_t n);
 // The same for a file written whole beside the tables (a report, a settings file): it neither
 // waits for a commit nor is told to the watcher; the test faults strike at it all the same.
 int write_whole_file_bytes(int fd, const void* buf, size_t n);
+// How many writes and cuts made through here failed since the process started (for tests: a
+// folder built for them is whole only when none failed meanwhile).
+uint64_t failed_writes();
 // A descriptor kept open for many writes (a table, an index): its file's identity is taken once
 // now, so that each write notes the file for sync without asking the system which file it is.
 // Such a descriptor is closed through close_file, which forgets it before the number can be

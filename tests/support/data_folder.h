@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/operators.h"
@@ -101,7 +102,8 @@ class FileLock {
 
 // The template of `prefix` kept in `root` for this program: built by the first process that
 // needs it, under the lock file of the binary and prefix, in a folder of its own that is renamed
-// into place once complete, so another process sees the whole template or none. A builder killed
+// into place once complete, so another process sees the whole template or none. A build that
+// throws or meets a failed write (a full disk) removes its folder and throws; a builder killed
 // half-way leaves only its unfinished folder, removed by the next builder; templates of the same
 // prefix made by an earlier program are removed once they are ten minutes old.
 inline std::string kept_template(const std::string& root, const std::string& prefix,
@@ -132,9 +134,15 @@ inline std::string kept_template(const std::string& root, const std::string& pre
     std::string work = root + "/" + name + ".build-XXXXXX";
     if (!::mkdtemp(work.data())) throw std::runtime_error("cannot make " + work);
     try {
+        // A write refused on the way (a full disk) may be one the build does not see (a table's
+        // close gives no error back): such a folder is not whole and never becomes a template.
+        const uint64_t failed_before = platform::fileio::failed_writes();
         build(work);
         // Tables the build left open are written and closed before the folder moves.
         platform::db::areas().close_all();
+        if (platform::fileio::failed_writes() != failed_before)
+            throw std::runtime_error("a write failed while the template " + name +
+                                     " was built: it is not kept");
         fs::rename(work, final_path);
     } catch (...) {
         platform::db::areas().close_all();

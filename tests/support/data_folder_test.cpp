@@ -3,6 +3,7 @@
 // that a later process would take for a template.
 #include "tests/support/data_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/core/file_io.h"
 
 namespace {
 
@@ -114,6 +117,30 @@ TEST_F(KeptTemplates, AFailedOrKilledBuildLeavesNothingToTake) {
     std::getline(in, s);
     EXPECT_EQ(s, "start end");
     EXPECT_TRUE(leftovers().empty());
+}
+
+// A build whose write is refused for want of space, though the build itself goes on (as a
+// table's close gives no error back), leaves nothing to take: the next call builds it anew.
+TEST_F(KeptTemplates, ABuildThatMetAFullDiskIsNotKept) {
+    namespace fileio = platform::fileio;
+    const auto build = [](const std::string& d) {
+        const int fd = fileio::create_file(d + "/part", O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string text = "start end";
+        (void)fileio::write_all(fd, text.data(), text.size());  // its error not looked at
+        fileio::close_file(fd);
+    };
+    fileio::inject_fault({fileio::Fault::Kind::NoSpace, 1, "/part"});
+    EXPECT_THROW(zel_test::template_folder("kept-full", build), std::runtime_error);
+    fileio::clear_fault();
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(std::none_of(fs::directory_iterator(cache.path()), fs::directory_iterator(),
+                             [](const auto& e) { return e.is_directory(); }));
+    const std::string& t = zel_test::template_folder("kept-full", build);
+    std::ifstream in(t + "/part");
+    std::string s;
+    std::getline(in, s);
+    EXPECT_EQ(s, "start end");
 }
 
 TEST_F(KeptTemplates, SwitchedOffEachProcessBuildsItsOwn) {

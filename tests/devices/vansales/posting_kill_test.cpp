@@ -15,12 +15,15 @@
 #include "desk/deletion/deletion.h"
 #include "platform/core/file_io.h"
 #include "platform/db/cdx_routines.h"
+#include "platform/fs/identity.h"
+#include "platform/suite/posting/pending.h"
+#include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
 #include "tests/support/next_start.h"
-#include "tests/support/power_loss.h"
 #include "tests/support/other_station.h"
+#include "tests/support/power_loss.h"
 #include "tests/support/stations.h"
 #include "tests/support/table_checks.h"
 
@@ -494,6 +497,84 @@ TEST_F(StationTest, ADocumentWhoseKindAnotherStationHoldsWaitsWithItsCode) {
     EXPECT_EQ(rows("naglowek", {"nr_dowodu"}), std::vector<std::string>{"13/W1/2024"});
     EXPECT_EQ(num(t1, "ilosc"), 10);
     EXPECT_EQ(num(t2, "ilosc"), 4);
+}
+
+// A station killed in its journal's first writes (the journal made; then its header, lines and
+// stock written), before its commit: this station's next posting run, which clears its journal,
+// names the dead station's document and the station, and the dead station's next start says
+// that its document was not saved, naming it.
+TEST_F(StationTest, AJournalKilledInItsFirstWritesIsNamedToBothStations) {
+    const std::string dead = std::to_string(platform::fs::station_nr() % 99 + 1);
+    struct Point {
+        bool journal;  // a point of the journal's work, else of the posting
+        const char* name;
+        const char* numer;  // the device document's number, posted by this station afterwards
+    } const points[] = {{true, "created", "0012"}, {false, "journal filled", "0013"}};
+    for (const Point& point : points) {
+        SCOPED_TRACE(point.name);
+        device_document("Fa ", point.numer, 1, 12.30, {{"T1", 2, 5.00}});
+        const std::string number = std::to_string(std::stoi(point.numer)) + "/W1/2024";
+        db::areas().close_all();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int code = 3;
+            try {
+                setenv("ZEL_STATION", dead.c_str(), 1);
+                if (open_station()) {
+                    if (point.journal)
+                        stock::set_journal_point_hook([&point](std::string_view p) {
+                            if (p == point.name) raise(SIGKILL);
+                        });
+                    else
+                        vs::set_posting_point_hook([&point](std::string_view p) {
+                            if (p == point.name) raise(SIGKILL);
+                        });
+                    post();
+                }
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ASSERT_TRUE(stock::journal_files_left());
+        // This station posts the device: its run clears the dead one's journal.
+        ASSERT_TRUE(open_station());
+        ASSERT_TRUE(post());
+        EXPECT_FALSE(stock::journal_files_left());
+        // The clearing is told once the station holds no lock any more (the review holds the
+        // device's tables): here when it gives every lock back.
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        db::_db_unlock(2);
+        EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("Fa " + number + " (stanowisko " + dead + "),"), std::string::npos)
+            << told;
+        EXPECT_EQ(rows("naglowek", {"nr_dowodu"}).back(), number);
+        // The dead station starts again.
+        std::string said;
+        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        {
+            const char* const was = std::getenv("ZEL_STATION");
+            const std::string kept = was ? was : "";
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            platform::suite::tell_left_unposted();
+            if (was)
+                setenv("ZEL_STATION", kept.c_str(), 1);
+            else
+                unsetenv("ZEL_STATION");
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
+        EXPECT_NE(said.find(number), std::string::npos) << said;
+        EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+        while (keys().pending() > 0) keys().read_key(1);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // locked by another, writes nothing; and a run killed at every point it writes to disk leaving,
 // after the next start's recovery, the order whole with its reservations and processed mark,
 // or nothing at all.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include "exchange/brewery/settings.h"
 #include "platform/expr/registry.h"
 #include "platform/fs/files.h"
+#include "platform/fs/identity.h"
 #include "platform/suite/datafolder.h"
+#include "platform/suite/posting/pending.h"
 #include "platform/suite/schema.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
@@ -1105,6 +1108,79 @@ TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
     EXPECT_GT(absent, 2);
     std::fprintf(stderr, "order import killed at %d points (writes every %d), %d whole\n", killed,
                  zel_test::file_kill_step(loop.step), whole);
+}
+
+// A station killed in its journal's first writes (the journal made; then the order's header,
+// lines and cards written, with its record), before its commit: this station's import, which
+// clears its journal, names the dead station's order and the station, and the dead station's
+// next start says that its order was not saved, naming it.
+TEST_F(BreweryOrders, AJournalKilledInItsFirstWritesIsNamedToBothStations) {
+    const std::string dead = std::to_string(fs::station_nr() % 99 + 1);
+    struct Point {
+        bool journal;  // a point of the journal's work, else of the import
+        const char* name;
+        const char* nr_zam;  // the brewery's order, imported by this station afterwards
+    } const points[] = {{true, "created", "77/2024"}, {false, "record", "78/2024"}};
+    size_t orders = 0;
+    for (const Point& point : points) {
+        SCOPED_TRACE(point.name);
+        sfs::remove(exchange_dir / "zam1.csv");
+        file(std::string(kHeaderLine) + "\r\n" +
+             order_line_of(point.nr_zam, "0001_123", "2024-03-10",
+                           "\"1_B\",\"2\",\"3.00\",\"0\",\"N\",\"1\"") +
+             "\r\n");
+        db::areas().close_all();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            next_start();
+            if (point.journal)
+                stock::set_journal_point_hook([&point](std::string_view p) {
+                    if (p == point.name) raise(SIGKILL);
+                });
+            else
+                exchange::brewery::set_order_import_point_hook([&point](std::string_view p) {
+                    if (p == point.name) raise(SIGKILL);
+                });
+            run();
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        // This station imports the file: its import clears the dead one's journal.
+        next_start();
+        ASSERT_TRUE(journal_left());
+        shown.clear();
+        ASSERT_TRUE(run({term::K_ENTER, term::K_ENTER})) << shown;
+        EXPECT_FALSE(journal_left());
+        ASSERT_EQ(live("naglowek").size(), ++orders);
+        const std::string number = alltrim(text("naglowek", live("naglowek").back(), "nr_dowodu"));
+        EXPECT_NE(shown.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("Zm " + number + " (stanowisko " + dead + "),"), std::string::npos)
+            << number << shown;
+        // The dead station starts again.
+        std::string said;
+        keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
+        {
+            const char* const was = std::getenv("ZEL_STATION");
+            const std::string kept = was ? was : "";
+            setenv("ZEL_STATION", dead.c_str(), 1);
+            suite::tell_left_unposted();
+            if (was)
+                setenv("ZEL_STATION", kept.c_str(), 1);
+            else
+                unsetenv("ZEL_STATION");
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
+        EXPECT_NE(said.find(number), std::string::npos) << number << said;
+        EXPECT_TRUE(suite::left_unposted().empty());  // named once
+        term::clear_keyboard();
+    }
 }
 
 }  // namespace

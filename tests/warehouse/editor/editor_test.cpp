@@ -1602,4 +1602,80 @@ TEST_F(EditorTest, TheGoodsListOfAScannedCodeHidesPricesWithoutTheRight) {
     EXPECT_NE(list.text.find("****************"), std::string::npos) << list.text;
 }
 
+// A return to the supplier and a purchase correction whose supplier's number was left empty in
+// the header ask for it at the save, as a goods receipt does (the VAT register of purchases names
+// the supplier's correcting document): Esc on the question saves nothing and stays in the
+// document; the number typed then goes on the document and the save goes on.
+TEST_F(PurchaseEditor, AReturnOrACorrectionWithoutTheSuppliersNumberAsksForItAtTheSave) {
+    goods("TOWAR1", 1, 10, 5);
+    struct Case {
+        const char* code;
+        bool percentage;        // the header asks a percentage before the supplier's kind
+        const char* new_price;  // the item asks a new price (a correction's), else none
+    } const cases[] = {{"5", false, nullptr}, {"5a", true, "4"}, {"5b", true, "6"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<std::string> points;
+        warehouse::set_save_point_hook([&](std::string_view point) {
+            points.emplace_back(point);
+            return false;
+        });
+        struct Unhook {
+            ~Unhook() { warehouse::set_save_point_hook({}); }
+        } unhook;
+        keys()
+            .type("DOSTAWCA")
+            .key(K_ENTER)   // customer
+            .key(K_ENTER)   // kind
+            .key(K_ENTER)   // date
+            .key(K_ENTER);  // number
+        if (c.percentage) keys().key(K_ENTER);
+        keys()
+            .key(K_ENTER)   // supplier's kind "Ko "
+            .key(K_ENTER)   // supplier's number left empty
+            .key(K_ENTER)   // KSeF number
+            .key(K_ENTER)   // corrected document's kind: the list of kinds
+            .key(K_ENTER)   // "Fo " chosen
+            .key(K_ENTER)   // corrected number
+            .key(K_ENTER);  // corrected document's date
+        keys()
+            .type("TOWAR1")
+            .key(K_ENTER)   // goods: the list
+            .key(K_ENTER)   // the card chosen
+            .key(K_ENTER)   // VAT rate
+            .key(K_ENTER)   // VAT deduction kind
+            .key(K_ENTER)   // the lot at 5.00
+            .key(K_ENTER);  // its price
+        if (c.new_price) keys().type(c.new_price).key(K_ENTER);
+        keys().type("2").key(K_ENTER);  // quantity
+        ScreenShot asked;
+        Value nr_obcy;
+        size_t points_at_esc = 1;
+        keys()
+            .key(K_CTRL_W)
+            .action(asked.take())
+            .key(K_ESC)  // the number not given: nothing saved
+            .action([&] { points_at_esc = points.size(); })
+            .key(K_CTRL_W)  // asked again
+            .type("KF 7/2024")
+            .key(K_ENTER)
+            .action([&] { nr_obcy = memvar::value("_nr_obcy"); })
+            .key(K_ENTER)   // "Brak formatów wydruku dokumentów !"
+            .key(K_CTRL_W)  // the document's JPK marks accepted; the save stops at its locks
+            .key(K_ESC)     // abandoned after all
+            .key(K_ENTER);  // no further document
+        EXPECT_FALSE(run(c.code));
+        EXPECT_NE(asked.text.find("Brak numeru dokumentu obcego (Ko)."), std::string::npos)
+            << asked.text;
+        EXPECT_NE(asked.text.find("Korekta zakupu wymaga go w rejestrze VAT zakupów."),
+                  std::string::npos)
+            << asked.text;
+        EXPECT_EQ(points_at_esc, 0u);
+        EXPECT_EQ(rtrim(nr_obcy.as_str()), "KF 7/2024");
+        EXPECT_FALSE(points.empty());
+        EXPECT_EQ(keys().pending(), 0u);
+        while (keys().pending() > 0) keys().read_key(1);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -205,6 +206,50 @@ TEST_F(WarehouseSave, AForeignCurrencyReturnCarriesItsCurrencyTotalsWithItsSign)
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), -5.00);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), -1.00);
     EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), -0.23);
+}
+
+// A purchase and a return in złoty carry no currency amounts: no rate kind, no rate record, no
+// currency net or VAT in the header, no currency price in the items, although the editor's run
+// still holds the rate of a document in euro entered before them (the rate variables are the
+// run's, not the document's).
+TEST_F(WarehouseSave, AZlotyDocumentCarriesNoCurrencyAmounts) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zd ")},
+                     {"nazwa_dok", Value("Zwrot do dostawcy")},
+                     {"oper_kier", Value("z")},
+                     {"magazyn", Value("4")}});
+    for (const auto& [code, kind] : {std::pair{"4", "Pz "}, std::pair{"5", "Zd "}}) {
+        SCOPED_TRACE(code);
+        begin_wh(code);
+        ASSERT_EQ(mv::text("_waluta"), "PLN");
+        mv::assign("kurs_wal", Value(1));
+        mv::assign("_id_kurs", Value("NBP1"));
+        mv::assign("_wart_kursu", Value(4.3));
+        ASSERT_TRUE(
+            platform::suite::ini_stawki(2));  // the purchase rates, as the editor loads them
+        area("tymczas").table().zap();
+        rows({{"A", 2, 2.5}});
+        ASSERT_TRUE(save_wh());
+        db::WorkArea& n = area("naglowek");
+        n.go_to(header_of(kind));
+        EXPECT_EQ(db::field_num(n, "kurs_walut"), 0);
+        EXPECT_EQ(platform::alltrim(db::field_text(n, "id_kurs")), "");
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), 0);
+        EXPECT_DOUBLE_EQ(std::abs(db::field_num(n, "wartosc")), 5.00);
+        const std::string odn = db::field_text(n, "odnosnik");
+        db::WorkArea& p = area("pozycje");
+        int items = 0;
+        for (uint32_t r : live("pozycje")) {
+            p.go_to(r);
+            if (db::field_text(p, "odnosnik") != odn) continue;
+            ++items;
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wcena"), 0);
+            EXPECT_DOUBLE_EQ(db::field_num(p, "wbonifik_p"), 0);
+        }
+        EXPECT_EQ(items, 1);
+    }
 }
 
 TEST_F(WarehouseSave, AnInternalIssueTakesItsRowsFromTheirLots) {
