@@ -1799,6 +1799,57 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
     }
 }
 
+// An invoice handing the customer 3 crates whose number (1) was taken after it was proposed
+// gives its packaging-balance transaction back with the rest before the number is asked, and
+// the save run again under the 2 proposed leaves one balance row of the 3 crates (-3: held by
+// the customer) at 1.05 + 0.24 = 1.29, and no transaction row.
+TEST_F(DriverSave, ACratesInvoiceAskedForANewNumberReachesTheBalanceOnce) {
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    set("sp_kntopak", Value(true));
+    set("sp_ceny", Value(false));
+    set("sp_bloknrd", Value(false));
+    card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
+    lot("SKRZ", 1, 1.0, 20, 1);
+    begin();
+    lines({{"A", 1}});
+    const Value taken = mv::value("_nr_dowodu"), taken_text = mv::value("text_dowodu");
+    ASSERT_TRUE(save());
+    area("tymczas").table().zap();
+    state_.reset();
+    // The crates' invoice was proposed the same number before the first was saved.
+    begin();
+    mv::assign("_nr_dowodu", taken);
+    mv::assign("text_dowodu", taken_text);
+    lines({{"SKRZ", 3, 1.05}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "grupa", Value("o"));
+    int asked = 0;
+    keys()
+        .action([&] {
+            asked += platform::term::screen_text().find("Wprowadź nowy numer dokumentu") !=
+                     std::string::npos;
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(mv::num("_nr_dowodu"), taken.as_num() + 1);
+    state_.reset();
+    EXPECT_FALSE(journal_left());
+    std::vector<std::string> balance;
+    db::WorkArea& k = area("knt_opak");
+    for (uint32_t r : live("knt_opak")) {
+        k.go_to(r);
+        balance.push_back(platform::alltrim(db::field_text(k, "transakcja")) + "|" +
+                          platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                          platform::alltrim(db::field_text(k, "opakowanie")) + " " +
+                          qty(db::field_num(k, "ilosc")) + " " + qty(db::field_num(k, "cena_sp")));
+    }
+    EXPECT_EQ(balance, (std::vector<std::string>{"|1 SKRZ -3 1.29"}));
+    EXPECT_DOUBLE_EQ(on_hand("SKRZ"), 17);
+}
+
 // A crate whose card keeps its sale price gross, 5.00 at 23 %, sold on an invoice priced net at
 // the 4.07 the card's price comes to: the balance keeps it at the card's 5.00, never 4.07 + 0.94
 // = 5.01, so that a return at 5.00 finds the row.
