@@ -21,6 +21,7 @@
 #include "platform/term/keys.h"
 #include "stock/journal/journal.h"
 #include "tests/devices/vansales/posting_fixture.h"
+#include "tests/support/dead_station.h"
 #include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
 #include "tests/support/power_loss.h"
@@ -550,29 +551,10 @@ TEST_F(StationTest, AJournalKilledInItsFirstWritesIsNamedToBothStations) {
         std::string told;
         keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
         db::_db_unlock(2);
-        EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
-                  std::string::npos)
-            << told;
-        EXPECT_NE(told.find("Fa " + number + " (stanowisko " + dead + "),"), std::string::npos)
-            << told;
+        zel_test::expect_clearing_named(told, "Fa " + number, dead);
         EXPECT_EQ(rows("naglowek", {"nr_dowodu"}).back(), number);
         // The dead station starts again.
-        std::string said;
-        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-        {
-            const char* const was = std::getenv("ZEL_STATION");
-            const std::string kept = was ? was : "";
-            setenv("ZEL_STATION", dead.c_str(), 1);
-            platform::suite::tell_left_unposted();
-            if (was)
-                setenv("ZEL_STATION", kept.c_str(), 1);
-            else
-                unsetenv("ZEL_STATION");
-        }
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
-        EXPECT_NE(said.find(number), std::string::npos) << said;
-        EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
+        zel_test::expect_start_names_unsaved(keys(), dead, number);
         while (keys().pending() > 0) keys().read_key(1);
     }
 }

@@ -28,6 +28,7 @@
 #include "platform/term/keys.h"
 #include "stock/journal/journal.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/dead_station.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/table_checks.h"
@@ -1157,28 +1158,9 @@ TEST_F(BreweryOrders, AJournalKilledInItsFirstWritesIsNamedToBothStations) {
         EXPECT_FALSE(journal_left());
         ASSERT_EQ(live("naglowek").size(), ++orders);
         const std::string number = alltrim(text("naglowek", live("naglowek").back(), "nr_dowodu"));
-        EXPECT_NE(shown.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
-                  std::string::npos)
-            << shown;
-        EXPECT_NE(shown.find("Zm " + number + " (stanowisko " + dead + "),"), std::string::npos)
-            << number << shown;
+        zel_test::expect_clearing_named(shown, "Zm " + number, dead);
         // The dead station starts again.
-        std::string said;
-        keys().action([&] { said = term::screen_text(); }).key(term::K_ENTER);
-        {
-            const char* const was = std::getenv("ZEL_STATION");
-            const std::string kept = was ? was : "";
-            setenv("ZEL_STATION", dead.c_str(), 1);
-            suite::tell_left_unposted();
-            if (was)
-                setenv("ZEL_STATION", kept.c_str(), 1);
-            else
-                unsetenv("ZEL_STATION");
-        }
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
-        EXPECT_NE(said.find(number), std::string::npos) << number << said;
-        EXPECT_TRUE(suite::left_unposted().empty());  // named once
+        zel_test::expect_start_names_unsaved(keys(), dead, number);
         term::clear_keyboard();
     }
 }

@@ -24,6 +24,7 @@
 #include "stock/journal/journal.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
+#include "tests/support/dead_station.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/table_checks.h"
@@ -379,29 +380,10 @@ TEST_F(Driver2PostingsKilled, AJournalKilledInItsFirstWritesIsNamedToBothStation
         // The dead invoice never stood: the other one took its number.
         const std::string number = number_of(n);
         EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(told.find("Usunięto pozostałości przerwanego zapisu dokumentu:"),
-                  std::string::npos)
-            << told;
-        EXPECT_NE(told.find(number + " (stanowisko " + dead + "),"), std::string::npos)
-            << number << told;
+        zel_test::expect_clearing_named(told, number, dead);
         // The dead station starts again (the one its note is told to).
-        std::string said;
-        keys().action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
-        {
-            const char* const was = std::getenv("ZEL_STATION");
-            const std::string kept = was ? was : "";
-            setenv("ZEL_STATION", dead.c_str(), 1);
-            platform::suite::tell_left_unposted();
-            if (was)
-                setenv("ZEL_STATION", kept.c_str(), 1);
-            else
-                unsetenv("ZEL_STATION");
-        }
-        EXPECT_EQ(keys().pending(), 0u);
-        EXPECT_NE(said.find("nie został zapisany."), std::string::npos) << said;
-        EXPECT_NE(said.find(number), std::string::npos) << said;
+        const std::string said = zel_test::expect_start_names_unsaved(keys(), dead, number);
         EXPECT_EQ(said.find("nie został zaksięgowany w całości"), std::string::npos) << said;
-        EXPECT_TRUE(platform::suite::left_unposted().empty());  // named once
         // A message not shown leaves its key to the next point's.
         while (keys().pending() > 0) keys().read_key(1);
     }

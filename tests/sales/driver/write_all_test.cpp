@@ -979,6 +979,72 @@ TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
     }
 }
 
+// An edit of a stored invoice (1, 5 of A) given a number another invoice (2, 1 of B) carries
+// is asked the number with nothing held and saved again from its lock set with the 3 proposed:
+// its stored items are given back and written once (A's 4 at 2.00 and 1 at 3.00, the card
+// 10 - 5), the other invoice untouched.
+TEST_F(DriverSave, AnEditGivenATakenNumberIsAskedAndSavedOnceUnderTheNewOne) {
+    set("sp_bloknrd", Value(false));
+    begin();
+    lines({{"A", 5}});
+    ASSERT_TRUE(save());
+    const uint32_t first = live("naglowek").front();
+    area("tymczas").table().zap();
+    begin();
+    lines({{"B", 1}});
+    ASSERT_TRUE(save());
+    area("tymczas").table().zap();
+    state_.reset();
+
+    open_as(3, first);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    mv::assign("_old_kont", mv::value("_kontrahent"));
+    mv::assign("_old_dok", mv::value("_dokument"));
+    mv::assign("_old_numer", mv::value("text_dowodu"));
+    const int odn = static_cast<int>(platform::val(mv::text("_odnosnik")));
+    ledger_resaved(mv::text("_odnosnik"));
+    mv::assign("_nr_dowodu", Value(2.0, 6, 0));
+    mv::assign("text_dowodu",
+               Value(platform::suite::szabl_zloz("", 2, "", platform::make_date(2024, 3, 15))));
+    int asked = 0;
+    bool free_then = false;
+    keys()
+        .action([&] {
+            ++asked;
+            free_then = platform::term::screen_text().find("Wprowadź nowy numer dokumentu") !=
+                        std::string::npos;
+            for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
+                if (area(alias).table().file_locked()) free_then = false;
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(free_then) << "the window stood over the save's locks";
+    state_.reset();
+
+    EXPECT_FALSE(journal_left());
+    std::map<int, int> numbers;  // number -> reference
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        EXPECT_TRUE(numbers
+                        .emplace(std::stoi(db::field_text(n, "numer")),
+                                 static_cast<int>(platform::val(db::field_text(n, "odnosnik"))))
+                        .second);
+    }
+    ASSERT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers.count(3) ? numbers[3] : 0, odn);
+    ASSERT_EQ(numbers.count(2), 1u);
+    EXPECT_NE(numbers[2], odn);
+    EXPECT_EQ(items(odn), (std::vector<std::string>{"A 1/1 2.00 4", "A 0/1 3.00 1"}));
+    EXPECT_EQ(items(numbers[2]), (std::vector<std::string>{"B 1/1 5.00 1"}));
+    EXPECT_DOUBLE_EQ(on_hand("A"), 5);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{0, 5}));
+    EXPECT_DOUBLE_EQ(on_hand("B"), 4);
+}
+
 TEST_F(DriverSave, FourStationsSavingInvoicesAtOnceNumberThemWithoutGapsOrDoubles) {
     constexpr int kStations = 4;
     constexpr int kSavesEach = 5;
@@ -1731,6 +1797,57 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
             EXPECT_DOUBLE_EQ(db::field_num(k, "cena_sp"), 1.29);
         }
     }
+}
+
+// An invoice handing the customer 3 crates whose number (1) was taken after it was proposed
+// gives its packaging-balance transaction back with the rest before the number is asked, and
+// the save run again under the 2 proposed leaves one balance row of the 3 crates (-3: held by
+// the customer) at 1.05 + 0.24 = 1.29, and no transaction row.
+TEST_F(DriverSave, ACratesInvoiceAskedForANewNumberReachesTheBalanceOnce) {
+    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+    set("sp_kntopak", Value(true));
+    set("sp_ceny", Value(false));
+    set("sp_bloknrd", Value(false));
+    card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
+    lot("SKRZ", 1, 1.0, 20, 1);
+    begin();
+    lines({{"A", 1}});
+    const Value taken = mv::value("_nr_dowodu"), taken_text = mv::value("text_dowodu");
+    ASSERT_TRUE(save());
+    area("tymczas").table().zap();
+    state_.reset();
+    // The crates' invoice was proposed the same number before the first was saved.
+    begin();
+    mv::assign("_nr_dowodu", taken);
+    mv::assign("text_dowodu", taken_text);
+    lines({{"SKRZ", 3, 1.05}});
+    db::WorkArea& t = area("tymczas");
+    t.go_top();
+    db::put_field(t, "grupa", Value("o"));
+    int asked = 0;
+    keys()
+        .action([&] {
+            asked += platform::term::screen_text().find("Wprowadź nowy numer dokumentu") !=
+                     std::string::npos;
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(mv::num("_nr_dowodu"), taken.as_num() + 1);
+    state_.reset();
+    EXPECT_FALSE(journal_left());
+    std::vector<std::string> balance;
+    db::WorkArea& k = area("knt_opak");
+    for (uint32_t r : live("knt_opak")) {
+        k.go_to(r);
+        balance.push_back(platform::alltrim(db::field_text(k, "transakcja")) + "|" +
+                          platform::alltrim(db::field_text(k, "kontrahent")) + " " +
+                          platform::alltrim(db::field_text(k, "opakowanie")) + " " +
+                          qty(db::field_num(k, "ilosc")) + " " + qty(db::field_num(k, "cena_sp")));
+    }
+    EXPECT_EQ(balance, (std::vector<std::string>{"|1 SKRZ -3 1.29"}));
+    EXPECT_DOUBLE_EQ(on_hand("SKRZ"), 17);
 }
 
 // A crate whose card keeps its sale price gross, 5.00 at 23 %, sold on an invoice priced net at
