@@ -11,6 +11,8 @@
 // - NAGLOWEK, POZYCJE and DOKUMENT are left on the orders and records they had on entry.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "documents/numbering.h"
 #include "fiscal/fiscal.h"
@@ -37,6 +39,15 @@ using namespace platform;
 namespace {
 
 const char* const kZeroLine = "    0";  // nr_poz of packaging lines
+
+BuildPointHook& build_point_hook() {
+    static BuildPointHook hook;
+    return hook;
+}
+
+void build_point(std::string_view point) {
+    if (const BuildPointHook& h = build_point_hook()) h(point);
+}
 
 db::WorkArea& open_area(const char* alias) {
     db::WorkArea* w = db::areas().find(alias);
@@ -121,6 +132,10 @@ bool copy_line(db::WorkArea& poz, const std::string& new_odn, bool zero_prices) 
 }
 
 }  // namespace
+
+void set_build_point_hook(BuildPointHook hook) {
+    build_point_hook() = std::move(hook);
+}
 
 std::string daj_rek_nagl(const Value& odn) {
     db::WorkArea& n = open_area("naglowek");
@@ -258,6 +273,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                  set("do_vat", ldok_kauc ? Value(0.0) : Value()) &&
                  set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
                  set("do_kasy", ldok_kauc ? Value(0.0) : Value());
+            if (ok && !ldok_kauc) build_point("number");
             ok = ok && db::_file_lock();
             if (ok) {
                 db::AreaGuard gp(poz.number());
