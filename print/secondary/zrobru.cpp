@@ -31,6 +31,7 @@
 #include "platform/toolkit/windows.h"
 #include "print/secondary/secondary.h"
 #include "sales/sales.h"
+#include "sales/services/services.h"
 
 namespace print {
 
@@ -274,10 +275,39 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                  set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
                  set("do_kasy", ldok_kauc ? Value(0.0) : Value());
             if (ok && !ldok_kauc) build_point("number");
-            ok = ok && db::_file_lock();
-            if (ok) {
-                db::AreaGuard gp(poz.number());
-                ok = db::_file_lock();
+            // A number another station took after the window is found under the locks before
+            // anything is written: both locks are given back while the operator chooses another
+            // number in the window, then taken again and the number checked again. (A deposit
+            // document rewritten in place keeps its own number.)
+            memvar::PrivateScope scope;
+            if (ok && !ldok_kauc) {
+                for (const char* v : {"_dokument", "_nr_dowodu", "text_dowodu", "_szablon",
+                                      "_data_dok", "czy_magazyn"})
+                    scope.declare(v);
+                memvar::assign("_dokument", Value(sym_dok));
+                memvar::assign("text_dowodu", Value(number));
+                memvar::assign("_nr_dowodu", Value(numer, 6, 0));
+                memvar::assign("_szablon", szablon);
+                memvar::assign("_data_dok", a_daj_dana(buf, "data_dok"));
+                memvar::assign("czy_magazyn", Value(true));
+            }
+            for (;;) {
+                ok = ok && db::_file_lock();
+                if (ok) {
+                    db::AreaGuard gp(poz.number());
+                    ok = db::_file_lock();
+                }
+                if (!ok || ldok_kauc || !sales::numer_zajety(false)) break;
+                {
+                    db::AreaGuard gp(poz.number());
+                    db::_db_unlock(0);
+                }
+                db::_db_unlock(0);
+                sales::spr_n(false, Value(true));
+                number = memvar::text("text_dowodu");
+                ok = set("nr_dowodu", Value(number)) &&
+                     set("numer", Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
+                                             db::field_width(nag, "numer"))));
             }
             if (ok)
                 new_odn = daj_rek_nagl(ldok_kauc && !alltrim(existing).empty() ? Value(existing)
