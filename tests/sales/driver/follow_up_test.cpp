@@ -1,7 +1,8 @@
 // What follows the save of an invoice: the deposit document made from the invoice's deposit
 // packaging (its lines, values, number and the link both ways; made again in place; removed
-// when nothing qualifies) and the secondary receipt document recorded while the save holds its
-// locks (anonymous customer, the pair marked, the lines copied without purchase values).
+// when nothing qualifies) and the secondary receipt document recorded once the save has given
+// its locks back (anonymous customer, the pair marked, the lines copied without purchase
+// values).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1073,6 +1074,87 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
         }
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// A station sitting at the number window of the receipt its invoice's save makes holds no table:
+// meanwhile another station saves an invoice of other goods without waiting. Both invoices are
+// saved (numbers 1 and 2), the receipt is numbered 1.
+TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStationsSaveWaiting) {
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        int code = 0;
+        try {
+            restart(dir + "/asking");
+            if (!db::_open_set("KONTRAHE", "")) _exit(9);
+            begin();
+            lines({{"B", 1}});
+            mv::assign("wtorny_paragon", Value("Par"));
+            keys()
+                .key(term::K_ENTER)  // the test-version note
+                .action([&] {
+                    char c = 'q';
+                    if (term::screen_text().find("Numer dokumentu Par") == std::string::npos ||
+                        write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
+                        _exit(7);
+                })
+                .key(term::K_ENTER);  // the receipt's number as proposed
+            code = save() && keys().pending() == 0 ? 0 : 6;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    close(up[1]);
+    close(down[0]);
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    char k = 0;
+    const bool asked = read(up[0], &k, 1) == 1;
+    bool saved = false;
+    if (asked) {
+        const zel_test::ShortLockWait shorter;
+        begin();
+        lines({{"A", 1}});
+        try {
+            saved = save();
+        } catch (const term::ScriptEnded&) {
+            // a lock question that the script does not answer
+        }
+    }
+    k = 'a';
+    EXPECT_EQ(write(down[1], &k, 1), 1);
+    close(up[0]);
+    close(down[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saved) << "the other station's save waited for the receipt's number window";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    std::map<std::string, std::string> numbers;  // kind and number -> goods of its lines
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        const std::string odn = db::field_text(n, "odnosnik");
+        std::string goods;
+        for (uint32_t q : live("pozycje")) {
+            p.go_to(q);
+            if (db::field_text(p, "odnosnik") == odn)
+                goods += platform::alltrim(db::field_text(p, "material"));
+        }
+        numbers[db::field_text(n, "dokument") + platform::alltrim(db::field_text(n, "numer"))] =
+            goods;
+    }
+    EXPECT_EQ(numbers,
+              (std::map<std::string, std::string>{{"Fa 1", "B"}, {"Fa 2", "A"}, {"Par1", "B"}}));
 }
 
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
