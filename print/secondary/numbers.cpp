@@ -1,7 +1,7 @@
 // Numbers of the documents made from other documents: asked in a window laid out by the kind's
 // numbering template (zero, negative and used numbers refused), checked again under the file
-// lock of NAGLOWEK once the header is written, and the deposit document's number, which is
-// the existing deposit document's own when the primary already has one.
+// lock of NAGLOWEK once the header is written (with no window), and the deposit document's
+// number, which is the existing deposit document's own when the primary already has one.
 #include "fiscal/fiscal.h"
 #include "platform/core/memvar.h"
 #include "platform/core/numfmt.h"
@@ -135,14 +135,19 @@ bool spr_nr_dow() {
             memvar::assign("_szablon", db::field_value(*dok, "szablon"));
             memvar::assign("_data_dok", db::field_value(n, "data_dok"));
             memvar::assign("czy_magazyn", Value(true));
-            sales::spr_n(true, Value(true), db::field_value(n, "odnosnik"));
+            // The build checked the number under this lock before it wrote the header, so
+            // only a writer that took the number without that check is found here; no window
+            // is opened while the locks are held: the build takes its failure path instead.
+            if (!sales::numer_zajety(true, db::field_value(n, "odnosnik"))) {
+                n.go_to(rec);
+                db::put_field(n, "nr_dowodu", Value(memvar::text("text_dowodu")));
+                db::put_field(n, "numer",
+                              Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
+                                         db::field_width(n, "numer"))));
+                n.table().flush_record();
+                result = true;
+            }
             n.go_to(rec);
-            db::put_field(n, "nr_dowodu", Value(memvar::text("text_dowodu")));
-            db::put_field(n, "numer",
-                          Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
-                                     db::field_width(n, "numer"))));
-            n.table().flush_record();
-            result = true;
         }
         db::_db_unlock(0);
     }

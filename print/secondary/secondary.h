@@ -3,7 +3,9 @@
 // returnable packaging; their numbers. DRUKRU itself is declared in print/print.h.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/value.h"
 
@@ -20,6 +22,12 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok,
                    const platform::Value& tab, bool czy_wtorny_par,
                    const platform::Value& ckontr = {}, const platform::Value& npar_zal = {},
                    const platform::Value& lwtor_zwr = {}, const platform::Value& ldok_kauc = {});
+
+// Named points of the build ("number": the new document's number agreed in its window, nothing
+// locked and nothing written yet): a hook set here is called at each. Tests use it to let
+// another station act there; nothing is called when none is set.
+using BuildPointHook = std::function<void(std::string_view point)>;
+void set_build_point_hook(BuildPointHook hook);
 
 // DAJ_REK_NAGL(cOdn): NAGLOWEK (order 3) on the header cOdn, or on a blank record appended for a
 // new document; the reference, "" when cOdn is missing or the append failed.
@@ -42,7 +50,8 @@ bool kauc2glow(const std::string& codnosnik, const std::string& new_odn, std::st
 std::string daj_nr_dow(const std::string& sym_dok, const std::string& nr_dow = {},
                        const platform::Value& ddatadok = {}, const platform::Value& ced_odn = {});
 // SPR_NR_DOW(): the number of the current NAGLOWEK record checked again under the file lock of
-// NAGLOWEK and written back as agreed.
+// NAGLOWEK, with no window: true when no other header of the kind carries it; false when it is
+// taken (no operator is asked while the lock is held), or the lock or the kind failed.
 bool spr_nr_dow();
 // NR_DKAUC(codnosnik, @cOdnKauc, cSymbDok, @lCzyNowy): the number of the primary's deposit
 // document: the existing one's (lCzyNowy false) or a new one asked (true).

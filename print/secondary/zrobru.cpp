@@ -11,6 +11,8 @@
 // - NAGLOWEK, POZYCJE and DOKUMENT are left on the orders and records they had on entry.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "documents/numbering.h"
 #include "fiscal/fiscal.h"
@@ -29,6 +31,7 @@
 #include "platform/toolkit/windows.h"
 #include "print/secondary/secondary.h"
 #include "sales/sales.h"
+#include "sales/services/services.h"
 
 namespace print {
 
@@ -37,6 +40,15 @@ using namespace platform;
 namespace {
 
 const char* const kZeroLine = "    0";  // nr_poz of packaging lines
+
+BuildPointHook& build_point_hook() {
+    static BuildPointHook hook;
+    return hook;
+}
+
+void build_point(std::string_view point) {
+    if (const BuildPointHook& h = build_point_hook()) h(point);
+}
 
 db::WorkArea& open_area(const char* alias) {
     db::WorkArea* w = db::areas().find(alias);
@@ -121,6 +133,10 @@ bool copy_line(db::WorkArea& poz, const std::string& new_odn, bool zero_prices) 
 }
 
 }  // namespace
+
+void set_build_point_hook(BuildPointHook hook) {
+    build_point_hook() = std::move(hook);
+}
 
 std::string daj_rek_nagl(const Value& odn) {
     db::WorkArea& n = open_area("naglowek");
@@ -258,10 +274,40 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                  set("do_vat", ldok_kauc ? Value(0.0) : Value()) &&
                  set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
                  set("do_kasy", ldok_kauc ? Value(0.0) : Value());
-            ok = ok && db::_file_lock();
-            if (ok) {
-                db::AreaGuard gp(poz.number());
-                ok = db::_file_lock();
+            if (ok && !ldok_kauc) build_point("number");
+            // A number another station took after the window is found under the locks before
+            // anything is written: both locks are given back while the operator chooses another
+            // number in the window, then taken again and the number checked again. (A deposit
+            // document rewritten in place keeps its own number.)
+            memvar::PrivateScope scope;
+            if (ok && !ldok_kauc) {
+                for (const char* v : {"_dokument", "_nr_dowodu", "text_dowodu", "_szablon",
+                                      "_data_dok", "czy_magazyn"})
+                    scope.declare(v);
+                memvar::assign("_dokument", Value(sym_dok));
+                memvar::assign("text_dowodu", Value(number));
+                memvar::assign("_nr_dowodu", Value(numer, 6, 0));
+                memvar::assign("_szablon", szablon);
+                memvar::assign("_data_dok", a_daj_dana(buf, "data_dok"));
+                memvar::assign("czy_magazyn", Value(true));
+            }
+            for (;;) {
+                ok = ok && db::_file_lock();
+                if (ok) {
+                    db::AreaGuard gp(poz.number());
+                    ok = db::_file_lock();
+                }
+                if (!ok || ldok_kauc || !sales::numer_zajety(false)) break;
+                {
+                    db::AreaGuard gp(poz.number());
+                    db::_db_unlock(0);
+                }
+                db::_db_unlock(0);
+                sales::spr_n(false, Value(true));
+                number = memvar::text("text_dowodu");
+                ok = set("nr_dowodu", Value(number)) &&
+                     set("numer", Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
+                                             db::field_width(nag, "numer"))));
             }
             if (ok)
                 new_odn = daj_rek_nagl(ldok_kauc && !alltrim(existing).empty() ? Value(existing)

@@ -1776,12 +1776,14 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         db::_close_only("CENNIK");
         // The document is written: whatever a follow-up raises from here on is said and the save
         // ends as written, never handed back to the editor to be written again or given up.
-        std::string odn_parag;
-        platform::tk::follow_up_step([&] { odn_parag = secondary_receipt(totals); });
         set("rob_to", Value(false));
         db::flush_all();
         work_tables.raise();
         db::_db_unlock(2);
+        // The receipt of the document is made once the save's locks are given back: its number
+        // window holds no table of another station's save (the build takes its own locks).
+        std::string odn_parag;
+        platform::tk::follow_up_step([&] { odn_parag = secondary_receipt(totals); });
         if (!automat && !exit.ekr.is_nil()) platform::tk::zwin(exit.ekr);
         set("ekr_", Value(""));
         if (!save_point("follow-up")) return true;

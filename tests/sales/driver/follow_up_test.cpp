@@ -1,7 +1,10 @@
 // What follows the save of an invoice: the deposit document made from the invoice's deposit
 // packaging (its lines, values, number and the link both ways; made again in place; removed
-// when nothing qualifies) and the secondary receipt document recorded while the save holds its
-// locks (anonymous customer, the pair marked, the lines copied without purchase values).
+// when nothing qualifies) and the secondary receipt document recorded once the save has given
+// its locks back (anonymous customer, the pair marked, the lines copied without purchase
+// values).
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "print/print.h"
 #include "sales/driver/driver.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 namespace {
@@ -931,6 +935,226 @@ TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedW
     EXPECT_EQ(number(fourth), "2");
     EXPECT_EQ(kind_counter("Fw "), 7);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// A station whose accepted number (1) another station took before its build reached the locks
+// is asked the number with nothing held: while it sits at the window (proposing 2) the other
+// station makes its next document (its 2) without waiting; the 2 answered is found taken again
+// under the locks and asked again (3 proposed), and the document is made as 3. Killed at the
+// window instead, it leaves no header and no line of its own, and nothing locked.
+TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsBuildWaiting) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed at the window" : "answered");
+        if (killed) {
+            TearDown();
+            SetUp();
+        }
+        kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+        begin();
+        lines({{"A", 1}, {"B", 1}});
+        ASSERT_TRUE(save());
+        const std::string sale = mv::text("_odnosnik");
+        auto make = [&] {
+            Value odn(sale);
+            print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                          Value(), Value(), Value());
+            return odn.as_str();
+        };
+        auto reopen = [&](const std::string& work) {
+            restart(work);
+            ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+        };
+        db::areas().close_all();
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            int code = 0;
+            try {
+                reopen(dir + "/asking");
+                // The number accepted; the other station makes its document first.
+                print::set_build_point_hook([&](std::string_view point) {
+                    char k = 'p';
+                    if (point == "number" &&
+                        (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1))
+                        _exit(8);
+                });
+                int asked = 0;
+                auto at_window = [&] {
+                    ++asked;
+                    char c = 'q';
+                    if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
+                        std::string::npos)
+                        _exit(7);
+                    if (asked == 1 && (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1))
+                        _exit(7);
+                };
+                keys()
+                    .key(term::K_ENTER)  // 1, as proposed
+                    .action(at_window)
+                    .key(term::K_ENTER)  // 2, as proposed
+                    .action(at_window)
+                    .key(term::K_ENTER);  // 3, as proposed
+                const std::string made = make();
+                code = !platform::alltrim(made).empty() && asked == 2 && keys().pending() == 0 &&
+                               platform::alltrim(db::field_text(header(made), "nr_dowodu")) == "3"
+                           ? 0
+                           : 6;
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        close(up[1]);
+        close(down[0]);
+        reopen("");
+        char k = 0;
+        ASSERT_EQ(read(up[0], &k, 1), 1);
+        keys().key(term::K_ENTER);  // 1, as proposed
+        EXPECT_FALSE(platform::alltrim(make()).empty());
+        EXPECT_EQ(write(down[1], &k, 1), 1);
+        const bool asked = read(up[0], &k, 1) == 1;
+        std::string second;
+        if (asked && killed) {
+            kill(pid, SIGKILL);
+        } else if (asked) {
+            const zel_test::ShortLockWait shorter;
+            keys().key(term::K_ENTER);  // 2, as proposed
+            try {
+                second = make();
+            } catch (const term::ScriptEnded&) {
+                // a lock question that the script does not answer
+            }
+            k = 'a';
+            EXPECT_EQ(write(down[1], &k, 1), 1);
+        }
+        close(up[0]);
+        close(down[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(asked);
+        reopen("");
+        if (killed) {
+            // Nothing of the killed station's build is held: the next document goes through.
+            keys().key(term::K_ENTER);  // 2, as proposed
+            second = make();
+        }
+        EXPECT_FALSE(platform::alltrim(second).empty())
+            << "the other station's build waited for the window";
+        // number -> count of its lines, for every document of the kind
+        std::map<int, int> made;
+        db::WorkArea& n = area("naglowek");
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") != "Fw ") continue;
+            const std::string odn = db::field_text(n, "odnosnik");
+            int count = 0;
+            for (uint32_t q : live("pozycje")) {
+                p.go_to(q);
+                if (db::field_text(p, "odnosnik") == odn) ++count;
+            }
+            EXPECT_TRUE(
+                made.emplace(std::stoi(platform::alltrim(db::field_text(n, "nr_dowodu"))), count)
+                    .second)
+                << "a number made twice";
+        }
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(made, (std::map<int, int>{{1, 2}, {2, 2}}));
+            EXPECT_EQ(kind_counter("Fw "), 2);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(made, (std::map<int, int>{{1, 2}, {2, 2}, {3, 2}}));
+            EXPECT_EQ(kind_counter("Fw "), 3);
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// A station sitting at the number window of the receipt its invoice's save makes holds no table:
+// meanwhile another station saves an invoice of other goods without waiting. Both invoices are
+// saved (numbers 1 and 2), the receipt is numbered 1.
+TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStationsSaveWaiting) {
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        int code = 0;
+        try {
+            restart(dir + "/asking");
+            if (!db::_open_set("KONTRAHE", "")) _exit(9);
+            begin();
+            lines({{"B", 1}});
+            mv::assign("wtorny_paragon", Value("Par"));
+            keys()
+                .key(term::K_ENTER)  // the test-version note
+                .action([&] {
+                    char c = 'q';
+                    if (term::screen_text().find("Numer dokumentu Par") == std::string::npos ||
+                        write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
+                        _exit(7);
+                })
+                .key(term::K_ENTER);  // the receipt's number as proposed
+            code = save() && keys().pending() == 0 ? 0 : 6;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    close(up[1]);
+    close(down[0]);
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    char k = 0;
+    const bool asked = read(up[0], &k, 1) == 1;
+    bool saved = false;
+    if (asked) {
+        const zel_test::ShortLockWait shorter;
+        begin();
+        lines({{"A", 1}});
+        try {
+            saved = save();
+        } catch (const term::ScriptEnded&) {
+            // a lock question that the script does not answer
+        }
+    }
+    k = 'a';
+    EXPECT_EQ(write(down[1], &k, 1), 1);
+    close(up[0]);
+    close(down[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saved) << "the other station's save waited for the receipt's number window";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    std::map<std::string, std::string> numbers;  // kind and number -> goods of its lines
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        const std::string odn = db::field_text(n, "odnosnik");
+        std::string goods;
+        for (uint32_t q : live("pozycje")) {
+            p.go_to(q);
+            if (db::field_text(p, "odnosnik") == odn)
+                goods += platform::alltrim(db::field_text(p, "material"));
+        }
+        numbers[db::field_text(n, "dokument") + platform::alltrim(db::field_text(n, "numer"))] =
+            goods;
+    }
+    EXPECT_EQ(numbers,
+              (std::map<std::string, std::string>{{"Fa 1", "B"}, {"Fa 2", "A"}, {"Par1", "B"}}));
 }
 
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
