@@ -23,6 +23,7 @@
 #include "sales/items/others.h"
 #include "tests/sales/items/items_fixture.h"
 #include "tests/support/oss_rates.h"
+#include "tests/support/process_place.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -711,6 +712,9 @@ TEST_F(ItemsEditor, CtrlF5OpensTheDocumentsPackagingAndTheDocumentStaysOpen) {
 }
 
 TEST_F(ItemsEditor, CtrlQWithoutAScaleLeavesTheQuantity) {
+    // The scale's reading makes its folder in the working folder: the test's own, for its time.
+    zel_test::KeepProcessPlace place;
+    std::filesystem::current_path(dir);
     set("_faktura", Value(3));
     line("A", 4);
     keys().key(K_CTRL_Q);

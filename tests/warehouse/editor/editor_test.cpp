@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "platform/suite/operators.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
+#include "tests/support/process_place.h"
 #include "tests/warehouse/editor/editor_fixture.h"
 
 using namespace platform;
@@ -1317,6 +1319,10 @@ namespace {
 // and puts the scale's weight into the quantity; without one the run switches the scale port
 // off, the key is not announced and does nothing.
 TEST_F(EditorTest, TheScaleKeyPutsTheWeightIntoTheQuantity) {
+    // The scale's reading goes through a folder of the working folder: the test's own, for its
+    // time.
+    zel_test::KeepProcessPlace place;
+    std::filesystem::current_path(dir);
     struct Case {
         bool scale_device;
         double ilosc;

@@ -202,7 +202,7 @@ TEST_F(WarehouseCorrectionSave, ADeletedRowOfAnyStoredDocumentGivesItsStockBack)
 
 // The header's VAT is the document's VAT with the editor's VAT adjustment: a purchase of 2.30
 // VAT adjusted by 0.01 stores 2.31, a return to the supplier the same negated; without the VAT
-// register the header carries no VAT.
+// register (the rows and totals as the editor makes them) the header carries no VAT.
 TEST_F(WarehouseCorrectionSave, TheHeadersVatTakesTheAdjustmentWithTheDocumentsSign) {
     struct Case {
         const char* op;
@@ -214,9 +214,13 @@ TEST_F(WarehouseCorrectionSave, TheHeadersVatTakesTheAdjustmentWithTheDocumentsS
         area("tymczas").table().zap();
         begin_wh(c.op);
         set("p_vat", Value(c.p_vat));
-        mv::assign("_kw_podatku", Value(2.30));
-        mv::assign("dodaj_p", Value(0.01));
         rows({{"A", 5, 2.0}});
+        if (c.p_vat) {
+            mv::assign("_kw_podatku", Value(2.30));
+            mv::assign("dodaj_p", Value(0.01));
+        } else {
+            rows_without_vat_register();
+        }
         ASSERT_TRUE(save_wh());
         const std::string odn = mv::text("_odnosnik");
         db::WorkArea& n = area("naglowek");

@@ -117,6 +117,15 @@ class WarehousePostings : public WarehouseSave {
         mv::assign("_kw_podatku", Value(6.33));  // 2.88 + 3.45, as the editor totals it
         return save_wh();
     }
+    // The purchase of an enterprise without a VAT register, typed and saved as its editor makes
+    // it; false when the save failed.
+    bool save_purchase_without_vat_register() {
+        set("p_vat", Value(false));
+        begin_purchase("FZ 7/2024");
+        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+        rows_without_vat_register();
+        return save_wh();
+    }
     // Every row at the purchase rate of 23 %, deducted in full, as the item form sets them; of
     // a document opened again, with the quantities stored (in the order of the rows).
     void deducted_in_full(const std::vector<double>& stored = {}) {
@@ -2338,57 +2347,44 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
         }
 }
 
-// An enterprise without a VAT register keeps no VAT in a purchase's header (its value 27.50,
-// VAT 0.00), while the purchase owes the supplier the invoice's whole 33.83 (27.50 + 6.33): the
-// purchase saved and deleted with its settlement ("Usuna`c` wszystkie") is deleted, its entry
-// with it; its share of 33.83 is not above what the document owes.
+// A purchase of an enterprise without a VAT register as its editor makes it (5 A at 2.50 and
+// 3 B at 5.00: 27.50, no VAT) owes the supplier 27.50 under "FZ 7/2024"; saved and deleted with
+// its settlement ("Usuna`c` wszystkie") it is deleted, its entry with it: nothing is left owed.
 TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatIsDeletedWithItsSettlement) {
-    set("p_vat", Value(false));
-    ASSERT_TRUE(save_purchase());
-    const std::string odn = db::field_text(last_purchase(), "odnosnik");
-    EXPECT_EQ(db::field_num(last_purchase(), "kw_podatku"), 0);
+    ASSERT_TRUE(save_purchase_without_vat_register());
     wh_state_.reset();
-    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
-              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    const std::string odn = db::field_text(last_purchase(), "odnosnik");
+    EXPECT_DOUBLE_EQ(db::field_num(last_purchase(), "kw_podatku"), 0);
+    const int entries = each_entry_of(odn, [](db::WorkArea& r) {
+        EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZ 7/2024");
+        EXPECT_DOUBLE_EQ(db::field_num(r, "do_zaplaty"), 27.50);
+        EXPECT_DOUBLE_EQ(db::field_num(r, "kw_pod_doz"), 0);
+    });
+    ASSERT_EQ(entries, 1);
     EXPECT_TRUE(delete_with_settlement(odn));
     EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), (std::map<std::string, double>{}));
+    EXPECT_TRUE(live("rozrach").empty());
     EXPECT_TRUE(live("naglowek").empty());
 }
 
-// A purchase of an enterprise without a VAT register as its editor makes it: each row marked
-// by the item form as carrying no VAT ("Z", symbol "B"), the totals by the editor's own
-// routine: 5 A at 2.50 and 3 B at 5.00 are 27.50, no VAT. Its header holds 27.50 and no VAT
-// ("0"), and its entry under "FZ 7/2024" owes the 27.50 and no VAT: the ledger check of the
-// folder finds each document owing its header's gross.
+// A purchase of an enterprise without a VAT register as its editor makes it: 5 A at 2.50 and
+// 3 B at 5.00 are 27.50, no VAT. Its header holds 27.50 and no VAT ("0"), and its entry under
+// "FZ 7/2024" owes the 27.50 and no VAT: the ledger check of the folder finds each document
+// owing its header's gross.
 TEST_F(WarehousePostings, APurchaseOfAnEnterpriseWithoutVatOwesItsHeadersAmount) {
-    set("p_vat", Value(false));
-    begin_purchase("FZ 7/2024");
-    rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
-    db::WorkArea& t = area("tymczas");
-    for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-        t.go_to(r);
-        db::put_field(t, "odl_vat", Value("Z"));
-        db::put_field(t, "vat_symbol", Value("B"));
-    }
-    warehouse::wysw_sumy(true);
-    ASSERT_TRUE(save_wh());
+    ASSERT_TRUE(save_purchase_without_vat_register());
     wh_state_.reset();
     db::WorkArea& n = last_purchase();
     EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 27.50);
     EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 0);
     EXPECT_EQ(platform::rtrim(db::field_text(n, "o_p_vat")), "0");
     const std::string odn = db::field_text(n, "odnosnik");
-    int entries = 0;
-    db::WorkArea& r = area("rozrach");
-    for (uint32_t rec : live("rozrach")) {
-        r.go_to(rec);
-        if (db::field_text(r, "vat_odn") != odn) continue;
-        ++entries;
+    const int entries = each_entry_of(odn, [](db::WorkArea& r) {
         EXPECT_EQ(platform::alltrim(db::field_text(r, "nr_dowodu")), "FZ 7/2024");
         EXPECT_DOUBLE_EQ(db::field_num(r, "wartosc"), 27.50);
         EXPECT_DOUBLE_EQ(db::field_num(r, "do_zaplaty"), 27.50);
         EXPECT_DOUBLE_EQ(db::field_num(r, "kw_pod_doz"), 0);
-    }
+    });
     EXPECT_EQ(entries, 1);
 }
 

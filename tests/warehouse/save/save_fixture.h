@@ -135,6 +135,18 @@ class WarehouseSave : public driver_testing::DriverSave {
     // takes it while the document is edited.
     void rows(const std::vector<WhRow>& rs) { ASSERT_TRUE(put_warehouse_rows(area("tymczas"), rs)); }
     bool save_wh() { return warehouse::zapis_dan(false, false, ""); }
+    // The rows of an enterprise without a VAT register as the item form leaves them (no VAT:
+    // "Z", symbol "B", no VAT of their own), totalled by the editor's own routine.
+    void rows_without_vat_register() {
+        db::WorkArea& t = area("tymczas");
+        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
+            t.go_to(r);
+            db::put_field(t, "odl_vat", Value("Z"));
+            db::put_field(t, "vat_symbol", Value("B"));
+            db::put_field(t, "kw_podatku", Value(0));
+        }
+        warehouse::wysw_sumy(true);
+    }
     // This station's editor of an internal issue killed once the rows are taken off stock: its
     // mark and its whole record of what it took off are left in the folder.
     void editor_killed(const std::vector<WhRow>& rs) {
