@@ -264,27 +264,36 @@ e2e_ctl_close() {
   e2e_ctl_pid=""
 }
 
-# e2e_ctl_command ARG...: one tmux command through the connection, each argument quoted for
-# tmux's parser; its output in e2e_ctl_out (lines), status 0 when it succeeded, 1 when tmux
-# refused it (its message on the error output, as a client says it), 2 when the connection was
-# gone before the command went (closed then), 3 when it ended after the command went, which tmux
-# may have carried out (closed then). tmux answers each command of this client in a block between
-# "%begin" and "%end" (or "%error") lines of the same number, the flag 1 at their ends; the
-# notifications between the blocks are passed over. The command goes on one line after a
-# message of its own (the shell's process and a count): the answer taken is the block that
-# follows that message's, so that an answer left unread before (a reader stopped before it took
-# it) is never taken for this command's. (A read from a pipe takes a byte at a time, and one
-# with a time limit costs a system call more for each: the answers read here are short.)
+# e2e_ctl_command ARG...: a tmux command through the connection, each argument quoted for
+# tmux's parser (an argument ";" alone parts two commands, sent on one line); the output in
+# e2e_ctl_out (lines), status 0 when every command succeeded, 1 when tmux refused one (its
+# message on the error output, as a client says it; the commands after it are not carried out),
+# 2 when the connection was gone before the command went (closed then), 3 when it ended after
+# the command went, which tmux may have carried out (closed then). tmux answers each command of
+# this client in a block between "%begin" and "%end" (or "%error") lines of the same number, the
+# flag 1 at their ends; the notifications between the blocks are passed over. The line starts
+# with a message of its own (the shell's process and a count): the answers taken are the blocks
+# that follow that message's, so that an answer left unread before (a reader stopped before it
+# took it) is never taken for this command's. (A read from a pipe takes a byte at a time, and
+# one with a time limit costs a system call more for each: the answers read here are short.)
 e2e_ctl_count=0
 e2e_ctl_command() {
-  local arg cmd="" line num mark synced=""
+  local arg cmd="" line num mark synced="" blocks=1
   e2e_ctl_out=()
-  for arg in "$@"; do cmd+=" '${arg//\'/\'\\\'\'}'"; done
+  for arg in "$@"; do
+    if [ "$arg" = ";" ]; then
+      cmd+=" ;"
+      blocks=$((blocks + 1))
+    else
+      cmd+=" '${arg//\'/\'\\\'\'}'"
+    fi
+  done
   ((++e2e_ctl_count))
   mark="e2e-answer-$BASHPID-$e2e_ctl_count"
   kill -0 "$e2e_ctl_pid" 2>/dev/null &&
     printf 'display-message -p %s ;%s\n' "$mark" "$cmd" >&"$e2e_ctl_w" ||
     { e2e_ctl_close; return 2; }
+  local -a out=()
   while IFS= read -r -u "$e2e_ctl_r" line; do
     [[ $line == "%begin "*" 1" ]] || continue
     num="${line#%begin * }"
@@ -295,13 +304,17 @@ e2e_ctl_command() {
         if [ -z "$synced" ]; then
           # An earlier answer, or the message's own.
           [[ ${#e2e_ctl_out[@]} == 1 && ${e2e_ctl_out[0]} == "$mark" ]] && synced=1
-          e2e_ctl_out=()
           continue 2
         fi
-        [[ $line == "%end "* ]] && return 0
-        printf '%s\n' "${e2e_ctl_out[@]}" >&2
-        e2e_ctl_out=()
-        return 1
+        if [[ $line == "%error "* ]]; then
+          # tmux carries out none of the line's commands after the one it refused.
+          printf '%s\n' "${e2e_ctl_out[@]}" >&2
+          e2e_ctl_out=()
+          return 1
+        fi
+        out+=("${e2e_ctl_out[@]}")
+        ((--blocks)) || { e2e_ctl_out=("${out[@]}"); return 0; }
+        continue 2
       fi
       e2e_ctl_out+=("$line")
     done
@@ -348,8 +361,8 @@ e2e_tmux() {
 # in blocks, a pipe a byte at a time). Status as e2e_ctl_command's.
 e2e_capture() {
   e2e_capture_text=""
-  e2e_ctl_command capture-pane -b e2e_look -t "=$S:" || return
-  e2e_ctl_command save-buffer -b e2e_look "$work/look.txt" || return
+  e2e_ctl_command capture-pane -b e2e_look -t "=$S:" \; save-buffer -b e2e_look "$work/look.txt" ||
+    return
   IFS= read -r -d '' e2e_capture_text <"$work/look.txt" || true
 }
 
