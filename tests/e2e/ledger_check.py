@@ -111,17 +111,58 @@ def changed_files(before, after):
     return out
 
 
+# The tables read, by their files' bytes: a reader asked for many pairs of folders (serve) meets
+# the same files again and again (the folder before a sweep's work, the tables its work leaves
+# alone), and the bytes are read much faster than their records are taken apart. A table read
+# again gets copies of the rows, which a check may not change in another's.
+_read_tables = {}
+_read_tables_bytes = 0
+_READ_TABLES_LIMIT = 256 * 1024 * 1024
+
+
 class Table:
     """The records of one DBF file: each a dict of field values (memo fields left out), its
     record number (1-based) and its deleted mark; character values also kept as bytes."""
 
     def __init__(self, path):
+        global _read_tables_bytes
         self.path = path
         self.rows = []
         self.fields, self.types, self.lengths = [], {}, {}
         self.readable = True
         if path is None:
             return
+        try:
+            with open(path, 'rb') as f:
+                data = f.read()
+            # The reader opens the table's memo file too (and fails without a sound one): its
+            # bytes are part of what was read.
+            stem = os.path.splitext(path)[0]
+            for ext in ('.fpt', '.FPT', '.dbt', '.DBT'):
+                if os.path.exists(stem + ext):
+                    with open(stem + ext, 'rb') as f:
+                        data = (data, ext.lower(), f.read())
+                    break
+        except OSError:
+            data = None
+        known = _read_tables.get(data) if data is not None else None
+        if known is not None:
+            self.readable, self.fields, self.types, self.lengths, rows = known
+            self.fields = list(self.fields)
+            self.types, self.lengths = dict(self.types), dict(self.lengths)
+            self.rows = [dict(r) for r in rows]
+            return
+        self._read(path)
+        if data is not None:
+            size = len(data) if isinstance(data, bytes) else len(data[0]) + len(data[2])
+            if _read_tables_bytes + size > _READ_TABLES_LIMIT:
+                _read_tables.clear()
+                _read_tables_bytes = 0
+            _read_tables[data] = (self.readable, list(self.fields), dict(self.types),
+                                  dict(self.lengths), [dict(r) for r in self.rows])
+            _read_tables_bytes += size
+
+    def _read(self, path):
         try:
             t = dbf.Table(path, codepage='cp852')
             t.open(dbf.READ_ONLY)

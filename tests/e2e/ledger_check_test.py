@@ -610,6 +610,27 @@ def main():
             failures += not same_served(name, args + [before, after], p)
         finally:
             shutil.rmtree(work)
+    # The served checker asked again on the same folders once a table of one has changed: it
+    # answers on the table as it stands now (as a run of its own does), not as it first read it.
+    work = tempfile.mkdtemp()
+    try:
+        before, after = os.path.join(work, 'before'), os.path.join(work, 'after')
+        shutil.copytree(DEMO, before, symlinks=True)
+        shutil.copytree(before, after, symlinks=True)
+        for name, brk in (('a lot dropped', lot_dropped),
+                          ('stock without a document', stock_without_document)):
+            for f in ('P0001/STAN_MAG.dbf', 'P0001/STAN_MAG.cdx'):
+                if os.path.exists(os.path.join(before, f)):
+                    shutil.copy2(os.path.join(before, f), os.path.join(after, f))
+            brk(after)
+            p = subprocess.run([sys.executable, CHECKER, before, after], capture_output=True,
+                               text=True)
+            if p.returncode != 1:
+                print('FAIL: same folders, %s: exit %d\n%s' % (name, p.returncode, p.stdout))
+                failures += 1
+            failures += not same_served('same folders, ' + name, [before, after], p)
+    finally:
+        shutil.rmtree(work)
     # Arguments that name no two folders are refused.
     p = subprocess.run([sys.executable, CHECKER, DEMO], capture_output=True, text=True)
     if p.returncode != 2:

@@ -264,37 +264,65 @@ e2e_ctl_close() {
   e2e_ctl_pid=""
 }
 
-# e2e_ctl_command ARG...: one tmux command through the connection, each argument quoted for
-# tmux's parser; its output in e2e_ctl_out (lines), status 0 when it succeeded, 1 when tmux
-# refused it (its message on the error output, as a client says it), 2 when the connection is
-# gone (closed then). tmux answers each command of this client in a block between "%begin" and
-# "%end" (or "%error") lines of the same number, the flag 1 at their ends; the notifications
-# between the blocks are passed over. (A read from a pipe takes a byte at a time, and one with
-# a time limit costs a system call more for each: the answers read here are short.)
+# e2e_ctl_command ARG...: a tmux command through the connection, each argument quoted for
+# tmux's parser (an argument ";" alone parts two commands, sent on one line); the output in
+# e2e_ctl_out (lines), status 0 when every command succeeded, 1 when tmux refused one (its
+# message on the error output, as a client says it; the commands after it are not carried out),
+# 2 when the connection was gone before the command went (closed then), 3 when it ended after
+# the command went, which tmux may have carried out (closed then). tmux answers each command of
+# this client in a block between "%begin" and "%end" (or "%error") lines of the same number, the
+# flag 1 at their ends; the notifications between the blocks are passed over. The line starts
+# with a message of its own (the shell's process and a count): the answers taken are the blocks
+# that follow that message's, so that an answer left unread before (a reader stopped before it
+# took it) is never taken for this command's. (A read from a pipe takes a byte at a time, and
+# one with a time limit costs a system call more for each: the answers read here are short.)
+e2e_ctl_count=0
 e2e_ctl_command() {
-  local arg cmd="" line num
+  local arg cmd="" line num mark synced="" blocks=1
   e2e_ctl_out=()
-  for arg in "$@"; do cmd+=" '${arg//\'/\'\\\'\'}'"; done
-  printf '%s\n' "$cmd" >&"$e2e_ctl_w" || { e2e_ctl_close; return 2; }
+  for arg in "$@"; do
+    if [ "$arg" = ";" ]; then
+      cmd+=" ;"
+      blocks=$((blocks + 1))
+    else
+      cmd+=" '${arg//\'/\'\\\'\'}'"
+    fi
+  done
+  ((++e2e_ctl_count))
+  mark="e2e-answer-$BASHPID-$e2e_ctl_count"
+  kill -0 "$e2e_ctl_pid" 2>/dev/null &&
+    printf 'display-message -p %s ;%s\n' "$mark" "$cmd" >&"$e2e_ctl_w" ||
+    { e2e_ctl_close; return 2; }
+  local -a out=()
   while IFS= read -r -u "$e2e_ctl_r" line; do
-    if [[ $line == "%begin "*" 1" ]]; then
-      num="${line#%begin * }"
-      num="${num% 1}"
-      while IFS= read -r -u "$e2e_ctl_r" line; do
-        if [[ $line == "%end "*" $num 1" ]]; then
-          return 0
-        elif [[ $line == "%error "*" $num 1" ]]; then
+    [[ $line == "%begin "*" 1" ]] || continue
+    num="${line#%begin * }"
+    num="${num% 1}"
+    e2e_ctl_out=()
+    while IFS= read -r -u "$e2e_ctl_r" line; do
+      if [[ $line == "%end "*" $num 1" || $line == "%error "*" $num 1" ]]; then
+        if [ -z "$synced" ]; then
+          # An earlier answer, or the message's own.
+          [[ ${#e2e_ctl_out[@]} == 1 && ${e2e_ctl_out[0]} == "$mark" ]] && synced=1
+          continue 2
+        fi
+        if [[ $line == "%error "* ]]; then
+          # tmux carries out none of the line's commands after the one it refused.
           printf '%s\n' "${e2e_ctl_out[@]}" >&2
           e2e_ctl_out=()
           return 1
         fi
-        e2e_ctl_out+=("$line")
-      done
-      break
-    fi
+        out+=("${e2e_ctl_out[@]}")
+        ((--blocks)) || { e2e_ctl_out=("${out[@]}"); return 0; }
+        continue 2
+      fi
+      e2e_ctl_out+=("$line")
+    done
+    break
   done
+  e2e_ctl_out=()
   e2e_ctl_close
-  return 2
+  return 3
 }
 
 # e2e_print TEXT: TEXT on the output, as a tmux client writes it: a reader that has taken what
@@ -312,7 +340,11 @@ e2e_tmux() {
   local rc=2 text
   if [ -n "$e2e_ctl_w" ] && [[ "$*" != *$'\n'* ]]; then
     e2e_ctl_command "$@" && rc=0 || rc=$?
-    if [ "$rc" != 2 ]; then
+    if [ "$rc" = 3 ] && [ "$1" = send-keys ]; then
+      # Keys that tmux may have sent already are not sent again: a key lost shows as the
+      # program's answer not coming, one sent twice might go unseen.
+      return 0
+    elif [ "$rc" != 2 ] && [ "$rc" != 3 ]; then
       if ((${#e2e_ctl_out[@]})); then
         printf -v text '%s\n' "${e2e_ctl_out[@]}"
         e2e_print "$text"
@@ -329,8 +361,8 @@ e2e_tmux() {
 # in blocks, a pipe a byte at a time). Status as e2e_ctl_command's.
 e2e_capture() {
   e2e_capture_text=""
-  e2e_ctl_command capture-pane -b e2e_look -t "=$S:" || return
-  e2e_ctl_command save-buffer -b e2e_look "$work/look.txt" || return
+  e2e_ctl_command capture-pane -b e2e_look -t "=$S:" \; save-buffer -b e2e_look "$work/look.txt" ||
+    return
   IFS= read -r -d '' e2e_capture_text <"$work/look.txt" || true
 }
 
@@ -346,7 +378,8 @@ e2e_look() {
       printf -v "${1:-shot}" '%s' "${e2e_capture_text%"${e2e_capture_text##*[!$'\n']}"}"
       return 0
     fi
-    [ "$rc" = 2 ] || { printf -v "${1:-shot}" '%s' ""; return 1; }
+    # The connection gone (before or under the look): a client looks.
+    [ "$rc" -ge 2 ] || { printf -v "${1:-shot}" '%s' ""; return 1; }
   fi
   rc=0
   e2e_look_text="$(tmux -S "$sock" capture-pane -p -t "=$S:")" || rc=$?
@@ -359,7 +392,7 @@ screen() {
   local rc=2
   if [ -n "$e2e_ctl_w" ]; then
     e2e_capture && rc=0 || rc=$?
-    if [ "$rc" != 2 ]; then
+    if [ "$rc" -lt 2 ]; then
       e2e_print "$e2e_capture_text"
       return "$rc"
     fi

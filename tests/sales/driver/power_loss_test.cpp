@@ -666,19 +666,38 @@ TEST_F(InvoiceCustomerChangePowerLoss, AnInvoiceSavedAgainToAnotherCustomerOwesO
 // The same change to customer 2 cut short by a loss, and the invoice then saved again under a
 // customer other than the one the interrupted save gave: 3 (changed again), or 1 (changed back).
 // After that save the customer it names owes the invoice's gross (61.50) once,
-// and no other customer owes anything of it, wherever the loss came.
+// and no other customer owes anything of it, wherever the loss came. Both saves follow each
+// loss's start: the folder that start left is put back before the save to customer 1.
 TEST_F(InvoiceCustomerChangePowerLoss, AnInterruptedCustomerChangeSavedAgainToAnotherCustomerOwesOnce) {
-    for (const char* again : {"3", "1"}) {
-        SCOPED_TRACE(std::string("saved again to customer ") + again);
-        TearDown();
-        SetUp();
-        uint32_t rec = 0;
-        std::string numer;
-        posted_invoice(rec, numer);
-        // 5 of A at 10.00 with 23 % VAT: 50.00 + 11.50.
-        ASSERT_EQ(owed(numer), (std::map<std::string, double>{{"1", 61.50}}));
-        sweep(change_loop(rec, numer, again, 61.50));
-    }
+    uint32_t rec = 0;
+    std::string numer;
+    posted_invoice(rec, numer);
+    // 5 of A at 10.00 with 23 % VAT: 50.00 + 11.50.
+    ASSERT_EQ(owed(numer), (std::map<std::string, double>{{"1", 61.50}}));
+    zel_test::PowerLossLoop l = change_loop(rec, numer, "1", 61.50);
+    const zel_test::PowerLossLoop to_3 = change_loop(rec, numer, "3", 61.50);
+    std::vector<std::string> after_3;  // what the save to customer 3 left wrong
+    const std::string root = zel_test::power_loss_detail::real_folder(l.folder);
+    l.again = [&root, &after_3, to_3, to_1 = l.again] {
+        namespace d = zel_test::power_loss_detail;
+        db::areas().close_all();
+        const d::Image started = d::read_folder(root);
+        after_3.clear();
+        if (to_3.again()) {
+            for (const std::string& p : to_3.more_after_again()) after_3.push_back(p);
+        } else {
+            after_3.push_back("the next save to customer 3 failed");
+        }
+        db::areas().close_all();
+        d::put_image(root, started);
+        return to_1();
+    };
+    l.more_after_again = [&after_3, to_1 = l.more_after_again] {
+        std::vector<std::string> out = to_1();
+        out.insert(out.end(), after_3.begin(), after_3.end());
+        return out;
+    };
+    sweep(l);
 }
 
 // The posted invoice saved again, every posting question answered "Nie", a loss at each of its

@@ -1431,19 +1431,25 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
 // before each write it makes to any file; after the next start it is saved again, to supplier 3
 // (changed again) or to supplier 1 (changed back). Whatever point the kill came at, that save
 // leaves the purchase owing its 33.83 once, under the supplier it names, and no other supplier
-// owing anything, its header with its settlement mark.
+// owing anything, its header with its settlement mark. Both follow each kill: the folder the
+// kill left is put back before the second's start.
 TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheLastSupplier) {
     ASSERT_TRUE(save_purchase());
     const uint32_t rec = last_purchase().recno();
     wh_state_.reset();
     const std::string kept = kept_folder();
-    for (const char* last : {"     3", "     1"}) {
-        SCOPED_TRACE(std::string("saved again to supplier") + last);
-        int runs = 0;
-        zel_test::FileKillLoop loop = kill_loop_from(kept);
-        loop.work = [&] { return save_again_under(rec, "     2", "FZ 7/2024"); };
-        loop.check = [&](const zel_test::KillRun&) {
-            ++runs;
+    std::map<std::string, int> runs;
+    zel_test::FileKillLoop loop = kill_loop_from(kept);
+    loop.work = [&] { return save_again_under(rec, "     2", "FZ 7/2024"); };
+    loop.check = [&](const zel_test::KillRun&) {
+        db::areas().close_all();
+        const zel_test::kill_loop_detail::FolderImage left(dir);
+        ASSERT_TRUE(left.ok());
+        for (const char* last : {"     3", "     1"}) {
+            SCOPED_TRACE(std::string("saved again to supplier") + last);
+            db::areas().close_all();
+            left.put_back(dir);
+            ++runs[last];
             start_after_kill();
             posting_settings();
             (void)platform::suite::left_unposted();
@@ -1457,11 +1463,11 @@ TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheL
             db::WorkArea& n = area("naglowek");
             n.go_to(rec);
             EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
-        };
-        const int killed = zel_test::kill_at_every_file_point(loop);
-        EXPECT_GT(runs, 10);
-        std::fprintf(stderr, "supplier change killed at %d points\n", killed);
-    }
+        }
+    };
+    const int killed = zel_test::kill_at_every_file_point(loop);
+    for (const char* last : {"     3", "     1"}) EXPECT_GT(runs[last], 10) << last;
+    std::fprintf(stderr, "supplier change killed at %d points\n", killed);
     std::filesystem::remove_all(kept);
 }
 
