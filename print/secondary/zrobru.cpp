@@ -227,7 +227,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
     bool chain_ok = false;
     {
         db::AreaGuard g(nag.number());
-        const bool primary_found = nag.seek(Value(key(codnosnik)));
+        bool primary_found = nag.seek(Value(key(codnosnik)));
         const bool kind_found = dok.seek(Value(key(sym_dok)));
         std::string number, existing;
         bool is_new = true;
@@ -309,6 +309,10 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                      set("numer", Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
                                              db::field_width(nag, "numer"))));
             }
+            // The windows are shown with nothing held: the primary another station deleted
+            // meanwhile is found gone under the locks, and nothing is written.
+            if (ok) nag.set_order(3);
+            if (ok && !nag.seek(Value(key(codnosnik)))) ok = primary_found = false;
             if (ok)
                 new_odn = daj_rek_nagl(ldok_kauc && !alltrim(existing).empty() ? Value(existing)
                                                                                : Value());

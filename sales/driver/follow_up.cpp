@@ -1,5 +1,5 @@
 // What follows a completed save, in a fixed order: the secondary receipt document of an
-// invoice (while the save still holds its locks), then the cash drawer and the change, the
+// invoice (once the save has given its locks back), then the cash drawer and the change, the
 // deposit document, the e-invoice decision, the printout before the postings, the fiscal
 // receipt of the secondary document, the exports, the track-and-trace report, and either the
 // end of a document that is not posted or its postings with the marks written into the header.

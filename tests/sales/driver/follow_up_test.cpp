@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "desk/deletion/deletion.h"
 #include "packaging/packaging.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -1155,6 +1156,92 @@ TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStations
     }
     EXPECT_EQ(numbers,
               (std::map<std::string, std::string>{{"Fa 1", "B"}, {"Fa 2", "A"}, {"Par1", "B"}}));
+}
+
+// The invoice a station's save made is deleted by another station while the first sits at its
+// receipt's number window: the receipt is not made of the deleted invoice, and no header or
+// line of a receipt is left behind (the window is shown with nothing held).
+TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLeavesNoReceipt) {
+    db::areas().close_all();
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        int code = 0;
+        try {
+            restart(dir + "/asking");
+            if (!db::_open_set("KONTRAHE", "")) _exit(9);
+            begin();
+            lines({{"B", 1}});
+            mv::assign("wtorny_paragon", Value("Par"));
+            keys()
+                .key(term::K_ENTER)  // the test-version note
+                .action([&] {
+                    char c = 'q';
+                    if (term::screen_text().find("Numer dokumentu Par") == std::string::npos ||
+                        write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
+                        _exit(7);
+                })
+                .key(term::K_ENTER)   // the receipt's number as proposed
+                .key(term::K_ENTER);  // the message that nothing was made
+            code = save() ? 0 : 6;
+        } catch (...) {
+            code = 4;
+        }
+        _exit(code);
+    }
+    close(up[1]);
+    close(down[0]);
+    char k = 0;
+    const bool asked = read(up[0], &k, 1) == 1;
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    std::string invoice;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Fa ") invoice = db::field_text(n, "odnosnik");
+    }
+    bool deleted = false;
+    if (asked && !invoice.empty()) {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int all = 5, all_p = 5;
+        o.nDelRozrach = &all;
+        o.nDelPlatnosc = &all_p;
+        std::string why;
+        deleted = documents::del_dok(invoice, true, o, why);
+        EXPECT_TRUE(deleted) << why;
+    }
+    k = 'a';
+    EXPECT_EQ(write(down[1], &k, 1), 1);
+    close(up[0]);
+    close(down[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    // Every header left and the count of its lines: nothing at all.
+    std::map<std::string, int> left;
+    db::WorkArea& h = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("naglowek")) {
+        h.go_to(r);
+        left[db::field_text(h, "dokument") + platform::alltrim(db::field_text(h, "nr_dowodu"))] = 0;
+    }
+    for (uint32_t q : live("pozycje")) {
+        p.go_to(q);
+        ++left["line of " + platform::alltrim(db::field_text(p, "odnosnik"))];
+    }
+    EXPECT_EQ(left, (std::map<std::string, int>{}));
+    EXPECT_EQ(kind_counter("Par"), 0);
 }
 
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
