@@ -3,15 +3,18 @@
 // the object ends).
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/term/console.h"
 
 namespace zel_test {
 
@@ -95,6 +98,78 @@ class StationHoldingRecord : public StationHolding {
                   return platform::db::semaf_t();
               },
               then) {}
+};
+
+// Another station (a fork of the test) running its editor up to a question: `body` runs there,
+// its keyboard action calling `at_question` with the question's text, which tells the test the
+// question is on screen and waits for the test's word before the key answers it. The body's
+// result is the station's exit code; an exception ends it with 4, a question not on screen (or
+// a broken pipe) with 7. The test acts meanwhile, then `answer`s and `finish`es.
+class StationAtQuestion {
+  public:
+    explicit StationAtQuestion(const std::function<int(StationAtQuestion&)>& body) {
+        if (pipe(up_) != 0 || pipe(down_) != 0) return;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(up_[0]);
+            close(down_[1]);
+            int code = 0;
+            try {
+                code = body(*this);
+            } catch (...) {
+                code = 4;
+            }
+            _exit(code);
+        }
+        close(up_[1]);
+        close(down_[0]);
+        up_[1] = down_[0] = -1;
+    }
+    ~StationAtQuestion() { finish(); }
+    StationAtQuestion(const StationAtQuestion&) = delete;
+    StationAtQuestion& operator=(const StationAtQuestion&) = delete;
+    bool started() const { return pid_ > 0; }
+    // In the station: tells the test it stands here and waits for its word; false when either
+    // end of the pipes is gone.
+    bool stand() {
+        char k = 'q';
+        return write(up_[1], &k, 1) == 1 && read(down_[0], &k, 1) == 1;
+    }
+    // In the station: the question `text` is on screen; tells the test and waits for its word.
+    void at_question(const std::string& text) {
+        if (platform::term::screen_text().find(text) == std::string::npos || !stand()) _exit(7);
+    }
+    // In the test: waits until the station stands at its question; false when it left first.
+    bool asked() {
+        char k = 0;
+        return up_[0] >= 0 && read(up_[0], &k, 1) == 1;
+    }
+    // In the test: lets the station answer its question; false when the word was not given.
+    bool answer() {
+        char k = 'a';
+        return down_[1] >= 0 && write(down_[1], &k, 1) == 1;
+    }
+    // In the test: kills the station where it stands (a station lost at its question).
+    void kill_station() {
+        if (pid_ > 0) kill(pid_, SIGKILL);
+    }
+    // In the test: closes the pipes, waits for the station to leave and gives back its status.
+    int finish() {
+        for (int* fd : {&up_[0], &down_[1]}) {
+            if (*fd >= 0) close(*fd);
+            *fd = -1;
+        }
+        if (pid_ > 0) waitpid(pid_, &status_, 0);
+        pid_ = -1;
+        return status_;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int up_[2] = {-1, -1};
+    int down_[2] = {-1, -1};
+    int status_ = -1;
 };
 
 }  // namespace zel_test

@@ -746,6 +746,20 @@ void send_entry_to_header(std::string& bytes, const std::string& from, const std
     bytes.replace(root, cdx::kPage, reinterpret_cast<const char*>(buf), cdx::kPage);
 }
 
+// The customer register made in `dir` as the program makes it, six customers numbered 000001 to
+// 000006 under the short names `names`, "Firma " and the short name as the name.
+void make_customers(const TempFolder& dir, const char* const (&names)[6]) {
+    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
+        for (int i = 0; i < 6; ++i) {
+            suite::append(w);
+            suite::put(w, "przeds", Value("0001"));
+            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
+            suite::put(w, "skrot", Value(names[i]));
+            suite::put(w, "nazwa", Value(std::string("Firma ") + names[i]));
+        }
+    });
+}
+
 // Whether every directory entry names a header of its own.
 bool headers_apart(const std::string& bytes) {
     std::vector<uint32_t> headers;
@@ -771,15 +785,7 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
     for (const bool exclusive : {false, true}) {
         SCOPED_TRACE(exclusive ? "exclusive" : "shared");
         TempFolder dir;
-        suite::create_table(dir.path(), schema, [&](WorkArea& w) {
-            for (int i = 0; i < 6; ++i) {
-                suite::append(w);
-                suite::put(w, "przeds", Value("0001"));
-                suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
-                suite::put(w, "skrot", Value(names[i]));
-                suite::put(w, "nazwa", Value(std::string("Firma ") + names[i]));
-            }
-        });
+        make_customers(dir, names);
         const std::string path = dir.file("KONTRAHE.dbf");
         const std::string cdx = dir.file("KONTRAHE.cdx");
         std::string bytes = slurp(cdx);
@@ -897,15 +903,7 @@ TEST_F(CdxBroken, TagsSentInGroupsToHeadersKeepTheirOrderNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
-        suite::create_table(dir.path(), schema, [&](WorkArea& w) {
-            for (int i = 0; i < 6; ++i) {
-                suite::append(w);
-                suite::put(w, "przeds", Value("0001"));
-                suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
-                suite::put(w, "skrot", Value(names[i]));
-                suite::put(w, "nazwa", Value(std::string("Firma ") + names[i]));
-            }
-        });
+        make_customers(dir, names);
         const std::string path = dir.file("KONTRAHE.dbf");
         const std::string cdx = dir.file("KONTRAHE.cdx");
         std::string bytes = slurp(cdx);

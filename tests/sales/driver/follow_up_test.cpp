@@ -966,62 +966,42 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
             ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
         };
         db::areas().close_all();
-        int up[2], down[2];
-        ASSERT_EQ(pipe(up), 0);
-        ASSERT_EQ(pipe(down), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(up[0]);
-            close(down[1]);
-            int code = 0;
-            try {
-                reopen(dir + "/asking");
-                // The number accepted; the other station makes its document first.
-                print::set_build_point_hook([&](std::string_view point) {
-                    char k = 'p';
-                    if (point == "number" &&
-                        (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1))
-                        _exit(8);
-                });
-                int asked = 0;
-                auto at_window = [&] {
-                    ++asked;
-                    char c = 'q';
-                    if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
-                        std::string::npos)
-                        _exit(7);
-                    if (asked == 1 && (write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1))
-                        _exit(7);
-                };
-                keys()
-                    .key(term::K_ENTER)  // 1, as proposed
-                    .action(at_window)
-                    .key(term::K_ENTER)  // 2, as proposed
-                    .action(at_window)
-                    .key(term::K_ENTER);  // 3, as proposed
-                const std::string made = make();
-                code = !platform::alltrim(made).empty() && asked == 2 && keys().pending() == 0 &&
-                               platform::alltrim(db::field_text(header(made), "nr_dowodu")) == "3"
-                           ? 0
-                           : 6;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        close(up[1]);
-        close(down[0]);
+        zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+            reopen(dir + "/asking");
+            // The number accepted; the other station makes its document first.
+            print::set_build_point_hook([&](std::string_view point) {
+                if (point == "number" && !st.stand()) _exit(8);
+            });
+            int asked = 0;
+            auto at_window = [&] {
+                ++asked;
+                if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
+                    std::string::npos)
+                    _exit(7);
+                if (asked == 1 && !st.stand()) _exit(7);
+            };
+            keys()
+                .key(term::K_ENTER)  // 1, as proposed
+                .action(at_window)
+                .key(term::K_ENTER)  // 2, as proposed
+                .action(at_window)
+                .key(term::K_ENTER);  // 3, as proposed
+            const std::string made = make();
+            return !platform::alltrim(made).empty() && asked == 2 && keys().pending() == 0 &&
+                           platform::alltrim(db::field_text(header(made), "nr_dowodu")) == "3"
+                       ? 0
+                       : 6;
+        });
+        ASSERT_TRUE(station.started());
         reopen("");
-        char k = 0;
-        ASSERT_EQ(read(up[0], &k, 1), 1);
+        ASSERT_TRUE(station.asked());
         keys().key(term::K_ENTER);  // 1, as proposed
         EXPECT_FALSE(platform::alltrim(make()).empty());
-        EXPECT_EQ(write(down[1], &k, 1), 1);
-        const bool asked = read(up[0], &k, 1) == 1;
+        EXPECT_TRUE(station.answer());
+        const bool asked = station.asked();
         std::string second;
         if (asked && killed) {
-            kill(pid, SIGKILL);
+            station.kill_station();
         } else if (asked) {
             const zel_test::ShortLockWait shorter;
             keys().key(term::K_ENTER);  // 2, as proposed
@@ -1030,13 +1010,9 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
             } catch (const term::ScriptEnded&) {
                 // a lock question that the script does not answer
             }
-            k = 'a';
-            EXPECT_EQ(write(down[1], &k, 1), 1);
+            EXPECT_TRUE(station.answer());
         }
-        close(up[0]);
-        close(down[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = station.finish();
         EXPECT_TRUE(asked);
         reopen("");
         if (killed) {
@@ -1082,42 +1058,22 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
 // saved (numbers 1 and 2), the receipt is numbered 1.
 TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStationsSaveWaiting) {
     db::areas().close_all();
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(up[0]);
-        close(down[1]);
-        int code = 0;
-        try {
-            restart(dir + "/asking");
-            if (!db::_open_set("KONTRAHE", "")) _exit(9);
-            begin();
-            lines({{"B", 1}});
-            mv::assign("wtorny_paragon", Value("Par"));
-            keys()
-                .key(term::K_ENTER)  // the test-version note
-                .action([&] {
-                    char c = 'q';
-                    if (term::screen_text().find("Numer dokumentu Par") == std::string::npos ||
-                        write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
-                        _exit(7);
-                })
-                .key(term::K_ENTER);  // the receipt's number as proposed
-            code = save() && keys().pending() == 0 ? 0 : 6;
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    close(up[1]);
-    close(down[0]);
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        restart(dir + "/asking");
+        if (!db::_open_set("KONTRAHE", "")) _exit(9);
+        begin();
+        lines({{"B", 1}});
+        mv::assign("wtorny_paragon", Value("Par"));
+        keys()
+            .key(term::K_ENTER)  // the test-version note
+            .action([&] { st.at_question("Numer dokumentu Par"); })
+            .key(term::K_ENTER);  // the receipt's number as proposed
+        return save() && keys().pending() == 0 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
     restart();
     ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
-    char k = 0;
-    const bool asked = read(up[0], &k, 1) == 1;
+    const bool asked = station.asked();
     bool saved = false;
     if (asked) {
         const zel_test::ShortLockWait shorter;
@@ -1129,12 +1085,8 @@ TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStations
             // a lock question that the script does not answer
         }
     }
-    k = 'a';
-    EXPECT_EQ(write(down[1], &k, 1), 1);
-    close(up[0]);
-    close(down[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(saved) << "the other station's save waited for the receipt's number window";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -1163,41 +1115,21 @@ TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStations
 // line of a receipt is left behind (the window is shown with nothing held).
 TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLeavesNoReceipt) {
     db::areas().close_all();
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(up[0]);
-        close(down[1]);
-        int code = 0;
-        try {
-            restart(dir + "/asking");
-            if (!db::_open_set("KONTRAHE", "")) _exit(9);
-            begin();
-            lines({{"B", 1}});
-            mv::assign("wtorny_paragon", Value("Par"));
-            keys()
-                .key(term::K_ENTER)  // the test-version note
-                .action([&] {
-                    char c = 'q';
-                    if (term::screen_text().find("Numer dokumentu Par") == std::string::npos ||
-                        write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
-                        _exit(7);
-                })
-                .key(term::K_ENTER)   // the receipt's number as proposed
-                .key(term::K_ENTER);  // the message that nothing was made
-            code = save() ? 0 : 6;
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    close(up[1]);
-    close(down[0]);
-    char k = 0;
-    const bool asked = read(up[0], &k, 1) == 1;
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        restart(dir + "/asking");
+        if (!db::_open_set("KONTRAHE", "")) _exit(9);
+        begin();
+        lines({{"B", 1}});
+        mv::assign("wtorny_paragon", Value("Par"));
+        keys()
+            .key(term::K_ENTER)  // the test-version note
+            .action([&] { st.at_question("Numer dokumentu Par"); })
+            .key(term::K_ENTER)   // the receipt's number as proposed
+            .key(term::K_ENTER);  // the message that nothing was made
+        return save() ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
+    const bool asked = station.asked();
     restart();
     ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
     std::string invoice;
@@ -1218,12 +1150,8 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLe
         deleted = documents::del_dok(invoice, true, o, why);
         EXPECT_TRUE(deleted) << why;
     }
-    k = 'a';
-    EXPECT_EQ(write(down[1], &k, 1), 1);
-    close(up[0]);
-    close(down[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

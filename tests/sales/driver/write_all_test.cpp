@@ -733,62 +733,33 @@ TEST_F(DriverSave, AStationAtTheQuantityQuestionKeepsNoOtherStationsSaveWaiting)
             SetUp();
         }
         db::areas().close_all();
-        int up[2], down[2];
-        ASSERT_EQ(pipe(up), 0);
-        ASSERT_EQ(pipe(down), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(up[0]);
-            close(down[1]);
-            int code = 0;
-            try {
-                restart(dir + "/asking");
-                begin();
-                lines({{"B", c.added ? 0.0 : 7.0}});
-                set("sp_kontrol", Value(true));
-                set("sp_uj_stan", Value(false));
-                set("sp_minim", Value(false));
-                set("sp_zamien", Value(1.0, 1, 0));
-                work_line("B");
-                keys()
-                    .action([&] {
-                        char k = 'q';
-                        if (platform::term::screen_text().find("Czy wpisać maksymalną wartość ?") ==
-                                std::string::npos ||
-                            write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1)
-                            _exit(7);
-                    })
-                    .key('T');
-                if (c.added) {
-                    double il = 7;
-                    code = !sales::ok_il_t(il) && il == 5 ? 0 : 6;
-                } else {
-                    code = sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 5 ? 0
-                                                                                                : 6;
-                }
-            } catch (...) {
-                code = 4;
+        zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+            restart(dir + "/asking");
+            begin();
+            lines({{"B", c.added ? 0.0 : 7.0}});
+            set("sp_kontrol", Value(true));
+            set("sp_uj_stan", Value(false));
+            set("sp_minim", Value(false));
+            set("sp_zamien", Value(1.0, 1, 0));
+            work_line("B");
+            keys().action([&] { st.at_question("Czy wpisać maksymalną wartość ?"); }).key('T');
+            if (c.added) {
+                double il = 7;
+                return !sales::ok_il_t(il) && il == 5 ? 0 : 6;
             }
-            _exit(code);
-        }
-        close(up[1]);
-        close(down[0]);
+            return sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 5 ? 0 : 6;
+        });
+        ASSERT_TRUE(station.started());
         restart();
-        char k = 0;
-        const bool asked = read(up[0], &k, 1) == 1;
+        const bool asked = station.asked();
         bool saved = false;
         if (asked) {
             begin();
             lines({{"A", 1}});
             saved = save();
         }
-        k = 'a';
-        EXPECT_EQ(write(down[1], &k, 1), 1);
-        close(up[0]);
-        close(down[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        EXPECT_TRUE(station.answer());
+        const int status = station.finish();
         EXPECT_TRUE(asked);
         EXPECT_TRUE(saved) << "the other station's save waited for the question";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -806,64 +777,38 @@ TEST_F(DriverSave, AStationAtTheReservationQuestionKeepsNoOtherStationsSaveWaiti
     change(card, {{"rezerwacja", Value(4)}, {"blokada", Value(true)}});
     const double taken_before = field("stan_mag", card, "zdjety").as_num();
     db::areas().close_all();
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(up[0]);
-        close(down[1]);
-        int code = 0;
-        try {
-            restart(dir + "/asking");
-            platform::suite::Operator op;
-            op.numer = 7;
-            op.uprawn = 5;  // entitled to change the reservations: asked
-            platform::suite::set_operator(op, {});
-            orders::ini_tab_par();
-            Value settings = orders::tab_par_zam();
-            settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
-            orders::set_tab_par_zam(settings);
-            begin();
-            lines({{"B", 3}});
-            set("sp_kontrol", Value(true));
-            set("sp_uj_stan", Value(false));
-            set("sp_minim", Value(false));
-            work_line("B");
-            keys()
-                .action([&] {
-                    char k = 'q';
-                    if (platform::term::screen_text().find(
-                            "Chcesz zmienić rezerwację zamówień dla towaru ?") ==
-                            std::string::npos ||
-                        write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1)
-                        _exit(7);
-                })
-                .key('N');
-            code = sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 3 ? 0 : 6;
-        } catch (...) {
-            code = 4;
-        }
-        _exit(code);
-    }
-    close(up[1]);
-    close(down[0]);
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        restart(dir + "/asking");
+        platform::suite::Operator op;
+        op.numer = 7;
+        op.uprawn = 5;  // entitled to change the reservations: asked
+        platform::suite::set_operator(op, {});
+        orders::ini_tab_par();
+        Value settings = orders::tab_par_zam();
+        settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
+        orders::set_tab_par_zam(settings);
+        begin();
+        lines({{"B", 3}});
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        work_line("B");
+        keys()
+            .action([&] { st.at_question("Chcesz zmienić rezerwację zamówień dla towaru ?"); })
+            .key('N');
+        return sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 3 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
     restart();
-    char k = 0;
-    const bool asked = read(up[0], &k, 1) == 1;
+    const bool asked = station.asked();
     bool saved = false;
     if (asked) {
         begin();
         lines({{"A", 1}});
         saved = save();
     }
-    k = 'a';
-    EXPECT_EQ(write(down[1], &k, 1), 1);
-    close(up[0]);
-    close(down[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(saved) << "the other station's save waited for the question";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -885,69 +830,44 @@ TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
             SetUp();
         }
         db::areas().close_all();
-        int up[2], down[2];
-        ASSERT_EQ(pipe(up), 0);
-        ASSERT_EQ(pipe(down), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(up[0]);
-            close(down[1]);
-            int code = 0;
-            try {
-                restart(dir + "/asking");
-                set("sp_bloknrd", Value(false));
-                begin();
-                lines({{"B", 1}});
-                char k = 'p';
-                // Proposed; the other station saves first.
-                if (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1) _exit(8);
-                int asked = 0;
-                keys()
-                    .action([&] {
-                        ++asked;
-                        char c = 'q';
-                        if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
-                                std::string::npos ||
-                            write(up[1], &c, 1) != 1 || read(down[0], &c, 1) != 1)
-                            _exit(7);
-                    })
-                    .key(platform::term::K_ENTER)
-                    .key(platform::term::K_ENTER);
-                const bool saved = save();
-                code = saved && asked == 1 && keys().pending() == 0 && mv::num("_nr_dowodu") == 3
-                           ? 0
-                           : 6;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        close(up[1]);
-        close(down[0]);
+        zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+            restart(dir + "/asking");
+            set("sp_bloknrd", Value(false));
+            begin();
+            lines({{"B", 1}});
+            // Proposed; the other station saves first.
+            if (!st.stand()) _exit(8);
+            int asked = 0;
+            keys()
+                .action([&] {
+                    ++asked;
+                    st.at_question("Wprowadź nowy numer dokumentu");
+                })
+                .key(platform::term::K_ENTER)
+                .key(platform::term::K_ENTER);
+            const bool saved = save();
+            return saved && asked == 1 && keys().pending() == 0 && mv::num("_nr_dowodu") == 3 ? 0
+                                                                                              : 6;
+        });
+        ASSERT_TRUE(station.started());
         restart();
-        char k = 0;
-        ASSERT_EQ(read(up[0], &k, 1), 1);
+        ASSERT_TRUE(station.asked());
         begin();
         lines({{"A", 1}});
         ASSERT_TRUE(save());
-        EXPECT_EQ(write(down[1], &k, 1), 1);
-        const bool asked = read(up[0], &k, 1) == 1;
+        EXPECT_TRUE(station.answer());
+        const bool asked = station.asked();
         bool saved = false;
         if (asked && killed) {
-            kill(pid, SIGKILL);
+            station.kill_station();
         } else if (asked) {
             area("tymczas").table().zap();
             begin();
             lines({{"A", 2}});
             saved = save();
-            k = 'a';
-            EXPECT_EQ(write(down[1], &k, 1), 1);
+            EXPECT_TRUE(station.answer());
         }
-        close(up[0]);
-        close(down[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = station.finish();
         EXPECT_TRUE(asked);
         restart();
         EXPECT_FALSE(journal_left());

@@ -861,44 +861,24 @@ TEST_F(WarehouseSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting)
         const bool move = std::string(c.operacja) == "8";
         const WhRow asking_row = move ? WhRow{"B", 1, 5.0, 1, 2} : WhRow{"B", 1, 5.0};
         db::areas().close_all();
-        int up[2], down[2];
-        ASSERT_EQ(pipe(up), 0);
-        ASSERT_EQ(pipe(down), 0);
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(up[0]);
-            close(down[1]);
-            int code = 0;
-            try {
-                restart(dir + "/asking");
-                begin_wh(c.operacja);
-                rows({asking_row});
-                char k = 'p';
-                // Proposed; the other station saves first.
-                if (write(up[1], &k, 1) != 1 || read(down[0], &k, 1) != 1) _exit(8);
-                int asked = 0;
-                keys()
-                    .action([&] {
-                        ++asked;
-                        char a = 'q';
-                        if (platform::term::screen_text().find("Wprowadź nowy numer dokumentu") ==
-                                std::string::npos ||
-                            write(up[1], &a, 1) != 1 || read(down[0], &a, 1) != 1)
-                            _exit(7);
-                    })
-                    .key(platform::term::K_ENTER)
-                    .key(platform::term::K_ENTER);
-                const bool saved = save_wh();
-                code =
-                    saved && asked == 1 && keys().pending() == 0 && mv::num(c.number) == 3 ? 0 : 6;
-            } catch (...) {
-                code = 4;
-            }
-            _exit(code);
-        }
-        close(up[1]);
-        close(down[0]);
+        zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+            restart(dir + "/asking");
+            begin_wh(c.operacja);
+            rows({asking_row});
+            // Proposed; the other station saves first.
+            if (!st.stand()) _exit(8);
+            int asked = 0;
+            keys()
+                .action([&] {
+                    ++asked;
+                    st.at_question("Wprowadź nowy numer dokumentu");
+                })
+                .key(platform::term::K_ENTER)
+                .key(platform::term::K_ENTER);
+            const bool saved = save_wh();
+            return saved && asked == 1 && keys().pending() == 0 && mv::num(c.number) == 3 ? 0 : 6;
+        });
+        ASSERT_TRUE(station.started());
         restart();
         auto other_saves = [&] {
             wh_state_.reset();
@@ -907,23 +887,18 @@ TEST_F(WarehouseSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting)
             rows({{"A", 1, 2.0}});
             return save_wh();
         };
-        char k = 0;
-        ASSERT_EQ(read(up[0], &k, 1), 1);
+        ASSERT_TRUE(station.asked());
         ASSERT_TRUE(other_saves());
-        EXPECT_EQ(write(down[1], &k, 1), 1);
-        const bool asked = read(up[0], &k, 1) == 1;
+        EXPECT_TRUE(station.answer());
+        const bool asked = station.asked();
         bool saved = false;
         if (asked && c.killed) {
-            kill(pid, SIGKILL);
+            station.kill_station();
         } else if (asked) {
             saved = other_saves();
-            k = 'a';
-            EXPECT_EQ(write(down[1], &k, 1), 1);
+            EXPECT_TRUE(station.answer());
         }
-        close(up[0]);
-        close(down[1]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = station.finish();
         EXPECT_TRUE(asked);
         wh_state_.reset();
         restart();
