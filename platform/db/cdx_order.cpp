@@ -802,6 +802,9 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // a break of the tree (the record reads otherwise than the build read it), and is told.
     // A record not read yet is compared when it first is (a seek nobody reads a record after
     // reads none).
+    // The tree the seek read changed before the record was compared (another station mended
+    // it): the seek is made again in the tree as it stands, mending whatever that one holds.
+    bool misplaced_gone = false;
     const auto misplaced = [&] {
         if (!(visible && key_checked() && bag_.table().recno() == c.rec)) return false;
         if (outer && !bag_.table().record_read()) {
@@ -816,7 +819,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
             bag_.tell_unlike_after_rebuild(*this, c.rec);
             return false;
         }
-        return mend_misplaced(c.rec, c.key);
+        return mend_misplaced(c.rec, c.key, misplaced_gone);
     };
     // The seek made again in the tree the mend built, comparing once more but mending no more.
     const auto again = [&] {
@@ -834,6 +837,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         while (ok && matches(c.key)) {
             if (can_stand(c.rec)) {
                 if (misplaced()) return again();
+                if (misplaced_gone) return seek(key, soft, last, visible);
                 return {land(c.p), true};
             }
             ok = step(c, false);
@@ -847,6 +851,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     while (ok && (soft || matches(c.key)) && !can_stand(c.rec)) ok = step(c, true);
     if (!ok) return {land({}), false};
     if ((soft || matches(c.key)) && misplaced()) return again();
+    if (misplaced_gone) return seek(key, soft, last, visible);
     if (matches(c.key)) return {land(c.p), true};
     if (soft) return {land(c.p), false};
     land({});
@@ -863,7 +868,8 @@ bool CdxOrder::landing_unlike() {
         bag_.tell_unlike_after_rebuild(*this, landing_rec_);
         return false;
     }
-    if (!mend_misplaced(landing_rec_, landing_key_)) return false;
+    bool gone = false;
+    if (!mend_misplaced(landing_rec_, landing_key_, gone)) return gone;
     next_after_mend_ = true;
     return true;
 }
@@ -872,13 +878,13 @@ bool CdxOrder::key_checked() const {
     return !mending_ && (key_field_ >= 0 || key_plan_) && cdx_tree_checks();
 }
 
-bool CdxOrder::mend_misplaced(uint32_t rec, const std::string& key) {
+bool CdxOrder::mend_misplaced(uint32_t rec, const std::string& key, bool& gone) {
     mending_ = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done{mending_};
-    return bag_.mend_misplaced(*this, rec, key);
+    return bag_.mend_misplaced(*this, rec, key, gone);
 }
 
 void CdxOrder::enter_with_area() {
@@ -1559,7 +1565,8 @@ bool repair_under_lock(bool& repairing, CdxFile& file, Needed needed, Rebuild re
 
 }  // namespace
 
-bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key) {
+bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key, bool& gone) {
+    gone = false;
     if (repairing_ || table_.read_only()) return false;
     std::string what;
     const bool built = repair_under_lock(
@@ -1577,6 +1584,8 @@ bool CdxBag::mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key) {
                     o.tag().recno_at(p) == rec)
                     what = "rekord " + std::to_string(rec) +
                            " nie ma klucza, pod kto`rym indeks go wskazuje";
+                else if (held != key)
+                    gone = true;
                 table_.go_to(saved);
             });
             return !what.empty();

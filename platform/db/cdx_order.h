@@ -194,9 +194,11 @@ class CdxOrder final : public Order {
     uint32_t land(const CdxPos& p);
     // Whether a seek compares the key of the record it lands on with the entry's (the key is
     // the record's bytes' alone, and the tree checks are on), and the mend of a difference
-    // (CdxBag::mend_misplaced): true when the tags were built again.
+    // (CdxBag::mend_misplaced): true when the tags were built again; gone: the tree as the file
+    // holds it no longer names the record under that key (another station mended or changed it
+    // meanwhile), so that the seek is to be made again in it.
     bool key_checked() const;
-    bool mend_misplaced(uint32_t rec, const std::string& key);
+    bool mend_misplaced(uint32_t rec, const std::string& key, bool& gone);
     // Each of these reads the index under a lock it takes (or the caller's); the _locked forms
     // run inside one.
     bool step(Cur& c, bool forward);
@@ -351,8 +353,9 @@ class CdxBag final : public OrderBag {
     // A seek of order o landed on record rec under an entry of key `key` that the record's own
     // key differs from: under the index's write lock, the record read again and the entry
     // found again; when they still differ every order is built again (told as a broken tag is)
-    // and true is answered.
-    bool mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key);
+    // and true is answered. gone: the record still differs, but the entry no longer stands (the
+    // tree changed since the seek read it).
+    bool mend_misplaced(CdxOrder& o, uint32_t rec, const std::string& key, bool& gone);
     // A seek of order o made again after its tags were built again landed on record rec, whose
     // key still differs from its entry's: told in the event log (nothing is built again).
     void tell_unlike_after_rebuild(CdxOrder& o, uint32_t rec);

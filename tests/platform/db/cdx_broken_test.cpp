@@ -508,6 +508,47 @@ TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
     }
 }
 
+// Two stations on one table (two tables open on its files) seek the same key, whose entry names
+// another record: the first reads what it found, which builds the tags again; the second then
+// reads what it found, the tree already mended by the first, and reads the record of the key
+// sought, as the seek made again finds it.
+TEST_F(CdxBroken, AStationReadingItsLandingAfterAnotherMendedTheTreeReadsTheRecordSought) {
+    constexpr size_t kLeaf = 10;
+    for (const bool first_exclusive_use : {false, true}) {
+        SCOPED_TRACE(first_exclusive_use ? "the second reads under its file lock" : "no lock");
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        const std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(cdx, bytes);
+        EventLog log;
+        WorkArea& second = *areas().area(areas().open(path, "DRUGA", {}, 0, false));
+        second.set_order("KOD");
+        EXPECT_TRUE(second.seek(Value(sought.first.substr(0, 24))));
+        WorkArea& first = *areas().area(areas().open(path, "PIERWSZA", {}, 0, false));
+        first.set_order("KOD");
+        EXPECT_TRUE(first.seek(Value(sought.first.substr(0, 24))));
+        EXPECT_EQ(padded(first.get(0).as_str()), sought.first);
+        expect_kod_rebuilt_and_told();
+        if (first_exclusive_use) {
+            ASSERT_TRUE(second.table().lock_file());
+        }
+        EXPECT_EQ(padded(second.get(0).as_str()), sought.first);
+        EXPECT_EQ(second.recno(), sought.second);
+        EXPECT_EQ(apart_of(second), "");
+        areas().close_all();
+    }
+}
+
 // A record this table reads otherwise than its file holds it (read here before another program
 // wrote a new key into the file; a file read without a view keeps what it read), under the
 // entry of the key the file holds: the seek builds the tags once, finds the difference again in
