@@ -1019,8 +1019,13 @@ uint32_t Table::record_count() {
 // Positioning and reading
 
 void Table::go_to(uint32_t recno) {
-    // A record read again where the table stands is still the one a seek's check waits for.
-    if (recno != landing_rec_) landing_ = nullptr;
+    // A move names its record: the seek's check goes with it, also where the move names the
+    // record the seek landed on (that record is the one asked for, whatever the seek finds).
+    landing_ = nullptr;
+    stand_at(recno);
+}
+
+void Table::stand_at(uint32_t recno) {
     flush_record();
     if (recno > count_ && !exclusive_) record_count();
     if (recno == 0 || recno > count_) {
@@ -2434,7 +2439,7 @@ void Table::read_afresh() {
     forget_stored();
     dirty_ = false;
     append_unindexed_ = false;
-    go_to(recno_);
+    stand_at(recno_);
 }
 
 void Table::start_write_back() {

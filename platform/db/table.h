@@ -143,7 +143,8 @@ class Table {
     void go_to(uint32_t recno);
     // A check a seek leaves for the current record it landed on, run once when the record's
     // bytes are first read, a change of it begins or its area asks for its number (it may move
-    // the table, as the seek made again would have landed); a move elsewhere drops it.
+    // the table, as the seek made again would have landed); a move drops it, one to the
+    // record it stands on too (reload keeps it).
     class LandingCheck {
       public:
         virtual ~LandingCheck() = default;
@@ -159,8 +160,9 @@ class Table {
         if (landing_) loaded_ ? run_landing_check() : load(recno_);
     }
     bool record_read() const { return loaded_; }
-    // Reads the current record again from the file (pending changes are written first).
-    void reload() { go_to(recno_); }
+    // Reads the current record again from the file (pending changes are written first); a
+    // record read again where the table stands is still the one a seek's check waits for.
+    void reload() { stand_at(recno_); }
 
     bool deleted();
     // Whether record recno carries the deletion mark, without moving to it (the current record
@@ -486,6 +488,8 @@ class Table {
     static void make_files(const std::string& path, const std::vector<FieldDef>& fields,
                            const CreateOptions& options, bool kept_open, Made& m);
     void load(uint32_t recno);
+    // go_to without dropping the seek's check (the record read again where the table stands).
+    void stand_at(uint32_t recno);
     void run_landing_check();
     LandingCheck* landing_ = nullptr;
     uint32_t landing_rec_ = 0;

@@ -186,6 +186,8 @@ void WorkArea::go_to(uint32_t recno) {
 
 void WorkArea::skip(long n) {
     AreaGuard g(number_);
+    // A skip goes from the record the last seek found: its check first (it may stand elsewhere).
+    if (n != 0) table_->settle_landing();
     table_->flush_record();
     found_ = false;
     if (n == 0) {

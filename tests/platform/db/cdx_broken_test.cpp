@@ -508,6 +508,101 @@ TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
     }
 }
 
+// A seek that landed on a record whose entry names it wrongly, the record not read yet, and then
+// a move that names a record of its own: the area stands on the record moved to, not on the one
+// the seek made again would find (the seek's check goes with the move).
+TEST_F(CdxBroken, AMoveAfterAWronglyNamedLandingStandsOnTheRecordMovedTo) {
+    struct Case {
+        const char* what;
+        size_t leaf;
+        // The damage of the leaf's entries; the entry sought is entry 3.
+        std::function<void(CdxNode&)> damage;
+        // The move; it gives the record the area should stand on.
+        std::function<uint32_t(WorkArea&, uint32_t landed)> move;
+    };
+    const Case cases[] = {
+        {"to the record by its number", 10,
+         [](CdxNode& n) {
+             const std::string k3(n.key(3)), k6(n.key(6));
+             const uint32_t r3 = n.recs[3], r6 = n.recs[6];
+             n.set(3, k3, r6);
+             n.set(6, k6, r3);
+         },
+         [](WorkArea& w, uint32_t landed) {
+             w.go_to(landed);
+             return landed;
+         }},
+        // The first entry of the tree names the record the entry sought names too.
+        {"to the top of the order", 0,
+         [](CdxNode& n) {
+             const std::string k3(n.key(3));
+             n.set(3, k3, n.recs[0]);
+         },
+         [](WorkArea& w, uint32_t landed) {
+             w.go_top();
+             return landed;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        const std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[c.leaf], 3);
+        change_page(bytes, tree.leaves[c.leaf], c.damage);
+        const uint32_t landed = entry_of(bytes, tree.leaves[c.leaf], 3).second;
+        ASSERT_NE(landed, sought.second);
+        spit(cdx, bytes);
+        EventLog log;
+        const int n = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(n);
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        const uint32_t want = c.move(w, landed);
+        EXPECT_EQ(padded(w.get(0).as_str()), keys[want]);
+        EXPECT_EQ(w.recno(), want);
+        areas().close(n);
+    }
+}
+
+// Two neighbouring entries of a leaf with their record numbers swapped: a skip right after a seek
+// that landed on one, the record not read, goes from the record of the key sought, as it would
+// had the record been read first (forward: the record of the next key, not the one sought again).
+TEST_F(CdxBroken, ASkipRightAfterAWronglyNamedLandingGoesFromTheRecordSought) {
+    constexpr size_t kLeaf = 10;
+    for (const long n : {1L, -1L}) {
+        SCOPED_TRACE(n);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        const std::vector<std::string> keys = make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+        const Entry want = entry_of(bytes, tree.leaves[kLeaf], 2 + static_cast<int>(n));
+        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& p) {
+            const std::string k2(p.key(2)), k3(p.key(3));
+            const uint32_t r2 = p.recs[2], r3 = p.recs[3];
+            p.set(2, k2, r3);
+            p.set(3, k3, r2);
+        });
+        spit(cdx, bytes);
+        EventLog log;
+        const int a = areas().open(path, "g", {}, 0, false);
+        WorkArea& w = *areas().area(a);
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        w.skip(n);
+        EXPECT_EQ(padded(w.get(0).as_str()), want.first);
+        EXPECT_EQ(w.recno(), want.second);
+        expect_kod_rebuilt_and_told();
+        areas().close(a);
+    }
+}
+
 // Two stations on one table (two tables open on its files) seek the same key, whose entry names
 // another record: the first reads what it found, which builds the tags again; the second then
 // reads what it found, the tree already mended by the first, and reads the record of the key
