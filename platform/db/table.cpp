@@ -860,6 +860,14 @@ void Table::refuse_read_only() const {
     throw FileError(path_, "table is open read-only", expr::EG_READONLY);
 }
 
+void Table::refuse_lost_landing(const char* operation) const {
+    throw RuntimeError(operation,
+                       "the record sought in " + path_ +
+                           " is not found any more: its index was built again from the table "
+                           "and holds no record of the key sought",
+                       expr::EG_CORRUPTION);
+}
+
 void Table::require_lock(const char* operation) const {
     // In shared use a record changes only under this process's lock of it or of the file:
     // without one another station may be changing it at the same time.
@@ -1022,6 +1030,7 @@ void Table::go_to(uint32_t recno) {
     // A move names its record: the seek's check goes with it, also where the move names the
     // record the seek landed on (that record is the one asked for, whatever the seek finds).
     landing_ = nullptr;
+    landing_lost_ = false;
     stand_at(recno);
 }
 
@@ -1381,7 +1390,7 @@ void Table::load(uint32_t recno) {
 void Table::run_landing_check() {
     LandingCheck* check = std::exchange(landing_, nullptr);
     if (!check || phantom_ || recno_ != landing_rec_) return;
-    check->landed_read();
+    if (check->landed_read()) landing_lost_ = true;
     // The seek made again may stand elsewhere: that record is the one read.
     if (!loaded_) load(recno_);
 }
@@ -1458,6 +1467,7 @@ void Table::KeptRecords::clear() {
 }
 
 void Table::stand_on_appended(const RecordImage& oldi, const RecordImage& newi) {
+    landing_lost_ = false;
     recno_ = newi.recno;
     phantom_ = false;
     loaded_ = true;
@@ -1838,6 +1848,8 @@ void Table::memo_stored(uint64_t before, uint32_t block, size_t bytes) {
 bool Table::begin_change(const char* operation) {
     // A seek's check of the record first: a change starts from the record the seek finds.
     settle_landing();
+    if (landing_lost_) [[unlikely]]
+        refuse_lost_landing(operation);
     require_writable();
     if (phantom_) return false;  // nothing stands there to change
     require_lock(operation);
@@ -2021,6 +2033,7 @@ bool Table::append_record(std::string_view image, bool lock_new, bool release_lo
     const size_t rl = h_.record_length;
     // The table stands on the new record, whose keys the indexes get when it is written.
     const auto stand_on_unindexed = [&](uint32_t recno) {
+        landing_lost_ = false;
         recno_ = recno;
         phantom_ = false;
         loaded_ = true;

@@ -144,11 +144,14 @@ class Table {
     // A check a seek leaves for the current record it landed on, run once when the record's
     // bytes are first read, a change of it begins or its area asks for its number (it may move
     // the table, as the seek made again would have landed); a move drops it, one to the
-    // record it stands on too (reload keeps it).
+    // record it stands on too (reload keeps it). landed_read says whether the seek made again
+    // finds nothing where the seek had found its key: the table then refuses every change until
+    // it moves (the caller was told found, and the record it stands on now is none or another
+    // key's).
     class LandingCheck {
       public:
         virtual ~LandingCheck() = default;
-        virtual void landed_read() = 0;
+        virtual bool landed_read() = 0;
     };
     void leave_landing_check(LandingCheck* check) {
         landing_ = check;
@@ -493,6 +496,8 @@ class Table {
     void run_landing_check();
     LandingCheck* landing_ = nullptr;
     uint32_t landing_rec_ = 0;
+    bool landing_lost_ = false;  // the seek made again found nothing: changes refused till a move
+    [[noreturn]] void refuse_lost_landing(const char* operation) const;
     // Record recno as stored: held, else read from the file (through the view where there is
     // one); false when the file ends before the record does.
     bool read_stored(uint32_t recno, char* out);

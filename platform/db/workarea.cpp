@@ -261,9 +261,11 @@ bool WorkArea::seek(const Value& key, bool soft, bool last) {
     return found_;
 }
 
-void WorkArea::landed_read() {
-    if (order_ != seek_order_ || !order_->landing_unlike()) return;
+bool WorkArea::landed_read() {
+    if (order_ != seek_order_ || !order_->landing_unlike()) return false;
+    const bool was_found = found_;
     seek(seek_key_, seek_soft_, seek_last_);
+    return was_found && !found_;
 }
 
 bool WorkArea::set_order(int n) {

@@ -112,8 +112,9 @@ class WorkArea : private Table::LandingCheck {
     void stand(uint32_t recno);  // 0: end of file
     bool visible_here();
     // The check the last seek left for the record it landed on (Table::LandingCheck): the
-    // seek made again when the order built its tags again.
-    void landed_read() override;
+    // seek made again when the order built its tags again (or another station did meanwhile);
+    // whether that one finds nothing where the first had found.
+    bool landed_read() override;
     Value seek_key_;
     bool seek_soft_ = false, seek_last_ = false;
     Order* seek_order_ = nullptr;

@@ -644,6 +644,59 @@ TEST_F(CdxBroken, AStationReadingItsLandingAfterAnotherMendedTheTreeReadsTheReco
     }
 }
 
+// A record another program gave a new key without its index: the entry of its old key still
+// names it. A seek of the old key is told found; the first change of the record finds the
+// record unlike its entry, builds the tags again and seeks again, which finds no record of the
+// key (a soft seek: the next record). The change is refused: nothing is written into the record
+// the seek stands on now.
+TEST_F(CdxBroken, AChangeOfARecordFoundWhoseKeyIsGoneIsRefused) {
+    constexpr uint32_t kRec = 7;
+    struct Case {
+        const char* what;
+        bool soft;
+        bool exclusive;
+    };
+    const Case cases[] = {
+        {"a seek, shared use under the file lock", false, false},
+        {"a soft seek, shared use under the file lock", true, false},
+        {"a soft seek, exclusive use", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::vector<std::string> keys = make_goods(path, 50);
+        const std::string written = padded("ZZZ ZAPISANY PRZEZ INNY PROGRAM");
+        {
+            std::string bytes = slurp(path);
+            const auto u16 = [&](size_t at) {
+                return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+                       static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+            };
+            const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
+            ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
+            bytes.replace(at, kKeyLen, written);
+            spit(path, bytes);
+        }
+        EventLog log;
+        const int n = areas().open(path, "g", {.exclusive = c.exclusive}, 0, false);
+        WorkArea& w = *areas().area(n);
+        ASSERT_TRUE(w.table().lock_file());
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(keys[kRec].substr(0, 24)), c.soft));
+        EXPECT_THROW(w.put(1, Value(777.0, 5, 0)), RuntimeError);
+        w.table().unlock_all();
+        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
+                  std::string::npos)
+            << events();
+        for (uint32_t r = 1; r <= 50; ++r) {
+            w.go_to(r);
+            EXPECT_EQ(w.get(1).num(), static_cast<double>(r % 100)) << r;
+        }
+        areas().close(n);
+    }
+}
+
 // A record this table reads otherwise than its file holds it (read here before another program
 // wrote a new key into the file; a file read without a view keeps what it read), under the
 // entry of the key the file holds: the seek builds the tags once, finds the difference again in
