@@ -1508,6 +1508,9 @@ void Table::refresh_after_lock() {
 }
 
 bool Table::deleted() {
+    // The mark of the record a seek finds: its check first (which reads the record).
+    if (landing_) [[unlikely]]
+        settle_landing();
     // A walk that only tests the mark reads no record: in exclusive use once the marks are kept,
     // in shared use through the view of the file (the mark as it stands when it is asked; the
     // record is read, as it stands then, when something first looks at a field).

@@ -142,12 +142,12 @@ class Table {
     bool phantom() const { return phantom_; }
     void go_to(uint32_t recno);
     // A check a seek leaves for the current record it landed on, run once when the record's
-    // bytes are first read, a change of it begins or its area asks for its number (it may move
-    // the table, as the seek made again would have landed); a move drops it, one to the
-    // record it stands on too (reload keeps it). landed_read says whether the seek made again
-    // finds nothing where the seek had found its key: the table then refuses every change until
-    // it moves (the caller was told found, and the record it stands on now is none or another
-    // key's).
+    // bytes or its deletion mark are first read, a change of it begins or its area asks for its
+    // number (it may move the table, as the seek made again would have landed); a move drops
+    // it, one to the record it stands on too (reload keeps it). landed_read says whether the
+    // seek made again finds nothing where the seek had found its key: the table then refuses
+    // every change until it moves (the caller was told found, and the record it stands on now
+    // is none or another key's).
     class LandingCheck {
       public:
         virtual ~LandingCheck() = default;

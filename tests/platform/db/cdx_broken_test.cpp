@@ -603,6 +603,48 @@ TEST_F(CdxBroken, ASkipRightAfterAWronglyNamedLandingGoesFromTheRecordSought) {
     }
 }
 
+// The deletion mark of a record a seek landed on, asked before anything else of it: the mark of
+// the record of the key sought, not of the one the swapped entry names (one of the two deleted
+// by the program beforehand), in exclusive and shared use.
+TEST_F(CdxBroken, TheDeletionMarkOfAWronglyNamedLandingIsTheRecordSoughts) {
+    constexpr size_t kLeaf = 10;
+    for (const bool exclusive : {false, true})
+        for (const bool sought_deleted : {false, true}) {
+            SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") +
+                         (sought_deleted ? ", the record sought deleted" : ", the other deleted"));
+            TempFolder dir;
+            const std::string path = dir.file("towary.dbf");
+            const std::string cdx = dir.file("towary.cdx");
+            make_goods(path);
+            std::string bytes = slurp(cdx);
+            const Tree tree = tree_of(bytes);
+            const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+            const Entry other = entry_of(bytes, tree.leaves[kLeaf], 5);
+            {
+                WorkArea& w = *areas().area(areas().open(path, "g", {.exclusive = true}));
+                w.go_to(sought_deleted ? sought.second : other.second);
+                w.delete_record();
+                areas().close_all();
+            }
+            bytes = slurp(cdx);
+            change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
+                const std::string k2(n.key(2)), k5(n.key(5));
+                const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+                n.set(2, k2, r5);
+                n.set(5, k5, r2);
+            });
+            spit(cdx, bytes);
+            EventLog log;
+            WorkArea& w = *areas().area(areas().open(path, "g", {.exclusive = exclusive}));
+            w.set_order("KOD");
+            EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+            EXPECT_EQ(w.table().deleted(), sought_deleted);
+            EXPECT_EQ(w.recno(), sought.second);
+            expect_kod_rebuilt_and_told();
+            areas().close_all();
+        }
+}
+
 // Two stations on one table (two tables open on its files) seek the same key, whose entry names
 // another record: the first reads what it found, which builds the tags again; the second then
 // reads what it found, the tree already mended by the first, and reads the record of the key
