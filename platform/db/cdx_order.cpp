@@ -803,7 +803,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // A record not read yet is compared when it first is (a seek nobody reads a record after
     // reads none).
     // The tree the seek read changed before the record was compared (another station mended
-    // it): the seek is made again in the tree as it stands, mending whatever that one holds.
+    // it): the seek is made again in the tree as it stands, as after a mend of its own.
     bool misplaced_gone = false;
     const auto misplaced = [&] {
         if (!(visible && key_checked() && bag_.table().recno() == c.rec)) return false;
@@ -836,8 +836,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
         bool ok = c.p.valid();
         while (ok && matches(c.key)) {
             if (can_stand(c.rec)) {
-                if (misplaced()) return again();
-                if (misplaced_gone) return seek(key, soft, last, visible);
+                if (misplaced() || misplaced_gone) return again();
                 return {land(c.p), true};
             }
             ok = step(c, false);
@@ -850,8 +849,7 @@ Order::SeekResult CdxOrder::seek(const Value& key, bool soft, bool last,
     // there: their records are not read.
     while (ok && (soft || matches(c.key)) && !can_stand(c.rec)) ok = step(c, true);
     if (!ok) return {land({}), false};
-    if ((soft || matches(c.key)) && misplaced()) return again();
-    if (misplaced_gone) return seek(key, soft, last, visible);
+    if ((soft || matches(c.key)) && (misplaced() || misplaced_gone)) return again();
     if (matches(c.key)) return {land(c.p), true};
     if (soft) return {land(c.p), false};
     land({});
@@ -869,7 +867,7 @@ bool CdxOrder::landing_unlike() {
         return false;
     }
     bool gone = false;
-    if (!mend_misplaced(landing_rec_, landing_key_, gone)) return gone;
+    if (!mend_misplaced(landing_rec_, landing_key_, gone) && !gone) return false;
     next_after_mend_ = true;
     return true;
 }

@@ -196,7 +196,7 @@ class CdxOrder final : public Order {
     // the record's bytes' alone, and the tree checks are on), and the mend of a difference
     // (CdxBag::mend_misplaced): true when the tags were built again; gone: the tree as the file
     // holds it no longer names the record under that key (another station mended or changed it
-    // meanwhile), so that the seek is to be made again in it.
+    // meanwhile), so that the seek is to be made again in it, as after a mend.
     bool key_checked() const;
     bool mend_misplaced(uint32_t rec, const std::string& key, bool& gone);
     // Each of these reads the index under a lock it takes (or the caller's); the _locked forms
