@@ -342,6 +342,18 @@ class DriverSave : public EngineTest {
         return out;
     }
     double on_hand(const char* mat) { return card_quantity(mat); }
+    // The goods of the live lines of the document `odn`, their codes one after another in the
+    // order the lines were written.
+    std::string goods_of(const std::string& odn) {
+        std::string goods;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t q : live("pozycje")) {
+            p.go_to(q);
+            if (db::field_text(p, "odnosnik") == odn)
+                goods += platform::alltrim(db::field_text(p, "material"));
+        }
+        return goods;
+    }
     bool journal_left() {
         // A journal table present, its memo counted only with its table.
         const std::vector<int> f = stock::spr_pl_tra(Value("0001"));

@@ -1088,18 +1088,10 @@ TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStations
     restart();
     std::map<std::string, std::string> numbers;  // kind and number -> goods of its lines
     db::WorkArea& n = area("naglowek");
-    db::WorkArea& p = area("pozycje");
     for (uint32_t r : live("naglowek")) {
         n.go_to(r);
-        const std::string odn = db::field_text(n, "odnosnik");
-        std::string goods;
-        for (uint32_t q : live("pozycje")) {
-            p.go_to(q);
-            if (db::field_text(p, "odnosnik") == odn)
-                goods += platform::alltrim(db::field_text(p, "material"));
-        }
         numbers[db::field_text(n, "dokument") + platform::alltrim(db::field_text(n, "numer"))] =
-            goods;
+            goods_of(db::field_text(n, "odnosnik"));
     }
     EXPECT_EQ(numbers,
               (std::map<std::string, std::string>{{"Fa 1", "B"}, {"Fa 2", "A"}, {"Par1", "B"}}));

@@ -839,17 +839,12 @@ TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
         EXPECT_FALSE(journal_left());
         std::map<int, std::string> numbers;  // number -> goods of its lines
         db::WorkArea& n = area("naglowek");
-        db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("naglowek")) {
             n.go_to(r);
-            const std::string odn = db::field_text(n, "odnosnik");
-            std::string goods;
-            for (uint32_t q : live("pozycje")) {
-                p.go_to(q);
-                if (db::field_text(p, "odnosnik") == odn)
-                    goods += platform::alltrim(db::field_text(p, "material"));
-            }
-            EXPECT_TRUE(numbers.emplace(std::stoi(db::field_text(n, "numer")), goods).second);
+            EXPECT_TRUE(numbers
+                            .emplace(std::stoi(db::field_text(n, "numer")),
+                                     goods_of(db::field_text(n, "odnosnik")))
+                            .second);
         }
         if (killed) {
             EXPECT_TRUE(WIFSIGNALED(status)) << status;
