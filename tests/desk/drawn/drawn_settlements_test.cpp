@@ -806,6 +806,30 @@ std::string asked_text(const DrawnSettlements& f) {
     return s.empty() ? "" : " [asked: " + s + "]";
 }
 
+// A new document `d` saved by `save` (its reference, empty when not saved) with the drawn
+// answers: followed into the sequence, noted as not saved, or its questions read and the
+// tables checked against the model.
+template <class Save>
+void save_new(Sequence& s, Doc d, const Answers& a, std::string words, Save&& save) {
+    DrawnSettlements& f = s.f();
+    std::string odn;
+    f.with_answers(a, [&] {
+        odn = save(d);
+        return !odn.empty();
+    });
+    d.odn = odn;
+    d.live = !odn.empty();
+    words += asked_text(f);
+    s.docs.push_back(d);
+    if (!d.live) {
+        s.note(words + " (not saved)");
+        return;
+    }
+    after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
+    s.note(words);
+    s.check(words);
+}
+
 struct NewSale : Step {
     int party = *rc::gen::inRange(0, 3);
     int number = *rc::gen::inRange(0, 4);
@@ -835,29 +859,14 @@ struct NewSale : Step {
         d.gross = sale_gross(qty);
         std::string words = "new " + d.name + " \"" + nr + "\" to customer " +
                             platform::alltrim(d.party) + ", " + money(d.gross) + show_answers(a);
-        std::string odn;
         if (nr.empty()) {
             d.live = false;
             s.docs.push_back(d);
             s.note("new " + d.name + ": no number left to type");
             return;
-        } else {
-            f.with_answers(a, [&] {
-                odn = f.new_sale(d.party, d.number, d.qty);
-                return !odn.empty();
-            });
-            d.odn = odn;
-            d.live = !odn.empty();
         }
-        words += asked_text(f);
-        s.docs.push_back(d);
-        if (!d.live) {
-            s.note(words + " (not saved)");
-            return;
-        }
-        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
-        s.note(words);
-        s.check(words);
+        save_new(s, d, a, words,
+                 [&](const Doc& n) { return f.new_sale(n.party, n.number, n.qty); });
     }
     void show(std::ostream& os) const override {
         os << "NewSale(customer " << platform::alltrim(kParties[party]) << ", \""
@@ -891,22 +900,7 @@ struct NewPurchase : Step {
         }
         std::string words = "new " + d.name + " on \"" + d.number + "\" of supplier " +
                             platform::alltrim(d.party) + ", " + money(d.gross) + show_answers(a);
-        std::string odn;
-        f.with_answers(a, [&] {
-            odn = f.new_purchase(d.party, d.number);
-            return !odn.empty();
-        });
-        d.odn = odn;
-        d.live = !odn.empty();
-        words += asked_text(f);
-        s.docs.push_back(d);
-        if (!d.live) {
-            s.note(words + " (not saved)");
-            return;
-        }
-        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
-        s.note(words);
-        s.check(words);
+        save_new(s, d, a, words, [&](const Doc& n) { return f.new_purchase(n.party, n.number); });
     }
     void show(std::ostream& os) const override {
         os << "NewPurchase(supplier " << platform::alltrim(kParties[party]) << ", \""
@@ -1229,22 +1223,7 @@ struct SameInvoice : Step {
         std::string words = "new " + d.name + " on the invoice of " + first->name + " (\"" +
                             d.number + "\" of supplier " + platform::alltrim(d.party) + ")" +
                             show_answers(a);
-        std::string odn;
-        f.with_answers(a, [&] {
-            odn = f.new_purchase(d.party, d.number);
-            return !odn.empty();
-        });
-        d.odn = odn;
-        d.live = !odn.empty();
-        words += asked_text(f);
-        s.docs.push_back(d);
-        if (!d.live) {
-            s.note(words + " (not saved)");
-            return;
-        }
-        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
-        s.note(words);
-        s.check(words);
+        save_new(s, d, a, words, [&](const Doc& n) { return f.new_purchase(n.party, n.number); });
     }
     void show(std::ostream& os) const override {
         os << "SameInvoice(as " << which.name() << show_answers(a) << ")";

@@ -230,22 +230,14 @@ TEST_F(Fisc4PackagingReturn, ANumberFoundTakenIsAskedWithNothingHeld) {
     new_return(-1);
     ASSERT_TRUE(pr::write_all());
     new_return(-2);
-    std::string shown;
-    bool free_then = false, journal_then = true;
-    keys()
-        .action([&] {
-            shown = platform::term::screen_text();
-            journal_then = journal_left();
-            free_then = !area("naglowek").table().file_locked() &&
-                        !area("pozycje").table().file_locked() &&
-                        !area("stan_mag").table().file_locked();
-        })
-        .key(platform::term::K_ENTER);
+    WindowSeen window;
+    answer_window_noting(window);
     ASSERT_TRUE(pr::write_all());
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Wprowadź nowy numer dokumentu"), std::string::npos) << shown;
-    EXPECT_TRUE(free_then) << "the window waited with the headers locked";
-    EXPECT_FALSE(journal_then) << "the window waited with the journal made";
+    EXPECT_NE(window.shown.find("Wprowadź nowy numer dokumentu"), std::string::npos)
+        << window.shown;
+    EXPECT_TRUE(window.free) << "the window waited with the headers locked";
+    EXPECT_FALSE(window.journal) << "the window waited with the journal made";
     EXPECT_FALSE(journal_left());
     std::vector<std::string> numbers;
     for (uint32_t r : kp_headers()) numbers.push_back(text_of("naglowek", r, "numer"));

@@ -111,23 +111,15 @@ TEST_F(Stocktaking, ANumberFoundTakenIsAskedWithNothingHeld) {
         mv::assign("_nr_dowodu", nr);
         mv::assign("text_dowodu", text);
     };
-    std::string shown;
-    bool free_then = false, journal_then = true;
-    keys()
-        .action([&] {
-            shown = platform::term::screen_text();
-            journal_then = journal_left();
-            free_then = !area("naglowek").table().file_locked() &&
-                        !area("pozycje").table().file_locked() &&
-                        !area("stan_mag").table().file_locked();
-        })
-        .key(platform::term::K_ENTER);
+    WindowSeen window;
+    answer_window_noting(window);
     ASSERT_TRUE(save_count({{"B", 7, 5.0}}));
     before_save_ = {};
     EXPECT_EQ(keys().pending(), 0u);
-    EXPECT_NE(shown.find("Wprowadź nowy numer dokumentu"), std::string::npos) << shown;
-    EXPECT_TRUE(free_then) << "the window waited with the tables locked";
-    EXPECT_FALSE(journal_then) << "the window waited with the journal made";
+    EXPECT_NE(window.shown.find("Wprowadź nowy numer dokumentu"), std::string::npos)
+        << window.shown;
+    EXPECT_TRUE(window.free) << "the window waited with the tables locked";
+    EXPECT_FALSE(window.journal) << "the window waited with the journal made";
     EXPECT_FALSE(journal_left());
     std::map<std::string, std::string> counts;  // number -> goods
     db::WorkArea& n = area("naglowek");

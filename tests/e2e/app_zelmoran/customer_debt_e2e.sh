@@ -34,12 +34,7 @@ done
 first=AGRO15
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-wait_for "$MAIN_MENU"
-keys End Up Up
-keys Enter
-wait_for "═Kartoteki═"
-keys Home Down
-keys Enter
+open_customer_register
 wait_for "Kontrahenci wszyscy"
 wait_for "$first"
 keys C-F8

@@ -30,18 +30,10 @@ before="$(highest)" || e2e_fail "python3-dbf cannot read $table"
 
 NIP=1234563218
 PANEL="Nazwa: Firma Testowa E2E"
-open_register() {
-  wait_for "$MAIN_MENU"
-  keys End Up Up
-  keys Enter
-  wait_for "═Kartoteki═"
-  keys Home Down
-  keys Enter
-  wait_for "Kontrahenci wszyscy"
-}
 
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+open_customer_register
+wait_for "Kontrahenci wszyscy"
 
 # Ins, the question (Yes preselected), the form.
 keys IC
@@ -80,9 +72,7 @@ keys Enter
 wait_gone "Kontrahenci wszyscy"
 
 # Picked again by its short name (the "Kartoteki" submenu is still open).
-wait_for "═Kartoteki═"
-keys Home Down
-keys Enter
+pick_customer_register
 wait_for "Kontrahenci wszyscy"
 keys C-PgUp
 wait_gone "$PANEL"
@@ -91,10 +81,7 @@ wait_for "$PANEL"
 keys Enter
 wait_gone "Kontrahenci wszyscy"
 
-wait_for "═Kartoteki═"
-keys Escape
-wait_gone "═Kartoteki═"
-wait_for "$MAIN_MENU"
+files_menu_left
 quit_main_menu
 e2e_expect_end 0
 

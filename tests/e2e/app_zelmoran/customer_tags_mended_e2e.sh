@@ -53,17 +53,8 @@ directory ORD02 ORD01 || e2e_fail "the index directory cannot be changed"
 [ "$(directory | awk '$1 == "ORD02" {print $2}')" = "$(directory | awk '$1 == "ORD01" {print $2}')" ] ||
   e2e_fail "the directory entry was not sent: $(directory)"
 
-open_register() {
-  wait_for "$MAIN_MENU"
-  keys End Up Up
-  keys Enter
-  wait_for "═Kartoteki═"
-  keys Home Down
-  keys Enter
-}
-
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+open_customer_register
 # The register's first look at the customers meets the directory.
 wait_for "Indeksy bazy KONTRAHE były uszkodzone:"
 on_screen "zostały odbudowane z bazy." || e2e_fail "the rebuild is not told"
@@ -73,12 +64,7 @@ keys C-PgUp
 wait_for "Nazwa: Agro Dostawy nr 15"
 type_text "KRAM9"
 wait_for "Nazwa: Kram Sp. z o.o. nr 9"
-keys Escape
-wait_gone "Kontrahenci wszyscy"
-wait_for "═Kartoteki═"
-keys Escape
-wait_gone "═Kartoteki═"
-wait_for "$MAIN_MENU"
+customer_register_left
 quit_main_menu
 e2e_expect_end 0
 
@@ -89,17 +75,12 @@ size="$(stat -c %s "$index")"
 
 # The second start builds nothing again: the file keeps its size and no message is shown.
 e2e_start ZEL_OPERATOR=1 ZEL_PRZEDS=0001 ZEL_ZAKLAD=1
-open_register
+open_customer_register
 wait_for "Kontrahenci wszyscy"
 on_screen "Indeksy bazy KONTRAHE" && e2e_fail "the indexes built again at the second start"
 keys C-PgUp
 wait_for "Nazwa: Agro Dostawy nr 15"
-keys Escape
-wait_gone "Kontrahenci wszyscy"
-wait_for "═Kartoteki═"
-keys Escape
-wait_gone "═Kartoteki═"
-wait_for "$MAIN_MENU"
+customer_register_left
 quit_main_menu
 e2e_expect_end 0
 [ "$(stat -c %s "$index")" = "$size" ] || e2e_fail "the index grew at the second start"

@@ -660,6 +660,39 @@ outside_reader() {
 LEAVE_QUESTION="Czy zakończyć pracę z programem ?"
 MENU_HELP="Enter-Wybór,Esc-Powrót"
 
+# From the main menu: "Kartoteki" (the third entry from the end), "Kontrahenci" (its second
+# entry), opened; what its opening shows first (the list, or a message before it) is the
+# caller's to wait for.
+open_customer_register() {
+  wait_for "$MAIN_MENU"
+  keys End Up Up
+  keys Enter
+  pick_customer_register
+}
+
+# From the "Kartoteki" submenu: "Kontrahenci" (its second entry) opened.
+pick_customer_register() {
+  wait_for "═Kartoteki═"
+  keys Home Down
+  keys Enter
+}
+
+# From the customer register's list: the list closed with Esc and the "Kartoteki" submenu after
+# it, back to the main menu.
+customer_register_left() {
+  keys Escape
+  wait_gone "Kontrahenci wszyscy"
+  files_menu_left
+}
+
+# The "Kartoteki" submenu closed with Esc, back to the main menu.
+files_menu_left() {
+  wait_for "═Kartoteki═"
+  keys Escape
+  wait_gone "═Kartoteki═"
+  wait_for "$MAIN_MENU"
+}
+
 # From the main menu: "Kartoteki", "Rejestr opakowań" (the fourth entry from the end), up to
 # its list.
 open_packaging_register() {

@@ -999,6 +999,17 @@ bool headers_apart(const std::string& bytes) {
     return std::adjacent_find(headers.begin(), headers.end()) == headers.end();
 }
 
+// The customer register of `make_customers` with the directory entry of its order 2 (by short
+// name) sent to order 1's header (by number), as a damaged entry leaves it.
+void make_customers_order_2_at_order_1(const TempFolder& dir, const char* const (&names)[6]) {
+    make_customers(dir, names);
+    const std::string cdx = dir.file("KONTRAHE.cdx");
+    std::string bytes = slurp(cdx);
+    send_entry_to_header(bytes, "ORD02", "ORD01");
+    ASSERT_FALSE(headers_apart(bytes));
+    spit(cdx, bytes);
+}
+
 // The customer register (a table of the program's own) with the directory entry of its order
 // 2 (by short name) sent to order 1's header (by number): order 2 is made again as the program
 // makes it, its own key, and holds the customers by short name; no later opening builds
@@ -1016,13 +1027,9 @@ TEST_F(CdxBroken, ATagSentToAnotherTagsHeaderIsMadeAgainAsTheProgramMakesIt) {
     for (const bool exclusive : {false, true}) {
         SCOPED_TRACE(exclusive ? "exclusive" : "shared");
         TempFolder dir;
-        make_customers(dir, names);
+        ASSERT_NO_FATAL_FAILURE(make_customers_order_2_at_order_1(dir, names));
         const std::string path = dir.file("KONTRAHE.dbf");
         const std::string cdx = dir.file("KONTRAHE.cdx");
-        std::string bytes = slurp(cdx);
-        send_entry_to_header(bytes, "ORD02", "ORD01");
-        ASSERT_FALSE(headers_apart(bytes));
-        spit(cdx, bytes);
         uint64_t size_after_mend = 0;
         for (int opening = 1; opening <= 3; ++opening) {
             SCOPED_TRACE("opening " + std::to_string(opening));
@@ -1171,19 +1178,8 @@ TEST_F(CdxBroken, TagsSentInGroupsToHeadersKeepTheirOrderNumbers) {
 TEST_F(CdxBroken, AStationThatHadTheTableOpenWritesIntoTheTagsAnotherStationMended) {
     const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
     TempFolder dir;
-    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
-        for (int i = 0; i < 6; ++i) {
-            suite::append(w);
-            suite::put(w, "przeds", Value("0001"));
-            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
-            suite::put(w, "skrot", Value(names[i]));
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(make_customers_order_2_at_order_1(dir, names));
     const std::string path = dir.file("KONTRAHE.dbf");
-    const std::string cdx = dir.file("KONTRAHE.cdx");
-    std::string bytes = slurp(cdx);
-    send_entry_to_header(bytes, "ORD02", "ORD01");
-    spit(cdx, bytes);
     EventLog log;
     WorkArea& first = *areas().area(areas().open(path, "PIERWSZA", {}, 0, false));
     first.set_order("ORD02");
@@ -1222,20 +1218,9 @@ TEST_F(CdxBroken, AStationThatHadTheTableOpenWritesIntoTheTagsAnotherStationMend
 TEST_F(CdxBroken, AnotherProcessThatHadTheTableOpenWritesIntoTheTagsMendedMeanwhile) {
     const char* const names[] = {"Kowal", "Adam", "Zenon", "Bolek", "Marek", "Celina"};
     TempFolder dir;
-    suite::create_table(dir.path(), *suite::find_schema("KONTRAHE"), [&](WorkArea& w) {
-        for (int i = 0; i < 6; ++i) {
-            suite::append(w);
-            suite::put(w, "przeds", Value("0001"));
-            suite::put(w, "kontrahent", Value("00000" + std::to_string(i + 1)));
-            suite::put(w, "skrot", Value(names[i]));
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(make_customers_order_2_at_order_1(dir, names));
     const std::string path = dir.file("KONTRAHE.dbf");
-    const std::string cdx = dir.file("KONTRAHE.cdx");
     const std::string said = dir.file("said.txt");
-    std::string bytes = slurp(cdx);
-    send_entry_to_header(bytes, "ORD02", "ORD01");
-    spit(cdx, bytes);
     const auto walk = [](WorkArea& w) {
         std::string got;
         for (w.go_top(); !w.eof(); w.skip(1)) got += std::to_string(w.recno()) + " ";

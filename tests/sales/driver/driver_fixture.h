@@ -3,6 +3,7 @@
 // (no screens), the document's lines in the work table, and the save through WRITE_ALL.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "documents/numbering.h"
 #include "platform/db/toolkit.h"
 #include "platform/suite/numbering/numbering.h"
+#include "platform/term/console.h"
 #include "sales/driver/driver.h"
 #include "sales/header/header.h"
 #include "sales/rules/rules.h"
@@ -21,6 +23,7 @@
 #include "sales/services/services.h"
 #include "tests/stock/stock_engine_fixture.h"
 #include "tests/support/ledger_check.h"
+#include "tests/support/other_station.h"
 
 namespace driver_testing {
 
@@ -277,6 +280,34 @@ class DriverSave : public EngineTest {
         mv::assign("global_podat", Value(vat));
     }
     bool save() { return sales::write_all(Value("nie"), Value(true), Value()); }
+    // A new invoice of `ilosc` of the goods whose line is checked against the stock on hand as
+    // the item editor checks it: the control on, no negative stock, no minimum warning.
+    void begin_checked_line(const char* mat, double ilosc) {
+        begin();
+        lines({{mat, ilosc}});
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+    }
+    // While `station` stands at its question, this station (started again on the folder) saves
+    // an invoice of 1 A; the question is answered after it. The save must not wait for the
+    // question, and the other station must end well.
+    void saves_one_a_while_asked(zel_test::StationAtQuestion& station) {
+        ASSERT_TRUE(station.started());
+        restart();
+        const bool asked = station.asked();
+        bool saved = false;
+        if (asked) {
+            begin();
+            lines({{"A", 1}});
+            saved = save();
+        }
+        EXPECT_TRUE(station.answer());
+        const int status = station.finish();
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(saved) << "the other station's save waited for the question";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     // The editor state of a return correction of the invoice corrected, as the correction's
     // choice of the invoice leaves it.
     void begin_return(const std::string& corrected) {
@@ -311,10 +342,41 @@ class DriverSave : public EngineTest {
         return out;
     }
     double on_hand(const char* mat) { return card_quantity(mat); }
+    // The goods of the live lines of the document `odn`, their codes one after another in the
+    // order the lines were written.
+    std::string goods_of(const std::string& odn) {
+        std::string goods;
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t q : live("pozycje")) {
+            p.go_to(q);
+            if (db::field_text(p, "odnosnik") == odn)
+                goods += platform::alltrim(db::field_text(p, "material"));
+        }
+        return goods;
+    }
     bool journal_left() {
         // A journal table present, its memo counted only with its table.
         const std::vector<int> f = stock::spr_pl_tra(Value("0001"));
         return f.at(0) == 1 || f.at(2) == 1 || f.at(4) == 1;
+    }
+    // What stood while a window waited for its answer: the screen, whether a journal was left,
+    // and whether the headers', lines' and stock tables were free of every whole-table lock.
+    struct WindowSeen {
+        std::string shown;
+        bool journal = true;
+        bool free = false;
+    };
+    // The next key (Enter) answers a window, what stood then noted first in `seen`.
+    void answer_window_noting(WindowSeen& seen) {
+        keys()
+            .action([this, &seen] {
+                seen.shown = platform::term::screen_text();
+                seen.journal = journal_left();
+                seen.free = !area("naglowek").table().file_locked() &&
+                            !area("pozycje").table().file_locked() &&
+                            !area("stan_mag").table().file_locked();
+            })
+            .key(platform::term::K_ENTER);
     }
 
     std::unique_ptr<mv::PrivateScope> state_;

@@ -266,17 +266,11 @@ TEST_F(Driver2PaymentToCash, ACashPaymentGoesToTheCashModuleAfterTheQuestion) {
         // accepted as proposed, then the cash question.
         keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
         keys().action([&] { asked = platform::term::screen_text(); }).type(yes ? "T" : "N");
-        begin();
-        lines({{"A", 5}});
-        passed_on();
-        mv::assign("_forma_plat", Value("Goto`wka"));
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
-        state_.reset();
-        area("tymczas").table().zap();
-        EXPECT_EQ(keys().pending(), 0u);
+        uint32_t rec = 0;
+        ASSERT_NO_FATAL_FAILURE(save_cash_invoice(rec));
         EXPECT_NE(asked.find("Czy przesłać zapłatę do KASY/BANKU ?"), std::string::npos) << asked;
         db::WorkArea& n = area("naglowek");
-        n.go_to(live("naglowek").back());
+        n.go_to(rec);
         EXPECT_EQ(db::field_num(n, "do_kasy"), yes ? 1 : 0);
         ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
         std::vector<double> cash;
@@ -411,24 +405,6 @@ namespace {
 
 class Driver2EditKeepsMarks : public driver_testing::PostingsSave {
   protected:
-    // A new invoice of 5 A paid in full at its save (61.50) and the payment passed to the cash
-    // module, saved and passed on; its header record.
-    uint32_t invoice_paid_to_cash() {
-        set("sp_zaplac", Value(1));
-        set("sp_kasa", Value(1));
-        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
-        // accepted as proposed (the whole 61.50), the cash question yes.
-        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
-        begin();
-        lines({{"A", 5}});
-        passed_on();
-        mv::assign("_forma_plat", Value("Goto`wka"));
-        EXPECT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
-        state_.reset();
-        area("tymczas").table().zap();
-        EXPECT_EQ(keys().pending(), 0u);
-        return live("naglowek").back();
-    }
     // The amounts of the cash module's rows.
     std::vector<double> cash_rows() {
         std::vector<double> cash;
@@ -470,7 +446,8 @@ TEST_F(Driver2EditKeepsMarks, ASaveAgainThatPostsNothingKeepsTheMarksOfWhatStand
             l.cash = cash_rows();
             return l;
         };
-        const uint32_t rec = invoice_paid_to_cash();
+        uint32_t rec = 0;
+        invoice_paid_to_cash(rec);
         ASSERT_FALSE(HasFailure());
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
@@ -562,7 +539,8 @@ TEST_F(Driver2EditKeepsMarks, ASaveAgainCutShortOnceWrittenKeepsTheMarksInTheNew
 // mark back; the cash module still holds its one row of 61.50, so a statement passes nothing.
 TEST_F(Driver2EditKeepsMarks, AHeaderThatLostItsCashMarkGetsItBackWhenSettledAgain) {
     ASSERT_TRUE(db::_open_set("KASA_OBR", "S"));
-    const uint32_t rec = invoice_paid_to_cash();
+    uint32_t rec = 0;
+    invoice_paid_to_cash(rec);
     ASSERT_FALSE(HasFailure());
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
@@ -949,21 +927,9 @@ TEST_F(Driver2SettlementAfterEdits, APaidInvoiceMovedToAnotherCustomerTakesItsPa
         // The old entry the operator keeps stands beside the document's own under its new
         // customer: the ledger check counts the invoice as owed twice there.
         if (!taken_off) ledger_skip_.push_back("settlements");
-        set("sp_zaplac", Value(1));
-        set("sp_kasa", Value(1));
         set("sp_fk", Value(3));
-        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as
-        // proposed, the cash question yes.
-        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
-        begin();
-        lines({{"A", 5}});
-        passed_on();
-        mv::assign("_forma_plat", Value("Goto`wka"));
-        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
-        EXPECT_EQ(keys().pending(), 0u);
-        state_.reset();
-        area("tymczas").table().zap();
-        const uint32_t rec = live("naglowek").back();
+        uint32_t rec = 0;
+        ASSERT_NO_FATAL_FAILURE(invoice_paid_to_cash(rec));
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         const std::string odn = db::field_text(n, "odnosnik");

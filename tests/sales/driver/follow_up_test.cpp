@@ -673,6 +673,31 @@ class Driver3bSecondaryReceipt : public Driver3bFollowUp {
         std::filesystem::current_path(old_cwd);
         Driver3bFollowUp::TearDown();
     }
+    // The document of kind "Fw " made on the saved document `sale` for customer 1, as the
+    // print menu makes it; its reference, empty when none was made.
+    std::string made_fw(const std::string& sale) {
+        Value odn(sale);
+        print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                      Value(), Value(), Value());
+        return odn.as_str();
+    }
+    // In the other station (`st`, on the folder's copy of this one): an invoice of 1 B whose
+    // save makes its receipt ("Par"), standing at the receipt's number window until the test's
+    // word, the number then taken as proposed and `notes_after` messages closed with Enter; the
+    // save's result.
+    bool save_standing_at_receipts_number(zel_test::StationAtQuestion& st, int notes_after) {
+        restart(dir + "/asking");
+        if (!db::_open_set("KONTRAHE", "")) _exit(9);
+        begin();
+        lines({{"B", 1}});
+        mv::assign("wtorny_paragon", Value("Par"));
+        keys()
+            .key(term::K_ENTER)  // the test-version note
+            .action([&] { st.at_question("Numer dokumentu Par"); })
+            .key(term::K_ENTER);  // the receipt's number as proposed
+        for (int i = 0; i < notes_after; ++i) keys().key(term::K_ENTER);
+        return save();
+    }
     std::filesystem::path old_cwd;
 };
 
@@ -783,10 +808,7 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     }
     const size_t headers = live("naglowek").size(), items = live("pozycje").size();
     keys().key(term::K_ENTER);  // the number as proposed
-    Value odn(sale);
-    print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
-                  Value(), Value(), Value());
-    EXPECT_EQ(odn.as_str(), "");
+    EXPECT_EQ(made_fw(sale), "");
     EXPECT_EQ(live("naglowek").size(), headers);
     EXPECT_EQ(live("pozycje").size(), items);
     EXPECT_EQ(db::field_num(header(sale), "wtorny"), 0);
@@ -818,10 +840,7 @@ TEST_F(Driver3bSecondaryReceipt, ADocumentMadeOnAnOfferKeepsItsRoleAndDescriptio
     mv::assign("czy_parag", Value(false));
     mv::assign("_nip_parag", Value("12-3.4/5\\6_7 8"));
     keys().key(term::K_ENTER);  // the number as proposed
-    Value odn(sale);
-    print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
-                  Value(), Value(), Value());
-    const std::string made = odn.as_str();
+    const std::string made = made_fw(sale);
     ASSERT_FALSE(platform::alltrim(made).empty());
     db::WorkArea& p = header(made);
     EXPECT_EQ(db::field_num(p, "kol_ks"), 7);
@@ -859,10 +878,7 @@ TEST_F(Driver3bSecondaryReceipt, TheMadeDocumentsPayerIsTheSavedDocumentsOrNone)
             db::_db_unlock(0);
         }
         keys().key(term::K_ENTER);  // the number as proposed
-        Value odn(sale);
-        print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
-                      Value(), Value(), Value());
-        const std::string made = odn.as_str();
+        const std::string made = made_fw(sale);
         ASSERT_FALSE(platform::alltrim(made).empty());
         EXPECT_EQ(db::field_text(header(made), "platnik"),
                   std::string(platnik) == "     1" ? "     1" : "      ");
@@ -880,17 +896,11 @@ TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedW
     lines({{"A", 1}});
     ASSERT_TRUE(save());
     const std::string sale = mv::text("_odnosnik");
-    auto make = [&] {
-        Value odn(sale);
-        print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
-                      Value(), Value(), Value());
-        return odn.as_str();
-    };
     auto number = [&](const std::string& odn) {
         return platform::alltrim(db::field_text(header(odn), "nr_dowodu"));
     };
     keys().key(term::K_ENTER);  // the proposal: the counter 0 + 1
-    const std::string first = make();
+    const std::string first = made_fw(sale);
     ASSERT_FALSE(platform::alltrim(first).empty());
     EXPECT_EQ(number(first), "1");
     EXPECT_EQ(kind_counter("Fw "), 1);
@@ -911,7 +921,7 @@ TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedW
     ScreenShot used, again;
     keys().key(term::K_ENTER).action(used.take()).key(term::K_ENTER);
     keys().action(again.take()).type("4").key(term::K_ENTER);
-    const std::string second = make();
+    const std::string second = made_fw(sale);
     EXPECT_NE(used.text.find("Dokument o takim numerze już istnieje !"), std::string::npos)
         << used.text;
     ASSERT_FALSE(platform::alltrim(second).empty());
@@ -923,7 +933,7 @@ TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedW
     ScreenShot zero;
     keys().key(term::K_ENTER).action(zero.take()).key(term::K_ENTER);
     keys().type("7").key(term::K_ENTER);
-    const std::string third = make();
+    const std::string third = made_fw(sale);
     EXPECT_NE(zero.text.find("Numer dokumentu nie może być zerowy !"), std::string::npos)
         << zero.text;
     EXPECT_EQ(number(third), "7");
@@ -932,7 +942,7 @@ TEST_F(Driver3bSecondaryReceipt, TheNumberOfTheMadeDocumentIsProposedAndRefusedW
     // A free number below the kind's last is taken, and the kind's last number stays 7: the
     // next document of the kind is proposed 8, not a number already used.
     keys().type("2").key(term::K_ENTER);
-    const std::string fourth = make();
+    const std::string fourth = made_fw(sale);
     EXPECT_EQ(number(fourth), "2");
     EXPECT_EQ(kind_counter("Fw "), 7);
     EXPECT_EQ(keys().pending(), 0u);
@@ -955,12 +965,6 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
         lines({{"A", 1}, {"B", 1}});
         ASSERT_TRUE(save());
         const std::string sale = mv::text("_odnosnik");
-        auto make = [&] {
-            Value odn(sale);
-            print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
-                          Value(), Value(), Value());
-            return odn.as_str();
-        };
         auto reopen = [&](const std::string& work) {
             restart(work);
             ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
@@ -986,7 +990,7 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
                 .key(term::K_ENTER)  // 2, as proposed
                 .action(at_window)
                 .key(term::K_ENTER);  // 3, as proposed
-            const std::string made = make();
+            const std::string made = made_fw(sale);
             return !platform::alltrim(made).empty() && asked == 2 && keys().pending() == 0 &&
                            platform::alltrim(db::field_text(header(made), "nr_dowodu")) == "3"
                        ? 0
@@ -996,7 +1000,7 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
         reopen("");
         ASSERT_TRUE(station.asked());
         keys().key(term::K_ENTER);  // 1, as proposed
-        EXPECT_FALSE(platform::alltrim(make()).empty());
+        EXPECT_FALSE(platform::alltrim(made_fw(sale)).empty());
         EXPECT_TRUE(station.answer());
         const bool asked = station.asked();
         std::string second;
@@ -1006,7 +1010,7 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
             const zel_test::ShortLockWait shorter;
             keys().key(term::K_ENTER);  // 2, as proposed
             try {
-                second = make();
+                second = made_fw(sale);
             } catch (const term::ScriptEnded&) {
                 // a lock question that the script does not answer
             }
@@ -1018,7 +1022,7 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
         if (killed) {
             // Nothing of the killed station's build is held: the next document goes through.
             keys().key(term::K_ENTER);  // 2, as proposed
-            second = make();
+            second = made_fw(sale);
         }
         EXPECT_FALSE(platform::alltrim(second).empty())
             << "the other station's build waited for the window";
@@ -1059,16 +1063,7 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
 TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStationsSaveWaiting) {
     db::areas().close_all();
     zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
-        restart(dir + "/asking");
-        if (!db::_open_set("KONTRAHE", "")) _exit(9);
-        begin();
-        lines({{"B", 1}});
-        mv::assign("wtorny_paragon", Value("Par"));
-        keys()
-            .key(term::K_ENTER)  // the test-version note
-            .action([&] { st.at_question("Numer dokumentu Par"); })
-            .key(term::K_ENTER);  // the receipt's number as proposed
-        return save() && keys().pending() == 0 ? 0 : 6;
+        return save_standing_at_receipts_number(st, 0) && keys().pending() == 0 ? 0 : 6;
     });
     ASSERT_TRUE(station.started());
     restart();
@@ -1093,18 +1088,10 @@ TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStations
     restart();
     std::map<std::string, std::string> numbers;  // kind and number -> goods of its lines
     db::WorkArea& n = area("naglowek");
-    db::WorkArea& p = area("pozycje");
     for (uint32_t r : live("naglowek")) {
         n.go_to(r);
-        const std::string odn = db::field_text(n, "odnosnik");
-        std::string goods;
-        for (uint32_t q : live("pozycje")) {
-            p.go_to(q);
-            if (db::field_text(p, "odnosnik") == odn)
-                goods += platform::alltrim(db::field_text(p, "material"));
-        }
         numbers[db::field_text(n, "dokument") + platform::alltrim(db::field_text(n, "numer"))] =
-            goods;
+            goods_of(db::field_text(n, "odnosnik"));
     }
     EXPECT_EQ(numbers,
               (std::map<std::string, std::string>{{"Fa 1", "B"}, {"Fa 2", "A"}, {"Par1", "B"}}));
@@ -1116,17 +1103,8 @@ TEST_F(Driver3bSecondaryReceipt, AStationAtItsReceiptsNumberKeepsNoOtherStations
 TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLeavesNoReceipt) {
     db::areas().close_all();
     zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
-        restart(dir + "/asking");
-        if (!db::_open_set("KONTRAHE", "")) _exit(9);
-        begin();
-        lines({{"B", 1}});
-        mv::assign("wtorny_paragon", Value("Par"));
-        keys()
-            .key(term::K_ENTER)  // the test-version note
-            .action([&] { st.at_question("Numer dokumentu Par"); })
-            .key(term::K_ENTER)   // the receipt's number as proposed
-            .key(term::K_ENTER);  // the message that nothing was made
-        return save() ? 0 : 6;
+        // After the number, the message that nothing was made.
+        return save_standing_at_receipts_number(st, 1) ? 0 : 6;
     });
     ASSERT_TRUE(station.started());
     const bool asked = station.asked();

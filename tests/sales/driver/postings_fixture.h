@@ -111,6 +111,29 @@ class PostingsSave : public DriverSave {
         area("tymczas").table().zap();
         return live("naglowek").back();
     }
+    // A new invoice of 5 A (61.50) paid in cash, saved and passed on, its save's questions
+    // answered by the keys scripted before; its header record in `rec`.
+    void save_cash_invoice(uint32_t& rec) {
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_forma_plat", Value("Goto`wka"));
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(keys().pending(), 0u);
+        rec = live("naglowek").back();
+    }
+    // A new invoice of 5 A paid in full at its save (61.50) and the payment passed to the cash
+    // module, saved and passed on; its header record in `rec`.
+    void invoice_paid_to_cash(uint32_t& rec) {
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(1));
+        // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
+        // accepted as proposed (the whole 61.50), the cash question yes.
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W).type("T");
+        save_cash_invoice(rec);
+    }
     // The invoice opened for editing as the run opens it (the customer, kind and number it had
     // kept as the old ones).
     void open_for_edit(uint32_t rec) {

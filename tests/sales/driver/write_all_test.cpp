@@ -735,11 +735,7 @@ TEST_F(DriverSave, AStationAtTheQuantityQuestionKeepsNoOtherStationsSaveWaiting)
         db::areas().close_all();
         zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
             restart(dir + "/asking");
-            begin();
-            lines({{"B", c.added ? 0.0 : 7.0}});
-            set("sp_kontrol", Value(true));
-            set("sp_uj_stan", Value(false));
-            set("sp_minim", Value(false));
+            begin_checked_line("B", c.added ? 0.0 : 7.0);
             set("sp_zamien", Value(1.0, 1, 0));
             work_line("B");
             keys().action([&] { st.at_question("Czy wpisać maksymalną wartość ?"); }).key('T');
@@ -749,20 +745,7 @@ TEST_F(DriverSave, AStationAtTheQuantityQuestionKeepsNoOtherStationsSaveWaiting)
             }
             return sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 5 ? 0 : 6;
         });
-        ASSERT_TRUE(station.started());
-        restart();
-        const bool asked = station.asked();
-        bool saved = false;
-        if (asked) {
-            begin();
-            lines({{"A", 1}});
-            saved = save();
-        }
-        EXPECT_TRUE(station.answer());
-        const int status = station.finish();
-        EXPECT_TRUE(asked);
-        EXPECT_TRUE(saved) << "the other station's save waited for the question";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_NO_FATAL_FAILURE(saves_one_a_while_asked(station));
         EXPECT_DOUBLE_EQ(on_hand("A"), 9);
         EXPECT_DOUBLE_EQ(on_hand("B"), 5);
     }
@@ -787,31 +770,14 @@ TEST_F(DriverSave, AStationAtTheReservationQuestionKeepsNoOtherStationsSaveWaiti
         Value settings = orders::tab_par_zam();
         settings.arr()[3] = Value(3.0, 1, 0);  // warn of an eaten reservation
         orders::set_tab_par_zam(settings);
-        begin();
-        lines({{"B", 3}});
-        set("sp_kontrol", Value(true));
-        set("sp_uj_stan", Value(false));
-        set("sp_minim", Value(false));
+        begin_checked_line("B", 3);
         work_line("B");
         keys()
             .action([&] { st.at_question("Chcesz zmienić rezerwację zamówień dla towaru ?"); })
             .key('N');
         return sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 3 ? 0 : 6;
     });
-    ASSERT_TRUE(station.started());
-    restart();
-    const bool asked = station.asked();
-    bool saved = false;
-    if (asked) {
-        begin();
-        lines({{"A", 1}});
-        saved = save();
-    }
-    EXPECT_TRUE(station.answer());
-    const int status = station.finish();
-    EXPECT_TRUE(asked);
-    EXPECT_TRUE(saved) << "the other station's save waited for the question";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(saves_one_a_while_asked(station));
     EXPECT_DOUBLE_EQ(on_hand("A"), 9);
     EXPECT_DOUBLE_EQ(on_hand("B"), 5);
     EXPECT_DOUBLE_EQ(field("stan_mag", card, "zdjety").as_num(), taken_before + 3);
@@ -873,17 +839,12 @@ TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
         EXPECT_FALSE(journal_left());
         std::map<int, std::string> numbers;  // number -> goods of its lines
         db::WorkArea& n = area("naglowek");
-        db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("naglowek")) {
             n.go_to(r);
-            const std::string odn = db::field_text(n, "odnosnik");
-            std::string goods;
-            for (uint32_t q : live("pozycje")) {
-                p.go_to(q);
-                if (db::field_text(p, "odnosnik") == odn)
-                    goods += platform::alltrim(db::field_text(p, "material"));
-            }
-            EXPECT_TRUE(numbers.emplace(std::stoi(db::field_text(n, "numer")), goods).second);
+            EXPECT_TRUE(numbers
+                            .emplace(std::stoi(db::field_text(n, "numer")),
+                                     goods_of(db::field_text(n, "odnosnik")))
+                            .second);
         }
         if (killed) {
             EXPECT_TRUE(WIFSIGNALED(status)) << status;

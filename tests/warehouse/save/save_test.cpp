@@ -905,19 +905,12 @@ TEST_F(WarehouseSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting)
         EXPECT_FALSE(journal_left());
         std::map<std::string, std::string> headers;
         db::WorkArea& n = area("naglowek");
-        db::WorkArea& p = area("pozycje");
         for (uint32_t r : live("naglowek")) {
             n.go_to(r);
-            const std::string odn = db::field_text(n, "odnosnik");
-            std::string goods;
-            for (uint32_t q : live("pozycje")) {
-                p.go_to(q);
-                if (db::field_text(p, "odnosnik") == odn)
-                    goods += platform::alltrim(db::field_text(p, "material"));
-            }
             const std::string name = db::field_text(n, "dokument") +
                                      std::to_string(std::stoi(db::field_text(n, "numer")));
-            EXPECT_TRUE(headers.emplace(name, goods).second) << name;
+            EXPECT_TRUE(headers.emplace(name, goods_of(db::field_text(n, "odnosnik"))).second)
+                << name;
         }
         EXPECT_EQ(headers, c.headers);
         if (c.killed) {
