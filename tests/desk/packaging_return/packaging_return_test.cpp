@@ -98,6 +98,7 @@ class Fisc4PackagingReturn : public ReceiptTest {
         return field(alias, r, f).as_str();
     }
     void TearDown() override {
+        stock::set_journal_point_hook({});
         scope_.reset();
         ReceiptTest::TearDown();
     }
@@ -232,20 +233,28 @@ TEST_F(Fisc4PackagingReturn, ANumberFoundTakenIsAskedWithNothingHeld) {
     new_return(-2);
     std::string shown;
     bool free_then = false, journal_then = true;
+    int made = 0, made_then = -1;
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "created") ++made;
+    });
     keys()
         .action([&] {
             shown = platform::term::screen_text();
             journal_then = journal_left();
+            made_then = made;
             free_then = !area("naglowek").table().file_locked() &&
                         !area("pozycje").table().file_locked() &&
                         !area("stan_mag").table().file_locked();
         })
         .key(platform::term::K_ENTER);
     ASSERT_TRUE(pr::write_all());
+    stock::set_journal_point_hook({});
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(shown.find("Wprowadź nowy numer dokumentu"), std::string::npos) << shown;
     EXPECT_TRUE(free_then) << "the window waited with the headers locked";
     EXPECT_FALSE(journal_then) << "the window waited with the journal made";
+    EXPECT_EQ(made_then, 0) << "a journal was made and deleted for the number found taken";
+    EXPECT_EQ(made, 1);
     EXPECT_FALSE(journal_left());
     std::vector<std::string> numbers;
     for (uint32_t r : kp_headers()) numbers.push_back(text_of("naglowek", r, "numer"));
