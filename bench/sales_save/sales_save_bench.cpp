@@ -902,6 +902,9 @@ struct StationReply {
         int times = 0;
         double ms = 0;
     } steps[kSteps];
+    // The time the save held its lock set: from the lock set taken (the point "journal") to the
+    // locks given back (the save's next pass, "locks", or its end, "follow-up").
+    double held_ms = 0;
 };
 
 // The save's steps as the driver's save points mark them, timed from each to the next.
@@ -911,16 +914,28 @@ class StepClock {
         last_ = "start";
         at_ = std::chrono::steady_clock::now();
         spans_.clear();
+        held_ms_ = 0;
+        held_ = false;
     }
     void point(std::string_view name) {
         const std::lock_guard<std::mutex> hold(mutex_);
         const auto now = std::chrono::steady_clock::now();
         add(last_ + ">" + std::string(name), now);
+        if (name == "journal") {
+            held_ = true;
+            held_from_ = now;
+        } else if (held_ && (name == "locks" || name == "follow-up")) {
+            held_ = false;
+            held_ms_ += std::chrono::duration<double, std::milli>(now - held_from_).count();
+        }
         last_ = std::string(name);
         at_ = now;
     }
     void end(StationReply& r) {
-        add(last_ + ">end", std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
+        if (held_) held_ms_ += std::chrono::duration<double, std::milli>(now - held_from_).count();
+        r.held_ms = held_ms_;
+        add(last_ + ">end", now);
         int k = 0;
         for (const auto& [name, span] : spans_) {
             if (k == kSteps) break;
@@ -939,7 +954,9 @@ class StepClock {
     }
     std::mutex mutex_;  // the journal's points may come from its commit's thread
     std::string last_;
-    std::chrono::steady_clock::time_point at_;
+    std::chrono::steady_clock::time_point at_, held_from_;
+    bool held_ = false;
+    double held_ms_ = 0;
     std::map<std::string, std::pair<int, double>> spans_;
 };
 
@@ -1123,7 +1140,7 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
         state.SkipWithError("the stations did not start");
         return;
     }
-    double sum = 0, slowest = 0, rounds_ms = 0;
+    double sum = 0, slowest = 0, rounds_ms = 0, held = 0;
     int saves = 0, refused = 0, questions = 0, windows = 0, rounds = 0;
     std::map<std::string, std::pair<double, double>> waits;  // table: waits, ms
     std::map<std::string, std::pair<double, double>> steps;  // step: times, ms
@@ -1140,6 +1157,7 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
             }
             ++saves;
             sum += r.ms;
+            held += r.held_ms;
             slowest = std::max(slowest, r.ms);
             questions += r.questions;
             windows += r.windows;
@@ -1161,6 +1179,7 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
     state.counters["save_mean_ms"] = mean;
     state.counters["save_max_ms"] = slowest;
     state.counters["round_mean_ms"] = rounds_ms / rounds;
+    state.counters["locks_held_ms_per_save"] = held / saves;
     state.counters["lock_questions"] = questions;
     state.counters["refused"] = refused;
     state.counters["windows"] = windows;
@@ -1182,12 +1201,13 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
     }
     std::fprintf(stderr,
                  "%2d stations: save mean %.1f ms (%.2fx one alone), slowest %.1f ms (%.2fx), "
-                 "round %.1f ms; %d lock questions, %d numbers moved on, %d refused; waits for "
-                 "locks by table:\n%s  time by step (from one save point to the next):\n%s",
+                 "round %.1f ms; the lock set held %.1f ms per save (%.0f%% of the save); %d lock "
+                 "questions, %d numbers moved on, %d refused; waits for locks by table:\n%s  time "
+                 "by step (from one save point to the next):\n%s",
                  n, mean, g_one_station_ms > 0 ? mean / g_one_station_ms : 0, slowest,
                  g_one_station_ms > 0 ? slowest / g_one_station_ms : 0, rounds_ms / rounds,
-                 questions, windows, refused, by_table.empty() ? "    none\n" : by_table.c_str(),
-                 by_step.c_str());
+                 held / saves, 100 * held / sum, questions, windows, refused,
+                 by_table.empty() ? "    none\n" : by_table.c_str(), by_step.c_str());
 }
 BENCHMARK(BM_StationsSavingAtOnce)
     ->Arg(1)
