@@ -1630,7 +1630,7 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             // A number found taken (once a dead station's journal is settled) is found before
             // anything is written: the locks are not held over a journal made to be deleted.
             if (number_found_taken()) {
-                exit.c();
+                exit.b();
                 number_taken = true;
                 continue;
             }
