@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <string>
@@ -883,6 +884,7 @@ constexpr int kStationLines = 10;
 // What a station's save told: whether it was made, its wall time, the lock questions asked and
 // its waits for locks by table (name, count, ms), at most kWaitTables of them.
 constexpr int kWaitTables = 8;
+constexpr int kSteps = 40;
 struct StationReply {
     int ok = 0;
     double ms = 0;
@@ -893,6 +895,69 @@ struct StationReply {
         int waits = 0;
         double ms = 0;
     } waits[kWaitTables];
+    // The save's time between its steps (the driver's save points, "a>b" from one to the next,
+    // "a>end" from the last to the save's end), summed by step, at most kSteps of them.
+    struct Step {
+        char name[40] = {};
+        int times = 0;
+        double ms = 0;
+    } steps[kSteps];
+    // The time the save held its lock set: from the lock set taken (the point "journal") to the
+    // locks given back (the save's next pass, "locks", or its end, "follow-up").
+    double held_ms = 0;
+};
+
+// The save's steps as the driver's save points mark them, timed from each to the next.
+class StepClock {
+  public:
+    void start() {
+        last_ = "start";
+        at_ = std::chrono::steady_clock::now();
+        spans_.clear();
+        held_ms_ = 0;
+        held_ = false;
+    }
+    void point(std::string_view name) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        add(last_ + ">" + std::string(name), now);
+        if (name == "journal") {
+            held_ = true;
+            held_from_ = now;
+        } else if (held_ && (name == "locks" || name == "follow-up")) {
+            held_ = false;
+            held_ms_ += std::chrono::duration<double, std::milli>(now - held_from_).count();
+        }
+        last_ = std::string(name);
+        at_ = now;
+    }
+    void end(StationReply& r) {
+        const auto now = std::chrono::steady_clock::now();
+        if (held_) held_ms_ += std::chrono::duration<double, std::milli>(now - held_from_).count();
+        r.held_ms = held_ms_;
+        add(last_ + ">end", now);
+        int k = 0;
+        for (const auto& [name, span] : spans_) {
+            if (k == kSteps) break;
+            std::snprintf(r.steps[k].name, sizeof r.steps[k].name, "%s", name.c_str());
+            r.steps[k].times = span.first;
+            r.steps[k].ms = span.second;
+            ++k;
+        }
+    }
+
+  private:
+    void add(const std::string& step, std::chrono::steady_clock::time_point now) {
+        auto& span = spans_[step];
+        ++span.first;
+        span.second += std::chrono::duration<double, std::milli>(now - at_).count();
+    }
+    std::mutex mutex_;  // the journal's points may come from its commit's thread
+    std::string last_;
+    std::chrono::steady_clock::time_point at_, held_from_;
+    bool held_ = false;
+    double held_ms_ = 0;
+    std::map<std::string, std::pair<int, double>> spans_;
 };
 
 class Stations {
@@ -1010,6 +1075,15 @@ class Stations {
             return true;
         };
         db::set_lock_policy(policy);
+        StepClock clock;
+        sales::set_save_point_hook([&clock](std::string_view point) {
+            clock.point(point);
+            return true;
+        });
+        // The journal's own points within the steps, but those of each record applied.
+        stock::set_journal_point_hook([&clock](std::string_view point) {
+            if (!point.starts_with("applied")) clock.point(point);
+        });
         if (::write(out, &ready, sizeof ready) != static_cast<ssize_t>(sizeof ready)) return;
         for (char c = 0; ::read(in, &c, 1) == 1 && c == 's';) {
             auto scope = save_bench::new_invoice_state(platform::make_date(2024, 3, 15));
@@ -1031,9 +1105,11 @@ class Stations {
             questions = 0;
             db::reset_lock_waits();
             const auto t0 = std::chrono::steady_clock::now();
+            clock.start();
             r.ok = sales::write_all(Value("nie"), Value(false), Value()) ? 1 : 0;
             r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                        .count();
+            clock.end(r);
             r.questions = questions;
             r.windows = 100 - static_cast<int>(keys.pending());
             int k = 0;
@@ -1064,9 +1140,10 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
         state.SkipWithError("the stations did not start");
         return;
     }
-    double sum = 0, slowest = 0, rounds_ms = 0;
+    double sum = 0, slowest = 0, rounds_ms = 0, held = 0;
     int saves = 0, refused = 0, questions = 0, windows = 0, rounds = 0;
     std::map<std::string, std::pair<double, double>> waits;  // table: waits, ms
+    std::map<std::string, std::pair<double, double>> steps;  // step: times, ms
     for (auto _ : state) {
         double round_ms = 0;
         const std::vector<StationReply> replies = g_stations.round(n, round_ms);
@@ -1080,6 +1157,7 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
             }
             ++saves;
             sum += r.ms;
+            held += r.held_ms;
             slowest = std::max(slowest, r.ms);
             questions += r.questions;
             windows += r.windows;
@@ -1087,6 +1165,11 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
                 if (w.table[0]) {
                     waits[w.table].first += w.waits;
                     waits[w.table].second += w.ms;
+                }
+            for (const StationReply::Step& st : r.steps)
+                if (st.name[0]) {
+                    steps[st.name].first += st.times;
+                    steps[st.name].second += st.ms;
                 }
         }
     }
@@ -1096,6 +1179,7 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
     state.counters["save_mean_ms"] = mean;
     state.counters["save_max_ms"] = slowest;
     state.counters["round_mean_ms"] = rounds_ms / rounds;
+    state.counters["locks_held_ms_per_save"] = held / saves;
     state.counters["lock_questions"] = questions;
     state.counters["refused"] = refused;
     state.counters["windows"] = windows;
@@ -1108,13 +1192,22 @@ void BM_StationsSavingAtOnce(benchmark::State& state) {
                       table.c_str(), w.first / saves, w.second / saves);
         by_table += line;
     }
+    std::string by_step;
+    for (const auto& [step, t] : steps) {
+        char line[160];
+        std::snprintf(line, sizeof line, "    %-28s %5.2f times, %8.2f ms per save\n", step.c_str(),
+                      t.first / saves, t.second / saves);
+        by_step += line;
+    }
     std::fprintf(stderr,
                  "%2d stations: save mean %.1f ms (%.2fx one alone), slowest %.1f ms (%.2fx), "
-                 "round %.1f ms; %d lock questions, %d numbers moved on, %d refused; waits for "
-                 "locks by table:\n%s",
+                 "round %.1f ms; the lock set held %.1f ms per save (%.0f%% of the save); %d lock "
+                 "questions, %d numbers moved on, %d refused; waits for locks by table:\n%s  time "
+                 "by step (from one save point to the next):\n%s",
                  n, mean, g_one_station_ms > 0 ? mean / g_one_station_ms : 0, slowest,
                  g_one_station_ms > 0 ? slowest / g_one_station_ms : 0, rounds_ms / rounds,
-                 questions, windows, refused, by_table.empty() ? "    none\n" : by_table.c_str());
+                 held / saves, 100 * held / sum, questions, windows, refused,
+                 by_table.empty() ? "    none\n" : by_table.c_str(), by_step.c_str());
 }
 BENCHMARK(BM_StationsSavingAtOnce)
     ->Arg(1)

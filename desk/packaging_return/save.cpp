@@ -222,8 +222,8 @@ bool write_all() {
         return stock::zamk_all1(Value(delete_journal), Value(true), Value(false), ekr,
                                 Value(n_rek_tym));
     };
-    // A number another station took after it was proposed is found under the locks: the
-    // journal is deleted and the locks given back while the operator chooses the number in the
+    // A number another station took after it was proposed is found under the locks, before the
+    // journal is made: the locks are given back while the operator chooses the number in the
     // window; the save then runs again from its lock set, the number checked again.
     uint32_t rek_dok = 0;
     for (bool number_taken = false;;) {
@@ -245,9 +245,15 @@ bool write_all() {
         rek_dok = dok.recno();
         const platform::suite::PostingsEnd noted;
         try {
-            if (!stock::old_trans(V("p_przds"), Value(false)) ||
-                !stock::ok_all_ilosci(!mv::log("no_stany")))
-                return give_up(false);
+            if (!stock::old_trans(V("p_przds"), Value(false))) return give_up(false);
+            // Before anything is written (once a dead station's journal is settled): the locks
+            // are not held over a journal made to be deleted.
+            if (sales::numer_zajety(false)) {
+                give_up(false);
+                number_taken = true;
+                continue;
+            }
+            if (!stock::ok_all_ilosci(!mv::log("no_stany"))) return give_up(false);
             // The document is noted before its journal's first write until its commit (once a
             // journal this station left is settled, its note read), so that a station dying
             // meanwhile is named to the one that clears its journal and to its own next start (its
@@ -269,11 +275,6 @@ bool write_all() {
             if (alltrim(odn).empty()) return give_up(true);
             mv::assign("_odnosnik", Value(odn));
             note_receipt_reference(odn);
-            if (sales::numer_zajety(false)) {
-                give_up(true);
-                number_taken = true;
-                continue;
-            }
             sales::spr_n(false, Value(true));
             db::WorkArea& jn = open_area("TRANNAGL");
             header_fields(jn);

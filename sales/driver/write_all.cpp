@@ -474,6 +474,14 @@ bool correction_lot_shares(int mode) {
 
 std::string stored_customer();
 
+// Whether another header carries the number of the document (an invoice or a receipt; never
+// under sp_bloknrd, where step 25 moves it on silently), with no window. The edited document is
+// known by its reference: the settling of a dead station's journal moves NAGLOWEK.
+bool number_found_taken() {
+    return (L("czy_fakt") || L("czy_parag") || L("czy_kasa")) && !L("sp_bloknrd") &&
+           numer_zajety(L("czy_edycja"), V("_odnosnik"));
+}
+
 // Step 25: the reference of a new document and its number checked. A number another header
 // carries is moved on here silently under sp_bloknrd; else `number_taken` is set and false
 // returned: the save gives everything back before the operator is asked (form D).
@@ -499,9 +507,7 @@ bool reference_and_number(bool lkntopak, bool& number_taken) {
             return false;
     }
     if (L("czy_fakt") || L("czy_parag") || L("czy_kasa")) {
-        // The edited document is known by its reference: the settling of a dead station's
-        // journal before it moved NAGLOWEK.
-        if (!L("sp_bloknrd") && numer_zajety(L("czy_edycja"), V("_odnosnik"))) {
+        if (number_found_taken()) {
             number_taken = true;
             return false;
         }
@@ -1574,10 +1580,10 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             zam_akt_st = false;
         }
     }
-    // A number another station took after it was proposed is found under the locks: the save
-    // gives back everything it holds (the journal deleted, the locks, the orders table and the
-    // note), the operator chooses the number in the window, and the save runs again from here,
-    // the new number checked again under the locks.
+    // A number another station took after it was proposed is found under the locks, before the
+    // journal is made: the save gives back everything it holds (the locks, the orders table and
+    // the note), the operator chooses the number in the window, and the save runs again from
+    // here, the new number checked again under the locks.
     for (bool number_taken = false;;) {
         if (number_taken) {
             number_taken = false;
@@ -1619,9 +1625,16 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         const platform::suite::PostingsEnd postings_end;
         // Step 20: the journal. An error raised here gives the locks up before it goes on.
         try {
-            if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)) ||
-                !(L("no_stany") || stock::ok_all_ilosci(true)))
+            if (!save_point("journal") || !stock::old_trans(V("p_przds"), Value(false)))
                 return exit.c();
+            // A number found taken (once a dead station's journal is settled) is found before
+            // anything is written: the locks are not held over a journal made to be deleted.
+            if (number_found_taken()) {
+                exit.b();
+                number_taken = true;
+                continue;
+            }
+            if (!(L("no_stany") || stock::ok_all_ilosci(true))) return exit.c();
             // The document is noted before its journal's first write (once a journal this station
             // left is settled, its note read), so that a station dying in the journal's making is
             // named to the one that clears its journal and to its own next start. The postings the

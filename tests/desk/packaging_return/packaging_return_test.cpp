@@ -98,6 +98,7 @@ class Fisc4PackagingReturn : public ReceiptTest {
         return field(alias, r, f).as_str();
     }
     void TearDown() override {
+        stock::set_journal_point_hook({});
         scope_.reset();
         ReceiptTest::TearDown();
     }
@@ -230,14 +231,22 @@ TEST_F(Fisc4PackagingReturn, ANumberFoundTakenIsAskedWithNothingHeld) {
     new_return(-1);
     ASSERT_TRUE(pr::write_all());
     new_return(-2);
+    int made = 0, made_then = -1;
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "created") ++made;
+    });
+    keys().action([&] { made_then = made; });
     WindowSeen window;
     answer_window_noting(window);
     ASSERT_TRUE(pr::write_all());
+    stock::set_journal_point_hook({});
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(window.shown.find("Wprowadź nowy numer dokumentu"), std::string::npos)
         << window.shown;
     EXPECT_TRUE(window.free) << "the window waited with the headers locked";
     EXPECT_FALSE(window.journal) << "the window waited with the journal made";
+    EXPECT_EQ(made_then, 0) << "a journal was made and deleted for the number found taken";
+    EXPECT_EQ(made, 1);
     EXPECT_FALSE(journal_left());
     std::vector<std::string> numbers;
     for (uint32_t r : kp_headers()) numbers.push_back(text_of("naglowek", r, "numer"));

@@ -860,6 +860,49 @@ TEST_F(DriverSave, AStationAskedForANewNumberKeepsNoOtherStationsSaveWaiting) {
     }
 }
 
+// A new invoice given the number another one carries (1) finds it taken under the save's locks
+// before anything of its save is written: no journal is made for the 1, and once the window has
+// moved it on to the 2 the save makes its journal once and the invoice stands as 2.
+TEST_F(DriverSave, ANumberFoundTakenIsAskedBeforeAnyJournalIsMade) {
+    set("sp_bloknrd", Value(false));
+    begin();
+    lines({{"A", 1}});
+    ASSERT_TRUE(save());
+    area("tymczas").table().zap();
+    begin();
+    lines({{"B", 1}});
+    mv::assign("_nr_dowodu", Value(1.0, 6, 0));
+    mv::assign("text_dowodu",
+               Value(platform::suite::szabl_zloz("", 1, "", platform::make_date(2024, 3, 15))));
+    int made = 0, made_then = -1;
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "created") ++made;
+    });
+    keys().action([&] { made_then = made; }).key(platform::term::K_ENTER);
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), Value()));
+    stock::set_journal_point_hook({});
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(made_then, 0) << "a journal was made and deleted for the number found taken";
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(journal_left());
+    std::map<int, std::string> numbers;  // number -> goods of its lines
+    db::WorkArea& n = area("naglowek");
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        const std::string odn = db::field_text(n, "odnosnik");
+        std::string goods;
+        for (uint32_t q : live("pozycje")) {
+            p.go_to(q);
+            if (db::field_text(p, "odnosnik") == odn)
+                goods += platform::alltrim(db::field_text(p, "material"));
+        }
+        EXPECT_TRUE(numbers.emplace(std::stoi(db::field_text(n, "numer")), goods).second);
+    }
+    EXPECT_EQ(numbers, (std::map<int, std::string>{{1, "A"}, {2, "B"}}));
+    EXPECT_DOUBLE_EQ(on_hand("B"), 4);
+}
+
 // An edit of a stored invoice (1, 5 of A) given a number another invoice (2, 1 of B) carries
 // is asked the number with nothing held and saved again from its lock set with the 3 proposed:
 // its stored items are given back and written once (A's 4 at 2.00 and 1 at 3.00, the card
@@ -888,11 +931,15 @@ TEST_F(DriverSave, AnEditGivenATakenNumberIsAskedAndSavedOnceUnderTheNewOne) {
     mv::assign("_nr_dowodu", Value(2.0, 6, 0));
     mv::assign("text_dowodu",
                Value(platform::suite::szabl_zloz("", 2, "", platform::make_date(2024, 3, 15))));
-    int asked = 0;
+    int asked = 0, made = 0, made_then = -1;
     bool free_then = false;
+    stock::set_journal_point_hook([&](std::string_view point) {
+        if (point == "created") ++made;
+    });
     keys()
         .action([&] {
             ++asked;
+            made_then = made;
             free_then = platform::term::screen_text().find("Wprowadź nowy numer dokumentu") !=
                         std::string::npos;
             for (const char* alias : {"naglowek", "pozycje", "stan_mag"})
@@ -900,9 +947,12 @@ TEST_F(DriverSave, AnEditGivenATakenNumberIsAskedAndSavedOnceUnderTheNewOne) {
         })
         .key(platform::term::K_ENTER);
     ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+    stock::set_journal_point_hook({});
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(free_then) << "the window stood over the save's locks";
+    EXPECT_EQ(made_then, 0) << "a journal was made and deleted for the number found taken";
+    EXPECT_EQ(made, 1);
     state_.reset();
 
     EXPECT_FALSE(journal_left());
