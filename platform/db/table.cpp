@@ -1034,6 +1034,15 @@ void Table::go_to(uint32_t recno) {
     stand_at(recno);
 }
 
+void Table::go_back(const Place& p) {
+    go_to(p.recno);
+    landing_lost_ = p.landing_lost;
+    if (p.landing && !phantom_) {
+        landing_ = p.landing;
+        landing_rec_ = recno_;
+    }
+}
+
 void Table::stand_at(uint32_t recno) {
     flush_record();
     if (recno > count_ && !exclusive_) record_count();

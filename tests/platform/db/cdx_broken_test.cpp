@@ -645,6 +645,48 @@ TEST_F(CdxBroken, TheDeletionMarkOfAWronglyNamedLandingIsTheRecordSoughts) {
         }
 }
 
+// A seek that landed on a record whose entry names it wrongly (leaf 10), the record not read
+// yet; then a count of the keys within a scope meets a break elsewhere in the tree (the parent
+// of leaf 20) and builds the tags again, walking the table. The area still reads the record of
+// the key sought afterwards, as the seek made again in the rebuilt tree finds it.
+TEST_F(CdxBroken, ARebuildBeforeAWronglyNamedLandingIsReadKeepsItsCheck) {
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempFolder dir;
+        BrokenGoods broken(dir, 20);
+        const Tree tree = tree_of(broken.bytes);
+        const Entry sought = entry_of(broken.bytes, tree.leaves[10], 2);
+        change_page(broken.bytes, tree.leaves[10], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(broken.cdx, broken.bytes);
+        size_t in_scope = 0;
+        for (uint32_t r = 1; r < broken.keys.size(); ++r)
+            if (broken.keys[r] >= broken.first.first && broken.keys[r] <= broken.hidden.first)
+                ++in_scope;
+        EventLog log;
+        WorkArea& w = *areas().area(areas().open(broken.path, "g", {.exclusive = exclusive}));
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        cmx_set_scope(w, 0, Value(broken.first.first));
+        cmx_set_scope(w, 1, Value(broken.hidden.first));
+        EXPECT_EQ(cmx_key_count(w), in_scope);
+        cmx_set_scope(w, 0, Value());
+        cmx_set_scope(w, 1, Value());
+        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
+                  std::string::npos)
+            << events();
+        EXPECT_EQ(padded(w.get(0).as_str()), sought.first);
+        EXPECT_EQ(w.recno(), sought.second);
+        EXPECT_TRUE(w.found());
+        EXPECT_EQ(apart_of(w), "");
+        areas().close_all();
+    }
+}
+
 // Two stations on one table (two tables open on its files) seek the same key, whose entry names
 // another record: the first reads what it found, which builds the tags again; the second then
 // reads what it found, the tree already mended by the first, and reads the record of the key
