@@ -603,6 +603,40 @@ TEST_F(CdxBroken, ASkipRightAfterAWronglyNamedLandingGoesFromTheRecordSought) {
     }
 }
 
+// A seek that landed on a record whose entry names it wrongly, the record not read, and then its
+// area given another order or the same one again: the area still stands on the record of the
+// key sought (a change of order is no move), told found.
+TEST_F(CdxBroken, AnOrderSetAfterAWronglyNamedLandingKeepsTheRecordSought) {
+    constexpr size_t kLeaf = 10;
+    for (const int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(cdx, bytes);
+        EventLog log;
+        WorkArea& w = *areas().area(areas().open(path, "g", {}, 0, false));
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        EXPECT_TRUE(w.set_order(order));
+        EXPECT_EQ(padded(w.get(0).as_str()), sought.first);
+        EXPECT_EQ(w.recno(), sought.second);
+        EXPECT_TRUE(w.found());
+        expect_kod_rebuilt_and_told();
+        areas().close_all();
+    }
+}
+
 // The deletion mark of a record a seek landed on, asked before anything else of it: the mark of
 // the record of the key sought, not of the one the swapped entry names (one of the two deleted
 // by the program beforehand), in exclusive and shared use.
