@@ -31,6 +31,7 @@
 #include "platform/suite/schema.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "tests/platform/db/cdx_data/outside_reader.h"
 #include "tests/platform/db/db_testing.h"
 #include "tests/support/other_station.h"
@@ -803,6 +804,15 @@ TEST_F(CdxBroken, AChangeOfARecordFoundWhoseKeyIsGoneIsRefused) {
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(keys[kRec].substr(0, 24)), c.soft));
         EXPECT_THROW(w.put(1, Value(777.0, 5, 0)), RuntimeError);
+        // Refused again, and told the operator as a damaged table named, not as a fault of the
+        // program.
+        try {
+            w.put(1, Value(778.0, 5, 0));
+            ADD_FAILURE() << "a second change went through";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(tk::failure_text(e).rfind("Plik TOWARY.DBF ", 0), 0u) << tk::failure_text(e);
+            EXPECT_NE(tk::failure_text(e).find(" jest uszkodzony"), std::string::npos);
+        }
         w.table().unlock_all();
         EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
                   std::string::npos)
