@@ -676,6 +676,11 @@ double c_sp_z_cen(const std::string& kontr, double magazyn, const std::string& m
         db::WorkArea& ck = open_area("cenkontr");
         const double sp_csp_cen = memvar::num("sp_csp_cen");
         db::WorkArea* mg = db::areas().find("matgrupy");
+        // A seek the caller left unread in one of these tables is checked first (the check of
+        // the record it found may move the area, and mend the index the walks read): the walks
+        // save the record a table stands on and compare record numbers with it.
+        for (db::WorkArea* w : {&cn, &ct, &ck, mg})
+            if (w) w->table().settle_landing();
         std::optional<KeyTags> tags;
         if (mg) tags = key_tags(ct, ck, *mg);
         if (tags) {

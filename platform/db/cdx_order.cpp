@@ -1810,7 +1810,7 @@ void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
             o->ready();
             batches.push_back(o->tag().key_batch());
         }
-        uint32_t saved = table_.recno();
+        const Table::Place saved = table_.place();
         uint32_t n = table_.record_count();
         for (auto& b : batches) b.reserve(n);
         // How each order takes its FOR condition and its key from a record's bytes; what needs
@@ -1945,7 +1945,7 @@ void CdxBag::rebuild_orders(const std::vector<CdxOrder*>& which) {
                 }
             }
         }
-        table_.go_to(saved);
+        table_.go_back(saved);
     });
     CdxFile::WriteLock lk(*file_);
     // The keys of each order are sorted beside the writing of the trees (a sort needs nothing of
@@ -2001,7 +2001,7 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
     in_area([&] {
         o.ready();
         batch = o.tag().key_batch();
-        uint32_t saved = table_.recno();
+        const Table::Place saved = table_.place();
         uint32_t n = table_.record_count();
         batch.reserve(n);
         std::string scratch;
@@ -2014,7 +2014,7 @@ void CdxBag::rebuild_order(CdxOrder& o, const std::function<void(uint32_t)>& pro
             else
                 batch.add(o.record_key(scratch), r);
         }
-        table_.go_to(saved);
+        table_.go_back(saved);
     });
     o.tag().build(std::move(batch));
     built_put_off({&o});

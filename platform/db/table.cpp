@@ -861,11 +861,12 @@ void Table::refuse_read_only() const {
 }
 
 void Table::refuse_lost_landing(const char* operation) const {
-    throw RuntimeError(operation,
-                       "the record sought in " + path_ +
-                           " is not found any more: its index was built again from the table "
-                           "and holds no record of the key sought",
-                       expr::EG_CORRUPTION);
+    // A damaged table, named as such to the operator (the index told built again before).
+    throw FileError(path_,
+                    std::string(operation) +
+                        ": the record sought is not found any more: its index was built again "
+                        "from the table and holds no record of the key sought",
+                    expr::EG_CORRUPTION);
 }
 
 void Table::require_lock(const char* operation) const {
@@ -1032,6 +1033,15 @@ void Table::go_to(uint32_t recno) {
     landing_ = nullptr;
     landing_lost_ = false;
     stand_at(recno);
+}
+
+void Table::go_back(const Place& p) {
+    go_to(p.recno);
+    landing_lost_ = p.landing_lost;
+    if (p.landing && !phantom_) {
+        landing_ = p.landing;
+        landing_rec_ = recno_;
+    }
 }
 
 void Table::stand_at(uint32_t recno) {

@@ -158,6 +158,18 @@ class Table {
         landing_rec_ = recno_;
     }
     void drop_landing_check() { landing_ = nullptr; }
+    // Where the table stands, with what a seek left there: a walk of the table's own that moves
+    // it (a build of its indexes) goes back to it as it was, the seek's check still to come when
+    // it was, a change still refused when it was.
+    struct Place {
+        uint32_t recno;
+        LandingCheck* landing;
+        bool landing_lost;
+    };
+    Place place() const {
+        return {recno_, landing_ && landing_rec_ == recno_ ? landing_ : nullptr, landing_lost_};
+    }
+    void go_back(const Place& p);
     // Runs the check left for the current record now (reading it), when there is one.
     void settle_landing() {
         if (landing_) loaded_ ? run_landing_check() : load(recno_);

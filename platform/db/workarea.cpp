@@ -270,10 +270,12 @@ bool WorkArea::landed_read() {
 
 bool WorkArea::set_order(int n) {
     if (n < 0) return false;
-    table_->drop_landing_check();
     // One walk of the bags finds the order, or that there are fewer (order_at gives none).
     Order* o = table_->order_at(static_cast<size_t>(n));
     if (n > 0 && !o) return false;
+    // A change of order is no move: the record a seek found stays, its check run first in the
+    // order it was sought in (the same order kept keeps the check for the record's first use).
+    if (o != order_) table_->settle_landing();
     order_ = o;
     order_no_ = n;
     return true;

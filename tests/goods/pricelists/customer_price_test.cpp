@@ -2,9 +2,11 @@
 // before the group entries of one list, the choice window, the net or gross flag, the limits.
 #include <sys/wait.h>
 
+#include <fstream>
 #include <random>
 #include <tuple>
 
+#include "platform/text/polish.h"
 #include "pricelists_fixture.h"
 
 using namespace platform;
@@ -165,6 +167,44 @@ TEST_F(CustomerPrice, TablesAndWorkAreasComeBackAsTheyWere) {
     EXPECT_DOUBLE_EQ(price("A", 10).price, 12);
     EXPECT_TRUE(db::_test_open("CENNIK"));
     EXPECT_FALSE(db::_test_open("CEN_TOW"));
+}
+
+// The caller's seek in the memberships found the entry of B's group Alfa, whose record another
+// program gave B's other group (the two membership records swapped in the file, the index left
+// as it was), and read nothing of it yet. The look-up in between leaves the area where the seek's
+// check of its record puts it: on the record of group Alfa, told found.
+TEST_F(CustomerPrice, TheCallersSeekNotReadYetStandsOnTheRecordSoughtAfterTheLookUp) {
+    db::WorkArea& mg = area("matgrupy");
+    ASSERT_EQ(mg.table().record_count(), 2u);  // B in Alfa (1), B in Beta (2)
+    const std::string path = mg.table().path();
+    db::_close_only("MATGRUPY");
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char h[12];
+        f.read(reinterpret_cast<char*>(h), sizeof h);
+        const size_t header = h[8] | size_t{h[9]} << 8, length = h[10] | size_t{h[11]} << 8;
+        std::string one(length, ' '), two(length, ' ');
+        f.seekg(static_cast<std::streamoff>(header));
+        f.read(one.data(), static_cast<std::streamsize>(length));
+        f.read(two.data(), static_cast<std::streamsize>(length));
+        ASSERT_NE(one, two);
+        f.seekp(static_cast<std::streamoff>(header));
+        f.write(two.data(), static_cast<std::streamsize>(length));
+        f.write(one.data(), static_cast<std::streamsize>(length));
+        ASSERT_TRUE(f.good());
+    }
+    ASSERT_TRUE(db::_open_set("MATGRUPY", "S"));
+    db::WorkArea& m = area("matgrupy");
+    m.set_order(2);
+    const std::string alfa = padl("1", 5);
+    ASSERT_TRUE(m.seek(Value("0001" + suite::zaklad() +
+                             text::_pl(padr("B", db::field_width(m, "material"))) + alfa)));
+    set("sp_csp_cen", Value(3));
+    EXPECT_DOUBLE_EQ(price("B", 0).price, 19);
+    EXPECT_TRUE(m.found());
+    EXPECT_EQ(db::field_text(m, "grupa"), alfa);
+    EXPECT_EQ(m.recno(), 2u);
+    EXPECT_EQ(m.order_number(), 2);
 }
 
 // The walks over a customer's lists, a goods item's groups and a group's entries end where

@@ -31,6 +31,7 @@
 #include "platform/suite/schema.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
+#include "platform/toolkit/table_messages.h"
 #include "tests/platform/db/cdx_data/outside_reader.h"
 #include "tests/platform/db/db_testing.h"
 #include "tests/support/other_station.h"
@@ -603,6 +604,40 @@ TEST_F(CdxBroken, ASkipRightAfterAWronglyNamedLandingGoesFromTheRecordSought) {
     }
 }
 
+// A seek that landed on a record whose entry names it wrongly, the record not read, and then its
+// area given another order or the same one again: the area still stands on the record of the
+// key sought (a change of order is no move), told found.
+TEST_F(CdxBroken, AnOrderSetAfterAWronglyNamedLandingKeepsTheRecordSought) {
+    constexpr size_t kLeaf = 10;
+    for (const int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        TempFolder dir;
+        const std::string path = dir.file("towary.dbf");
+        const std::string cdx = dir.file("towary.cdx");
+        make_goods(path);
+        std::string bytes = slurp(cdx);
+        const Tree tree = tree_of(bytes);
+        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
+        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(cdx, bytes);
+        EventLog log;
+        WorkArea& w = *areas().area(areas().open(path, "g", {}, 0, false));
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        EXPECT_TRUE(w.set_order(order));
+        EXPECT_EQ(padded(w.get(0).as_str()), sought.first);
+        EXPECT_EQ(w.recno(), sought.second);
+        EXPECT_TRUE(w.found());
+        expect_kod_rebuilt_and_told();
+        areas().close_all();
+    }
+}
+
 // The deletion mark of a record a seek landed on, asked before anything else of it: the mark of
 // the record of the key sought, not of the one the swapped entry names (one of the two deleted
 // by the program beforehand), in exclusive and shared use.
@@ -643,6 +678,48 @@ TEST_F(CdxBroken, TheDeletionMarkOfAWronglyNamedLandingIsTheRecordSoughts) {
             expect_kod_rebuilt_and_told();
             areas().close_all();
         }
+}
+
+// A seek that landed on a record whose entry names it wrongly (leaf 10), the record not read
+// yet; then a count of the keys within a scope meets a break elsewhere in the tree (the parent
+// of leaf 20) and builds the tags again, walking the table. The area still reads the record of
+// the key sought afterwards, as the seek made again in the rebuilt tree finds it.
+TEST_F(CdxBroken, ARebuildBeforeAWronglyNamedLandingIsReadKeepsItsCheck) {
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TempFolder dir;
+        BrokenGoods broken(dir, 20);
+        const Tree tree = tree_of(broken.bytes);
+        const Entry sought = entry_of(broken.bytes, tree.leaves[10], 2);
+        change_page(broken.bytes, tree.leaves[10], [](CdxNode& n) {
+            const std::string k2(n.key(2)), k5(n.key(5));
+            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
+            n.set(2, k2, r5);
+            n.set(5, k5, r2);
+        });
+        spit(broken.cdx, broken.bytes);
+        size_t in_scope = 0;
+        for (uint32_t r = 1; r < broken.keys.size(); ++r)
+            if (broken.keys[r] >= broken.first.first && broken.keys[r] <= broken.hidden.first)
+                ++in_scope;
+        EventLog log;
+        WorkArea& w = *areas().area(areas().open(broken.path, "g", {.exclusive = exclusive}));
+        w.set_order("KOD");
+        EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
+        cmx_set_scope(w, 0, Value(broken.first.first));
+        cmx_set_scope(w, 1, Value(broken.hidden.first));
+        EXPECT_EQ(cmx_key_count(w), in_scope);
+        cmx_set_scope(w, 0, Value());
+        cmx_set_scope(w, 1, Value());
+        EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
+                  std::string::npos)
+            << events();
+        EXPECT_EQ(padded(w.get(0).as_str()), sought.first);
+        EXPECT_EQ(w.recno(), sought.second);
+        EXPECT_TRUE(w.found());
+        EXPECT_EQ(apart_of(w), "");
+        areas().close_all();
+    }
 }
 
 // Two stations on one table (two tables open on its files) seek the same key, whose entry names
@@ -727,6 +804,15 @@ TEST_F(CdxBroken, AChangeOfARecordFoundWhoseKeyIsGoneIsRefused) {
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(keys[kRec].substr(0, 24)), c.soft));
         EXPECT_THROW(w.put(1, Value(777.0, 5, 0)), RuntimeError);
+        // Refused again, and told the operator as a damaged table named, not as a fault of the
+        // program.
+        try {
+            w.put(1, Value(778.0, 5, 0));
+            ADD_FAILURE() << "a second change went through";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(tk::failure_text(e).rfind("Plik TOWARY.DBF ", 0), 0u) << tk::failure_text(e);
+            EXPECT_NE(tk::failure_text(e).find(" jest uszkodzony"), std::string::npos);
+        }
         w.table().unlock_all();
         EXPECT_NE(events().find("Odbudowany uszkodzony indeks KOD bazy TOWARY: "),
                   std::string::npos)
