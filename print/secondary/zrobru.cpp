@@ -236,8 +236,6 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
         Value buf;
         int fx = 0;
         if (!rtrim(number).empty()) {
-            nag.seek(Value(key(codnosnik)));
-            buf = db::read_rekord();
             const size_t tab_size = tab.is_array() ? tab.arr().size() : 0;
             if (tab_size > 11 && memvar::find("fx_ilosc") && memvar::value("fx_ilosc").is_num())
                 fx = static_cast<int>(memvar::num("fx_ilosc"));
@@ -251,29 +249,37 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                 for (char c : memvar::text("_nip_parag"))
                     if (std::string(" -./\\_").find(c) == std::string::npos) nip += c;
             const Value szablon = db::field_value(dok, "szablon");
-            const double numer = suite::szabl_num(szablon.as_str(), number);
+            double numer = suite::szabl_num(szablon.as_str(), number);
             static const char* const kTab[] = {"forma_plat", "data_dok", "data_plat", "data_wpl",
                                                "data_wst",   "osoba",    "rodzaj_fa", "nr_zamow",
                                                "platnik",    "uwagi",    "uwagi_ks"};
-            bool ok =
-                set("nr_dowodu", Value(number)) &&
-                set("numer", Value(padl(alltrim(str(numer, 10)), db::field_width(nag, "numer")))) &&
-                set("kontrahent", ckontr.is_char() ? ckontr : Value()) &&
-                set("skrot", ckontr.is_char() ? Value(skrot) : Value());
-            for (size_t i = 0; ok && i < 11; ++i) ok = set(kTab[i], at(i + 1));
-            ok = ok && set("dokument", Value(sym_dok)) && set("kol_ks", Value(7.0)) &&
-                 set("oz_tow_gtu", memvar::value("_oz_tow_GTU")) &&
-                 set("oz_sw_mpp", memvar::value("_oz_SW_MPP")) &&
-                 set("oz_dow_dok", memvar::value("_oz_dow_dok")) &&
-                 set("znacz_ksef", memvar::value("_znacz_ksef")) &&
-                 set("odn_poprz", npar_zal > 0 ? Value("") : Value()) &&
-                 set("odn_nast", npar_zal > 0 ? Value("") : Value()) &&
-                 set("nip_parag", Value(nip)) &&
-                 set("odn_kauc", Value(ldok_kauc ? codnosnik : "")) &&
-                 set("rozrach", ldok_kauc ? Value(false) : Value()) &&
-                 set("do_vat", ldok_kauc ? Value(0.0) : Value()) &&
-                 set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
-                 set("do_kasy", ldok_kauc ? Value(0.0) : Value());
+            // The new header: a copy of the primary NAGLOWEK stands on, with the fields of the
+            // new document replaced.
+            auto copy_primary = [&] {
+                buf = db::read_rekord();
+                bool done =
+                    set("nr_dowodu", Value(number)) &&
+                    set("numer",
+                        Value(padl(alltrim(str(numer, 10)), db::field_width(nag, "numer")))) &&
+                    set("kontrahent", ckontr.is_char() ? ckontr : Value()) &&
+                    set("skrot", ckontr.is_char() ? Value(skrot) : Value());
+                for (size_t i = 0; done && i < 11; ++i) done = set(kTab[i], at(i + 1));
+                return done && set("dokument", Value(sym_dok)) && set("kol_ks", Value(7.0)) &&
+                       set("oz_tow_gtu", memvar::value("_oz_tow_GTU")) &&
+                       set("oz_sw_mpp", memvar::value("_oz_SW_MPP")) &&
+                       set("oz_dow_dok", memvar::value("_oz_dow_dok")) &&
+                       set("znacz_ksef", memvar::value("_znacz_ksef")) &&
+                       set("odn_poprz", npar_zal > 0 ? Value("") : Value()) &&
+                       set("odn_nast", npar_zal > 0 ? Value("") : Value()) &&
+                       set("nip_parag", Value(nip)) &&
+                       set("odn_kauc", Value(ldok_kauc ? codnosnik : "")) &&
+                       set("rozrach", ldok_kauc ? Value(false) : Value()) &&
+                       set("do_vat", ldok_kauc ? Value(0.0) : Value()) &&
+                       set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
+                       set("do_kasy", ldok_kauc ? Value(0.0) : Value());
+            };
+            nag.seek(Value(key(codnosnik)));
+            bool ok = copy_primary();
             if (ok && !ldok_kauc) build_point("number");
             // A number another station took after the window is found under the locks before
             // anything is written: both locks are given back while the operator chooses another
@@ -305,14 +311,15 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                 db::_db_unlock(0);
                 sales::spr_n(false, Value(true));
                 number = memvar::text("text_dowodu");
-                ok = set("nr_dowodu", Value(number)) &&
-                     set("numer", Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
-                                             db::field_width(nag, "numer"))));
+                numer = memvar::num("_nr_dowodu");
             }
             // The windows are shown with nothing held: the primary another station deleted
-            // meanwhile is found gone under the locks, and nothing is written.
+            // meanwhile is found gone under the locks, and nothing is written; one it changed
+            // meanwhile is copied as it now stands, so that the header agrees with the lines
+            // copied after it.
             if (ok) nag.set_order(3);
             if (ok && !nag.seek(Value(key(codnosnik)))) ok = primary_found = false;
+            if (ok) ok = copy_primary();
             if (ok)
                 new_odn = daj_rek_nagl(ldok_kauc && !alltrim(existing).empty() ? Value(existing)
                                                                                : Value());

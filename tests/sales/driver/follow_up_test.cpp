@@ -1172,6 +1172,82 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLe
     EXPECT_EQ(kind_counter("Par"), 0);
 }
 
+// The invoice a station's save made (1 B at 10.00) is edited by another station (B raised to 3)
+// after the first agreed its receipt's number and before its build took the locks (where a
+// number found taken is asked again with nothing held): the receipt is made of the invoice as it
+// then stands, its header's amounts (30.00 and VAT 6.90) agreeing with its lines (3 B).
+TEST_F(Driver3bSecondaryReceipt,
+       AnInvoiceEditedBeforeTheReceiptsBuildLocksGivesTheReceiptItsNewHeader) {
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        restart(dir + "/asking");
+        if (!db::_open_set("KONTRAHE", "")) _exit(9);
+        begin();
+        lines({{"B", 1}});
+        mv::assign("wtorny_paragon", Value("Par"));
+        print::set_build_point_hook([&](std::string_view point) {
+            if (point == "number" && !st.stand()) _exit(8);
+        });
+        keys()
+            .key(term::K_ENTER)   // the test-version note
+            .key(term::K_ENTER);  // the receipt's number as proposed
+        return save() && keys().pending() == 0 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
+    const bool asked = station.asked();
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    std::string invoice;
+    uint32_t rec = 0;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Fa ") {
+            invoice = db::field_text(n, "odnosnik");
+            rec = r;
+        }
+    }
+    bool edited = false;
+    if (asked && rec) {
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        change_quantity("B", 3);
+        set("sp_reszta", Value(false));
+        try {
+            edited = sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+        } catch (const term::ScriptEnded&) {
+            ADD_FAILURE() << "the edit's save ended on this screen:\n" << term::screen_text();
+        }
+        state_.reset();
+    }
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    std::string receipt;
+    db::WorkArea& h = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Par") receipt = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(receipt.empty());
+    EXPECT_DOUBLE_EQ(db::field_num(header(invoice), "wartosc"), 30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(header(receipt), "wartosc"), 30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(header(receipt), "kw_podatku"), 6.9);
+    std::vector<std::string> receipt_lines;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t q : live("pozycje")) {
+        p.go_to(q);
+        if (db::field_text(p, "odnosnik") == receipt)
+            receipt_lines.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                                    platform::str(db::field_num(p, "ilosc"), 1, 0));
+    }
+    EXPECT_EQ(receipt_lines, (std::vector<std::string>{"B 3"}));
+}
+
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,
 // not of the invoice's own lines; it is handed back, counted, and the pair is marked.
 TEST_F(Driver3bSecondaryReceipt, TheReceiptOfAnAdvanceInvoiceGetsItsAdvanceLinesAndIsKept) {
