@@ -280,13 +280,15 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
             };
             nag.seek(Value(key(codnosnik)));
             bool ok = copy_primary();
-            if (ok && !ldok_kauc) build_point("number");
+            // A deposit document made anew has its number agreed in the window as any other;
+            // one rewritten in place keeps its own number.
+            const bool numbered = !ldok_kauc || is_new;
+            if (ok && numbered) build_point("number");
             // A number another station took after the window is found under the locks before
             // anything is written: both locks are given back while the operator chooses another
-            // number in the window, then taken again and the number checked again. (A deposit
-            // document rewritten in place keeps its own number.)
+            // number in the window, then taken again and the number checked again.
             memvar::PrivateScope scope;
-            if (ok && !ldok_kauc) {
+            if (ok && numbered) {
                 for (const char* v : {"_dokument", "_nr_dowodu", "text_dowodu", "_szablon",
                                       "_data_dok", "czy_magazyn"})
                     scope.declare(v);
@@ -303,7 +305,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                     db::AreaGuard gp(poz.number());
                     ok = db::_file_lock();
                 }
-                if (!ok || ldok_kauc || !sales::numer_zajety(false)) break;
+                if (!ok || !numbered || !sales::numer_zajety(false)) break;
                 {
                     db::AreaGuard gp(poz.number());
                     db::_db_unlock(0);

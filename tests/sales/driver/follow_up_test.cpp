@@ -430,6 +430,68 @@ TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocum
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A station whose deposit document's number (Kau 1, agreed in its window) another station's
+// deposit document takes before the first one's build reaches its locks: the number is found
+// taken under the locks and asked again with them given back (2 proposed), so the two deposit
+// documents are numbered 1 and 2, each of its own sale, and the kind's counter stands at 2.
+TEST_F(Driver3bFollowUp, ADepositDocumentsNumberTakenMeanwhileIsAskedAgainWithNothingHeld) {
+    // A station's run on the folder, with the settings of the deposit documents.
+    auto run = [&](const std::string& work) {
+        restart(work);
+        if (!db::_open_set("KONTRAHE", "")) return false;
+        set("sp_psk_dok", Value("Kau"));
+        set("sp_num", Value(2));
+        set("_wrk_rozrach", Value(false));
+        set("sp_reszta", Value(false));
+        set("sp_psk_wys", Value(2));  // without a question
+        return true;
+    };
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        if (!run(dir + "/asking")) _exit(9);
+        packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+        print::set_build_point_hook([&](std::string_view point) {
+            if (point == "number" && !st.stand()) _exit(8);
+        });
+        int asked = 0;
+        keys()
+            .key(term::K_ENTER)  // the kind as proposed
+            .key(term::K_ENTER)  // 1, as proposed
+            .action([&] {
+                asked +=
+                    term::screen_text().find("Wprowadź nowy numer dokumentu") != std::string::npos;
+            })
+            .key(term::K_ENTER);  // 2, as proposed
+        return save_with_deposit(1) && asked == 1 && keys().pending() == 0 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
+    const bool asked = station.asked();
+    ASSERT_TRUE(run(""));
+    std::string other;
+    if (asked) other = sale_with_deposit_document();
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    // number -> the deposit document and the sale it is of
+    std::map<std::string, std::pair<std::string, std::string>> deposits;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Kau")
+            deposits[platform::alltrim(db::field_text(n, "nr_dowodu"))] = {
+                db::field_text(n, "odnosnik"), db::field_text(n, "odn_kauc")};
+    }
+    ASSERT_EQ(deposits.size(), 2u) << ::testing::PrintToString(deposits);
+    EXPECT_EQ(deposits["1"].second, other);
+    EXPECT_NE(deposits["2"].second, other);
+    for (const auto& [number, deposit] : deposits)
+        EXPECT_EQ(db::field_text(header(deposit.second), "odn_kauc"), deposit.first) << number;
+    EXPECT_EQ(kind_counter("Kau"), 2);
+}
+
 // The deposit document's payment taken at once is its gross, 2.46 (2.00 and VAT 0.46), as the
 // settlement records the deposit document.
 TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentIsItsGross) {
