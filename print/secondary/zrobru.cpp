@@ -8,8 +8,11 @@
 //   every exit gives both up;
 // - a copy whose lines do not end where the primary's end is removed again (header and lines),
 //   the primary made ordinary again, and no reference is handed back;
-// - NAGLOWEK, POZYCJE and DOKUMENT are left on the orders and records they had on entry.
+// - NAGLOWEK, POZYCJE and DOKUMENT are left on the orders and records they had on entry;
+// - no window or message waits for the operator under the locks: a number is asked with them
+//   given back, and what the build tells once it holds them is shown after they are given back.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -226,6 +229,8 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
     std::string new_odn;
     bool chain_ok = false;
     {
+        // What the build has to tell once it holds its locks waits for them to be given back.
+        std::optional<tk::MessagesAfterLocks> after_locks;
         db::AreaGuard g(nag.number());
         bool primary_found = nag.seek(Value(key(codnosnik)));
         const bool kind_found = dok.seek(Value(key(sym_dok)));
@@ -315,6 +320,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                 number = memvar::text("text_dowodu");
                 numer = memvar::num("_nr_dowodu");
             }
+            after_locks.emplace();
             // The windows are shown with nothing held: the primary another station deleted
             // meanwhile is found gone under the locks, and nothing is written; one it changed
             // meanwhile is copied as it now stands, so that the header agrees with the lines
@@ -440,6 +446,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
             db::_db_unlock(0);
         }
         db::_db_unlock(0);
+        if (after_locks) after_locks->tell();
         if (!chain_ok) {
             if (!kind_found)
                 tk::kom3(Value("Nie znaleziono dokumentu o symbolu \"" + sym_dok + "\" !"), 0, 0,

@@ -858,6 +858,61 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// What a build tells once it holds its locks (a deposit document made, a copy removed again for a
+// gap in its lines) is shown with NAGLOWEK and POZYCJE given back: no other station's save waits
+// for the operator to read it.
+TEST_F(Driver3bSecondaryReceipt, ABuildsMessagesWaitWithNoTableLocked) {
+    struct Case {
+        const char* name;
+        const char* message;
+    } const cases[] = {{"deposit made", "Utworzono dokument kaucyjny"},
+                       {"copy removed", "się niepowiodło"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        std::string seen;
+        bool free_then = true;
+        auto at_message = [&] {
+            seen = term::screen_text();
+            for (const char* alias : {"naglowek", "pozycje"})
+                if (area(alias).table().file_locked()) free_then = false;
+        };
+        if (c.name == std::string("deposit made")) {
+            set("sp_psk_wys", Value(2));
+            packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+            keys()
+                .key(term::K_ENTER)  // the kind as proposed
+                .key(term::K_ENTER)  // the number as proposed
+                .action(at_message)
+                .key(term::K_ENTER);
+            ASSERT_TRUE(save_with_deposit(1));
+        } else {
+            kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+            begin();
+            lines({{"A", 1}, {"B", 1}, {"A", 1}});
+            ASSERT_TRUE(save());
+            const std::string sale = mv::text("_odnosnik");
+            db::WorkArea& poz = area("pozycje");
+            for (uint32_t r : live("pozycje")) {
+                poz.go_to(r);
+                if (db::field_text(poz, "odnosnik") == sale &&
+                    db::field_text(poz, "nr_poz") == "    3")
+                    edit("pozycje", r, {{"nr_poz", Value("    4")}});
+            }
+            keys().key(term::K_ENTER).action(at_message).key(term::K_ENTER);
+            Value odn(sale);
+            print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                          Value(), Value(), Value());
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
+        EXPECT_TRUE(free_then) << "the message stood over the build's locks";
+    }
+}
+
 // A document made on a saved invoice: the invoice's role as an offer stays, its description
 // keeps what it had and gains the new document's line after "/", the new document takes the
 // customer, the book column 7 and the noted buyer NIP without its separators.
