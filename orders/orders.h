@@ -41,8 +41,10 @@ bool ok_min_max(double nMin, double nMax, int nCo);
 // ED_BLOK_ZAM(wymag_rez, lBlokSemaf): the dialog "Rezerwacja towaru" of the current STAN_MAG
 // card (control flag, change or zeroing of its orders' reservations). With wymag_rez: true when
 // the card's reservation now fits under it or is no longer controlled; else true (false for an
-// operator who may only look, or when the card's semaphore is refused). lBlokSemaf false: the
-// caller holds the card's semaphore.
+// operator who may only look, or when the card's semaphore is refused). The dialog waits with
+// nothing of the card held and writes under the card's semaphore and lock only when the card
+// still holds what it showed; else it is shown again on the card as it stands. lBlokSemaf
+// false: the caller holds the card's semaphore.
 bool ed_blok_zam(const platform::Value& wymag_rez = {}, const platform::Value& lBlokSemaf = {});
 // SHREZERW(): the list of the orders holding reservations of the current STAN_MAG card (F6
 // prints it); false when its tables cannot be opened.

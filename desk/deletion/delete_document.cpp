@@ -335,6 +335,10 @@ class Locks {
         }
         return true;
     }
+    // Every lock taken given back, the last first.
+    void release() {
+        while (!holds_.empty()) holds_.pop_back();
+    }
 
   private:
     std::vector<std::unique_ptr<db::FileLockHold>> holds_;
@@ -746,6 +750,8 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     opened.insert(opened.end(), reservations.opened().begin(), reservations.opened().end());
     if (!ledgers_open || (o.czy_lock && !locks.take(locked)) ||
         (!o.czy_lock && !locks.take(opened))) {
+        // Told with the locks taken so far given back.
+        locks.release();
         if (o.czy_komy)
             tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
                                    Value("ux`ywana na innym stanowisku.")}),

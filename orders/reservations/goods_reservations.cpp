@@ -2,8 +2,9 @@
 // the current goods card, writing the edited reservations of the item's orders (ZAP_REZ_TOW)
 // and zeroing them (ZERUJ_REZERWACJE).
 //
-// Lock order: the card's semaphore (dialog), the card's record lock, then for each changed
-// reservation record its order header's semaphore, the record's semaphore and its lock.
+// Lock order: the card's semaphore and its record lock (taken once the dialog and the editor
+// have been left, never while they wait for the operator), then for each changed reservation
+// record its order header's semaphore, the record's semaphore and its lock.
 // Everything is locked in a first pass and written in a second, so the card's rezerwacja moves
 // by exactly what was written into the records, or nothing is written at all. The second pass
 // writes only the records the first one locked: a record another station added or changed
@@ -80,9 +81,19 @@ std::string card_entry_of(db::WorkArea& m) {
                            db::field_text(m, "material"), db::field_num(m, "cena"));
 }
 
+// The card, just taken, holds what the dialog showed (always true without a dialog's figures).
+bool card_as_shown(db::WorkArea& m, CardShown* shown) {
+    if (!shown) return true;
+    if (db::field_value(m, "blokada").as_log() == shown->blokada &&
+        db::field_num(m, "rezerwacja") == shown->rezerwacja)
+        return true;
+    shown->changed = true;
+    return false;
+}
+
 }  // namespace
 
-bool zap_rez_tow(const Value& wymag_rez, bool blokada) {
+bool zap_rez_tow(const Value& wymag_rez, bool blokada, CardShown* shown) {
     db::WorkArea& m = area("stan_mag");
     db::WorkArea& nag = area("naglowek");
     Value saved;
@@ -112,7 +123,7 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada) {
         return false;
     }
     rez::Holds holds;
-    if (!holds.take(m, false)) return false;
+    if (!holds.take(m, shown && shown->semaphore) || !card_as_shown(m, shown)) return false;
     tk::WindowGuard note(tk::kom4(Value("zapis rezerwacji do baz")));
     const double total = 2 * static_cast<double>(rez::count_keys(z, key));
     double counter = 0;
@@ -203,7 +214,6 @@ bool zeruj_rezerwacje(double& left) {
 
 bool ed_blok_zam(const Value& wymag_rez, const Value& lBlokSemaf) {
     db::WorkArea& m = area("stan_mag");
-    Value chosen(db::field_value(m, "blokada").as_log());
     const bool take_semaphore = lBlokSemaf.is_log() ? lBlokSemaf.log() : true;
     const std::string picture = rez::quantity_picture();
     auto reserved_row = [&] {
@@ -216,18 +226,31 @@ bool ed_blok_zam(const Value& wymag_rez, const Value& lBlokSemaf) {
     const std::string control = "Kontrola zarezerwowanej ilos`ci dla towaru:";
     const bool view_only = suite::pikuprawn() < 3;
     if (view_only) {
+        Value shown(db::field_value(m, "blokada").as_log());
         tk::ColourSetGuard colours{Value(38)};
         tk::WindowGuard win(tk::_rozwin(-2, 10, 10, 14, 71, "Rezerwacja towaru", Value(38)));
         reserved_row();
-        Value shown = chosen;
         tk::taknie(13, 14, text::_p(control), shown, false);
         tk::StatlineGuard help("Nacis`nij dowolny klawisz...");
         term::inkey(0);
         return false;
     }
-    rez::Holds card_semaphore;
-    if (take_semaphore && !card_semaphore.semaphore(m)) return false;
-    {
+    // The dialog waits for the operator with nothing of the card held, so that no other
+    // station's save waits for him. What he decided is written under the card's semaphore and
+    // record lock, taken after the dialog, only when the card still holds the figures the dialog
+    // showed; when another station changed it meanwhile, nothing is written and the dialog is
+    // shown again on the card as it now stands. The card's semaphore is checked first: while
+    // another station holds it (its own dialog writing, a document's line on the card) the
+    // dialog does not open.
+    for (;;) {
+        if (take_semaphore) {
+            rez::Holds card_semaphore;
+            if (!card_semaphore.semaphore(m)) return false;
+        }
+        m.go_to(m.recno());  // the card as it now stands
+        CardShown shown{db::field_value(m, "blokada").as_log(), db::field_num(m, "rezerwacja"),
+                        take_semaphore};
+        Value chosen(shown.blokada);
         tk::ColourSetGuard colours{Value(38)};
         tk::WindowGuard win(tk::_rozwin(-2, 10, 10, 15, 71, "Rezerwacja towaru", Value(38)));
         reserved_row();
@@ -253,23 +276,23 @@ bool ed_blok_zam(const Value& wymag_rez, const Value& lBlokSemaf) {
                 tk::wybor_op(14, col2, kind, kinds);
             if (tk::inc_opcje(opcja, 2, 3)) break;
         }
-        if (term::lastkey() != term::K_ESC) {
-            const int k = static_cast<int>(kind.num());
-            const bool flag = chosen.as_log();
-            if (k == 2) {
-                zap_rez_tow(wymag_rez, flag);
-            } else if (k == 3 || flag != db::field_value(m, "blokada").as_log()) {
-                rez::Holds lock;
-                rez::ChangeRecord record;
-                if (lock.take(m, false) && record.begin("", {card_entry_of(m)})) {
-                    double left = 0;
-                    if (k == 3 && zeruj_rezerwacje(left)) write_card(m, "rezerwacja", Value(left));
-                    write_card(m, "blokada", Value(flag));
-                }
+        if (term::lastkey() == term::K_ESC) break;
+        const int k = static_cast<int>(kind.num());
+        const bool flag = chosen.as_log();
+        if (k == 2) {
+            zap_rez_tow(wymag_rez, flag, &shown);
+        } else if (k == 3 || flag != shown.blokada) {
+            rez::Holds lock;
+            rez::ChangeRecord record;
+            if (lock.take(m, take_semaphore) && card_as_shown(m, &shown) &&
+                record.begin("", {card_entry_of(m)})) {
+                double left = 0;
+                if (k == 3 && zeruj_rezerwacje(left)) write_card(m, "rezerwacja", Value(left));
+                write_card(m, "blokada", Value(flag));
             }
         }
+        if (!shown.changed) break;
     }
-    card_semaphore.release();
     if (!wymag_rez.is_num()) return true;
     return !db::field_value(m, "blokada").as_log() ||
            wymag_rez.num() >= db::field_num(m, "rezerwacja");

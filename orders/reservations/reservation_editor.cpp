@@ -4,8 +4,8 @@
 // record lock; the caller applies the result to stock.
 //
 // Holds: order mode takes the semaphore of every record of the order before anything is shown
-// and gives them back on every exit; goods-item mode takes a line's semaphore and record lock
-// only for the time of its edit.
+// and gives them back on every exit; goods-item mode takes a line's semaphore only for the time
+// of its edit, and its record lock only for the write of what was typed.
 #include <functional>
 
 #include "orders/orders.h"
@@ -414,8 +414,11 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
         const double before = db::field_num(z, "new_blok");
         Value new_il_rez(db::field_num(z, "il_zamow"), 13, 5);
         const int height = sp_ceny ? 8 : 7;
+        // The line's semaphore keeps another editor off it while the operator types; its
+        // record is locked only to write what was typed (ok_new_reservation), so that no save
+        // realising the order waits for him.
         rez::Holds line;
-        if (!by_order && !line.take(z, true)) return;
+        if (!by_order && !line.semaphore(z)) return;
         {
             tk::ColourSetGuard form_colours{Value(38)};
             tk::WindowGuard win(

@@ -49,11 +49,23 @@ bool spr_pozost(int nPorzadek, bool& sa_pozost);
 std::string dajrealzam();
 std::string daj_n_k(int dlugosc);
 
+// What the reservation dialog showed of the current card, read with nothing held: a write the
+// dialog decided takes the card (its semaphore when `semaphore`, then its record lock), finds
+// the same figures there, and otherwise writes nothing and sets `changed` (another station
+// changed the card while the operator was in the dialog).
+struct CardShown {
+    bool blokada = false;
+    double rezerwacja = 0;
+    bool semaphore = true;
+    bool changed = false;
+};
+
 // ZAP_REZ_TOW(wymag_rez, _blokada): the goods item's reservations edited and written, the
-// card's rezerwacja moved by the same amount and its blokada set. ZERUJ_REZERWACJE(): every
+// card's rezerwacja moved by the same amount and its blokada set; with `shown`, only when the
+// card still holds what the dialog showed. ZERUJ_REZERWACJE(): every
 // reservation record of the current card's goods item set to 0; `left` is what the item's
 // records still hold after it (records another station added meanwhile, which it leaves).
-bool zap_rez_tow(const platform::Value& wymag_rez, bool blokada);
+bool zap_rez_tow(const platform::Value& wymag_rez, bool blokada, CardShown* shown = nullptr);
 bool zeruj_rezerwacje(double& left);
 
 // SKR_KONTR(code) / NAZ_KONTR(code): the short name / name of the customer (KONTRAHE in its

@@ -140,15 +140,16 @@ bool del_tymopak(double& wart_opak, bool oper_zak, bool netto) {
         t.delete_record();
         t.table().flush_record();
         s_wart_opak(wart_opak);
-        if (platform::memvar::num("p_query") > 2)
-            tk::kom3(Value::array({Value("Pozycja z opakowaniem \"" +
-                                         platform::text::_p(platform::alltrim(h.code)) + "\""),
-                                   Value("zostal`a usunie`ta !")}),
-                     0, 0, 3);
     }
     zal_scopy();
     t.go_to(rec);
     release.reset();
+    // The note waits for the operator with the card given back.
+    if (ok && platform::memvar::num("p_query") > 2)
+        tk::kom3(Value::array({Value("Pozycja z opakowaniem \"" +
+                                     platform::text::_p(platform::alltrim(h.code)) + "\""),
+                               Value("zostal`a usunie`ta !")}),
+                 0, 0, 3);
     db::odtw_obszar(saved);
     return ok;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <vector>
 
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
@@ -195,7 +197,52 @@ std::string last_message_text() {
     return last_message();
 }
 
+namespace {
+
+struct KeptMessage {
+    Value lines;
+    int seconds;
+};
+int g_spans_after_locks = 0;
+std::vector<KeptMessage>& kept_messages() {
+    static std::vector<KeptMessage> kept;
+    return kept;
+}
+
+}  // namespace
+
+MessagesAfterLocks::MessagesAfterLocks() {
+    ++g_spans_after_locks;
+}
+
+MessagesAfterLocks::~MessagesAfterLocks() {
+    if (!open_) return;
+    if (std::uncaught_exceptions() > 0) {
+        open_ = false;
+        if (--g_spans_after_locks == 0) kept_messages().clear();
+        return;
+    }
+    try {
+        tell();
+    } catch (...) {
+        // Only messages: the span ends whatever they do.
+    }
+}
+
+void MessagesAfterLocks::tell() {
+    if (!open_) return;
+    open_ = false;
+    if (--g_spans_after_locks > 0) return;
+    std::vector<KeptMessage> kept;
+    kept.swap(kept_messages());
+    for (const KeptMessage& m : kept) kom3(m.lines, 0, 0, m.seconds);
+}
+
 int kom3(const Value& lines, int, int, int seconds) {
+    if (g_spans_after_locks > 0) {
+        kept_messages().push_back({lines, seconds});
+        return 0;
+    }
     std::vector<std::string> shown = fitted(message_lines(lines), maxrow() - 2);
     std::string& last = last_message();
     last.clear();

@@ -25,6 +25,23 @@ std::vector<std::string> message_lines(const Value& text);
 // work once the message is gone (the field the form returns to takes a printable key as typed,
 // a list runs Ins or F2), so a user working ahead loses nothing; Enter and Esc only close.
 int kom3(const Value& lines, int unused1 = 0, int unused2 = 0, int seconds = 0);
+// A span that holds locks other stations' saves wait for (a document built under its tables'
+// locks): while one stands, a message of KOM3 is kept instead of shown, and the kept messages
+// are shown in their order when the outermost span ends (tell(), once its locks are given back,
+// or its end), so that no message waits for the operator over the locks. A span left by an
+// exception drops what it kept.
+class MessagesAfterLocks {
+  public:
+    MessagesAfterLocks();
+    ~MessagesAfterLocks();
+    MessagesAfterLocks(const MessagesAfterLocks&) = delete;
+    MessagesAfterLocks& operator=(const MessagesAfterLocks&) = delete;
+    // Ends the span now; with no outer span standing, shows what was kept.
+    void tell();
+
+  private:
+    bool open_ = true;
+};
 // The lines of the last message KOM3 showed, joined by blanks ("" before the first): what an
 // unexpected end of the program repeats as its reason.
 std::string last_message_text();

@@ -8,8 +8,11 @@
 //   every exit gives both up;
 // - a copy whose lines do not end where the primary's end is removed again (header and lines),
 //   the primary made ordinary again, and no reference is handed back;
-// - NAGLOWEK, POZYCJE and DOKUMENT are left on the orders and records they had on entry.
+// - NAGLOWEK, POZYCJE and DOKUMENT are left on the orders and records they had on entry;
+// - no window or message waits for the operator under the locks: a number is asked with them
+//   given back, and what the build tells once it holds them is shown after they are given back.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -226,6 +229,8 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
     std::string new_odn;
     bool chain_ok = false;
     {
+        // What the build has to tell once it holds its locks waits for them to be given back.
+        std::optional<tk::MessagesAfterLocks> after_locks;
         db::AreaGuard g(nag.number());
         bool primary_found = nag.seek(Value(key(codnosnik)));
         const bool kind_found = dok.seek(Value(key(sym_dok)));
@@ -236,8 +241,6 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
         Value buf;
         int fx = 0;
         if (!rtrim(number).empty()) {
-            nag.seek(Value(key(codnosnik)));
-            buf = db::read_rekord();
             const size_t tab_size = tab.is_array() ? tab.arr().size() : 0;
             if (tab_size > 11 && memvar::find("fx_ilosc") && memvar::value("fx_ilosc").is_num())
                 fx = static_cast<int>(memvar::num("fx_ilosc"));
@@ -251,36 +254,46 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                 for (char c : memvar::text("_nip_parag"))
                     if (std::string(" -./\\_").find(c) == std::string::npos) nip += c;
             const Value szablon = db::field_value(dok, "szablon");
-            const double numer = suite::szabl_num(szablon.as_str(), number);
+            double numer = suite::szabl_num(szablon.as_str(), number);
             static const char* const kTab[] = {"forma_plat", "data_dok", "data_plat", "data_wpl",
                                                "data_wst",   "osoba",    "rodzaj_fa", "nr_zamow",
                                                "platnik",    "uwagi",    "uwagi_ks"};
-            bool ok =
-                set("nr_dowodu", Value(number)) &&
-                set("numer", Value(padl(alltrim(str(numer, 10)), db::field_width(nag, "numer")))) &&
-                set("kontrahent", ckontr.is_char() ? ckontr : Value()) &&
-                set("skrot", ckontr.is_char() ? Value(skrot) : Value());
-            for (size_t i = 0; ok && i < 11; ++i) ok = set(kTab[i], at(i + 1));
-            ok = ok && set("dokument", Value(sym_dok)) && set("kol_ks", Value(7.0)) &&
-                 set("oz_tow_gtu", memvar::value("_oz_tow_GTU")) &&
-                 set("oz_sw_mpp", memvar::value("_oz_SW_MPP")) &&
-                 set("oz_dow_dok", memvar::value("_oz_dow_dok")) &&
-                 set("znacz_ksef", memvar::value("_znacz_ksef")) &&
-                 set("odn_poprz", npar_zal > 0 ? Value("") : Value()) &&
-                 set("odn_nast", npar_zal > 0 ? Value("") : Value()) &&
-                 set("nip_parag", Value(nip)) &&
-                 set("odn_kauc", Value(ldok_kauc ? codnosnik : "")) &&
-                 set("rozrach", ldok_kauc ? Value(false) : Value()) &&
-                 set("do_vat", ldok_kauc ? Value(0.0) : Value()) &&
-                 set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
-                 set("do_kasy", ldok_kauc ? Value(0.0) : Value());
-            if (ok && !ldok_kauc) build_point("number");
+            // The new header: a copy of the primary NAGLOWEK stands on, with the fields of the
+            // new document replaced.
+            auto copy_primary = [&] {
+                buf = db::read_rekord();
+                bool done =
+                    set("nr_dowodu", Value(number)) &&
+                    set("numer",
+                        Value(padl(alltrim(str(numer, 10)), db::field_width(nag, "numer")))) &&
+                    set("kontrahent", ckontr.is_char() ? ckontr : Value()) &&
+                    set("skrot", ckontr.is_char() ? Value(skrot) : Value());
+                for (size_t i = 0; done && i < 11; ++i) done = set(kTab[i], at(i + 1));
+                return done && set("dokument", Value(sym_dok)) && set("kol_ks", Value(7.0)) &&
+                       set("oz_tow_gtu", memvar::value("_oz_tow_GTU")) &&
+                       set("oz_sw_mpp", memvar::value("_oz_SW_MPP")) &&
+                       set("oz_dow_dok", memvar::value("_oz_dow_dok")) &&
+                       set("znacz_ksef", memvar::value("_znacz_ksef")) &&
+                       set("odn_poprz", npar_zal > 0 ? Value("") : Value()) &&
+                       set("odn_nast", npar_zal > 0 ? Value("") : Value()) &&
+                       set("nip_parag", Value(nip)) &&
+                       set("odn_kauc", Value(ldok_kauc ? codnosnik : "")) &&
+                       set("rozrach", ldok_kauc ? Value(false) : Value()) &&
+                       set("do_vat", ldok_kauc ? Value(0.0) : Value()) &&
+                       set("do_fk", ldok_kauc ? Value(0.0) : Value()) &&
+                       set("do_kasy", ldok_kauc ? Value(0.0) : Value());
+            };
+            nag.seek(Value(key(codnosnik)));
+            bool ok = copy_primary();
+            // A deposit document made anew has its number agreed in the window as any other;
+            // one rewritten in place keeps its own number.
+            const bool numbered = !ldok_kauc || is_new;
+            if (ok && numbered) build_point("number");
             // A number another station took after the window is found under the locks before
             // anything is written: both locks are given back while the operator chooses another
-            // number in the window, then taken again and the number checked again. (A deposit
-            // document rewritten in place keeps its own number.)
+            // number in the window, then taken again and the number checked again.
             memvar::PrivateScope scope;
-            if (ok && !ldok_kauc) {
+            if (ok && numbered) {
                 for (const char* v : {"_dokument", "_nr_dowodu", "text_dowodu", "_szablon",
                                       "_data_dok", "czy_magazyn"})
                     scope.declare(v);
@@ -297,7 +310,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                     db::AreaGuard gp(poz.number());
                     ok = db::_file_lock();
                 }
-                if (!ok || ldok_kauc || !sales::numer_zajety(false)) break;
+                if (!ok || !numbered || !sales::numer_zajety(false)) break;
                 {
                     db::AreaGuard gp(poz.number());
                     db::_db_unlock(0);
@@ -305,14 +318,16 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                 db::_db_unlock(0);
                 sales::spr_n(false, Value(true));
                 number = memvar::text("text_dowodu");
-                ok = set("nr_dowodu", Value(number)) &&
-                     set("numer", Value(padl(alltrim(str(memvar::num("_nr_dowodu"), 10)),
-                                             db::field_width(nag, "numer"))));
+                numer = memvar::num("_nr_dowodu");
             }
+            after_locks.emplace();
             // The windows are shown with nothing held: the primary another station deleted
-            // meanwhile is found gone under the locks, and nothing is written.
+            // meanwhile is found gone under the locks, and nothing is written; one it changed
+            // meanwhile is copied as it now stands, so that the header agrees with the lines
+            // copied after it.
             if (ok) nag.set_order(3);
             if (ok && !nag.seek(Value(key(codnosnik)))) ok = primary_found = false;
+            if (ok) ok = copy_primary();
             if (ok)
                 new_odn = daj_rek_nagl(ldok_kauc && !alltrim(existing).empty() ? Value(existing)
                                                                                : Value());
@@ -431,6 +446,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
             db::_db_unlock(0);
         }
         db::_db_unlock(0);
+        if (after_locks) after_locks->tell();
         if (!chain_ok) {
             if (!kind_found)
                 tk::kom3(Value("Nie znaleziono dokumentu o symbolu \"" + sym_dok + "\" !"), 0, 0,

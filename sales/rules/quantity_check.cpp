@@ -427,6 +427,12 @@ bool ok_il_t(double& il) {
                 }
                 const double a = stock::il_mat_dost();
                 if (a < il * per_unit) {
+                    // The message waits with every goods card given back.
+                    hold.release();
+                    {
+                        db::AreaGuard g(m.number());
+                        db::semaf_f(true);
+                    }
                     tk::kom3(lines({"Podana ilos`c` przewyx`sza stan magazynowy skl`adnika: " +
                                         alltrim(db::field_text(*sk, "material")) + " !",
                                     "Maksymalna ilos`c`: " +

@@ -2,7 +2,10 @@
 // the components of its recipe (SKLADNIK), each measured on its own goods card under the stock
 // semaphore. A line that grows is refused, kept, or cut after a question to the largest
 // quantity every component allows. Nothing is booked here: the components leave stock when
-// the document is saved. The caller holds the product's card and releases every semaphore.
+// the document is saved. The caller holds the product's card and releases every semaphore; a
+// message or the question waits for the operator with every goods card given back (the
+// document's save checks the components again under its locks), and the product's card is
+// taken again after the question.
 #include <algorithm>
 #include <string>
 
@@ -33,12 +36,22 @@ Value recipe_log_task() {
 }
 }  // namespace
 
+namespace {
+// Every stock semaphore of this station given back: no other station's save waits while a
+// message or question stands.
+void give_cards_back(db::WorkArea& m) {
+    db::AreaGuard g(m.number());
+    db::semaf_f(true);
+}
+}  // namespace
+
 bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
     db::WorkArea& t = *db::areas().find("tymczas");
     db::WorkArea& m = stock::stan_mag();
     const double ilosc = db::field_num(t, "ilosc"), old_ilosc = db::field_num(t, "old_ilosc");
     if (ilosc <= old_ilosc) return true;
     const std::string recipe = db::field_text(m, "skladniki");
+    const uint32_t product_rec = m.recno();
     const std::string product = alltrim(db::field_text(m, "material"));
     const std::string product_wh = str(db::field_num(m, "magazyn"), 3);
     const std::string line_code = alltrim(db::field_text(t, "material"));
@@ -83,6 +96,7 @@ bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
                                              kWidth)));
                 w.arr().push_back(Value("Brak skl`adnika: " + padr(comp, 13) +
                                         " receptury w magazynie: " + str(comp_wh, 3) + " !"));
+                give_cards_back(m);
                 tk::kom3(w, 0, 0, 3);
             }
             return false;
@@ -118,12 +132,20 @@ bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
                  kWidth));
         Value w = Value::array();
         for (const std::string& l : table) w.arr().push_back(Value(l));
+        const uint32_t here = m.recno();
+        give_cards_back(m);
         if (!tk::decyzja(true, Value("Wpisac` maksymalna` dozwolona` ilos`c` ?"), 0, 0, w))
             return false;
         if (allowed <= 0) {
             tk::kom3(Value("Nie mox`na wprowadzic` ilos`ci: " + str(allowed, 13, 5) + " !"), 0, 0,
                      3);
             return false;
+        }
+        {
+            db::AreaGuard g(m.number());
+            m.go_to(product_rec);
+            if (!stock::bezp_sem_t(true, true, true)) return false;
+            m.go_to(here);
         }
         db::put_field(t, "ilosc", Value(allowed, 13, 5));
     }

@@ -648,6 +648,9 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
                 if (!s.seek(Value(key_of("11", T("_material"),
                                          cards ? std::optional<double>(a.spr_cenka) : std::nullopt,
                                          mag)))) {
+                    // The message waits with the cards given back, taken again after it.
+                    semaphore.release();
+                    warned = true;
                     platform::tk::kom3(Value("Brak towaru " + platform::alltrim(T("_material")) +
                                              " w magazynie " + platform::str(mag, 3)),
                                        0, 0, 0);
@@ -689,6 +692,7 @@ bool z_ok_ilosc(ZOkIloscArgs& a) {
             s.set_order(2);
             if (!s.seek(Value(
                     key_of("0 ", T("_material"), a.spr_cenka, static_cast<int>(N("_magazyn")))))) {
+                semaphore.release();
                 platform::tk::kom3(
                     Value::array(
                         {Value("W bazie STAN_MAG brak rekordu analitycznego dla towaru : " +

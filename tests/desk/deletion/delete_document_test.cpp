@@ -947,6 +947,38 @@ TEST_F(Deletion, RefusalsChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/KSEF_XML/2024/03/FA_1.xml"));
 }
 
+// A deletion refused because another station holds the settlement table tells the operator so
+// with the document tables it had locked already given back: no other station's save waits for
+// the message. Nothing is deleted.
+TEST_F(Deletion, ALockRefusedIsToldWithTheTablesGivenBack) {
+    const std::string odn = invoice();
+    ASSERT_TRUE(db::_open_set("ROZRACH", ""));
+    zel_test::StationHoldingTable other(area("rozrach").table().path());
+    ASSERT_TRUE(other.locked());
+    ledger_work();
+    documents::DelDokOptions o;
+    o.czy_komy = true;
+    o.belka = false;
+    int mode_r = 5, mode_p = 5;
+    o.nDelRozrach = &mode_r;
+    o.nDelPlatnosc = &mode_p;
+    std::string seen;
+    std::vector<std::string> locked;
+    keys()
+        .action([&] {
+            seen = platform::term::screen_text();
+            for (const char* t : {"naglowek", "pozycje", "stan_mag"})
+                if (area(t).table().file_locked()) locked.push_back(t);
+        })
+        .key(platform::term::K_ENTER);
+    std::string why;
+    EXPECT_FALSE(documents::del_dok(odn, true, o, why));
+    EXPECT_NE(seen.find("używana na innym stanowisku."), std::string::npos) << seen;
+    EXPECT_EQ(locked, std::vector<std::string>{}) << "tables locked under the message";
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(on_hand("A"), 5);
+}
+
 TEST_F(Deletion, ADepositDocumentIsToldAndAnEmptyEInvoiceNameIsNoFile) {
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},

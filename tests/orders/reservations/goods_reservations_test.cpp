@@ -10,6 +10,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace reservations_testing;
@@ -220,6 +221,82 @@ TEST_F(Orders3GoodsReservations, DialogEscOrViewOnlyWritesNothing) {
     EXPECT_EQ(on_card("A"), 2);
     EXPECT_TRUE(flag("A"));
     EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 2, 2, 2}}));
+}
+
+// A station in the reservation dialog of A's card (4 reserved by one order), about to zero the
+// reservation or to write a lowered one from the editor, holds nothing of the card while it
+// waits: another station's dialog switches the card's control off meanwhile. The first station's
+// decision, taken on figures that no longer stand, writes nothing; its dialog is shown again on
+// the card as it now stands (and left with Esc).
+TEST_F(Orders3GoodsReservations, TheDialogWaitsWithNothingOfTheCardHeld) {
+    struct Case {
+        const char* name;
+        bool edit;  // " Zmiana    " through the editor (else " Zerowanie ")
+        Rec left;   // order 000001's record after both stations
+    } const cases[] = {{"zeroing", false, {1, 4, 4, 4}},
+                       // the lowered quantity stays as a leftover of the edit, as after a refusal
+                       {"change", true, {1, 4, 4, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        card("A");
+        order("000001", {{"A", 4}});
+        ASSERT_TRUE(orders::errorplik("000001", true, false));
+        ASSERT_EQ(on_card("A"), 4);
+        operator_level(5);
+        set("p_query", Value(1.0));  // the editor asks no questions of its own
+        auto on_a = [&] {
+            db::WorkArea& m = area("stan_mag");
+            m.set_order(stock::kOrderGoodsPriceWh);
+            return m.seek(Value(stock::card_key("A", 5, 1)));
+        };
+        db::areas().close_all();
+        zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+            open_tables(false);
+            if (!on_a()) return 5;
+            int dialogs = 0;
+            auto shown = [&] {
+                ++dialogs;
+                st.at_question("Rezerwacja towaru");
+            };
+            if (c.edit)
+                keys()
+                    .keys({term::K_ENTER, term::K_SPACE, term::K_CTRL_W})
+                    .key(term::K_ENTER)
+                    .type("1")
+                    .key(term::K_ENTER)
+                    .action(shown)
+                    .key(term::K_CTRL_W);
+            else
+                keys()
+                    .keys({term::K_ENTER, term::K_SPACE, term::K_SPACE})
+                    .action(shown)
+                    .key(term::K_CTRL_W);
+            keys()
+                .action([&] {
+                    dialogs += term::screen_text().find("Rezerwacja towaru") != std::string::npos;
+                })
+                .key(term::K_ESC);
+            const bool result = orders::ed_blok_zam();
+            return result && dialogs == 2 && keys().pending() == 0 ? 0 : 6;
+        });
+        ASSERT_TRUE(station.started());
+        open_tables();
+        ASSERT_TRUE(station.asked());
+        ASSERT_TRUE(on_a());
+        keys().keys({term::K_SPACE, term::K_CTRL_W});  // the control switched off
+        EXPECT_TRUE(orders::ed_blok_zam());
+        EXPECT_EQ(keys().pending(), 0U) << "the other station's dialog did not open";
+        EXPECT_TRUE(station.answer());
+        const int status = station.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(flag("A"));
+        EXPECT_EQ(on_card("A"), 4);
+        EXPECT_EQ(records("000001"), (std::vector<Rec>{c.left}));
+    }
 }
 
 TEST_F(Orders3GoodsReservations, ReservedQuantityColumnOfAnOrderLine) {

@@ -241,6 +241,37 @@ TEST_F(Orders3ReservationEditor, GoodsItemModeAcrossOrders) {
     EXPECT_EQ(sep.find("┼"), std::string::npos) << sep;
 }
 
+// Goods-item mode: while the operator types a line's new reserved quantity the station holds no
+// lock of the line's record (a save realising the order locks it meanwhile); the quantity typed
+// is written to it all the same.
+TEST_F(Orders3ReservationEditor, AGoodsItemLineIsEditedWithItsRecordUnlocked) {
+    saved_order();
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    db::WorkArea& z = area("zamow");
+    uint32_t line = 0;
+    for (z.go_top(); !z.eof(); z.skip())
+        if (platform::rtrim(db::field_text(z, "material")) == "A") line = z.recno();
+    ASSERT_NE(line, 0u);
+    bool locked = true;
+    std::string seen;
+    keys()
+        .key(term::K_ENTER)
+        .action([&] {
+            seen = term::screen_text();
+            locked = area("zamow").table().record_locked(line);
+        })
+        .type("1")
+        .key(term::K_ENTER)
+        .key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::zap_rez_tow(Value(4.0), true));
+    EXPECT_NE(seen.find("Edycja rezerwacji"), std::string::npos) << seen;
+    EXPECT_FALSE(locked) << "the line's record was locked while the quantity was typed";
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 1, 1}, {2, 6, 6, 6}}));
+    EXPECT_EQ(on_card("A"), 1);
+}
+
 TEST_F(Orders3ReservationEditor, NoRecordsNoEditor) {
     card("A");
     order("000009", {});

@@ -6,6 +6,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/packaging/returnable/packaging_fixture.h"
+#include "tests/support/other_station.h"
 
 using namespace packaging_testing;
 using namespace platform::term;
@@ -303,6 +304,39 @@ TEST_F(Pack4Booking, DeletedLineWithoutItsCardIsDeletedWithTheMessage) {
     EXPECT_NE(first.text.find("Nie znaleziono opakowania w magazynie !"), std::string::npos)
         << first.text;
     EXPECT_NE(second.text.find("została usunięta !"), std::string::npos) << second.text;
+    EXPECT_TRUE(deleted("tymopak", rec));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// The note that a line was deleted waits with the packaging's card given back: another station
+// takes it meanwhile. The line's 5 are given back to the card all the same.
+TEST_F(Pack4Booking, TheDeletedLinesNoteWaitsWithNoCardHeld) {
+    set("sp_ceny", Value(true));
+    set("p_query", Value(3));
+    const uint32_t rec = add("tymopak", {{"stary", Value(" ")},
+                                         {"opakowanie", Value("OP")},
+                                         {"mag_opak", Value(1)},
+                                         {"cena_sp", Value(2)},
+                                         {"ilosc", Value(-5)},
+                                         {"il_stara", Value(-5)},
+                                         {"il_pocz", Value(0)}});
+    area("tymopak").go_to(rec);
+    change(card_rec, {{"zdjety", Value(5)}});
+    const std::string path = area("stan_mag").table().path();
+    std::string seen;
+    bool free_then = false;
+    keys()
+        .action([&] {
+            seen = platform::term::screen_text();
+            const zel_test::StationHoldingRecord other(path, card_rec);
+            free_then = other.held();
+        })
+        .key(K_ENTER);
+    double total = 50;
+    ASSERT_TRUE(packaging::del_tymopak(total, false, false));
+    EXPECT_NE(seen.find("została usunięta !"), std::string::npos) << seen;
+    EXPECT_TRUE(free_then) << "the card was held under the note";
+    EXPECT_DOUBLE_EQ(zdjety(), 0);
     EXPECT_TRUE(deleted("tymopak", rec));
     EXPECT_EQ(keys().pending(), 0u);
 }

@@ -430,6 +430,68 @@ TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocum
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// A station whose deposit document's number (Kau 1, agreed in its window) another station's
+// deposit document takes before the first one's build reaches its locks: the number is found
+// taken under the locks and asked again with them given back (2 proposed), so the two deposit
+// documents are numbered 1 and 2, each of its own sale, and the kind's counter stands at 2.
+TEST_F(Driver3bFollowUp, ADepositDocumentsNumberTakenMeanwhileIsAskedAgainWithNothingHeld) {
+    // A station's run on the folder, with the settings of the deposit documents.
+    auto run = [&](const std::string& work) {
+        restart(work);
+        if (!db::_open_set("KONTRAHE", "")) return false;
+        set("sp_psk_dok", Value("Kau"));
+        set("sp_num", Value(2));
+        set("_wrk_rozrach", Value(false));
+        set("sp_reszta", Value(false));
+        set("sp_psk_wys", Value(2));  // without a question
+        return true;
+    };
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        if (!run(dir + "/asking")) _exit(9);
+        packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+        print::set_build_point_hook([&](std::string_view point) {
+            if (point == "number" && !st.stand()) _exit(8);
+        });
+        int asked = 0;
+        keys()
+            .key(term::K_ENTER)  // the kind as proposed
+            .key(term::K_ENTER)  // 1, as proposed
+            .action([&] {
+                asked +=
+                    term::screen_text().find("Wprowadź nowy numer dokumentu") != std::string::npos;
+            })
+            .key(term::K_ENTER);  // 2, as proposed
+        return save_with_deposit(1) && asked == 1 && keys().pending() == 0 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
+    const bool asked = station.asked();
+    ASSERT_TRUE(run(""));
+    std::string other;
+    if (asked) other = sale_with_deposit_document();
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    // number -> the deposit document and the sale it is of
+    std::map<std::string, std::pair<std::string, std::string>> deposits;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Kau")
+            deposits[platform::alltrim(db::field_text(n, "nr_dowodu"))] = {
+                db::field_text(n, "odnosnik"), db::field_text(n, "odn_kauc")};
+    }
+    ASSERT_EQ(deposits.size(), 2u) << ::testing::PrintToString(deposits);
+    EXPECT_EQ(deposits["1"].second, other);
+    EXPECT_NE(deposits["2"].second, other);
+    for (const auto& [number, deposit] : deposits)
+        EXPECT_EQ(db::field_text(header(deposit.second), "odn_kauc"), deposit.first) << number;
+    EXPECT_EQ(kind_counter("Kau"), 2);
+}
+
 // The deposit document's payment taken at once is its gross, 2.46 (2.00 and VAT 0.46), as the
 // settlement records the deposit document.
 TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentIsItsGross) {
@@ -818,6 +880,61 @@ TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// What a build tells once it holds its locks (a deposit document made, a copy removed again for a
+// gap in its lines) is shown with NAGLOWEK and POZYCJE given back: no other station's save waits
+// for the operator to read it.
+TEST_F(Driver3bSecondaryReceipt, ABuildsMessagesWaitWithNoTableLocked) {
+    struct Case {
+        const char* name;
+        const char* message;
+    } const cases[] = {{"deposit made", "Utworzono dokument kaucyjny"},
+                       {"copy removed", "się niepowiodło"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        std::string seen;
+        bool free_then = true;
+        auto at_message = [&] {
+            seen = term::screen_text();
+            for (const char* alias : {"naglowek", "pozycje"})
+                if (area(alias).table().file_locked()) free_then = false;
+        };
+        if (c.name == std::string("deposit made")) {
+            set("sp_psk_wys", Value(2));
+            packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+            keys()
+                .key(term::K_ENTER)  // the kind as proposed
+                .key(term::K_ENTER)  // the number as proposed
+                .action(at_message)
+                .key(term::K_ENTER);
+            ASSERT_TRUE(save_with_deposit(1));
+        } else {
+            kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+            begin();
+            lines({{"A", 1}, {"B", 1}, {"A", 1}});
+            ASSERT_TRUE(save());
+            const std::string sale = mv::text("_odnosnik");
+            db::WorkArea& poz = area("pozycje");
+            for (uint32_t r : live("pozycje")) {
+                poz.go_to(r);
+                if (db::field_text(poz, "odnosnik") == sale &&
+                    db::field_text(poz, "nr_poz") == "    3")
+                    edit("pozycje", r, {{"nr_poz", Value("    4")}});
+            }
+            keys().key(term::K_ENTER).action(at_message).key(term::K_ENTER);
+            Value odn(sale);
+            print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
+                          Value(), Value(), Value());
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
+        EXPECT_TRUE(free_then) << "the message stood over the build's locks";
+    }
+}
+
 // A document made on a saved invoice: the invoice's role as an offer stays, its description
 // keeps what it had and gains the new document's line after "/", the new document takes the
 // customer, the book column 7 and the noted buyer NIP without its separators.
@@ -1148,6 +1265,82 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLe
     }
     EXPECT_EQ(left, (std::map<std::string, int>{}));
     EXPECT_EQ(kind_counter("Par"), 0);
+}
+
+// The invoice a station's save made (1 B at 10.00) is edited by another station (B raised to 3)
+// after the first agreed its receipt's number and before its build took the locks (where a
+// number found taken is asked again with nothing held): the receipt is made of the invoice as it
+// then stands, its header's amounts (30.00 and VAT 6.90) agreeing with its lines (3 B).
+TEST_F(Driver3bSecondaryReceipt,
+       AnInvoiceEditedBeforeTheReceiptsBuildLocksGivesTheReceiptItsNewHeader) {
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        restart(dir + "/asking");
+        if (!db::_open_set("KONTRAHE", "")) _exit(9);
+        begin();
+        lines({{"B", 1}});
+        mv::assign("wtorny_paragon", Value("Par"));
+        print::set_build_point_hook([&](std::string_view point) {
+            if (point == "number" && !st.stand()) _exit(8);
+        });
+        keys()
+            .key(term::K_ENTER)   // the test-version note
+            .key(term::K_ENTER);  // the receipt's number as proposed
+        return save() && keys().pending() == 0 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
+    const bool asked = station.asked();
+    restart();
+    ASSERT_TRUE(db::_open_set("KONTRAHE", ""));
+    std::string invoice;
+    uint32_t rec = 0;
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Fa ") {
+            invoice = db::field_text(n, "odnosnik");
+            rec = r;
+        }
+    }
+    bool edited = false;
+    if (asked && rec) {
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        change_quantity("B", 3);
+        set("sp_reszta", Value(false));
+        try {
+            edited = sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+        } catch (const term::ScriptEnded&) {
+            ADD_FAILURE() << "the edit's save ended on this screen:\n" << term::screen_text();
+        }
+        state_.reset();
+    }
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    std::string receipt;
+    db::WorkArea& h = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        h.go_to(r);
+        if (db::field_text(h, "dokument") == "Par") receipt = db::field_text(h, "odnosnik");
+    }
+    ASSERT_FALSE(receipt.empty());
+    EXPECT_DOUBLE_EQ(db::field_num(header(invoice), "wartosc"), 30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(header(receipt), "wartosc"), 30.0);
+    EXPECT_DOUBLE_EQ(db::field_num(header(receipt), "kw_podatku"), 6.9);
+    std::vector<std::string> receipt_lines;
+    db::WorkArea& p = area("pozycje");
+    for (uint32_t q : live("pozycje")) {
+        p.go_to(q);
+        if (db::field_text(p, "odnosnik") == receipt)
+            receipt_lines.push_back(platform::alltrim(db::field_text(p, "material")) + " " +
+                                    platform::str(db::field_num(p, "ilosc"), 1, 0));
+    }
+    EXPECT_EQ(receipt_lines, (std::vector<std::string>{"B 3"}));
 }
 
 // The receipt of an advance invoice is made of one advance line per VAT rate of the invoice,

@@ -783,6 +783,59 @@ TEST_F(DriverSave, AStationAtTheReservationQuestionKeepsNoOtherStationsSaveWaiti
     EXPECT_DOUBLE_EQ(field("stan_mag", card, "zdjety").as_num(), taken_before + 3);
 }
 
+// A station that answered yes at the reservation question of a sales line (3 of B asked, 5 on
+// hand of which 4 are reserved, a refusing control) holds no goods card while it sits in the
+// reservation dialog: another station's save of A goes through meanwhile. The control switched
+// off in the dialog is written to B's card after it, and the line takes its 3.
+TEST_F(DriverSave, AStationInTheReservationDialogKeepsNoOtherStationsSaveWaiting) {
+    const uint32_t card = records("11", "B", 1).front().recno;
+    change(card, {{"rezerwacja", Value(4)}, {"blokada", Value(true)}});
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        restart(dir + "/asking");
+        platform::suite::Operator op;
+        op.numer = 7;
+        op.uprawn = 5;
+        platform::suite::set_operator(op, {});
+        orders::ini_tab_par();
+        Value settings = orders::tab_par_zam();
+        settings.arr()[3] = Value(2.0, 1, 0);  // refuse an eaten reservation
+        orders::set_tab_par_zam(settings);
+        begin();
+        lines({{"B", 3}});
+        set("sp_kontrol", Value(true));
+        set("sp_uj_stan", Value(false));
+        set("sp_minim", Value(false));
+        work_line("B");
+        keys()
+            .key('T')
+            .key(platform::term::K_SPACE)  // the control switched off
+            .action([&] { st.at_question("Rezerwacja towaru"); })
+            .key(platform::term::K_CTRL_W);
+        return sales::s_ok_ilosc(0) && db::field_num(area("tymczas"), "ilosc") == 3 &&
+                       keys().pending() == 0
+                   ? 0
+                   : 6;
+    });
+    ASSERT_TRUE(station.started());
+    restart();
+    const bool asked = station.asked();
+    bool saved = false;
+    if (asked) {
+        begin();
+        lines({{"A", 1}});
+        saved = save();
+    }
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saved) << "the other station's save waited for the dialog";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_DOUBLE_EQ(on_hand("A"), 9);
+    EXPECT_FALSE(field("stan_mag", card, "blokada").as_log());
+    EXPECT_DOUBLE_EQ(field("stan_mag", card, "rezerwacja").as_num(), 4);
+}
+
 // A station whose proposed number (1) another station took before its save reached the locks
 // is asked the number with nothing held: while it sits at the window (proposing 2) the other
 // station's next invoice (its 2) is saved without waiting; the 2 answered is then found taken

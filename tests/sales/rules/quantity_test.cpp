@@ -21,6 +21,7 @@
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
+#include "tests/support/other_station.h"
 
 using namespace platform;
 using namespace rules_testing;
@@ -792,6 +793,32 @@ TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
     std::string reason;
     EXPECT_FALSE(sales::s_ok_ilosc(0, false, 0, true, true, true, &reason));
     EXPECT_EQ(reason, "Recepta: CHLEB brak skl`adnika w magazynie");
+}
+
+// The question whether to cut the line to what the components allow waits with no goods card
+// held: another station takes the product's card and the flour's while it stands. The answer
+// still cuts the line to 6.
+TEST_F(RulesRecipe, TheComponentsQuestionWaitsWithNoCardHeld) {
+    uint32_t flour = 0;
+    db::WorkArea& m = area("stan_mag");
+    for (m.go_top(); !m.eof(); m.skip(1))
+        if (rtrim(db::field_text(m, "material")) == "MAKA") flour = m.recno();
+    ASSERT_NE(flour, 0u);
+    const std::string path = m.table().path();
+    std::vector<std::string> held;
+    recipe_line(10, 0);
+    keys()
+        .action([&] {
+            for (const auto& [name, rec] : {std::pair{"product", product}, {"flour", flour}}) {
+                const zel_test::StationHoldingRecord other(path, rec);
+                if (!other.held()) held.push_back(name);
+            }
+        })
+        .key('T');
+    EXPECT_TRUE(sales::s_ok_ilosc(0));
+    EXPECT_EQ(held, std::vector<std::string>{}) << "cards held at the question";
+    EXPECT_DOUBLE_EQ(num("ilosc"), 6);
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 TEST_F(RulesRecipe, LineOpenedWithAQuantityIsCutCountingWhatItAlreadyHeld) {

@@ -530,13 +530,20 @@ TEST_F(QuantityCheck, AnExistingItemBelowItsCardsMinimumIsWarnedOf) {
         a.lValid = false;
         platform::term::set_lastkey(13);
         std::vector<std::string> screens;
+        // Each message waits with no goods card held.
+        bool free_then = true;
+        const std::string path = area("stan_mag").table().path();
         if (!c.shown.empty())
             keys()
-                .action([&] { screens.push_back(platform::term::screen_text()); })
+                .action([&] {
+                    screens.push_back(platform::term::screen_text());
+                    if (!other_station_finds_no_semaphore(path)) free_then = false;
+                })
                 .key(platform::term::K_ENTER);
         if (std::string(c.operacja) == "3") keys().key('N');  // the sale prices kept
         EXPECT_TRUE(warehouse::z_ok_ilosc(a));
         EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(free_then) << "the message stood with a goods card held";
         ASSERT_EQ(screens.size(), c.shown.empty() ? 0u : 1u);
         for (const std::string& line : c.shown)
             EXPECT_NE(screens.front().find(line), std::string::npos) << line << "\n"
