@@ -92,14 +92,17 @@ fi
 # The tests in two rounds side by side. The end-to-end scripts spend most of their time waiting
 # for the program's screen (their keys are typed at a person's pace): ten more at once than there
 # are processors, started as soon as the programs are built. Meanwhile the test binaries are
-# compiled and their cases run (those keep a processor busy: two more at once than there are
-# processors) at a lower priority (nice 10), so that a script's program gets a processor as soon
-# as it wakes and the rest takes what the scripts leave. One round after the other left the
-# processors idle through most of the scripts' round. The scripts' output is shown once the
-# cases are done. Not the lowest priority: on a machine that other work keeps busy, a process
-# at nice 19 gets about a seventieth of a processor beside each of that work's (at nice 10 a
-# tenth), and the test binaries' compile and cases took most of the run's time.
-units_nice=10
+# compiled and their cases run: four more at once than there are processors, as some cases wait
+# (a stand-in service's answers, another station's lock) while holding their place. One round
+# after the other left the processors idle through most of the scripts' round. The scripts'
+# output is shown once the cases are done.
+# Everything runs at the same priority. A script's program, waking up for a key, still gets a
+# processor within milliseconds beside the compile, as the scheduler favours a task that slept.
+# A lower priority for the compile and the cases would cost the run its processors on a machine
+# that other work keeps busy: a process of that work weighs about ten times one at nice 10, and
+# the scheduler, which balances the processors by those weights, moves more of that work onto
+# processors held by low-priority tasks (held to two processors at a load of 20 to 30, the test
+# binaries' compile and cases then got a small part of them).
 cpus="$(nproc)"
 e2e_log="$(mktemp)"
 ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
@@ -107,9 +110,9 @@ e2e=$!
 units_status=0
 # Through build.sh, as the programs were: its ccache settings (without them no unit compiled with
 # the precompiled header is cached) and its ZEL_JOBS cap hold for the test binaries too.
-nice -n "$units_nice" "$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" || units_status=$?
-# The benchmarks are compiled beside the cases, at the same priority: none runs here, but one
-# that no longer builds fails the run.
+"$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" || units_status=$?
+# The benchmarks are compiled beside the cases: none runs here, but one that no longer builds
+# fails the run.
 bench_log="$(mktemp)"
 bench=
 if [ "$units_status" -eq 0 ]; then
@@ -117,9 +120,9 @@ if [ "$units_status" -eq 0 ]; then
   if ninja -C "$root/build-test" -t targets all >"$bench_log" && grep -q '^bench/all:' "$bench_log"; then
     bench_targets=bench/all
   fi
-  nice -n "$units_nice" ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
+  ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
   bench=$!
-  nice -n "$units_nice" ctest --output-on-failure -E '^e2e_' -j "$((cpus + 2))" || units_status=$?
+  ctest --output-on-failure -E '^e2e_' -j "$((cpus + 4))" || units_status=$?
 fi
 e2e_status=0
 wait "$e2e" || e2e_status=$?

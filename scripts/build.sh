@@ -12,6 +12,16 @@ if command -v ccache >/dev/null; then
   # Units compiled with a precompiled header are cached only with these (the header's own bytes
   # are still part of each unit's key, so a changed header still misses).
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  # A unit not found in the cache is compiled without a run of the preprocessor first: the cache
+  # key is made from the compiler's own list of the files it read (the -MD file Ninja asks for)
+  # instead of the preprocessed text. A miss then costs about what the compile alone costs: with
+  # an empty cache (the test run on a fresh clone) the program and three test binaries took 8 %
+  # less processor time on two processors (354 against 385 s, 394 against 430 s). A hit is found
+  # as before, by the unit's and its headers' contents. CCACHE_NODEPEND=1 goes back to the
+  # preprocessor's text.
+  if [ -z "${CCACHE_NODEPEND:-}" ]; then
+    export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
+  fi
 fi
 # CMake keeps the compiler a folder was first configured with, and when told another one it drops
 # the folder's settings, those given here included: a folder configured with another compiler than
