@@ -888,9 +888,14 @@ class NewRecord {
 // With indexes_forced false the tables' index pages are written but not forced, and the mark
 // does not vouch for them: for tables whose reader after a crash builds their indexes again
 // from their records before using them (a journal's recovery).
+// With mark_among_tables the mark table is one of the tables and its change is made before the
+// commit is constructed: it goes out with the tables' files in the one forcing, and nothing is
+// written after it. For a mark whose reader checks for itself that what it vouches for reached
+// the disk with it (a sum of the records kept beside the mark).
 class TablesCommit {
   public:
-    TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced = true);
+    TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced = true,
+                 bool mark_among_tables = false);
     ~TablesCommit();
     TablesCommit(const TablesCommit&) = delete;
     TablesCommit& operator=(const TablesCommit&) = delete;
@@ -901,6 +906,7 @@ class TablesCommit {
     ForcedFiles files_, mark_files_;
     Table& mark_;
     bool in_flight_ = false;
+    bool mark_among_tables_ = false;
 };
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);

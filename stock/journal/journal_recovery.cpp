@@ -348,8 +348,19 @@ bool old_trans(const Value&, const Value& lBlokada) {
         } else if (!db::_open_local(journal_folder(Value()), "TRANNAGL.DBF", "TRANNAGL", "E")) {
             journal_not_opened();
         } else {
-            const int stage = pokaz_wyk();
+            int stage = pokaz_wyk();
             const JournalDocuments documents = journal_documents();
+            // A mark 30 whose records the disk did not keep with it (a loss of power in the
+            // commit's forcing) made nothing count: nothing reached the masters before the
+            // commit stood whole.
+            if (stage == kStageComplete && file_sum(files) == 7) {
+                if (!commit_found_whole(journal_folder(Value()))) {
+                    platform::fs::raport(6240, "Zapis transakcji niepelny - etap 30 odrzucony");
+                    stage = kStageCreated;
+                } else {
+                    commit_stood();
+                }
+            }
             if (stage == kStageCreated || stage == kStageStock) {
                 // Replayed to the end: only the item data of its documents may be left to move.
                 if (stage == kStageStock) goods::complete_item_data_transfers();
