@@ -389,43 +389,32 @@ TEST_F(JournalTest, TheHeaderTableMadeAheadIsTakenOnlyAsItWasForced) {
     EXPECT_EQ(on_hand("B"), 10 - 4);
 }
 
-// Work handed to the making ahead runs once, while the header table made is being forced (none
-// of its two files counted forced yet), also where that forcing fails. What the work throws
-// comes out after the making, the tables made kept: the next journal takes them and forces
-// nothing of its own (a header table whose forcing failed is not taken but made anew).
-TEST_F(JournalTest, WorkDoneWhileTheHeaderTableMadeAheadIsForcedRunsOnceAndKeepsTheTables) {
+// Work handed to the making ahead runs once, and nothing of the tables made is forced there (the
+// next journal's commit forces them with its records). What the work throws comes out after the
+// making, the tables made kept: the next journal takes them and forces nothing of its own.
+TEST_F(JournalTest, WorkHandedToTheMakingAheadRunsOnceAndKeepsTheTablesUnforced) {
     ASSERT_TRUE(save_document(1, 1, {{"A", 1}}));
     struct Case {
         const char* name;
-        bool fail_forcing, work_throws;
-        uint64_t forced_at_making;
+        bool work_throws;
     };
-    const std::vector<Case> cases = {{"forced", false, false, 0},
-                                      {"work throws", false, true, 0},
-                                      {"forcing fails", true, false, 2}};
+    const std::vector<Case> cases = {{"made", false}, {"work throws", true}};
     int odnosnik = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.fail_forcing)
-            platform::fileio::inject_fault(
-                {platform::fileio::Fault::Kind::FailSync, 1, "TRANNOWY.dbf"});
         const uint64_t before = platform::fileio::syncs_done();
         int runs = 0;
-        uint64_t forced_before_work = 99;
         const auto work = [&] {
             ++runs;
-            forced_before_work = platform::fileio::syncs_done() - before;
             if (c.work_throws) throw std::runtime_error("the work");
         };
         if (c.work_throws) {
             EXPECT_THROW(stock::make_journal_tables_ahead(work), std::runtime_error);
         } else
             stock::make_journal_tables_ahead(work);
-        platform::fileio::clear_fault();
         EXPECT_EQ(runs, 1);
-        EXPECT_EQ(forced_before_work, 0u);
-        EXPECT_EQ(platform::fileio::syncs_done() - before, 2u);
-        EXPECT_EQ(forced_making_the_journal(odnosnik), c.forced_at_making);
+        EXPECT_EQ(platform::fileio::syncs_done() - before, 0u);
+        EXPECT_EQ(forced_making_the_journal(odnosnik), 0u);
         ++odnosnik;
     }
 }

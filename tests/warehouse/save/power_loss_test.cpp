@@ -16,6 +16,7 @@
 
 #include "platform/core/file_io.h"
 #include "platform/term/keys.h"
+#include "stock/journal/journal_internal.h"
 #include "stock/stock.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
@@ -238,19 +239,22 @@ TEST_F(WarehousePowerLossAt, APurchasesJournalTornUnderItsMarkIsDiscardedWhole) 
     zel_test::expect_no_power_loss_faults(r);
 }
 
-// The same purchase after an earlier one, its journal made of the tables that save made ahead
-// and did not force: a loss before its commit ended, with nothing unforced, the names kept or
-// the commit's forcing torn, finds the header table empty or without its memo on the disk, or
-// its mark without its records, and the next start discards the journal whole.
+// A purchase whose journal is made of the tables made ahead for it, as the last save's replay
+// makes them (within the watched work, so that they are as unforced as that save leaves them):
+// a loss before its commit ended, with nothing unforced, the names kept or the commit's forcing
+// torn, finds the header table empty, torn or without its memo on the disk, or its mark without
+// its records, and the next start discards the journal whole (or, where every byte of the
+// commit reached the disk, finishes it).
 TEST_F(WarehousePowerLossAt, APurchasesJournalMadeAheadAndLostIsDiscardedWhole) {
-    restart();
-    begin_wh("4");
-    rows({{"B", 1, 5.0}});
-    ASSERT_TRUE(save_wh());
+    zel_test::PowerLossLoop loop = loop_of("4", purchase());
+    loop.work = [this] {
+        stock::make_journal_tables_ahead();
+        return save_wh();
+    };
     int lost = 0;
     bool committed = false;
     const zel_test::PowerLossResult r = lose(
-        loop_of("4", purchase()),
+        loop,
         [&](const auto& l) {
             // Up to the end of the commit's forcing (the first forcing of TRANPOZ.dbf).
             const bool committing =
@@ -267,7 +271,6 @@ TEST_F(WarehousePowerLossAt, APurchasesJournalMadeAheadAndLostIsDiscardedWhole) 
         true);
     EXPECT_GT(lost, 0);
     EXPECT_GT(r.points, 0);
-    EXPECT_EQ(r.saved_points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }
 
