@@ -2246,7 +2246,8 @@ void Table::files_to_force(ForcedFiles& out) {
                                        "cannot force the table to disk", expr::EG_WRITE);
                    },
                    this});
-    if (memo_) memo_->files_to_force(out);
+    if (memo_ && !(memo_only_with_text_ && memo_->size() <= kMemoHeaderSize))
+        memo_->files_to_force(out);
 }
 
 void Table::index_files_to_force(ForcedFiles& out) {

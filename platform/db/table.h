@@ -312,6 +312,11 @@ class Table {
     // Writes what the table holds (as flush does) and names the files a durable flush forces
     // first: the table's own and its memo file's (none of a scratch table).
     void files_to_force(ForcedFiles& out);
+    // From now on the memo file is named among the files to force only once it holds a text:
+    // for a table whose reader after a loss of power makes a memo file the disk kept shorter
+    // than its header anew, empty (mend_textless_memo), as no record of the table points into
+    // a memo file that never held a text.
+    void force_memo_only_with_text() { memo_only_with_text_ = true; }
     // Then, once those are on the disk: writes the index files' pages and names them (a bag
     // that cannot name its files forces them here). An index never reaches the disk ahead of
     // the records it names.
@@ -702,6 +707,7 @@ class Table {
     void build_orders_put_off(bool single_too);
     bool modified_ = false;        // anything written since open (date of last update)
     bool keys_unforced_ = false;   // a write the indexes saw since the last forcing
+    bool memo_only_with_text_ = false;  // see force_memo_only_with_text
     bool header_pending_ = false;  // exclusive: count not yet in the header
     std::string blank_;            // a blank record
     std::string buf_;              // current record as changed

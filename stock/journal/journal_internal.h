@@ -47,6 +47,10 @@ void close_journal_area(std::string_view alias);
 // last write the replay makes to them (their marks of applied records) and before the journal
 // is erased. A table with a change not written yet is left to the erasing.
 void close_line_tables(const platform::Value& cPrzeds);
+// The memo files of a journal left by another run that the disk kept shorter than their header
+// made anew, empty: the journal's forcings leave out a memo file that holds no text, and no
+// record points into one. For a recovery, before it opens the journal's tables.
+void mend_left_memos(const std::string& folder);
 // A line table (TRANPOZ, TRANMAG) of a journal left by another run, opened exclusively under its
 // alias from the folder for a recovery, its index made anew from its records first: the
 // journal's commit does not force the line tables' index files, so after a loss of power they

@@ -341,6 +341,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     } else if (files[0] == 1) {
         // A journal this process still holds open is its own failed save's: reopen it here.
         close_journal_tables();
+        mend_left_memos(journal_folder(Value()));
         const int remembered = db::areas().current_area();
         const HeaderFileState header = header_file_state();
         if (header.memo_missing || !header.stage || *header.stage == kNoControlRecord) {

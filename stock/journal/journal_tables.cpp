@@ -59,6 +59,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/kept_area.h"
 #include "platform/db/kept_maps.h"
+#include "platform/db/memo.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -294,6 +295,13 @@ int make_line_table(const JournalTable& def, const std::string& path,
 
 }  // namespace
 
+void mend_left_memos(const std::string& folder) {
+    for (const char* name : {"TRANNAGL.dbt", "TRANPOZ.dbt", "TRANMAG.dbt"}) {
+        const std::string memo = db::find_file_nocase(folder, name);
+        if (!memo.empty()) db::mend_textless_memo(memo, db::MemoKind::Dbt);
+    }
+}
+
 bool open_left_line_table(std::string_view alias, const std::string& folder) {
     const JournalTable& def = alias == poz_def().name ? poz_def() : mag_def();
     const std::string index = db::find_file_nocase(folder, std::string(def.name) + ".cdx");
@@ -445,6 +453,8 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     } else {
         db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
     }
+    // A memo file with no text is not forced (a recovery makes it anew).
+    if (db::WorkArea* w = db::areas().find("TRANNAGL")) w->table().force_memo_only_with_text();
     return true;
 }
 
@@ -487,6 +497,8 @@ bool create_journal_table(const JournalTable& def) {
                 // The lines' records go to the disk while the document is still being filled:
                 // the commit forces what is left.
                 w.table().write_ahead(kJournalWriteAhead);
+                // A memo file with no text is not forced (a recovery makes it anew).
+                w.table().force_memo_only_with_text();
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
                 for (const char* tag : def.built_late) w.table().put_off_order(tag);
                 ok = true;
@@ -1214,6 +1226,9 @@ std::string records_sum() {
     return out;
 }
 
+// Whether the commit under way has its mark among the journal's files.
+bool g_commit_summed = false;
+
 // The index of the sum's field in TRANNAGL (open), or -1 when its structure has none (or the
 // journal is not held alone, as it always is: its records are summed as the file holds them).
 int sum_field(db::WorkArea& j) {
@@ -1254,6 +1269,20 @@ void put_mark(int mark, Then then) {
     j.go_to(remembered);
 }
 
+// A commit with its mark among the journal's files that could not force them all: the mark is
+// taken back out of the header table as far as the disk lets it, so that the refused save's
+// journal is discarded by the recovery instead of finished after the refusal was told.
+void take_back_mark() {
+    try {
+        put_mark(kStageCreated, [](db::WorkArea& j) {
+            db::put_field(j, kSumField, Value(std::string()));
+            j.table().flush(true);
+        });
+    } catch (...) {
+        // The disk refuses it too: a recovery finds the mark with its sum, or a torn journal.
+    }
+}
+
 }  // namespace
 
 void start_journal_commit(int mark, bool overlap) {
@@ -1275,10 +1304,10 @@ void start_journal_commit(int mark, bool overlap) {
     const int field = mark == kStageComplete ? sum_field(nagl) : -1;
     const std::string sum = field >= 0 ? records_sum() : std::string();
     g_commit_mark = mark;
-    // The names the journal's making gave (its tables made ahead renamed into place) are on the
-    // disk before the mark can be: a mark there always finds the journal's files under their
-    // names, and a file missing is one lost from outside.
-    if (field >= 0) platform::fileio::sync_together(nullptr, 0, nullptr);
+    // The names the journal's making gave go to the disk in the same forcing (its folder's):
+    // the header table's own among them, so a mark on the disk is found under its name only
+    // with the others.
+    g_commit_summed = field >= 0;
     put_mark(mark, [&](db::WorkArea& j) {
         if (field >= 0) {
             db::put_field(j, kSumField, Value(sum));
@@ -1286,7 +1315,12 @@ void start_journal_commit(int mark, bool overlap) {
         } else {
             g_commit.emplace(tables, j.table(), false);
         }
-        g_commit->start(overlap);
+        try {
+            g_commit->start(overlap);
+        } catch (...) {
+            if (g_commit_summed) take_back_mark();
+            throw;
+        }
     });
 }
 
@@ -1322,7 +1356,12 @@ void finish_journal_commit() {
     struct Done {
         ~Done() { g_commit.reset(); }
     } done;
-    g_commit->finish();
+    try {
+        g_commit->finish();
+    } catch (...) {
+        if (g_commit_summed) take_back_mark();
+        throw;
+    }
     if (g_commit_mark == kStageComplete) {
         note_save_committed();
         // The saved document owns the lots its editing appended: a save that fails before its

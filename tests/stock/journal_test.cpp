@@ -45,7 +45,7 @@ TEST_F(JournalTest, FreshJournalHoldsOnlyTheControlRecord) {
 
 // The header table takes its name only once its two files, its control record and its memo
 // file's new name are on the disk, all forced together; its own new name goes to the disk with
-// the folder's forcing ahead of the mark 30, which goes out with the journal's files after it.
+// the journal's forcing for the mark 30, the mark written ahead of that one forcing.
 std::vector<std::string>* g_header_events = nullptr;
 namespace fileio = platform::fileio;
 
@@ -82,19 +82,19 @@ TEST_F(JournalTest, TheHeaderTableTakesItsNameAfterItsFilesAndItsMemosNameAreFor
                                            "rename TRANNOWY.dbf TRANNAGL.dbf"};
     seen.erase(std::remove(seen.begin(), seen.end(), "written"), seen.end());
     EXPECT_EQ(seen, want);
-    // The folder is forced once, before the mark is written; the mark then goes to the disk
-    // in the one forcing of the header table, after it.
-    const auto folder = std::find(at_mark.begin(), at_mark.end(), "sync folder");
+    // The folder is forced once, together with the journal's files, the mark written ahead of
+    // them: the header table is forced once, with the mark in it.
+    const auto mark = std::find(at_mark.begin(), at_mark.end(), "written");
+    ASSERT_NE(mark, at_mark.end());
+    const auto folder = std::find(mark, at_mark.end(), "sync folder +");
     ASSERT_NE(folder, at_mark.end());
     EXPECT_EQ(std::count_if(at_mark.begin(), at_mark.end(),
                             [](const std::string& e) { return e.rfind("sync folder", 0) == 0; }),
               1);
-    const auto mark = std::find(folder, at_mark.end(), "written");
-    ASSERT_NE(mark, at_mark.end());
-    const auto forced = std::find_if(mark, at_mark.end(), [](const std::string& e) {
-        return e.rfind("sync TRANNAGL.dbf", 0) == 0;
-    });
-    EXPECT_NE(forced, at_mark.end());
+    EXPECT_NE(
+        std::find_if(folder, at_mark.end(),
+                     [](const std::string& e) { return e.rfind("sync TRANNAGL.dbf", 0) == 0; }),
+        at_mark.end());
     EXPECT_EQ(
         std::count_if(at_mark.begin(), at_mark.end(),
                       [](const std::string& e) { return e.rfind("sync TRANNAGL.dbf", 0) == 0; }),
