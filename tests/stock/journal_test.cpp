@@ -866,6 +866,43 @@ TEST_F(LeftJournal, AJournalOnAHeaderTableMadeAheadIsCompleted) {
     EXPECT_EQ(on_hand("B"), 8);
 }
 
+// A journal at the mark 30 whose records are not the ones its commit summed (a write the disk
+// lost under the mark) is discarded whole, nothing of it in the masters; one without a sum, as
+// the suite's other programs leave theirs, is completed as before, whatever its records hold.
+TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
+    struct Case {
+        const char* name;
+        bool sum_blanked;  // the control record's sum field left blank
+        bool completed;
+    };
+    for (const Case& c : {Case{"an item changed under the sum", false, false},
+                          Case{"no sum, an item changed", true, true}}) {
+        SCOPED_TRACE(c.name);
+        leave_journal(30);
+        {
+            // What the disk kept: the first item's quantity not the one written.
+            db::WorkArea& p = *db::areas().area(
+                db::areas().open(data() + "/TRANPOZ.dbf", "TRANPOZ", {.exclusive = true}));
+            p.go_to(1);
+            db::put_field(p, "ilosc", Value(db::field_num(p, "ilosc") + 1));
+            if (c.sum_blanked) {
+                db::WorkArea& n = *db::areas().area(
+                    db::areas().open(data() + "/TRANNAGL.dbf", "TRANNAGL", {.exclusive = true}));
+                n.go_to(1);
+                db::put_field(n, "uwagi", Value(std::string()));
+                db::areas().close(n.number());
+            }
+            db::areas().close(p.number());
+        }
+        EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(any_journal_file());
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), c.completed ? 1u : 0u);
+        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), c.completed ? 2u : 0u);
+        EXPECT_EQ(counter(), c.completed ? 1 : 0);
+        EXPECT_EQ(on_hand("B"), c.completed ? 8 : 10);
+    }
+}
+
 TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     leave_journal(30);
     std::filesystem::remove(data() + "/TRANMAG.cdx");
