@@ -11,6 +11,7 @@
 #include "platform/core/value.h"
 
 namespace platform::db {
+struct Field;
 class Table;
 class WorkArea;
 }  // namespace platform::db
