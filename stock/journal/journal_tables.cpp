@@ -1304,10 +1304,10 @@ void start_journal_commit(int mark, bool overlap) {
     const int field = mark == kStageComplete ? sum_field(nagl) : -1;
     const std::string sum = field >= 0 ? records_sum() : std::string();
     g_commit_mark = mark;
+    g_commit_summed = field >= 0;
     // The names the journal's making gave go to the disk in the same forcing (its folder's):
     // the header table's own among them, so a mark on the disk is found under its name only
     // with the others.
-    g_commit_summed = field >= 0;
     put_mark(mark, [&](db::WorkArea& j) {
         if (field >= 0) {
             db::put_field(j, kSumField, Value(sum));
