@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -1164,9 +1165,18 @@ int g_commit_mark = 0;
 constexpr const char* kSumField = "UWAGI";
 constexpr std::string_view kSumTag = "ZS1 ";
 
+// Eight bytes at a time (a save sums some hundreds of kilobytes before its mark), the rest
+// one by one.
 void add_bytes(uint64_t& h, std::string_view b) {
-    for (const char c : b) {
-        h ^= static_cast<unsigned char>(c);
+    size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, b.data() + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    for (; i < b.size(); ++i) {
+        h ^= static_cast<unsigned char>(b[i]);
         h *= 1099511628211ULL;
     }
 }
