@@ -143,8 +143,6 @@ struct HeaderFileState {
     // table's name reached the disk, so no stage mark did either and the masters are untouched
     // (whatever files of the other two tables are left).
     bool making_cut = false;
-    // The control record holds the sum of the records its mark 30 was committed with.
-    bool summed = false;
 };
 HeaderFileState header_file_state(const platform::Value& cPrzeds = {});
 // Erases the work files the journal's tables are built under (TRANNAGL's, and those made ahead

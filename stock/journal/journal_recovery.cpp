@@ -347,18 +347,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
         if (header.memo_missing || !header.stage || *header.stage == kNoControlRecord) {
             result = settle_unreadable_header(header);
         } else if (!db::_open_local(journal_folder(Value()), "TRANNAGL.DBF", "TRANNAGL", "E")) {
-            // A header table that does not open under a mark 30 beside its sum: the disk did
-            // not keep the commit's forcing whole (its memo file made ahead, empty there), and
-            // nothing reached the masters.
-            if (header.summed && *header.stage == kStageComplete) {
-                platform::fs::raport(6240, "Zapis transakcji niepelny - etap 30 odrzucony");
-                discard_journal();
-                settle_left_saves(false);
-                tell_settled(true);
-                result = true;
-            } else {
-                journal_not_opened();
-            }
+            journal_not_opened();
         } else {
             int stage = pokaz_wyk();
             const JournalDocuments documents = journal_documents();

@@ -1512,15 +1512,10 @@ HeaderFileState header_file_state(const Value& cPrzeds) {
             bytes.size() < size_t{h.header_length} + size_t{h.record_length})
             return st;
         for (const db::Field& fd : h.fields) {
-            const bool sum = fd.name == kSumField;
-            if (fd.name != "TRANSTAT" && !sum) continue;
+            if (fd.name != "TRANSTAT") continue;
             const size_t at = size_t{h.header_length} + fd.offset;
             if (at + static_cast<size_t>(fd.length) > bytes.size()) break;
             const std::string text = platform::alltrim(bytes.substr(at, fd.length));
-            if (sum) {
-                st.summed = text.rfind(kSumTag, 0) == 0;
-                continue;
-            }
             st.stage = text.empty() ? 0 : std::stoi(text);
         }
     } catch (const std::exception&) {
