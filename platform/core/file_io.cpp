@@ -1259,7 +1259,8 @@ void run_commit(Commit& c, const std::vector<int>& forced, int mark_fd, const st
     try {
         out.forced.assign(forced.size(), 0);
         sync_together(forced.data(), forced.size(), out.forced.data());
-        if (out.error() == 0) {
+        // No mark of its own (mark_fd -1): the mark went out with the files forced.
+        if (out.error() == 0 && mark_fd >= 0) {
             out.written = write_at(mark_fd, mark.data(), mark.size(), mark_off);
             if (out.written == 0) {
                 out.mark_forced.assign(mark_forced.size(), 0);

@@ -156,7 +156,9 @@ void take_all_as_forced();
 // creation, rename or removal (and close_file) made through here by any other thread first
 // waits for the commit to end, and while a failed commit is not finished each of them but the
 // close fails with the commit's error, doing nothing: nothing reaches a file ahead of the
-// commit's mark, nor after a commit that could not be made. One at a time.
+// commit's mark, nor after a commit that could not be made. One at a time. With mark_fd -1 there
+// is no mark to write after them (it was written among the files forced): the commit is the
+// forcing alone, made while the caller goes on, and mark_forced is not used.
 struct CommitOutcome {
     std::vector<int> forced;       // the errno value of each file of `forced` (0: forced)
     int written = 0;               // of the mark's write (not made when a forcing failed)

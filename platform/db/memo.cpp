@@ -371,6 +371,13 @@ int make_memo_file(const std::string& path, MemoKind kind, uint16_t block_size, 
 
 }  // namespace
 
+void mend_textless_memo(const std::string& path, MemoKind kind) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) >= kMemoHeaderSize)
+        return;
+    MemoFile::create(path, kind);
+}
+
 void MemoFile::create(const std::string& path, MemoKind kind, uint16_t block_size) {
     ::close(make_memo_file(path, kind, block_size == 0 ? 64 : block_size, nullptr));
 }

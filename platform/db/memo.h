@@ -18,6 +18,14 @@
 
 namespace platform::db {
 
+// The length of a memo file's header, which one holding no text has alone.
+constexpr uint64_t kMemoHeaderSize = 512;
+
+// A memo file at path kept shorter than its header (a loss of power took the header of one made
+// and never forced) made anew, empty; nothing where it is missing or whole. For the reader of
+// a table whose records point into no memo file that holds no text.
+void mend_textless_memo(const std::string& path, MemoKind kind);
+
 class MemoFile {
   public:
     // Opens an existing memo file; throws FileError naming it when it is missing or damaged.

@@ -2277,7 +2277,8 @@ void Table::files_to_force(ForcedFiles& out) {
                                        "cannot force the table to disk", expr::EG_WRITE);
                    },
                    this});
-    if (memo_) memo_->files_to_force(out);
+    if (memo_ && !(memo_only_with_text_ && memo_->size() <= kMemoHeaderSize))
+        memo_->files_to_force(out);
 }
 
 void Table::index_files_to_force(ForcedFiles& out) {
@@ -2379,8 +2380,9 @@ void force_tables(std::span<Table* const> tables, const std::function<void()>& m
     for (Table* t : tables) t->keys_unforced_ = false;
 }
 
-TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced)
-    : mark_(mark) {
+TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced,
+                           bool mark_among_tables)
+    : mark_(mark), mark_among_tables_(mark_among_tables) {
     // The tables' files and their indexes' are forced together, ahead of the mark: nothing of
     // the tables counts before the mark (a recovery throws away a journal without it), which is
     // written once every one of them is on the disk, so an index that reached the disk ahead of
@@ -2389,6 +2391,8 @@ TablesCommit::TablesCommit(std::span<Table* const> tables, Table& mark, bool ind
     for (Table* t : tables) t->files_to_force(files_);
     ForcedFiles written_only;
     for (Table* t : tables) t->index_files_to_force(indexes_forced ? files_ : written_only);
+    // The mark written with the tables: nothing is left to write or force after them.
+    if (mark_among_tables_) return;
     // Nothing is left to write now: only the mark table's files are named.
     mark.files_to_force(mark_files_);
     mark.index_files_to_force(mark_files_);
@@ -2404,6 +2408,15 @@ TablesCommit::~TablesCommit() {
 }
 
 void TablesCommit::start(bool overlap) {
+    if (mark_among_tables_) {
+        if (!overlap) {
+            force_files(files_);
+            return;
+        }
+        fileio::start_commit(fds_of(files_), -1, {}, 0, {});
+        in_flight_ = true;
+        return;
+    }
     std::optional<Table::RecordWrite> w;
     if (overlap) w = mark_.take_record_write();
     if (!w) {

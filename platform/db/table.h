@@ -329,6 +329,11 @@ class Table {
     // Writes what the table holds (as flush does) and names the files a durable flush forces
     // first: the table's own and its memo file's (none of a scratch table).
     void files_to_force(ForcedFiles& out);
+    // From now on the memo file is named among the files to force only once it holds a text:
+    // for a table whose reader after a loss of power makes a memo file the disk kept shorter
+    // than its header anew, empty (mend_textless_memo), as no record of the table points into
+    // a memo file that never held a text.
+    void force_memo_only_with_text() { memo_only_with_text_ = true; }
     // Then, once those are on the disk: writes the index files' pages and names them (a bag
     // that cannot name its files forces them here). An index never reaches the disk ahead of
     // the records it names.
@@ -723,6 +728,7 @@ class Table {
     void build_orders_put_off(bool single_too);
     bool modified_ = false;        // anything written since open (date of last update)
     bool keys_unforced_ = false;   // a write the indexes saw since the last forcing
+    bool memo_only_with_text_ = false;  // see force_memo_only_with_text
     bool header_pending_ = false;  // exclusive: count not yet in the header
     std::string blank_;            // a blank record
     std::string buf_;              // current record as changed
@@ -909,9 +915,14 @@ class NewRecord {
 // With indexes_forced false the tables' index pages are written but not forced, and the mark
 // does not vouch for them: for tables whose reader after a crash builds their indexes again
 // from their records before using them (a journal's recovery).
+// With mark_among_tables the mark table is one of the tables and its change is made before the
+// commit is constructed: it goes out with the tables' files in the one forcing, and nothing is
+// written after it. For a mark whose reader checks for itself that what it vouches for reached
+// the disk with it (a sum of the records kept beside the mark).
 class TablesCommit {
   public:
-    TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced = true);
+    TablesCommit(std::span<Table* const> tables, Table& mark, bool indexes_forced = true,
+                 bool mark_among_tables = false);
     ~TablesCommit();
     TablesCommit(const TablesCommit&) = delete;
     TablesCommit& operator=(const TablesCommit&) = delete;
@@ -922,6 +933,7 @@ class TablesCommit {
     ForcedFiles files_, mark_files_;
     Table& mark_;
     bool in_flight_ = false;
+    bool mark_among_tables_ = false;
 };
 
 // The file in folder whose name equals name ignoring letter case ("" when there is none);

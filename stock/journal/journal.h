@@ -6,10 +6,13 @@
 // died is discarded (stage 0 or 80) or completed (30, 60, 70) by the recovery.
 //
 // Invariants kept for the recovery:
-// - every journal table is forced to disk before the stage mark 30 is written (the line
-//   tables' indexes are not: a recovery builds them again from the records before it replays
-//   them), and every master table before the stage mark of its table; the mark itself is
-//   forced at once;
+// - every journal table is forced to disk with the stage mark 30, in one forcing, the mark
+//   beside a sum of the records it vouches for (a recovery that does not find the sum again
+//   takes the journal for one never complete); where the header table has no field for the sum
+//   the records are forced before the mark is written. The line tables' indexes are not
+//   forced: a recovery builds them again from the records before it replays them. Every
+//   master table is forced before the stage mark of its table; the mark itself is forced at
+//   once;
 // - a repeated replay of a table comes out as the first one: deletions and overwrites are
 //   idempotent, and each appended master record is given its record number in the journal
 //   (forced to disk) before it is appended, so a second replay overwrites it instead of

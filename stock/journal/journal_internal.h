@@ -11,6 +11,7 @@
 #include "platform/core/value.h"
 
 namespace platform::db {
+struct Field;
 class Table;
 class WorkArea;
 }  // namespace platform::db
@@ -47,6 +48,10 @@ void close_journal_area(std::string_view alias);
 // last write the replay makes to them (their marks of applied records) and before the journal
 // is erased. A table with a change not written yet is left to the erasing.
 void close_line_tables(const platform::Value& cPrzeds);
+// The memo files of a journal left by another run that the disk kept shorter than their header
+// made anew, empty: the journal's forcings leave out a memo file that holds no text, and no
+// record points into one. For a recovery, before it opens the journal's tables.
+void mend_left_memos(const std::string& folder);
 // A line table (TRANPOZ, TRANMAG) of a journal left by another run, opened exclusively under its
 // alias from the folder for a recovery, its index made anew from its records first: the
 // journal's commit does not force the line tables' index files, so after a loss of power they
@@ -62,6 +67,16 @@ void journal_point(std::string_view point);
 // db::TablesCommit.
 void start_journal_commit(int mark, bool overlap);
 void finish_journal_commit();
+// Whether the records of a journal at its mark 30 whose seven files are there (TRANNAGL open,
+// the line tables opened here from the folder when they are not) are the ones its commit
+// forced with the mark: the sum kept beside the mark is found again. True for a journal
+// without a sum (another program's, or one whose commit was found whole already).
+bool commit_found_whole(const std::string& folder);
+// The journal's commit known to stand whole on the disk (its recovery found it so, or the
+// replay is past it): the sum is taken off the control record, forced, before anything changes
+// a record it sums after the commit (a record number given anew), so that the journal is never
+// taken for a torn one. Nothing when there is none.
+void commit_stood();
 // Forgets which journal tables reserve_new_records numbered (a journal made or erased).
 void forget_numbered_journal();
 // STR(nMag, 3) appended to out.
@@ -133,11 +148,11 @@ HeaderFileState header_file_state(const platform::Value& cPrzeds = {});
 // Erases the work files the journal's tables are built under (TRANNAGL's, and those made ahead
 // of a journal).
 void erase_journal_work_files(const platform::Value& cPrzeds = {});
-// Makes the tables of the next journal under their work names as a journal's making does, the
-// header table forced: a journal made afterwards, while their files stand as they were left,
-// takes them instead of making (and forcing) its own. Nothing is made where it cannot be.
-// `meanwhile` runs once on the calling thread: while the header table made is forced, or at
-// the end where none is; what it throws is thrown at the end, the tables made kept.
+// Makes the tables of the next journal under their work names as a journal's making does, none
+// of them forced (the journal's commit forces them): a journal made afterwards, while their
+// files stand as they were left, takes them instead of making (and forcing) its own. Nothing is
+// made where it cannot be. `meanwhile` runs once on the calling thread, at the end; what it
+// throws is thrown at the end, the tables made kept.
 void make_journal_tables_ahead(const std::function<void()>& meanwhile = {});
 
 // A master whose fields lie where the first fields of its journal table do (the journal is

@@ -341,6 +341,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     } else if (files[0] == 1) {
         // A journal this process still holds open is its own failed save's: reopen it here.
         close_journal_tables();
+        mend_left_memos(journal_folder(Value()));
         const int remembered = db::areas().current_area();
         const HeaderFileState header = header_file_state();
         if (header.memo_missing || !header.stage || *header.stage == kNoControlRecord) {
@@ -348,8 +349,19 @@ bool old_trans(const Value&, const Value& lBlokada) {
         } else if (!db::_open_local(journal_folder(Value()), "TRANNAGL.DBF", "TRANNAGL", "E")) {
             journal_not_opened();
         } else {
-            const int stage = pokaz_wyk();
+            int stage = pokaz_wyk();
             const JournalDocuments documents = journal_documents();
+            // A mark 30 whose records the disk did not keep with it (a loss of power in the
+            // commit's forcing) made nothing count: nothing reached the masters before the
+            // commit stood whole.
+            if (stage == kStageComplete && file_sum(files) == 7) {
+                if (!commit_found_whole(journal_folder(Value()))) {
+                    platform::fs::raport(6240, "Zapis transakcji niepelny - etap 30 odrzucony");
+                    stage = kStageCreated;
+                } else {
+                    commit_stood();
+                }
+            }
             if (stage == kStageCreated || stage == kStageStock) {
                 // Replayed to the end: only the item data of its documents may be left to move.
                 if (stage == kStageStock) goods::complete_item_data_transfers();

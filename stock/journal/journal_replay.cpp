@@ -141,6 +141,8 @@ uint32_t record_for_new(db::WorkArea& m, db::WorkArea& j, const JournalFields& j
     if (!append()) return 0;
     const uint32_t r = m.recno();
     if (r != reserved) {
+        // A change of a record the commit's sum counts.
+        commit_stood();
         j.put(jf.recno, Value(static_cast<double>(r)));
         j.table().flush(true);
     }
@@ -302,6 +304,8 @@ void number_new_records(const ReplayStep& step, db::WorkArea& j, db::WorkArea& m
     const uint32_t last = j.table().record_count();
     const bool all_numbered = !lOdtw && numbered.table == &j.table() && numbered.count == last;
     if (all_numbered) return;
+    // Numbers given after the commit change records its sum counts (none stands before it).
+    commit_stood();
     if (reserve_new(j, m, step.stage == kStageHeaders ? 2 : 1, lOdtw)) {
         j.table().flush(true);
         journal_point(std::string("reserved ") + step.master);
@@ -836,16 +840,13 @@ bool wpisz_trans(const Value& cPrzeds, const Value& lOdtw, const Value& lSzukDok
         // The documents' counter the headers' replay moved goes with them (else the closing
         // flush of the save would force it on its own).
         if (db::WorkArea* d = db::areas().find("DOKUMENT")) masters.push_back(&d->table());
-        // While the disk takes them, the next journal's tables are made (its header table
-        // forced), and the journal's line tables, which the replay writes no more, are closed
-        // ahead of the erasing.
+        // While the disk takes them, the next journal's tables are made, and the journal's
+        // line tables, which the replay writes no more, are closed ahead of the erasing.
         const std::function<void()>& callers_work = while_masters_forced();
         db::force_tables(
             masters,
             [&] {
-                // The closing, and the saving caller's own work (WhileMastersForced), are done
-                // while the header table made ahead is forced: its new files go to the disk
-                // after the masters' and are the last to reach it.
+                // The closing, and the saving caller's own work (WhileMastersForced).
                 make_journal_tables_ahead([&] {
                     close_line_tables(cPrzeds);
                     if (callers_work) callers_work();

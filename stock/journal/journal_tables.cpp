@@ -7,11 +7,12 @@
 //
 // The recovery decides from TRANNAGL's data file alone, so the files come and go in an order
 // that leaves it something to decide on after a kill at any point:
-// - TRANNAGL is built whole (data file, memo file, control record) under a work name, forced,
-//   and renamed into place, its memo file first; it appears before TRANPOZ and TRANMAG. Its
-//   name reaches the disk with the journal's first forcing, before any stage mark does. A save
-//   makes and forces the next journal's work files while its masters are forced, so they are
-//   mostly there between saves;
+// - TRANNAGL is built whole (data file, memo file, control record) under a work name and
+//   renamed into place, its memo file first; it appears before TRANPOZ and TRANMAG. Its name
+//   reaches the disk with the folder's forcing ahead of the mark 30. A save makes the next
+//   journal's work files (not forced: they go to the disk with that journal's commit) while its
+//   masters are forced, so they are mostly there between saves; one made on the spot is forced
+//   before it takes its name;
 // - TRANPOZ and TRANMAG are made after it, empty with their tags: under their own names, or
 //   under work names of their own by the last save (with the header table's work files) and
 //   renamed into place. Nothing but the taking of such a table looks at those names. The
@@ -22,8 +23,11 @@
 // So TRANNAGL's data file missing with only its own memo or index file (or the work files)
 // left means a journal that never began or was already deleted, missing with the work data
 // file and files of the other two tables a journal whose making was cut short (by a crash
-// before its name reached the disk), and TRANNAGL's data file present always holds a readable
-// stage mark.
+// before its name reached the disk), and TRANNAGL's data file present holds a readable stage
+// mark unless the disk did not keep it whole before the journal's commit (a loss of power),
+// which is read as a journal that changed nothing. A mark 30 goes to the disk with the sum of
+// the records it vouches for: a loss in the commit's forcing that kept the mark and not all of
+// them is read so too.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +60,7 @@
 #include "platform/db/fields.h"
 #include "platform/db/kept_area.h"
 #include "platform/db/kept_maps.h"
+#include "platform/db/memo.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -290,6 +296,13 @@ int make_line_table(const JournalTable& def, const std::string& path,
 
 }  // namespace
 
+void mend_left_memos(const std::string& folder) {
+    for (const char* name : {"TRANNAGL.dbt", "TRANPOZ.dbt", "TRANMAG.dbt"}) {
+        const std::string memo = db::find_file_nocase(folder, name);
+        if (!memo.empty()) db::mend_textless_memo(memo, db::MemoKind::Dbt);
+    }
+}
+
 bool open_left_line_table(std::string_view alias, const std::string& folder) {
     const JournalTable& def = alias == poz_def().name ? poz_def() : mag_def();
     const std::string index = db::find_file_nocase(folder, std::string(def.name) + ".cdx");
@@ -408,7 +421,9 @@ int take_lines_ahead(const JournalTable& def, const std::string& path,
 // then opens it under its alias. The memo file takes its own name first: that name, the two
 // files and the control record are forced together before the table takes its name, so that
 // the header table is never found without its memo file and control record. The one made
-// ahead by the last save was forced so already: it is only renamed.
+// ahead by the last save is only renamed: its files go to the disk with the journal's commit
+// (before it a recovery takes a header table the disk did not keep whole for one that changed
+// nothing).
 bool create_header_table(const std::string& path, const std::vector<db::FieldDef>& fields) {
     // A journal another station has open is never replaced.
     if (db::table_in_use(path + ".dbf")) return false;
@@ -417,7 +432,8 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     std::unique_ptr<db::Table> kept;  // the one made ahead, still open
     const bool ahead = take_header_ahead(work, fields, memo_made, kept);
     if (!ahead && !make_header_work_table(work, fields, "TRANNAGL", memo_made)) return false;
-    // Written and closed: renamed and forced by name (the one made ahead is forced already).
+    // Written and closed: renamed and forced by name (the one made ahead is forced with the
+    // commit).
     std::vector<std::string> forced = {work + ".dbf"};
     const auto rename = [&](const char* ext) {
         return rename_into_place(work + ext, path + ext, kept != nullptr);
@@ -438,6 +454,8 @@ bool create_header_table(const std::string& path, const std::vector<db::FieldDef
     } else {
         db::areas().open(path + ".dbf", "TRANNAGL", {.exclusive = true}, 0, true);
     }
+    // A memo file with no text is not forced (a recovery makes it anew).
+    if (db::WorkArea* w = db::areas().find("TRANNAGL")) w->table().force_memo_only_with_text();
     return true;
 }
 
@@ -480,6 +498,8 @@ bool create_journal_table(const JournalTable& def) {
                 // The lines' records go to the disk while the document is still being filled:
                 // the commit forces what is left.
                 w.table().write_ahead(kJournalWriteAhead);
+                // A memo file with no text is not forced (a recovery makes it anew).
+                w.table().force_memo_only_with_text();
                 w.set_order(def.tags.size() == 2 ? 1 : 3);
                 for (const char* tag : def.built_late) w.table().put_off_order(tag);
                 ok = true;
@@ -1137,6 +1157,109 @@ namespace {
 std::optional<db::TablesCommit> g_commit;
 int g_commit_mark = 0;
 
+// The control record's field that holds the sum of the journal's records at the mark 30: one
+// of the header master's fields (the notes of a document, `uwagi`), which the control record
+// keeps blank otherwise. A journal of another program of the suite has it blank, and one whose
+// header master has no such field gets no sum: both are committed and read as before (the
+// records forced, then the mark).
+constexpr const char* kSumField = "UWAGI";
+constexpr std::string_view kSumTag = "ZS1 ";
+
+// Eight bytes at a time (a save sums some hundreds of kilobytes before its mark), the rest
+// one by one.
+void add_bytes(uint64_t& h, std::string_view b) {
+    size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, b.data() + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    for (; i < b.size(); ++i) {
+        h ^= static_cast<unsigned char>(b[i]);
+        h *= 1099511628211ULL;
+    }
+}
+void add_number(uint64_t& h, uint64_t n) {
+    char b[8];
+    for (char& c : b) {
+        c = static_cast<char>(n & 0xff);
+        n >>= 8;
+    }
+    add_bytes(h, std::string_view(b, sizeof b));
+}
+
+// The sum of what a recovery replays of the journal: the three tables' record counts and
+// records (the header table's from its second on), each record's bytes but those of its mark
+// of an applied record (TRANSTAT, which the replay writes after the commit), and the text of
+// each memo field that points at one. The tables must be open. Throws what a read throws.
+std::string records_sum() {
+    uint64_t h = 14695981039346656037ULL;
+    for (const char* alias : {"TRANNAGL", "TRANPOZ", "TRANMAG"}) {
+        db::WorkArea& w = journal_area_or_throw(alias);
+        db::Table& t = w.table();
+        db::KeepArea keep(&w, db::KeepArea::kRecord);
+        const uint32_t first = std::string_view(alias) == "TRANNAGL" ? 2 : 1;
+        const uint32_t count = t.record_count();
+        add_number(h, count);
+        const auto& fields = t.fields();
+        const int stat = db::field_at(w, "TRANSTAT");
+        const db::Field& sf = fields.at(static_cast<size_t>(stat));
+        const size_t length = t.image().size();
+        // Read a block at a time, as an index build reads them (a file cut short gives fewer).
+        db::RecordBlock block;
+        constexpr uint32_t kBlock = 256;
+        for (uint32_t r = first; r <= count; r += kBlock) {
+            const uint32_t got = t.stored_images(r, std::min(kBlock, count - r + 1), block);
+            for (uint32_t k = 0; k < got; ++k) {
+                const std::string_view image(block.data() + size_t{k} * length, length);
+                add_bytes(h, image.substr(0, sf.offset));
+                add_bytes(h, image.substr(sf.offset + static_cast<size_t>(sf.length)));
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (!db::is_memo_type(fields[i].type)) continue;
+                    const std::string_view ptr =
+                        image.substr(fields[i].offset, static_cast<size_t>(fields[i].length));
+                    if (ptr.find_first_not_of(' ') == std::string_view::npos) continue;
+                    w.go_to(r + k);
+                    add_bytes(h, w.get(static_cast<int>(i)).as_str());
+                }
+            }
+            if (got < std::min(kBlock, count - r + 1)) {
+                add_number(h, got);  // the file ends before its count
+                break;
+            }
+        }
+    }
+    static const char* const hex = "0123456789abcdef";
+    std::string out(kSumTag);
+    for (int shift = 60; shift >= 0; shift -= 4) out += hex[(h >> shift) & 0xf];
+    return out;
+}
+
+// Whether the commit under way has its mark among the journal's files.
+bool g_commit_summed = false;
+
+// The index of the sum's field in TRANNAGL (open), or -1 when its structure has none (or the
+// journal is not held alone, as it always is: its records are summed as the file holds them).
+int sum_field(db::WorkArea& j) {
+    for (const char* alias : {"TRANPOZ", "TRANMAG"})
+        if (db::WorkArea* w = journal_area(alias); w && !w->table().exclusive()) return -1;
+    if (!j.table().exclusive()) return -1;
+    const auto& fields = j.table().fields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == kSumField && fields[i].type == 'C' &&
+            fields[i].length >= static_cast<int>(kSumTag.size()) + 16)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The sum the control record of TRANNAGL (open) holds; "" when none.
+std::string kept_sum(db::WorkArea& j, int field) {
+    db::KeepArea keep(&j, db::KeepArea::kRecord);
+    j.go_to(1);
+    return platform::alltrim(std::string(j.table().raw(field)));
+}
+
 // The journal tables, in the order their files go to the disk.
 std::vector<db::Table*> journal_tables() {
     std::vector<db::Table*> tables;
@@ -1156,6 +1279,20 @@ void put_mark(int mark, Then then) {
     j.go_to(remembered);
 }
 
+// A commit with its mark among the journal's files that could not force them all: the mark is
+// taken back out of the header table as far as the disk lets it, so that the refused save's
+// journal is discarded by the recovery instead of finished after the refusal was told.
+void take_back_mark() {
+    try {
+        put_mark(kStageCreated, [](db::WorkArea& j) {
+            db::put_field(j, kSumField, Value(std::string()));
+            j.table().flush(true);
+        });
+    } catch (...) {
+        // The disk refuses it too: a recovery finds the mark with its sum, or a torn journal.
+    }
+}
+
 }  // namespace
 
 void start_journal_commit(int mark, bool overlap) {
@@ -1169,9 +1306,59 @@ void start_journal_commit(int mark, bool overlap) {
     // write-back is started ahead of it (the forcing would follow it at once). The line
     // tables' index files are written but not forced: nothing but this save reads them before
     // the journal is erased, and a recovery builds them again from the records it replays.
-    g_commit.emplace(tables, journal_area_or_throw("TRANNAGL").table(), false);
+    // The mark 30 goes out with the records it vouches for, in the one forcing, beside their
+    // sum: a loss of power that keeps the mark without all of them leaves a sum the recovery
+    // does not find again, and the journal is read as one not complete. A header table without
+    // the sum's field has the mark written once the records are on the disk.
+    db::WorkArea& nagl = journal_area_or_throw("TRANNAGL");
+    const int field = mark == kStageComplete ? sum_field(nagl) : -1;
+    const std::string sum = field >= 0 ? records_sum() : std::string();
     g_commit_mark = mark;
-    put_mark(mark, [&](db::WorkArea&) { g_commit->start(overlap); });
+    g_commit_summed = field >= 0;
+    // The names the journal's making gave go to the disk in the same forcing (its folder's):
+    // the header table's own among them, so a mark on the disk is found under its name only
+    // with the others.
+    put_mark(mark, [&](db::WorkArea& j) {
+        if (field >= 0) {
+            db::put_field(j, kSumField, Value(sum));
+            g_commit.emplace(tables, j.table(), false, true);
+        } else {
+            g_commit.emplace(tables, j.table(), false);
+        }
+        try {
+            g_commit->start(overlap);
+        } catch (...) {
+            if (g_commit_summed) take_back_mark();
+            throw;
+        }
+    });
+}
+
+bool commit_found_whole(const std::string& folder) {
+    db::WorkArea& j = journal_area_or_throw("TRANNAGL");
+    const int field = sum_field(j);
+    if (field < 0) return true;
+    const std::string kept = kept_sum(j, field);
+    if (kept.empty()) return true;
+    for (const char* alias : {"TRANPOZ", "TRANMAG"})
+        if (!journal_area(alias) && !open_left_line_table(alias, folder)) return false;
+    try {
+        return records_sum() == kept;
+    } catch (const std::exception&) {
+        // A record or memo text the disk did not keep whole.
+        return false;
+    }
+}
+
+void commit_stood() {
+    db::WorkArea* j = journal_area("TRANNAGL");
+    if (!j) return;
+    const int field = sum_field(*j);
+    if (field < 0 || kept_sum(*j, field).empty()) return;
+    db::KeepArea keep(j, db::KeepArea::kRecord);
+    j->go_to(1);
+    db::put_field(*j, kSumField, Value(std::string()));
+    j->table().flush(true);
 }
 
 void finish_journal_commit() {
@@ -1179,7 +1366,12 @@ void finish_journal_commit() {
     struct Done {
         ~Done() { g_commit.reset(); }
     } done;
-    g_commit->finish();
+    try {
+        g_commit->finish();
+    } catch (...) {
+        if (g_commit_summed) take_back_mark();
+        throw;
+    }
     if (g_commit_mark == kStageComplete) {
         note_save_committed();
         // The saved document owns the lots its editing appended: a save that fails before its
@@ -1212,7 +1404,7 @@ bool zazn_wyk(int nCoWyk, bool forced) {
 
 namespace {
 
-void make_tables_ahead(const std::function<void()>& while_forced) {
+void make_tables_ahead() {
     header_ahead().reset();
     const int remembered = db::areas().current_area();
     for (const JournalTable* def : {&poz_def(), &mag_def()}) make_lines_ahead(*def);
@@ -1226,17 +1418,15 @@ void make_tables_ahead(const std::function<void()>& while_forced) {
         if (make_header_work_table(work, fields, kHeaderWorkName, memo, &table)) {
             std::vector<std::string> files = {work + ".dbf"};
             if (memo) files.push_back(work + ".dbt");
-            // Its files stand now as they will once forced (a forcing changes neither their size
-            // nor their time of change, and nothing else touches them meanwhile): noted before,
-            // so that only the taking of the note follows the forcing's end.
+            // Its files as they stand now: the taking finds them so, or makes its own.
             const std::optional<FileStand> dbf = stand_of(files[0]);
             const std::optional<FileStand> dbt =
                 memo ? stand_of(files[1]) : std::optional<FileStand>();
-            std::optional<HeaderAhead> made;
+            // Not forced here: the journal made of it forces its files with its records and
+            // mark, and a recovery reads a header table the disk did not keep whole as one
+            // that changed nothing.
             if (dbf && (!memo || dbt))
-                made = HeaderAhead{work, fields, *dbf, dbt, std::move(table)};
-            if (platform::fileio::sync_files(files, while_forced) == 0 && made)
-                header_ahead() = std::move(made);
+                header_ahead() = HeaderAhead{work, fields, *dbf, dbt, std::move(table)};
         }
     } catch (const std::exception&) {
         // None made: the next journal makes its own.
@@ -1260,8 +1450,8 @@ void make_journal_tables_ahead(const std::function<void()>& meanwhile) {
             failed = std::current_exception();
         }
     };
-    make_tables_ahead(once);
-    if (!ran) once();
+    make_tables_ahead();
+    once();
     if (failed) std::rethrow_exception(failed);
 }
 

@@ -45,7 +45,7 @@ TEST_F(JournalTest, FreshJournalHoldsOnlyTheControlRecord) {
 
 // The header table takes its name only once its two files, its control record and its memo
 // file's new name are on the disk, all forced together; its own new name goes to the disk with
-// the journal's forcing for the mark 30, before the mark.
+// the journal's forcing for the mark 30, the mark written ahead of that one forcing.
 std::vector<std::string>* g_header_events = nullptr;
 namespace fileio = platform::fileio;
 
@@ -82,16 +82,23 @@ TEST_F(JournalTest, TheHeaderTableTakesItsNameAfterItsFilesAndItsMemosNameAreFor
                                            "rename TRANNOWY.dbf TRANNAGL.dbf"};
     seen.erase(std::remove(seen.begin(), seen.end(), "written"), seen.end());
     EXPECT_EQ(seen, want);
-    // The folder is forced once, together with the journal's files, and the mark is written
-    // only after them.
-    const auto folder = std::find(at_mark.begin(), at_mark.end(), "sync folder +");
+    // The folder is forced once, together with the journal's files, the mark written ahead of
+    // them: the header table is forced once, with the mark in it.
+    const auto mark = std::find(at_mark.begin(), at_mark.end(), "written");
+    ASSERT_NE(mark, at_mark.end());
+    const auto folder = std::find(mark, at_mark.end(), "sync folder +");
     ASSERT_NE(folder, at_mark.end());
     EXPECT_EQ(std::count_if(at_mark.begin(), at_mark.end(),
                             [](const std::string& e) { return e.rfind("sync folder", 0) == 0; }),
               1);
-    const auto mark = std::find(at_mark.rbegin(), at_mark.rend(), "written");
-    ASSERT_NE(mark, at_mark.rend());
-    EXPECT_LT(folder - at_mark.begin(), at_mark.rend() - mark - 1);
+    EXPECT_NE(
+        std::find_if(folder, at_mark.end(),
+                     [](const std::string& e) { return e.rfind("sync TRANNAGL.dbf", 0) == 0; }),
+        at_mark.end());
+    EXPECT_EQ(
+        std::count_if(at_mark.begin(), at_mark.end(),
+                      [](const std::string& e) { return e.rfind("sync TRANNAGL.dbf", 0) == 0; }),
+        1);
     EXPECT_EQ(area("TRANNAGL").table().record_count(), 1u);
     EXPECT_EQ(stock::pokaz_wyk(), stock::kStageComplete);
 }
@@ -382,43 +389,32 @@ TEST_F(JournalTest, TheHeaderTableMadeAheadIsTakenOnlyAsItWasForced) {
     EXPECT_EQ(on_hand("B"), 10 - 4);
 }
 
-// Work handed to the making ahead runs once, while the header table made is being forced (none
-// of its two files counted forced yet), also where that forcing fails. What the work throws
-// comes out after the making, the tables made kept: the next journal takes them and forces
-// nothing of its own (a header table whose forcing failed is not taken but made anew).
-TEST_F(JournalTest, WorkDoneWhileTheHeaderTableMadeAheadIsForcedRunsOnceAndKeepsTheTables) {
+// Work handed to the making ahead runs once, and nothing of the tables made is forced there (the
+// next journal's commit forces them with its records). What the work throws comes out after the
+// making, the tables made kept: the next journal takes them and forces nothing of its own.
+TEST_F(JournalTest, WorkHandedToTheMakingAheadRunsOnceAndKeepsTheTablesUnforced) {
     ASSERT_TRUE(save_document(1, 1, {{"A", 1}}));
     struct Case {
         const char* name;
-        bool fail_forcing, work_throws;
-        uint64_t forced_at_making;
+        bool work_throws;
     };
-    const std::vector<Case> cases = {{"forced", false, false, 0},
-                                      {"work throws", false, true, 0},
-                                      {"forcing fails", true, false, 2}};
+    const std::vector<Case> cases = {{"made", false}, {"work throws", true}};
     int odnosnik = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.fail_forcing)
-            platform::fileio::inject_fault(
-                {platform::fileio::Fault::Kind::FailSync, 1, "TRANNOWY.dbf"});
         const uint64_t before = platform::fileio::syncs_done();
         int runs = 0;
-        uint64_t forced_before_work = 99;
         const auto work = [&] {
             ++runs;
-            forced_before_work = platform::fileio::syncs_done() - before;
             if (c.work_throws) throw std::runtime_error("the work");
         };
         if (c.work_throws) {
             EXPECT_THROW(stock::make_journal_tables_ahead(work), std::runtime_error);
         } else
             stock::make_journal_tables_ahead(work);
-        platform::fileio::clear_fault();
         EXPECT_EQ(runs, 1);
-        EXPECT_EQ(forced_before_work, 0u);
-        EXPECT_EQ(platform::fileio::syncs_done() - before, 2u);
-        EXPECT_EQ(forced_making_the_journal(odnosnik), c.forced_at_making);
+        EXPECT_EQ(platform::fileio::syncs_done() - before, 0u);
+        EXPECT_EQ(forced_making_the_journal(odnosnik), 0u);
         ++odnosnik;
     }
 }
@@ -868,6 +864,43 @@ TEST_F(LeftJournal, AJournalOnAHeaderTableMadeAheadIsCompleted) {
     EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), 2u);
     EXPECT_EQ(on_hand("A"), 8);
     EXPECT_EQ(on_hand("B"), 8);
+}
+
+// A journal at the mark 30 whose records are not the ones its commit summed (a write the disk
+// lost under the mark) is discarded whole, nothing of it in the masters; one without a sum, as
+// the suite's other programs leave theirs, is completed as before, whatever its records hold.
+TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
+    struct Case {
+        const char* name;
+        bool sum_blanked;  // the control record's sum field left blank
+        bool completed;
+    };
+    for (const Case& c : {Case{"an item changed under the sum", false, false},
+                          Case{"no sum, an item changed", true, true}}) {
+        SCOPED_TRACE(c.name);
+        leave_journal(30);
+        {
+            // What the disk kept: the first item's quantity not the one written.
+            db::WorkArea& p = *db::areas().area(
+                db::areas().open(data() + "/TRANPOZ.dbf", "TRANPOZ", {.exclusive = true}));
+            p.go_to(1);
+            db::put_field(p, "ilosc", Value(db::field_num(p, "ilosc") + 1));
+            if (c.sum_blanked) {
+                db::WorkArea& n = *db::areas().area(
+                    db::areas().open(data() + "/TRANNAGL.dbf", "TRANNAGL", {.exclusive = true}));
+                n.go_to(1);
+                db::put_field(n, "uwagi", Value(std::string()));
+                db::areas().close(n.number());
+            }
+            db::areas().close(p.number());
+        }
+        EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+        EXPECT_FALSE(any_journal_file());
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), c.completed ? 1u : 0u);
+        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), c.completed ? 2u : 0u);
+        EXPECT_EQ(counter(), c.completed ? 1 : 0);
+        EXPECT_EQ(on_hand("B"), c.completed ? 8 : 10);
+    }
 }
 
 TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {

@@ -34,7 +34,7 @@ const std::string kWalkGolden =
 
 // A table file as text: the header without its date of last update, then each record on a line,
 // bytes outside printable ASCII as \xNN, and today's date and the time of day (written by the
-// save) as <today> and <time>.
+// save) as <today> and <time>, the journal's sum of its records as <sum>.
 std::string table_text(const std::string& path, const std::string& title) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -69,6 +69,8 @@ std::string table_text(const std::string& path, const std::string& title) {
         std::string rec = escaped(std::string_view(bytes).substr(at, record));
         for (size_t p; (p = rec.find(today)) != std::string::npos;) rec.replace(p, 8, "<today>");
         rec = std::regex_replace(rec, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"), "<time>");
+        // The journal's sum of its records, the day and time among them.
+        rec = std::regex_replace(rec, std::regex("ZS1 [0-9a-f]{16}"), "ZS1 <sum>");
         out << n << " " << rec << "\n";
     }
     if (const size_t tail =

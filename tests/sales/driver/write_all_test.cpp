@@ -331,11 +331,12 @@ std::map<std::string, std::string> master_files(const std::string& folder) {
     return out;
 }
 
-// A forcing that fails at the commit (the journal's files, or the mark 30's own) refuses the
-// save as it always did: nothing the replay applied meanwhile reaches the masters, whose files
-// keep every byte and which read as before; the journal is not replayed. The recovery discards
-// a journal without its mark, and completes one whose mark was written (its forcing failed),
-// and the next save goes through.
+// A forcing that fails at the commit (a line table's, or the header table's with the mark 30
+// in it) refuses the save as it always did: nothing the replay applied meanwhile reaches the
+// masters, whose files keep every byte and which read as before; the journal is not replayed.
+// The mark is taken back out of the journal: the recovery discards the refused save's journal
+// (it does not finish what the operator was told was not saved), and the next save goes
+// through.
 TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem) {
     struct Case {
         const char* file;
@@ -344,7 +345,7 @@ TEST_F(DriverSave, AFailedForcingAtTheCommitLeavesTheMastersAsTheirFilesHaveThem
     };
     double a = 10;
     size_t items = 0;
-    for (const Case& c : {Case{"TRANMAG", 1, false}, Case{"TRANNAGL.dbf", 2, true}}) {
+    for (const Case& c : {Case{"TRANMAG", 1, false}, Case{"TRANNAGL.dbf", 1, false}}) {
         SCOPED_TRACE(c.file);
         begin();
         area("tymczas").table().zap();

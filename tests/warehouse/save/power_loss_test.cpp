@@ -16,6 +16,7 @@
 
 #include "platform/core/file_io.h"
 #include "platform/term/keys.h"
+#include "stock/journal/journal_internal.h"
 #include "stock/stock.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
@@ -207,6 +208,69 @@ TEST_F(WarehousePowerLossAt, APurchaseCommittedWithoutItsJournalsIndexesOnTheDis
         true);
     EXPECT_GT(r.points, 0);
     EXPECT_GT(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A loss in the one forcing of the purchase's journal with its mark 30, the header table (the
+// mark and its sum) on the disk and a line table not, or only the tables' first pages: the
+// journal torn under its mark counts for nothing, and the next start discards it whole (the
+// purchase absent, none of its lots, no journal left, the next save made).
+TEST_F(WarehousePowerLossAt, APurchasesJournalTornUnderItsMarkIsDiscardedWhole) {
+    int torn = 0;
+    const zel_test::PowerLossResult r = lose(
+        loop_of("4", purchase()),
+        [&](const auto& l) {
+            const bool committing =
+                std::find_if(l.under_way.begin(), l.under_way.end(), [](const std::string& w) {
+                    return w.find("TRANPOZ.dbf") != std::string::npos;
+                }) != l.under_way.end();
+            const bool pick = committing && (l.state == "only P0001/TRANNAGL.dbf done" ||
+                                             l.state == "all but P0001/TRANPOZ.dbf done" ||
+                                             l.state == "all but P0001/TRANMAG.dbf done" ||
+                                             l.state == "first pages of the tables under way only");
+            torn += pick ? 1 : 0;
+            return pick;
+        },
+        true);
+    EXPECT_GT(torn, 0);
+    EXPECT_GT(r.points, 0);
+    // Every one of them leaves the purchase absent.
+    EXPECT_EQ(r.saved_points, 0);
+    zel_test::expect_no_power_loss_faults(r);
+}
+
+// A purchase whose journal is made of the tables made ahead for it, as the last save's replay
+// makes them (within the watched work, so that they are as unforced as that save leaves them):
+// a loss before its commit ended, with nothing unforced, the names kept or the commit's forcing
+// torn, finds the header table empty, torn or without its memo on the disk, or its mark without
+// its records, and the next start discards the journal whole (or, where every byte of the
+// commit reached the disk, finishes it).
+TEST_F(WarehousePowerLossAt, APurchasesJournalMadeAheadAndLostIsDiscardedWhole) {
+    zel_test::PowerLossLoop loop = loop_of("4", purchase());
+    loop.work = [this] {
+        stock::make_journal_tables_ahead();
+        return save_wh();
+    };
+    int lost = 0;
+    bool committed = false;
+    const zel_test::PowerLossResult r = lose(
+        loop,
+        [&](const auto& l) {
+            // Up to the end of the commit's forcing (the first forcing of TRANPOZ.dbf).
+            const bool committing =
+                std::find_if(l.under_way.begin(), l.under_way.end(), [](const std::string& w) {
+                    return w.find("TRANPOZ.dbf") != std::string::npos;
+                }) != l.under_way.end();
+            if (committed && !committing) return false;
+            committed = committed || committing;
+            const bool pick = l.state == "nothing unforced" || l.state == "names kept" ||
+                              (committing && l.state != "all under way done");
+            lost += pick ? 1 : 0;
+            return pick;
+        },
+        true);
+    EXPECT_GT(lost, 0);
+    EXPECT_GT(r.points, 0);
     zel_test::expect_no_power_loss_faults(r);
 }
 
