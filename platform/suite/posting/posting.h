@@ -150,14 +150,17 @@ bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, 
 bool withdraw_payments(std::string_view odnosnik, bool remove);
 // Whether the document's postings to settlements on the side stand, with an amount, in an
 // entry of other kind, number or customer than those given: a save that changed them (or was
-// cut short before its settlement step ran) would leave them owing twice.
+// cut short before its settlement step ran) would leave them owing twice. With `own_only`, only
+// what its last save posted (its newest share) is looked at, not the shares the operator kept
+// under its old data ("Nie" to removing the old entry).
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
-                             std::string_view odnosnik);
+                             std::string_view odnosnik, bool own_only = false);
 // What the document's postings to settlements on the side hold in all (the amounts of its
 // shares, or of the entries naming it less the shares others hold there); nullopt when it has
-// nothing there with an amount.
-std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik);
+// nothing there with an amount. `own_only` as above.
+std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik,
+                                    bool own_only = false);
 // The settlement step of a document whose save stood and whose postings were cut short (a loss
 // of power between its journal's commit and its settlement's): each of its shares standing in
 // an entry of other data than its header now names (supplier's number, customer or payer) moved,
