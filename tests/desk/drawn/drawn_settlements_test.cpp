@@ -2,14 +2,16 @@
 // (saved again under another party, number or, for a sale, kind, and back; a sale with another
 // quantity of A, a purchase with another of B, so that what was paid may stand above what it
 // owes), of a sale's corrections made by the sales editor (a return of part of what it sold, a
-// price down, and a price correction of a price correction), and of payments in full, in part,
-// or in part and then the rest, each step checked against a small model of what every document
-// owes: its gross less its payments, once, under the party and number its header names (a sale
-// under its customer and number, a purchase under its supplier and the supplier's invoice
-// number, a correction under the corrected document's customer and its own kind and number,
-// the change it makes, below 0); an entry kept by the operator's word stands beside it as what
-// it owed then. The header's settlement mark says
-// whether the document stands in settlements, and a document paid in full is offered no payment.
+// price down, and a price correction of a price correction), of a return to the supplier of
+// part of a purchase received by the warehouse save, and of payments in full, in part, or in
+// part and then the rest, each step checked against a small model of what every document owes:
+// its gross less its payments, once, under the party and number its header names (a sale under
+// its customer and number, a purchase under its supplier and the supplier's invoice number, a
+// sale's correction under the corrected document's customer and its own kind and number, a
+// return to the supplier under the purchase's supplier and the number it is received under,
+// each the change it makes, below 0); an entry kept by the operator's word stands beside it as
+// what it owed then. The header's settlement mark says whether the document stands in
+// settlements, and a document paid in full is offered no payment.
 // The ledger check reads the folder after every step too.
 //
 // Every step goes through the program's own path: the sales editor's save (WRITE_ALL) with its
@@ -292,6 +294,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
                          {"magazyn", Value("T")},
                          {"vat", Value("1")}});
         mark_kind("Kf ", {{"rozrach", "1"}});
+        // The kind of a return to the supplier, settled.
+        return_kind("rozrach", "1");
         mark_kind("Fa ", {{"rozrach", "1"}});
         mark_kind("Fb ", {{"rozrach", "1"}});
         settings();
@@ -567,6 +571,38 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
     }
     // The stored purchase opened again, its supplier, supplier's number and quantity of B (`b`,
     // stored `was_b`) set, saved.
+    // A return to the supplier of 2 A at 2.50 (5.00 net, 1.15 VAT) from the purchase odn,
+    // received by the warehouse save under the supplier's correction nr_obcy and naming the
+    // purchase's invoice as corrected; its reference ("" not saved).
+    std::string new_supplier_return(const std::string& odn, const std::string& nr_obcy) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string party = db::field_text(n, "kontrahent");
+        const std::string corrected = db::field_text(n, "nr_obcego");
+        area("tymczas").table().zap();
+        platform::suite::ini_stawki(2);
+        begin_wh("5");
+        mv::assign("_kontrahent", Value(party));
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        mv::assign("_kzp_dokum", Value("Fo "));
+        mv::assign("_kzp_numer", Value(platform::padr(platform::rtrim(corrected), 50)));
+        rows({{"A", 2, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(1.15));
+        const bool ok = save_wh();
+        const std::string made = ok ? mv::text("_odnosnik") : "";
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
     bool resave_purchase(const std::string& odn, const std::string& party,
                          const std::string& nr_obcy, double b = 3, double was_b = 3) {
         const uint32_t rec = header_rec(odn);
@@ -1454,6 +1490,69 @@ struct NewPriceCorrection : Step {
     }
 };
 
+// A return to the supplier of part of a purchase (2 A, 6.15 gross) received by the warehouse
+// save, under the supplier's correction or under the purchase's own invoice (the supplier sent
+// no correction). It owes -6.15 under the purchase's supplier and the number it is received
+// under: beside the purchase, or in the purchase's entry, which then owes the difference.
+struct NewSupplierReturn : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);  // 2: the purchase's own invoice
+    Answers a = *answers();
+    explicit NewSupplierReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 'z'); }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 'z' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        static const char* const kSupplierCorrections[] = {"FZK 1/2024", "FZK 2/2024"};
+        DrawnSettlements& f = s.f();
+        Doc* bought = s.doc(which);
+        Doc d;
+        d.side = 'z';
+        d.correction = true;
+        d.kind = "Zd";
+        d.name = "correction " + std::to_string(s.count('k') + 1);
+        if (!bought) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        d.of = bought->name;
+        d.party = bought->party;
+        d.number = number == 2 ? bought->number : kSupplierCorrections[number];
+        d.qty = 2;
+        d.gross = -6.15;
+        const std::string bought_odn = bought->odn;
+        std::string words = "new " + d.name + ": 2 A of " + bought->name +
+                            " returned to supplier " + platform::alltrim(d.party) + " on \"" +
+                            d.number + "\", -6.15" + show_answers(a);
+        std::string odn;
+        f.with_answers(a, [&] {
+            odn = f.new_supplier_return(bought_odn, d.number);
+            return !odn.empty();
+        });
+        d.odn = odn;
+        d.live = !odn.empty();
+        words += asked_text(f);
+        s.docs.push_back(d);
+        if (!d.live) {
+            s.note(words + " (not saved)");
+            s.check(words);
+            return;
+        }
+        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
+        s.note(words);
+        s.check(words);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewSupplierReturn(of " << which.name() << ", number " << number << show_answers(a)
+           << ")";
+    }
+};
+
 // Two purchases on one supplier's invoice: a second purchase received on the number and from
 // the supplier an earlier purchase names.
 struct SameInvoice : Step {
@@ -1515,10 +1614,9 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
     // The list's size sets only how many steps it has: each step draws its kind and values over
     // their whole ranges.
     return rc::gen::resize(
-        100,
-        rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
-                                          KilledSave, SameInvoice, NewReturn, NewPriceCorrection>()(
-            m));
+        100, rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
+                                               KilledSave, SameInvoice, NewReturn,
+                                               NewPriceCorrection, NewSupplierReturn>()(m));
 }
 
 // The number of sequences of this run (split between the parts) and the seed of a part.
