@@ -244,8 +244,11 @@ struct Payment {
 bool zaplac(const Payment& p, bool* kasa = nullptr);
 // What the document odnosnik (on side kier) still owes in the settlement entry ROZRACH stands
 // on: its share there less the payments naming it, no more than the entry still awaits, and the
-// VAT of that (into *vat_due); an entry without its share, or of negative amounts, owes as it
-// stands. Two documents joined in one entry are each offered their own.
+// VAT of that (into *vat_due); an entry without its share, or a document of a negative share (a
+// correction), owes as it stands. Two documents joined in one entry are each offered their own:
+// an entry owing nothing or below 0 pays a document of a positive share back only what its own
+// payments stand above its share (none where another document's credit, a return joined to a
+// purchase, makes it so).
 double document_due(std::string_view kier, std::string_view odnosnik, double* vat_due);
 // ZAPLAC asked, without recording anything, whether a document is paid: true when the amount
 // p.kwota settles what its settlement still awaits, or when settlements are not open here;

@@ -1301,7 +1301,7 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
     const double entry_due = db::field_num(*r, "do_zaplaty");
     const double entry_vat_due = db::field_num(*r, "kw_pod_doz");
     if (vat_due) *vat_due = entry_vat_due;
-    if (alltrim(odnosnik).empty() || entry_due <= 0) return entry_due;
+    if (alltrim(odnosnik).empty()) return entry_due;
     const std::string rozr_odn = db::field_text(*r, "rozr_odn");
     SharesOpen shares(false);
     db::WorkArea* d = shares.table();
@@ -1333,7 +1333,16 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
             if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == ref)
                 paid += db::field_num(*pl, "kwota");
     }
-    const double due = std::max(0.0, std::min(entry_due, e_round(share - paid, 2)));
+    const double own = e_round(share - paid, 2);
+    // An entry owing nothing or below 0 (a return joined to the document, or payments above what
+    // it owes) pays the document back only what its own payments exceed its share by: a
+    // document paid in full owes nothing of another's share there.
+    if (entry_due <= 0) {
+        const double back = own < 0 ? std::max(entry_due, own) : 0.0;
+        if (vat_due && back == 0) *vat_due = 0;
+        return back;
+    }
+    const double due = std::max(0.0, std::min(entry_due, own));
     if (vat_due) {
         const double vat_paid = payment_vat_share(share_vat, share, 0, 0, e_round(paid, 2));
         *vat_due = std::max(0.0, std::min(entry_vat_due, e_round(share_vat - vat_paid, 2)));
