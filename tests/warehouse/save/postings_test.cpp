@@ -1666,7 +1666,8 @@ std::map<std::string, Payable> payables(db::WorkArea& r) {
 // A purchase of 33.83 paid in full at its save, then a return to the supplier of 2 A (6.15)
 // kept under the purchase's own invoice "FZ 7/2024": the shared entry holds 27.68 and owes
 // -6.15, the return's own. The purchase saved again owes nothing of it and is offered no
-// payment; the return saved again is offered its own -6.15, and paid, the entry owes nothing.
+// payment, nor does the statement's run to cash and bank pay it any; the return saved again is
+// offered its own -6.15, and paid, the entry owes nothing.
 TEST_F(WarehousePostings, APaidPurchaseSharingItsEntryWithAReturnIsOfferedNoPayment) {
     return_kind("rozrach", "1");
     set("sp_zaplac", Value(1));
@@ -1691,6 +1692,32 @@ TEST_F(WarehousePostings, APaidPurchaseSharingItsEntryWithAReturnIsOfferedNoPaym
     keys() = platform::term::VirtualBackend();
     wh_state_.reset();
     EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
+    // Nor does the statement's run to cash and bank pay the purchase anything.
+    {
+        mv::PrivateScope scope;
+        for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                               {"okres", Value("202403")},
+                               {"_data_dok", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_od", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_do", Value(platform::make_date(2024, 3, 31))},
+                               {"_dokument", Value("Pz ")},
+                               {"tekst_3", Value("Wybo`r numeru dokumentu")},
+                               {"tekst_4", Value("Wszyscy")},
+                               {"_kontrahent", Value("     0")},
+                               {"_odnosnik", Value(bought)},
+                               {"_waluta", Value("")},
+                               {"jest_waluta", Value(false)}})
+            scope.declare(name, v);
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Pz ")));
+        db::areas().select_area(area("naglowek").number());
+        keys().key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+        keys() = platform::term::VirtualBackend();
+    }
+    EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
+    EXPECT_EQ(ledger("platnosc", bought, "kwota").records, 1);
     db::WorkArea& n = area("naglowek");
     n.set_order(3);
     ASSERT_TRUE(n.seek(Value("00011" + back)));
