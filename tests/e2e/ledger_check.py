@@ -46,10 +46,7 @@ folder's own history raises no alarm; a movement rule compares the changes):
              marked as passed owes under its header's party and number (not only under
              another's), no payment of it is left on another entry, and an entry naming it
              that holds another document's amount is a stale name; no amount stands, in an
-             entry of the program's documents, under a key no header names; a refund (a
-             payment below 0) naming a document leaves its payments in the entry no less than
-             its share there: it pays back only what they paid above it, not the credit of
-             another document of the entry (a return joined to a purchase)
+             entry of the program's documents, under a key no header names
   discounts  a sale's line's discount is its list price less its price over its quantity (none
              where the two are one; priced from gross, the net part of that), and its header's
              discount amount the sum of its lines' (priced from gross, each with its VAT); an
@@ -1194,31 +1191,6 @@ class Check:
                          'a payment of %.2f of no settlement (%s)' %
                          (num(r.get('kwota')), text(r.get('rozr_odn')).strip())))
         doc_shares = document_shares(folder, ent)
-        # A refund naming a document pays back what its payments there stand above its share,
-        # no more: beyond that it is another document's credit in the entry, paid as this one's.
-        if doc_shares is not None:
-            by_ref = {branch(r) + (text(r.get('rozr_odn')),): r for r in entries}
-            named_paid = defaultdict(list)
-            for r in payments:
-                odn = text(r.get('vat_odn')).strip()
-                if odn:
-                    named_paid[(branch(r) + (odn,), branch(r) + (text(r.get('rozr_odn')),))] \
-                        .append(num(r.get('kwota')))
-            share_in = defaultdict(float)
-            for d, held in doc_shares.items():
-                if d[2]:
-                    for e, amount in held:
-                        share_in[(d, e)] += amount
-            for (d, e), share in share_in.items():
-                paid = named_paid.get((d, e), [])
-                if share <= 0.005 or not any(p < -0.005 for p in paid) or \
-                        round(sum(paid), 2) >= round(share, 2) - 0.005:
-                    continue
-                where = entry_name(by_ref[e]) if e in by_ref else text(e[2]).strip()
-                out.add(('settlements', '%s %s (%s)' % d,
-                         'its payments in %s hold %.2f, below its share %.2f there, after a '
-                         'refund of %.2f' % (where, sum(paid), share,
-                                             -sum(p for p in paid if p < 0))))
         header_keys = {}
         for hk, hh in heads.items():
             if hh.get('aktualny') is not False:

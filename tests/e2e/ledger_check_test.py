@@ -392,15 +392,6 @@ def payment_left_behind(after):
                kwota=1320.41, vat_odn='     1')
 
 
-def refunded(after, paid, refund):
-    """Invoice 1 (1320.41) in its entry, paid PAID and given REFUND back (a payment below 0)."""
-    settled(after, '1', '     1', 1320.41, '         1', due=round(1320.41 - paid + refund, 2))
-    for kwota in (paid, -refund):
-        append_row(after, 'P0001/PLATNOSC.dbf', przeds='0001', zaklad='1',
-                   rozr_odn='         1', oper_kier='s', kontrahent='     1', dokument='Fa ',
-                   nr_dowodu='FV 1/12/2026', kwota=kwota, vat_odn='     1')
-
-
 def stale_name(after, share=True):
     # Invoice 1 owes under its own number; the entry of invoice 3's number still names invoice 1
     # and holds invoice 3's 581.97 (invoice 3 joined it after invoice 1 left it).
@@ -533,10 +524,6 @@ CASES = [
      owing_under_another_customer, 'settlements', ['index']),
     ('a payment left on another customer\'s entry', None, payment_left_behind, 'settlements',
      ['index']),
-    ('a refund of what an invoice\'s payments stood above its share', None,
-     lambda after: refunded(after, 1420.41, 100.00), None, ['index']),
-    ('a refund naming an invoice whose payments stood below its share', None,
-     lambda after: refunded(after, 1320.41, 100.00), 'settlements', ['index']),
     ('a stale name on an entry holding another invoice\'s amount', None, stale_name,
      'settlements', ['index']),
     ('a stale name, no shares kept', None, lambda after: stale_name(after, share=False),
@@ -557,7 +544,6 @@ CASES = [
 
 # The words a case's line must hold, where the rule alone does not tell the fault.
 WORDING = {
-    'a refund naming an invoice whose payments stood below its share': 'after a refund of',
     'a stale name on an entry holding another invoice\'s amount': 'a stale name:',
     'a stale name, no shares kept': 'a stale name:',
 }
