@@ -305,13 +305,16 @@ bool settlement_left_under_other_data(std::string_view kier, std::string_view do
                                       const std::vector<double>& owed) {
     const std::string odnosnik = memvar::text("_odnosnik");
     const auto as_owed = [&] {
-        const std::optional<double> posted = suite::posted_amount(kier, odnosnik);
+        const std::optional<double> posted = suite::posted_amount(kier, odnosnik, true);
         if (!posted) return true;
         for (double o : owed)
             if (std::fabs(*posted - o) < 0.005) return true;
         return false;
     };
-    if (!suite::posted_under_other_data(kier, dokument, numer, kontrahent, odnosnik) && as_owed())
+    // What the operator kept under the document's old data stays his: only what its last save
+    // posted tells whether it stands as its header owes.
+    if (!suite::posted_under_other_data(kier, dokument, numer, kontrahent, odnosnik, true) &&
+        as_owed())
         return false;
     try {
         suite::PostingUndo undo;

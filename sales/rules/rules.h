@@ -153,9 +153,10 @@ void mark_settlement(platform::suite::PostingUndo& undo, bool in_settlements);
 // A saved document the operator does not pass to settlements this time ("Nie"): when what it
 // posted there before is not what its header owes now (it stands under other data than the
 // side, kind, number and party it is now to be settled under, or holds another amount than
-// any of `owed`, the gross the save would pass), its header's settlement mark is taken back,
-// so that the statement's settlement run or the next save passes it (taking off what it posted
-// where it stands); what it posted stays as it was, and the marks of the other ledgers too.
+// any of `owed`, the gross the save would pass; what the operator kept under its old data is
+// not its posting there), its header's settlement mark is taken back, so that the statement's
+// settlement run or the next save passes it (taking off what it posted where it stands); what
+// it posted stays as it was, and the marks of the other ledgers too.
 // The sales and the warehouse saves ask this. True when the mark was taken back (the caller
 // leaves its own mark nil, so that the stored one is not kept).
 bool settlement_left_under_other_data(std::string_view kier, std::string_view dokument,

@@ -150,14 +150,17 @@ bool withdraw_settlement(std::string_view oper_kier, std::string_view odnosnik, 
 bool withdraw_payments(std::string_view odnosnik, bool remove);
 // Whether the document's postings to settlements on the side stand, with an amount, in an
 // entry of other kind, number or customer than those given: a save that changed them (or was
-// cut short before its settlement step ran) would leave them owing twice.
+// cut short before its settlement step ran) would leave them owing twice. With `own_only`, only
+// what its last save posted (its newest share) is looked at, not the shares the operator kept
+// under its old data ("Nie" to removing the old entry).
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
-                             std::string_view odnosnik);
+                             std::string_view odnosnik, bool own_only = false);
 // What the document's postings to settlements on the side hold in all (the amounts of its
 // shares, or of the entries naming it less the shares others hold there); nullopt when it has
-// nothing there with an amount.
-std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik);
+// nothing there with an amount. `own_only` as above.
+std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik,
+                                    bool own_only = false);
 // The settlement step of a document whose save stood and whose postings were cut short (a loss
 // of power between its journal's commit and its settlement's): each of its shares standing in
 // an entry of other data than its header now names (supplier's number, customer or payer) moved,
@@ -241,8 +244,11 @@ struct Payment {
 bool zaplac(const Payment& p, bool* kasa = nullptr);
 // What the document odnosnik (on side kier) still owes in the settlement entry ROZRACH stands
 // on: its share there less the payments naming it, no more than the entry still awaits, and the
-// VAT of that (into *vat_due); an entry without its share, or of negative amounts, owes as it
-// stands. Two documents joined in one entry are each offered their own.
+// VAT of that (into *vat_due); an entry without its share, or a document of a negative share (a
+// correction), owes as it stands. Two documents joined in one entry are each offered their own:
+// an entry owing nothing or below 0 pays a document of a positive share back only what its own
+// payments stand above its share (none where another document's credit, a return joined to a
+// purchase, makes it so).
 double document_due(std::string_view kier, std::string_view odnosnik, double* vat_due);
 // ZAPLAC asked, without recording anything, whether a document is paid: true when the amount
 // p.kwota settles what its settlement still awaits, or when settlements are not open here;

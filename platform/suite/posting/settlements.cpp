@@ -1240,15 +1240,29 @@ bool withdraw_payments(std::string_view odnosnik, bool remove) {
     return true;
 }
 
+namespace {
+// What the document posted, without the shares the operator kept under its old data when
+// `own_only`: its newest share is the one its last save wrote (kept_share).
+std::vector<Posted> posted_of_own(db::WorkArea& r, db::WorkArea* d, std::string_view kier,
+                                  std::string_view odnosnik, bool own_only) {
+    std::vector<Posted> posted = posted_of(r, d, kier, odnosnik);
+    if (!own_only) return posted;
+    uint32_t newest = 0;
+    for (const Posted& p : posted) newest = std::max(newest, p.share);
+    if (newest) std::erase_if(posted, [newest](const Posted& p) { return p.share != newest; });
+    return posted;
+}
+}  // namespace
+
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
                              std::string_view numer, std::string_view kontrahent,
-                             std::string_view odnosnik) {
+                             std::string_view odnosnik, bool own_only) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return false;
     SharesOpen shares(false);
     const std::string now = settlement_key(oper_kier, dokument, numer, kontrahent);
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
-    for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
+    for (const Posted& p : posted_of_own(*r, shares.table(), oper_kier, odnosnik, own_only)) {
         if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
         r->go_to(p.entry);
         if (entry_key(*r) != now) return true;
@@ -1256,13 +1270,14 @@ bool posted_under_other_data(std::string_view oper_kier, std::string_view dokume
     return false;
 }
 
-std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik) {
+std::optional<double> posted_amount(std::string_view oper_kier, std::string_view odnosnik,
+                                    bool own_only) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r || alltrim(odnosnik).empty()) return std::nullopt;
     SharesOpen shares(false);
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
     std::optional<double> sum;
-    for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
+    for (const Posted& p : posted_of_own(*r, shares.table(), oper_kier, odnosnik, own_only)) {
         if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
         sum = e_round(sum.value_or(0) + p.wartosc, 2);
     }
@@ -1286,7 +1301,7 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
     const double entry_due = db::field_num(*r, "do_zaplaty");
     const double entry_vat_due = db::field_num(*r, "kw_pod_doz");
     if (vat_due) *vat_due = entry_vat_due;
-    if (alltrim(odnosnik).empty() || entry_due <= 0) return entry_due;
+    if (alltrim(odnosnik).empty()) return entry_due;
     const std::string rozr_odn = db::field_text(*r, "rozr_odn");
     SharesOpen shares(false);
     db::WorkArea* d = shares.table();
@@ -1318,7 +1333,16 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
             if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == ref)
                 paid += db::field_num(*pl, "kwota");
     }
-    const double due = std::max(0.0, std::min(entry_due, e_round(share - paid, 2)));
+    const double own = e_round(share - paid, 2);
+    // An entry owing nothing or below 0 (a return joined to the document, or payments above what
+    // it owes) pays the document back only what its own payments exceed its share by: a
+    // document paid in full owes nothing of another's share there.
+    if (entry_due <= 0) {
+        const double back = own < 0 ? std::max(entry_due, own) : 0.0;
+        if (vat_due && back == 0) *vat_due = 0;
+        return back;
+    }
+    const double due = std::max(0.0, std::min(entry_due, own));
     if (vat_due) {
         const double vat_paid = payment_vat_share(share_vat, share, 0, 0, e_round(paid, 2));
         *vat_due = std::max(0.0, std::min(entry_vat_due, e_round(share_vat - vat_paid, 2)));

@@ -1,10 +1,17 @@
 // Drawn sequences of saves, payments, deletions and killed saves of sales invoices and purchases
-// (saved again under another party, number or, for a sale, kind, and back),
-// each step checked against a small model of what every document owes: its gross less its
-// payments, once, under the party and number its header names (a sale under its customer and
-// number, a purchase under its supplier and the supplier's invoice number); an entry kept by the
-// operator's word stands beside it as what it owed then. The header's settlement mark says
-// whether the document stands in settlements, and a document paid in full is offered no payment.
+// (saved again under another party, number or, for a sale, kind, and back; a sale with another
+// quantity of A, a purchase with another of B, so that what was paid may stand above what it
+// owes), of a sale's corrections made by the sales editor (a return of part of what it sold, a
+// price down, and a price correction of a price correction), of a return to the supplier of
+// part of a purchase received by the warehouse save, and of payments in full, in part, or in
+// part and then the rest, each step checked against a small model of what every document owes:
+// its gross less its payments, once, under the party and number its header names (a sale under
+// its customer and number, a purchase under its supplier and the supplier's invoice number, a
+// sale's correction under the corrected document's customer and its own kind and number, a
+// return to the supplier under the purchase's supplier and the number it is received under,
+// each the change it makes, below 0); an entry kept by the operator's word stands beside it as
+// what it owed then. The header's settlement mark says whether the document stands in
+// settlements, and a document paid in full is offered no payment.
 // The ledger check reads the folder after every step too.
 //
 // Every step goes through the program's own path: the sales editor's save (WRITE_ALL) with its
@@ -69,7 +76,8 @@ namespace term = platform::term;
 // What the drawing knows: the documents begun so far, by side, and whether a deletion took one.
 
 struct Drawn {
-    std::vector<char> side;  // 's' a sale, 'z' a purchase, in the order begun
+    std::vector<char> side;  // 's' a sale, 'z' a purchase, 'k' a sale's return correction, in
+                             // the order begun
     std::vector<bool> gone;  // deleted (a killed new document may also be absent)
 };
 
@@ -90,7 +98,10 @@ struct Ref {
         return i != std::string::npos && !m.gone[i];
     }
     std::string name() const {
-        return (side == 's' ? "sale " : "purchase ") + std::to_string(n + 1);
+        return (side == 's'   ? "sale "
+                : side == 'k' ? "correction "
+                              : "purchase ") +
+               std::to_string(n + 1);
     }
 };
 
@@ -109,6 +120,7 @@ const char* const kParties[] = {"     1", "     2", "     3"};
 const char* const kSaleKinds[] = {"Fa", "Fb"};
 const char* const kSaleNumbers[] = {"FS 1/2024", "FS 2/2024", "FS 3/2024", "FS 4/2024"};
 const char* const kInvoiceNumbers[] = {"FZ 7/2024", "FZ 8/2024", "FZ 9/2024"};
+const char* const kCorrectionNumbers[] = {"KS 1/2024", "KS 2/2024", "KS 3/2024"};
 
 // The answers a step gives to the questions its save may ask.
 struct Answers {
@@ -116,7 +128,8 @@ struct Answers {
     bool send = true;       // ... and answered
     bool take_off = true;   // "Czy usuna`c` stary zapis w rozrachunkach ?"
     int pay = 0;            // 0 no payment asked (sp_zaplac 0), 1 asked, "Nie", 2 paid in
-                            // full as proposed, 3 paid 10.00
+                            // full as proposed, 3 paid 10.00, 4 paid 10.00 and then, "Tak" to
+                            // paying the rest, the rest as proposed
 };
 
 std::string show_answers(const Answers& a, bool old_entry = false) {
@@ -126,7 +139,8 @@ std::string show_answers(const Answers& a, bool old_entry = false) {
     s += a.pay == 0   ? ", no payment asked"
          : a.pay == 1 ? ", payment: Nie"
          : a.pay == 2 ? ", payment: Tak, in full"
-                      : ", payment: Tak, 10.00";
+         : a.pay == 3 ? ", payment: Tak, 10.00"
+                      : ", payment: Tak, 10.00, then the rest";
     return s;
 }
 
@@ -166,7 +180,7 @@ rc::Gen<Answers> answers() {
     return rc::gen::build<Answers>(rc::gen::set(&Answers::ask_send, rc::gen::arbitrary<bool>()),
                                    rc::gen::set(&Answers::send, rc::gen::arbitrary<bool>()),
                                    rc::gen::set(&Answers::take_off, rc::gen::arbitrary<bool>()),
-                                   rc::gen::set(&Answers::pay, rc::gen::inRange(0, 4)));
+                                   rc::gen::set(&Answers::pay, rc::gen::inRange(0, 5)));
 }
 
 class Sequence;
@@ -200,7 +214,12 @@ struct Doc {
     std::string odn;          // its reference
     std::string name;         // as the steps name it: "sale 1", "purchase 2"
     std::string party, number;
-    double qty = 5;  // a sale's quantity of A (10.00 net, 23 % VAT)
+    double qty = 5;           // a sale's quantity of A (10.00 net, 23 % VAT), a purchase's of B; a
+                              // correction's given back or corrected
+    bool correction = false;  // a sale's return ("Zo ") or price ("Kf ") correction, of `of`
+    std::string of;
+    double price = 10;    // a sale's or a price correction's price of A after it
+    double returned = 0;  // a sale's quantity its corrections gave back
     double gross = 0, paid = 0;
     bool passed = false;  // stands in settlements (its header's mark)
     bool live = true;
@@ -220,8 +239,15 @@ double sale_gross(double qty) {
     const double net = qty * 10;
     return platform::e_round(net + platform::e_round(net * 0.23, 2), 2);
 }
-// Each purchase: 5 A at 2.50 and 3 B at 5.00, 27.50 net and 6.33 VAT.
+// Each purchase: 5 A at 2.50 and 3 B at 5.00, 27.50 net and 6.33 VAT; saved again with 2 or 4
+// B: 22.50 net and 5.18 VAT (23 % of it 5.175), or 32.50 and 7.48 (7.475).
 constexpr double kPurchaseGross = 33.83;
+double purchase_vat(double b) {
+    return b == 2 ? 5.18 : b == 4 ? 7.48 : 6.33;
+}
+double purchase_gross(double b) {
+    return platform::e_round(12.5 + 5 * b + purchase_vat(b), 2);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The fixture: the warehouse save's folder (which is the sales save's too) with settlements on
@@ -250,6 +276,26 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
                          {"nazwa_dok", Value("Faktura B")},
                          {"oper_kier", Value("-")},
                          {"magazyn", Value("T")}});
+        // The kind of a sale's return correction, which the sales editor gives a correction
+        // by return.
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zo ")},
+                         {"nazwa_dok", Value("Korekta - zwrot")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
+        mark_kind("Zo ", {{"rozrach", "1"}});
+        // ... and of a price correction, a value correction of the VAT register.
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Kf ")},
+                         {"nazwa_dok", Value("Faktura korygujaca")},
+                         {"oper_kier", Value("-")},
+                         {"magazyn", Value("T")},
+                         {"vat", Value("1")}});
+        mark_kind("Kf ", {{"rozrach", "1"}});
+        // The kind of a return to the supplier, settled.
+        return_kind("rozrach", "1");
         mark_kind("Fa ", {{"rozrach", "1"}});
         mark_kind("Fb ", {{"rozrach", "1"}});
         settings();
@@ -311,12 +357,16 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         if (++screen_.seen > 40) return;  // a screen that does not let go: the script ends
         const std::string s = term::screen_text();
         if (on(s, "Do zapłaty:") && on(s, "Kwota:")) {
+            // The first window of a part payment takes 10.00, the rest's as proposed.
+            const bool part =
+                (screen_.a.pay == 3 || screen_.a.pay == 4) && !asked("payment window");
             screen_.asked.push_back("payment window");
-            if (screen_.a.pay == 3) keys().type("10.00").key(term::K_ENTER);
+            if (part) keys().type("10.00").key(term::K_ENTER);
             keys().key(term::K_CTRL_W);
         } else if (on(s, "pozostałą kwotę")) {
+            const bool rest = screen_.a.pay == 4 && !asked("pay the rest");
             screen_.asked.push_back("pay the rest");
-            keys().type("N");
+            keys().type(rest ? "T" : "N");
         } else if (on(s, "Czy usunąć stary zapis w rozrachunkach ?")) {
             screen_.asked.push_back("old entry");
             keys().type(screen_.a.take_off ? "T" : "N");
@@ -387,6 +437,60 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         area("tymczas").table().zap();
         return odn;
     }
+    // A return correction of the stored invoice odn, of qty of A given back, made by the sales
+    // editor as the correction's choice of the invoice leaves it (the invoice's customer, the
+    // correction's own kind and number) and saved; its reference ("" not saved).
+    std::string new_return(const std::string& odn, const std::string& number, double qty) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        area("tymczas").table().zap();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string party = db::field_text(n, "kontrahent");
+        db::areas().select_area(n.number());
+        begin(11, "Zo ");
+        mv::assign("czy_fakt", Value(true));
+        mv::assign("_typ", Value("ujemny_rozchod"));
+        mv::assign("ujemna_sprz", Value(-1));
+        mv::assign("_odnosnik", Value(odn));
+        mv::assign("odn_list", Value(odn + "|"));
+        mv::assign("_kontrahent", Value(party));
+        mv::assign("text_dowodu", Value(number));
+        sale_lines(qty);
+        sale_header_data();
+        const bool ok = sales::write_all(Value("tak"), Value(false), Value());
+        const std::string made = ok ? mv::text("_odnosnik") : "";
+        state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
+    // A price correction of the stored document odn (an invoice or a price correction of one)
+    // made by the sales editor: the document opened as its correction, its lines as stored,
+    // the price of A set to `price`, the totals the change; saved under the number. Its
+    // reference ("" not saved).
+    std::string new_price_correction(const std::string& odn, const std::string& number,
+                                     double price) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        area("tymczas").table().zap();
+        open_as(12, rec);
+        std::string made;
+        if (sales::load_stored_header() == sales::StoredHeader::kLoaded &&
+            sales::load_stored_items()) {
+            sale_header_data();
+            mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+            mv::assign("text_dowodu", Value(number));
+            db::WorkArea& a = work_line("A");
+            db::put_field(a, "cena_sp", Value(price));
+            sales::_oblicz(Value(6));
+            sales::daj_wart_vat(sales::totals_kind());
+            if (sales::write_all(Value("tak"), Value(false), Value())) made = mv::text("_odnosnik");
+        }
+        db::semaf_f(true);
+        state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
     uint32_t header_rec(const std::string& odn) {
         db::WorkArea& n = area("naglowek");
         for (uint32_t r : live("naglowek")) {
@@ -431,8 +535,8 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
         mv::assign("_forma_plat", Value("przelew"));
     }
-    void purchase_rows(const std::vector<double>& stored = {}) {
-        rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+    void purchase_rows(const std::vector<double>& stored = {}, double b = 3) {
+        rows({{"A", 5, 2.5}, {"B", b, 5.0}});
         db::WorkArea& t = area("tymczas");
         for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
             t.go_to(r);
@@ -440,7 +544,7 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
             db::put_field(t, "vat_symbol", Value("S"));
             if (r <= stored.size()) db::put_field(t, "old_ilosc", Value(stored[r - 1]));
         }
-        mv::assign("_kw_podatku", Value(6.33));
+        mv::assign("_kw_podatku", Value(purchase_vat(b)));
     }
     std::string new_purchase(const std::string& party, const std::string& nr_obcy) {
         area("tymczas").table().zap();
@@ -465,8 +569,42 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         area("tymczas").table().zap();
         return odn;
     }
+    // The stored purchase opened again, its supplier, supplier's number and quantity of B (`b`,
+    // stored `was_b`) set, saved.
+    // A return to the supplier of 2 A at 2.50 (5.00 net, 1.15 VAT) from the purchase odn,
+    // received by the warehouse save under the supplier's correction nr_obcy and naming the
+    // purchase's invoice as corrected; its reference ("" not saved).
+    std::string new_supplier_return(const std::string& odn, const std::string& nr_obcy) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string party = db::field_text(n, "kontrahent");
+        const std::string corrected = db::field_text(n, "nr_obcego");
+        area("tymczas").table().zap();
+        platform::suite::ini_stawki(2);
+        begin_wh("5");
+        mv::assign("_kontrahent", Value(party));
+        mv::assign("_dok_obcy", Value("Fo "));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        mv::assign("_kzp_dokum", Value("Fo "));
+        mv::assign("_kzp_numer", Value(platform::padr(platform::rtrim(corrected), 50)));
+        rows({{"A", 2, 2.5}});
+        db::WorkArea& t = area("tymczas");
+        t.go_to(1);
+        db::put_field(t, "odl_vat", Value("P"));
+        db::put_field(t, "vat_symbol", Value("S"));
+        mv::assign("_kw_podatku", Value(1.15));
+        const bool ok = save_wh();
+        const std::string made = ok ? mv::text("_odnosnik") : "";
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
     bool resave_purchase(const std::string& odn, const std::string& party,
-                         const std::string& nr_obcy) {
+                         const std::string& nr_obcy, double b = 3, double was_b = 3) {
         const uint32_t rec = header_rec(odn);
         if (!rec) return false;
         area("tymczas").table().zap();
@@ -484,7 +622,7 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
         mv::assign("_czas", db::field_value(n, "czas"));
         mv::assign("_operator", db::field_value(n, "operator"));
-        purchase_rows({5, 3});
+        purchase_rows({5, was_b}, b);
         n.go_to(rec);
         const bool ok = warehouse::zapis_dan(true, false, "");
         wh_state_.reset();
@@ -631,7 +769,7 @@ class Sequence {
 
     Doc* doc(const Ref& r) {
         std::vector<char> sides;
-        for (const Doc& d : docs) sides.push_back(d.side);
+        for (const Doc& d : docs) sides.push_back(d.correction ? 'k' : d.side);
         const size_t i = r.in(sides);
         return i != std::string::npos && docs[i].live ? &docs[i] : nullptr;
     }
@@ -642,7 +780,7 @@ class Sequence {
     // The documents' new count of a side, for their names.
     int count(char side) const {
         int n = 0;
-        for (const Doc& d : docs) n += d.side == side;
+        for (const Doc& d : docs) n += (d.correction ? 'k' : d.side) == side;
         return n;
     }
 
@@ -889,6 +1027,7 @@ struct NewPurchase : Step {
         d.name = "purchase " + std::to_string(s.count('z') + 1);
         d.party = kParties[party];
         d.gross = kPurchaseGross;
+        d.qty = 3;
         for (int i = 0; i < 3 && d.number.empty(); ++i) {
             const std::string c = kInvoiceNumbers[(number + i) % 3];
             if (s.may_take(Key{"zFo", platform::alltrim(d.party), c}, d.name)) d.number = c;
@@ -918,10 +1057,13 @@ struct SaveAgain : Step {
     int qty = *rc::gen::inRange(0, 10);  // 0: unchanged
     Answers a = *answers();
     explicit SaveAgain(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.side != 'k');
         if (held_back("not-passed")) a.send = true;
         if (held_back("kept")) a.take_off = true;
     }
-    void checkPreconditions(const Drawn& m) const override { RC_PRE(which.live_in(m)); }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side != 'k' && which.live_in(m));
+    }
     void run(const Drawn&, Sequence& s) const override {
         DrawnSettlements& f = s.f();
         Doc* dp = s.doc(which);
@@ -941,13 +1083,16 @@ struct SaveAgain : Step {
             nr = d.number;
             kind_to = d.kind;
         }
-        const double new_qty = d.side == 's' && qty > 0 ? qty : d.qty;
+        // A purchase's quantity of B: 2, 3 or 4 (0 unchanged).
+        const double new_qty = qty == 0 ? d.qty : d.side == 's' ? qty : 2 + qty % 3;
         std::string words = d.name + " saved again";
         if (platform::alltrim(party_to) != platform::alltrim(d.party))
             words += std::string(d.side == 's' ? " to customer " : " to supplier ") +
                      platform::alltrim(party_to);
         if (nr != d.number) words += " as \"" + nr + "\"";
-        if (new_qty != d.qty) words += " with A x " + std::to_string(static_cast<int>(new_qty));
+        if (new_qty != d.qty)
+            words += std::string(d.side == 's' ? " with A x " : " with B x ") +
+                     std::to_string(static_cast<int>(new_qty));
         if (kind_to != d.kind) words += " as kind \"" + kind_to + "\"";
         words += show_answers(a, d.side == 's');
         const bool changed =
@@ -956,7 +1101,7 @@ struct SaveAgain : Step {
         if (changed) f.ledger_.resaved(platform::alltrim(d.odn));
         const bool ok = f.with_answers(a, [&] {
             return d.side == 's' ? f.resave_sale(d.odn, party_to, nr, new_qty, d.qty, kind_to)
-                                 : f.resave_purchase(d.odn, party_to, nr);
+                                 : f.resave_purchase(d.odn, party_to, nr, new_qty, d.qty);
         });
         words += asked_text(f);
         if (!ok) {
@@ -968,7 +1113,7 @@ struct SaveAgain : Step {
         d.number = nr;
         d.kind = kind_to;
         d.qty = new_qty;
-        d.gross = d.side == 's' ? sale_gross(new_qty) : kPurchaseGross;
+        d.gross = d.side == 's' ? sale_gross(new_qty) : purchase_gross(new_qty);
         after_save(s, d, a, before, before_owes, was_passed, words);
         s.note(words);
         s.check(words);
@@ -1043,9 +1188,10 @@ struct KilledSave : Step {
     explicit KilledSave(const Drawn& m) {
         if (held_back("kills")) target = -2;
         if (target >= 0) which = drawn_ref(m);
+        if (target >= 0) RC_PRE(which.side != 'k');
     }
     void checkPreconditions(const Drawn& m) const override {
-        if (target >= 0) RC_PRE(which.live_in(m));
+        if (target >= 0) RC_PRE(which.side != 'k' && which.live_in(m));
     }
     void apply(Drawn& m) const override {
         if (target < 0) {
@@ -1111,7 +1257,7 @@ struct KilledSave : Step {
                 nd.number = h.number;
                 if (!h.kind.empty()) nd.kind = h.kind;
                 nd.gross = h.gross;
-                nd.qty = 5;
+                nd.qty = nd.side == 's' ? 5 : 3;
                 nd.passed = h.passed;
                 words += std::string(killed ? "" : " (not killed)") + ": it stands" +
                          (h.passed ? ", marked as passed" : ", not passed");
@@ -1144,7 +1290,7 @@ struct KilledSave : Step {
                 if (side == 's')
                     f.resave_sale(odn, party_to, nr_to, qty, qty);
                 else
-                    f.resave_purchase(odn, party_to, nr_to);
+                    f.resave_purchase(odn, party_to, nr_to, qty, qty);
             });
             const DrawnSettlements::Header h = f.header(d);
             if (h.found) {
@@ -1190,6 +1336,217 @@ struct KilledSave : Step {
     }
 };
 
+// A return correction of a sale made by the sales editor: part of what the invoice sold given
+// back (what its earlier returns left). It owes the difference, below 0, under the invoice's
+// customer and its own kind and number; the invoice owes as it did.
+struct NewReturn : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int qty = *rc::gen::inRange(1, 10);
+    Answers a = *answers();
+    explicit NewReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 's'); }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 's' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        Doc* sale = s.doc(which);
+        Doc d;
+        d.side = 's';
+        d.correction = true;
+        d.kind = "Zo";
+        d.name = "correction " + std::to_string(s.count('k') + 1);
+        const double left = sale ? sale->qty - sale->returned : 0;
+        for (int i = 0; i < 3 && d.number.empty(); ++i) {
+            const std::string c = kCorrectionNumbers[(number + i) % 3];
+            bool used = false;
+            for (const Doc& o : s.docs) used = used || (o.live && o.correction && o.number == c);
+            if (!used) d.number = c;
+        }
+        if (!sale || left < 1 || d.number.empty()) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        const double back = std::min<double>(qty, left);
+        d.of = sale->name;
+        d.party = sale->party;
+        d.qty = back;
+        d.gross = -sale_gross(back);
+        const std::string sale_odn = sale->odn;
+        std::string words = "new " + d.name + " \"" + d.number + "\" of " + sale->name + ", A x " +
+                            std::to_string(static_cast<int>(back)) + " given back, " +
+                            money(d.gross) + show_answers(a);
+        std::string odn;
+        f.with_answers(a, [&] {
+            odn = f.new_return(sale_odn, d.number, back);
+            return !odn.empty();
+        });
+        d.odn = odn;
+        d.live = !odn.empty();
+        words += asked_text(f);
+        if (d.live) s.doc(which)->returned += back;
+        s.docs.push_back(d);
+        if (!d.live) {
+            s.note(words + " (not saved)");
+            s.check(words);
+            return;
+        }
+        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
+        s.note(words);
+        s.check(words);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewReturn(of " << which.name() << ", \"" << kCorrectionNumbers[number] << "\", A x "
+           << qty << show_answers(a) << ")";
+    }
+};
+
+// A price correction made by the sales editor, the price of A down, of a sale or of a price
+// correction (a correction of a correction: against the prices that one left). It owes the
+// change of the lines' gross, below 0, under the corrected document's customer and its own
+// kind and number; the document corrected owes as it did.
+struct NewPriceCorrection : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int down = *rc::gen::inRange(1, 6);  // zloty off the price
+    Answers a = *answers();
+    explicit NewPriceCorrection(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.side == 's' || which.side == 'k');
+    }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE((which.side == 's' || which.side == 'k') && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    // A line of qty of A at the price: its net and 23 % VAT, gross.
+    static double line_gross(double qty, double price) {
+        const double net = platform::e_round(qty * price, 2);
+        return platform::e_round(net + platform::e_round(net * 0.23, 2), 2);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        Doc* of = s.doc(which);
+        Doc d;
+        d.side = 's';
+        d.correction = true;
+        d.kind = "Kf";
+        d.name = "correction " + std::to_string(s.count('k') + 1);
+        for (int i = 0; i < 3 && d.number.empty(); ++i) {
+            const std::string c = kCorrectionNumbers[(number + i) % 3];
+            bool used = false;
+            for (const Doc& o : s.docs) used = used || (o.live && o.correction && o.number == c);
+            if (!used) d.number = c;
+        }
+        // A return is not corrected in price here.
+        if (!of || (of->correction && of->kind != "Kf") || of->price - down <= 0 ||
+            d.number.empty()) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        d.of = of->name;
+        d.party = of->party;
+        d.qty = of->qty;
+        d.price = of->price - down;
+        d.gross = platform::e_round(line_gross(d.qty, d.price) - line_gross(d.qty, of->price), 2);
+        const std::string of_odn = of->odn;
+        std::string words = "new " + d.name + " \"" + d.number + "\" of " + of->name + ", A at " +
+                            money(d.price) + " instead of " + money(of->price) + ", " +
+                            money(d.gross) + show_answers(a);
+        std::string odn;
+        f.with_answers(a, [&] {
+            odn = f.new_price_correction(of_odn, d.number, d.price);
+            return !odn.empty();
+        });
+        d.odn = odn;
+        d.live = !odn.empty();
+        words += asked_text(f);
+        s.docs.push_back(d);
+        if (!d.live) {
+            s.note(words + " (not saved)");
+            s.check(words);
+            return;
+        }
+        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
+        s.note(words);
+        s.check(words);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewPriceCorrection(of " << which.name() << ", \"" << kCorrectionNumbers[number]
+           << "\", " << down << " off" << show_answers(a) << ")";
+    }
+};
+
+// A return to the supplier of part of a purchase (2 A, 6.15 gross) received by the warehouse
+// save, under the supplier's correction or under the purchase's own invoice (the supplier sent
+// no correction). It owes -6.15 under the purchase's supplier and the number it is received
+// under: beside the purchase, or in the purchase's entry, which then owes the difference.
+struct NewSupplierReturn : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);  // 2: the purchase's own invoice
+    Answers a = *answers();
+    explicit NewSupplierReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 'z'); }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 'z' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        static const char* const kSupplierCorrections[] = {"FZK 1/2024", "FZK 2/2024"};
+        DrawnSettlements& f = s.f();
+        Doc* bought = s.doc(which);
+        Doc d;
+        d.side = 'z';
+        d.correction = true;
+        d.kind = "Zd";
+        d.name = "correction " + std::to_string(s.count('k') + 1);
+        if (!bought) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        d.of = bought->name;
+        d.party = bought->party;
+        d.number = number == 2 ? bought->number : kSupplierCorrections[number];
+        d.qty = 2;
+        d.gross = -6.15;
+        const std::string bought_odn = bought->odn;
+        std::string words = "new " + d.name + ": 2 A of " + bought->name +
+                            " returned to supplier " + platform::alltrim(d.party) + " on \"" +
+                            d.number + "\", -6.15" + show_answers(a);
+        std::string odn;
+        f.with_answers(a, [&] {
+            odn = f.new_supplier_return(bought_odn, d.number);
+            return !odn.empty();
+        });
+        d.odn = odn;
+        d.live = !odn.empty();
+        words += asked_text(f);
+        s.docs.push_back(d);
+        if (!d.live) {
+            s.note(words + " (not saved)");
+            s.check(words);
+            return;
+        }
+        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
+        s.note(words);
+        s.check(words);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewSupplierReturn(of " << which.name() << ", number " << number << show_answers(a)
+           << ")";
+    }
+};
+
 // Two purchases on one supplier's invoice: a second purchase received on the number and from
 // the supplier an earlier purchase names.
 struct SameInvoice : Step {
@@ -1220,6 +1577,7 @@ struct SameInvoice : Step {
         d.party = first->party;
         d.number = first->number;
         d.gross = kPurchaseGross;
+        d.qty = 3;
         std::string words = "new " + d.name + " on the invoice of " + first->name + " (\"" +
                             d.number + "\" of supplier " + platform::alltrim(d.party) + ")" +
                             show_answers(a);
@@ -1236,7 +1594,8 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
     // their whole ranges.
     return rc::gen::resize(
         100, rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
-                                               KilledSave, SameInvoice>()(m));
+                                               KilledSave, SameInvoice, NewReturn,
+                                               NewPriceCorrection, NewSupplierReturn>()(m));
 }
 
 // The number of sequences of this run (split between the parts) and the seed of a part.

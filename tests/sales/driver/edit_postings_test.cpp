@@ -747,6 +747,71 @@ TEST_F(Driver2SettlementAfterEdits, AnOldEntryKeptThenTheInvoiceBackUnderItsCust
     }
 }
 
+// An invoice of 61.50 (11.50 VAT) under customer 1 saved again under customer 2, the old entry
+// kept ("Nie"), then saved again unchanged with "Nie" to "Czy przesl`ac` informacje do
+// rozrachunko`w ?", or by a save told to pass nothing on: what it posted under its own data
+// stands as its header owes, so it stays marked as passed; customer 1's entry is the
+// operator's, kept beside it. Its next save, passed on, asks the old entry's question again:
+// "Nie" keeps both, "Tak" takes customer 1's off.
+TEST_F(Driver2SettlementAfterEdits,
+       AnInvoiceWithAnOldEntryKeptStaysPassedWhenSavedUnchangedWithNie) {
+    struct Case {
+        const char* what;
+        bool asked;        // "Nie" to the question; else the save passes nothing on
+        const char* last;  // the old entry's question at the next save
+    };
+    for (const Case& c :
+         {Case{"\"Nie\" to passing it on", true, "N"}, Case{"\"Nie\" to passing it on", true, "T"},
+          Case{"nothing passed on", false, "N"}}) {
+        SCOPED_TRACE(std::string(c.what) +
+                     ", the old entry's question at the next save: " + c.last);
+        TearDown();
+        SetUp();
+        const uint32_t rec = invoice(5, false);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const auto saved = [&](const char* kontrahent, std::vector<std::string> answers,
+                               bool pass = true) {
+            area("tymczas").table().zap();
+            open_for_edit(rec);
+            if (kontrahent) {
+                ledger_resaved(odn);
+                mv::assign("_kontrahent", Value(kontrahent));
+            }
+            // The book's message, then the questions (none when nothing is passed on).
+            if (pass) keys().key(platform::term::K_ENTER);
+            for (const std::string& a : answers) keys().type(a);
+            ASSERT_TRUE(sales::write_all(Value(pass ? "tak" : "nie"), Value(false),
+                                         mv::value("wart_zal_ed")));
+            EXPECT_EQ(keys().pending(), 0u);
+            state_.reset();
+        };
+        saved("     2", {"N"});
+        const std::map<std::string, std::string> both{{"1 " + numer, "61.50 61.50 11.50"},
+                                                      {"2 " + numer, "61.50 61.50 11.50"}};
+        EXPECT_EQ(owed(settlements()), both);
+        set("sp_rozr", Value(2));
+        if (c.asked)
+            saved(nullptr, {"N"});
+        else
+            saved(nullptr, {}, false);
+        n.go_to(rec);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        EXPECT_EQ(owed(settlements()), both);
+        // Passed on: "Tak" to passing, then the old entry's question.
+        saved(nullptr, {"T", c.last});
+        n.go_to(rec);
+        EXPECT_TRUE(db::field_value(n, "rozrach").as_log(false));
+        EXPECT_EQ(owed(settlements()),
+                  c.last[0] == 'N'
+                      ? both
+                      : (std::map<std::string, std::string>{{"1 " + numer, "0.00 0.00 0.00"},
+                                                            {"2 " + numer, "61.50 61.50 11.50"}}));
+    }
+}
+
 // An invoice of 61.50 (11.50 VAT) under customer 1 whose share row was damaged (another program
 // editing the tables, a cut file): saved again under customer 2, the save is refused before
 // anything is written, the invoice and its entry named; it stays under customer 1, its entry

@@ -1663,6 +1663,79 @@ std::map<std::string, Payable> payables(db::WorkArea& r) {
     return out;
 }
 
+// A purchase of 33.83 paid in full at its save, then a return to the supplier of 2 A (6.15)
+// kept under the purchase's own invoice "FZ 7/2024": the shared entry holds 27.68 and owes
+// -6.15, the return's own. The purchase saved again owes nothing of it and is offered no
+// payment, nor does the statement's run to cash and bank pay it any; the return saved again is
+// offered its own -6.15, and paid, the entry owes nothing.
+TEST_F(WarehousePostings, APaidPurchaseSharingItsEntryWithAReturnIsOfferedNoPayment) {
+    return_kind("rozrach", "1");
+    set("sp_zaplac", Value(1));
+    // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+    keys().key('T').key(platform::term::K_CTRL_W);
+    const uint32_t head = purchase().recno();
+    const std::string bought = db::field_text(last_purchase(), "odnosnik");
+    wh_state_.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    set("sp_zaplac", Value(0));
+    const std::string back = save_return(0, "FZ 7/2024", "Fo ", "FZ 7/2024", false);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{
+                  {"1 FZ 7/2024", {27.68, -6.15, -1.15, platform::alltrim(bought)}}}));
+    set("sp_zaplac", Value(1));
+    // The book's message; were the payment offered, "Nie".
+    keys().key(platform::term::K_ENTER).key('N');
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(head, "     1", "FZ 7/2024"));
+    EXPECT_EQ(keys().pending(), 1u);
+    keys() = platform::term::VirtualBackend();
+    wh_state_.reset();
+    EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
+    // Nor does the statement's run to cash and bank pay the purchase anything.
+    {
+        mv::PrivateScope scope;
+        for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
+                               {"okres", Value("202403")},
+                               {"_data_dok", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_od", Value(platform::make_date(2024, 3, 1))},
+                               {"_data_do", Value(platform::make_date(2024, 3, 31))},
+                               {"_dokument", Value("Pz ")},
+                               {"tekst_3", Value("Wybo`r numeru dokumentu")},
+                               {"tekst_4", Value("Wszyscy")},
+                               {"_kontrahent", Value("     0")},
+                               {"_odnosnik", Value(bought)},
+                               {"_waluta", Value("")},
+                               {"jest_waluta", Value(false)}})
+            scope.declare(name, v);
+        db::WorkArea& d = area("dokument");
+        d.set_order(1);
+        ASSERT_TRUE(d.seek(Value("00011Pz ")));
+        db::areas().select_area(area("naglowek").number());
+        keys().key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+        keys() = platform::term::VirtualBackend();
+    }
+    EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
+    EXPECT_EQ(ledger("platnosc", bought, "kwota").records, 1);
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + back)));
+    // The book's message, then the payment: "Tak", the window as proposed.
+    keys()
+        .key(platform::term::K_ENTER)
+        .key('T')
+        .action([&] {
+            EXPECT_NE(platform::term::screen_text().find("-6.15"), std::string::npos)
+                << platform::term::screen_text();
+        })
+        .key(platform::term::K_CTRL_W);
+    ASSERT_EQ(save_return(n.recno(), "FZ 7/2024", "Fo ", "FZ 7/2024", false), back);
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(ledger("platnosc", back, "kwota").amount, -6.15);
+    EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
+}
+
 // A purchase (33.83 of supplier 1 on "FZ 7/2024") corrected to "FZ 8/2024" leaves its entry
 // under the old number at 0.00 naming no document; a second purchase received on "FZ 7/2024"
 // then joins that entry and takes it as its own, and the first deleted with its settlement
