@@ -21,6 +21,7 @@
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
+#include "stock/stock.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -819,6 +820,45 @@ TEST_F(RulesRecipe, TheComponentsQuestionWaitsWithNoCardHeld) {
     EXPECT_EQ(held, std::vector<std::string>{}) << "cards held at the question";
     EXPECT_DOUBLE_EQ(num("ilosc"), 6);
     EXPECT_EQ(keys().pending(), 0u);
+}
+
+// While the question stands another station's line takes 4 of the 12 kg of flour. "Tak" does
+// not cut the line to the 6 the question offered on the old stock: the components are measured
+// again, and the question is asked again on the 8 kg left, offering 4. "Nie" to it refuses the
+// line with the 10 typed.
+TEST_F(RulesRecipe, TheComponentsAreMeasuredAgainAfterTheQuestion) {
+    struct Case {
+        int second_answer;
+        bool ok;
+        double ilosc;
+    } const cases[] = {{'T', true, 4}, {'N', false, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.second_answer)));
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        recipe_line(10, 0);
+        std::string second;
+        keys()
+            .action([&] {
+                stock::ZdjZapiszArgs z;
+                z.cOperacja = "rozchod";
+                z.nOperKier = 1;
+                z.cMater = "MAKA";
+                z.nMag = 1;
+                z.nilNowa = 4;
+                db::AreaGuard g(area("stan_mag").number());
+                EXPECT_TRUE(stock::zdj_zapisz(z));
+            })
+            .key('T')
+            .action([&] { second = platform::term::screen_text(); })
+            .key(c.second_answer);
+        EXPECT_EQ(sales::s_ok_ilosc(0), c.ok);
+        EXPECT_DOUBLE_EQ(num("ilosc"), c.ilosc);
+        EXPECT_NE(second.find("Dozwolona ilość receptury: 4"), std::string::npos) << second;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 TEST_F(RulesRecipe, LineOpenedWithAQuantityIsCutCountingWhatItAlreadyHeld) {
