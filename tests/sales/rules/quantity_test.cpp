@@ -861,6 +861,36 @@ TEST_F(RulesRecipe, TheComponentsAreMeasuredAgainAfterTheQuestion) {
     }
 }
 
+// 10 added to the recipe line need 20 kg of flour, 12 on hand: the message waits with no goods
+// card held (another station takes the product's and the flour's meanwhile), and the addition
+// is refused.
+TEST_F(RulesRecipe, TheAddedQuantitysComponentMessageWaitsWithNoCardHeld) {
+    uint32_t flour = 0;
+    db::WorkArea& m = area("stan_mag");
+    for (m.go_top(); !m.eof(); m.skip(1))
+        if (rtrim(db::field_text(m, "material")) == "MAKA") flour = m.recno();
+    ASSERT_NE(flour, 0u);
+    const std::string path = m.table().path();
+    recipe_line(0, 0);
+    std::vector<std::string> held;
+    std::string seen;
+    keys()
+        .action([&] {
+            seen = platform::term::screen_text();
+            for (const auto& [name, rec] : {std::pair{"product", product}, {"flour", flour}}) {
+                const zel_test::StationHoldingRecord other(path, rec);
+                if (!other.held()) held.push_back(name);
+            }
+        })
+        .key(term::K_ENTER);
+    double il = 10;
+    EXPECT_FALSE(sales::ok_il_t(il));
+    EXPECT_NE(seen.find("Maksymalna ilość:"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("6.00000"), std::string::npos) << seen;
+    EXPECT_EQ(held, std::vector<std::string>{}) << "cards held under the message";
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 TEST_F(RulesRecipe, LineOpenedWithAQuantityIsCutCountingWhatItAlreadyHeld) {
     // Opened with 5 (10 kg of flour already out), grown to 10 with 4 kg on hand: short by 6;
     // the most allowed is (4 + 10) / 2 = 7.
