@@ -105,6 +105,7 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada, CardShown* shown) {
     ZamowOpen open;
     if (!open.ok()) return false;
     db::WorkArea& z = area("zamow");
+    rez::ItemEdit edit;
     db::KeepArea keep_z(&z);
     z.set_order(rez::kOrderItem);
     db::areas().select_area(z.number());
@@ -132,6 +133,8 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada, CardShown* shown) {
     for (z.seek(Value(key)); of_item(z, m); z.skip()) {
         bar.step(++counter, total);
         if (db::field_num(z, "il_blok") == db::field_num(z, "new_blok")) continue;
+        // A record another station's editor changed is left to it.
+        if (!rez::ItemEdit::current()->has_semaphore(z, z.recno())) continue;
         const uint32_t at = z.recno();
         if (!nag.seek(Value(suite::przeds() + suite::zaklad() + db::field_text(z, "odnosnik"))) ||
             !holds.semaphore(nag) || !holds.take(z, true)) {
