@@ -8,7 +8,9 @@
 // Everything is locked in a first pass and written in a second, so the card's rezerwacja moves
 // by exactly what was written into the records, or nothing is written at all. The second pass
 // writes only the records the first one locked: a record another station added or changed
-// between the passes is its own change and stays as that station left it.
+// between the passes is its own change and stays as that station left it. The first pass takes
+// only the records this station's editor changed (their semaphores held since the edit): a
+// line another station's editor changed meanwhile is that station's.
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"

@@ -4,8 +4,9 @@
 // record lock; the caller applies the result to stock.
 //
 // Holds: order mode takes the semaphore of every record of the order before anything is shown
-// and gives them back on every exit; goods-item mode takes a line's semaphore only for the time
-// of its edit, and its record lock only for the write of what was typed.
+// and gives them back on every exit; goods-item mode takes a line's semaphore for the time of
+// its edit (a line changed, and a leftover taken over, keeps it until the write of the item's
+// edited reservations has ended), and its record lock only for the write of what was typed.
 #include <functional>
 
 #include "orders/orders.h"
