@@ -8,7 +8,9 @@
 // Everything is locked in a first pass and written in a second, so the card's rezerwacja moves
 // by exactly what was written into the records, or nothing is written at all. The second pass
 // writes only the records the first one locked: a record another station added or changed
-// between the passes is its own change and stays as that station left it.
+// between the passes is its own change and stays as that station left it. The first pass takes
+// only the records this station's editor changed (their semaphores held since the edit): a
+// line another station's editor changed meanwhile is that station's.
 #include "orders/orders.h"
 #include "orders/reservations/holds.h"
 #include "orders/reservations/reservations.h"
@@ -105,6 +107,7 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada, CardShown* shown) {
     ZamowOpen open;
     if (!open.ok()) return false;
     db::WorkArea& z = area("zamow");
+    rez::ItemEdit edit;
     db::KeepArea keep_z(&z);
     z.set_order(rez::kOrderItem);
     db::areas().select_area(z.number());
@@ -132,6 +135,8 @@ bool zap_rez_tow(const Value& wymag_rez, bool blokada, CardShown* shown) {
     for (z.seek(Value(key)); of_item(z, m); z.skip()) {
         bar.step(++counter, total);
         if (db::field_num(z, "il_blok") == db::field_num(z, "new_blok")) continue;
+        // A record another station's editor changed is left to it.
+        if (!rez::ItemEdit::current()->has_semaphore(z, z.recno())) continue;
         const uint32_t at = z.recno();
         if (!nag.seek(Value(suite::przeds() + suite::zaklad() + db::field_text(z, "odnosnik"))) ||
             !holds.semaphore(nag) || !holds.take(z, true)) {

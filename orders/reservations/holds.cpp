@@ -108,6 +108,28 @@ bool Holds::holds(const db::WorkArea& w, uint32_t recno) const {
     return false;
 }
 
+bool Holds::has_semaphore(const db::WorkArea& w, uint32_t recno) const {
+    for (const Hold& h : held_)
+        if (h.w == &w && h.recno == recno && h.sem) return true;
+    return false;
+}
+
+namespace {
+Holds* g_item_edit = nullptr;
+}  // namespace
+
+ItemEdit::ItemEdit() : outer_(g_item_edit) {
+    g_item_edit = &records_;
+}
+
+ItemEdit::~ItemEdit() {
+    g_item_edit = outer_;
+}
+
+Holds* ItemEdit::current() {
+    return g_item_edit;
+}
+
 void Holds::release() {
     for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
         db::WorkArea& w = *it->w;

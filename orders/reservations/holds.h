@@ -68,6 +68,8 @@ class Holds {
     // A record appended locked by this routine: its lock (and the semaphore, when asked).
     bool appended(platform::db::WorkArea& w, bool semaphore);
     bool holds(const platform::db::WorkArea& w, uint32_t recno) const;
+    // Whether this routine holds the semaphore of the record.
+    bool has_semaphore(const platform::db::WorkArea& w, uint32_t recno) const;
     void release();
 
   private:
@@ -78,6 +80,24 @@ class Holds {
         bool lock;
     };
     std::vector<Hold> held_;
+};
+
+// The write of a goods item's edited reservations: while one stands, the item's editor keeps
+// the semaphore of every record it opened (and of the leftovers it took over) until the write
+// has ended, and the write takes only those records; a record another station's editor has
+// changed meanwhile stays that station's.
+class ItemEdit {
+  public:
+    ItemEdit();
+    ~ItemEdit();
+    ItemEdit(const ItemEdit&) = delete;
+    ItemEdit& operator=(const ItemEdit&) = delete;
+    // The semaphores of the write standing now; nullptr without one.
+    static Holds* current();
+
+  private:
+    Holds records_;
+    Holds* outer_;
 };
 
 // Where a routine's failures go: a message window (screen mode), or the description variable

@@ -4,8 +4,9 @@
 // record lock; the caller applies the result to stock.
 //
 // Holds: order mode takes the semaphore of every record of the order before anything is shown
-// and gives them back on every exit; goods-item mode takes a line's semaphore only for the time
-// of its edit, and its record lock only for the write of what was typed.
+// and gives them back on every exit; goods-item mode takes a line's semaphore for the time of
+// its edit (a line changed, and a leftover taken over, keeps it until the write of the item's
+// edited reservations has ended), and its record lock only for the write of what was typed.
 #include <functional>
 
 #include "orders/orders.h"
@@ -248,10 +249,25 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
             return false;
         }
     }
+    // Goods-item mode: the semaphores of the lines changed, kept until the write of the item's
+    // edited reservations has ended (or, without one, until the editor is left).
+    rez::Holds lines_here;
+    rez::Holds& lines_changed = rez::ItemEdit::current() ? *rez::ItemEdit::current() : lines_here;
+    auto keep_line = [&] {
+        return lines_changed.has_semaphore(z, z.recno()) || lines_changed.semaphore(z);
+    };
     const bool check_leftovers = lSprPozost.is_log() ? lSprPozost.log() : true;
     if (check_leftovers) {
         bool sa_pozost = false;
         if (!spr_pozost(nPorzadek, sa_pozost)) return false;
+        // The leftovers taken into this edit are written with it; one another station's
+        // editor holds is that station's.
+        if (sa_pozost && !by_order) {
+            db::WorkArea& m = area("stan_mag");
+            for (z.seek(Value(key)); of_card(z, m); z.skip())
+                if (db::field_num(z, "il_blok") != db::field_num(z, "new_blok")) keep_line();
+            z.seek(Value(key));
+        }
     }
     bool byla_zmiana = true;
     db::areas().select_area(z.number());
@@ -414,9 +430,10 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
         const double before = db::field_num(z, "new_blok");
         Value new_il_rez(db::field_num(z, "il_zamow"), 13, 5);
         const int height = sp_ceny ? 8 : 7;
-        // The line's semaphore keeps another editor off it while the operator types; its
-        // record is locked only to write what was typed (ok_new_reservation), so that no save
-        // realising the order waits for him.
+        // The line's semaphore keeps another editor off it while the operator types (and, once
+        // he changed it, until what he typed is written); its record is locked only to write
+        // what was typed (ok_new_reservation), so that no save realising the order waits for
+        // him.
         rez::Holds line;
         if (!by_order && !line.semaphore(z)) return;
         {
@@ -456,6 +473,7 @@ bool rezerwacja(int nPorzadek, const Value& cnParam, const Value& lSprPozost) {
         if (!by_order) {
             const double after = db::field_num(z, "new_blok");
             if (after != before) {
+                keep_line();
                 shown_reserved += after - before;
                 devpos(4, reserved_col);
                 devout(transform(Value(shown_reserved), picture), bold);

@@ -3,9 +3,8 @@
 // semaphore. A line that grows is refused, kept, or cut after a question to the largest
 // quantity every component allows. Nothing is booked here: the components leave stock when
 // the document is saved. The caller holds the product's card and releases every semaphore; a
-// message or the question waits for the operator with every goods card given back (the
-// document's save checks the components again under its locks), and the product's card is
-// taken again after the question.
+// message or the question waits for the operator with every goods card given back, and after
+// the question the product's card is taken again and the quantity cut to is measured again.
 #include <algorithm>
 #include <string>
 
@@ -132,7 +131,6 @@ bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
                  kWidth));
         Value w = Value::array();
         for (const std::string& l : table) w.arr().push_back(Value(l));
-        const uint32_t here = m.recno();
         give_cards_back(m);
         if (!tk::decyzja(true, Value("Wpisac` maksymalna` dozwolona` ilos`c` ?"), 0, 0, w))
             return false;
@@ -145,9 +143,14 @@ bool recipe_components_ok(bool import, bool serial, std::string* opisbledu) {
             db::AreaGuard g(m.number());
             m.go_to(product_rec);
             if (!stock::bezp_sem_t(true, true, true)) return false;
-            m.go_to(here);
         }
+        // Another station may have taken of the components while the question stood: the
+        // quantity offered is measured again on the cards as they now stand (and asked about
+        // again when they no longer allow it); refused, the line keeps what was typed.
         db::put_field(t, "ilosc", Value(allowed, 13, 5));
+        if (recipe_components_ok(import, serial, opisbledu)) return true;
+        db::put_field(t, "ilosc", Value(ilosc, 13, 5));
+        return false;
     }
     return true;
 }

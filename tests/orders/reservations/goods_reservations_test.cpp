@@ -299,6 +299,62 @@ TEST_F(Orders3GoodsReservations, TheDialogWaitsWithNothingOfTheCardHeld) {
     }
 }
 
+// Two stations in the reservation editor of A's card (4 reserved by order 000001, 6 by 000002):
+// the other station types 2 for 000002's line and stands in its editor; this station lowers
+// 000001's line to 1 and saves. Only what this station typed is written: 000002 keeps its 6
+// (the other station's 2 stays its own unsaved edit) and the card holds 1 + 6.
+TEST_F(Orders3GoodsReservations, AnotherStationsUnsavedLineIsNotWrittenWithOurs) {
+    card("A");
+    order("000001", {{"A", 4}});
+    order("000002", {{"A", 6}});
+    ASSERT_TRUE(orders::errorplik("000001", true, false));
+    ASSERT_TRUE(orders::errorplik("000002", true, false));
+    ASSERT_EQ(on_card("A"), 10);
+    operator_level(5);
+    set("p_query", Value(1.0));
+    auto on_a = [&] {
+        db::WorkArea& m = area("stan_mag");
+        m.set_order(stock::kOrderGoodsPriceWh);
+        return m.seek(Value(stock::card_key("A", 5, 1)));
+    };
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        open_tables(false);
+        if (!on_a() || !st.stand()) return 5;
+        keys()
+            .keys({term::K_ENTER, term::K_SPACE, term::K_CTRL_W})
+            .keys({term::K_DOWN, term::K_ENTER})
+            .type("2")
+            .key(term::K_ENTER)
+            .action([&] { st.at_question("Rezerwacja"); })
+            .key(term::K_ESC);
+        orders::ed_blok_zam();
+        return keys().pending() == 0 ? 0 : 6;
+    });
+    ASSERT_TRUE(station.started());
+    open_tables();
+    ASSERT_TRUE(station.asked());
+    ASSERT_TRUE(on_a());
+    bool typed = false;
+    keys()
+        .keys({term::K_ENTER, term::K_SPACE, term::K_CTRL_W})
+        .action([&] { typed = station.answer() && station.asked(); })
+        .key(term::K_ENTER)
+        .type("1")
+        .key(term::K_ENTER)
+        .key(term::K_CTRL_W);
+    orders::ed_blok_zam();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(keys().pending(), 0U);
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 1, 1}}));
+    EXPECT_EQ(records("000002")[0].il_blok, 6);
+    EXPECT_EQ(on_card("A"), 7);
+    EXPECT_EQ(held("A"), 7);
+}
+
 TEST_F(Orders3GoodsReservations, ReservedQuantityColumnOfAnOrderLine) {
     card("A");
     order("000001", {{"A", 2.5}});

@@ -138,6 +138,26 @@ TEST_P(Orders3ReservationLeftovers, TakenOverOrReset) {
 
 INSTANTIATE_TEST_SUITE_P(Orders3, Orders3ReservationLeftovers, ::testing::Bool());
 
+// The same in goods-item mode: a leftover taken into the next edit of the item is written with
+// it (the card then holds 1), one reset is not.
+TEST_P(Orders3ReservationLeftovers, GoodsItemLeftoverTakenOverOrReset) {
+    const bool take_over = GetParam();
+    saved_order();
+    db::WorkArea& m = area("stan_mag");
+    m.set_order(stock::kOrderGoodsPriceWh);
+    ASSERT_TRUE(m.seek(Value(stock::card_key("A", 5, 1))));
+    edit_to("1");
+    keys().key(term::K_ESC);
+    EXPECT_FALSE(orders::zap_rez_tow(Value(4.0), true));
+    EXPECT_EQ(records("000001"), (std::vector<Rec>{{1, 4, 4, 1}, {2, 6, 6, 6}}));
+    keys().key(take_over ? term::K_ENTER : 'N').key(term::K_CTRL_W);
+    EXPECT_TRUE(orders::zap_rez_tow(Value(4.0), true));
+    EXPECT_EQ(records("000001")[0], take_over ? (Rec{1, 4, 1, 1}) : (Rec{1, 4, 4, 4}));
+    EXPECT_EQ(on_card("A"), take_over ? 1 : 4);
+    EXPECT_EQ(on_card("A"), held("A"));
+    EXPECT_EQ(keys().pending(), 0U);
+}
+
 // Questions of an operator who asks for them: leaving without saving may go back to the
 // browse, and declining to save leaves without applying.
 TEST_F(Orders3ReservationEditor, QuestionsOnLeaving) {

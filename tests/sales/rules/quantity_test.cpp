@@ -21,6 +21,7 @@
 #include "rules_fixture.h"
 #include "sales/rules/others.h"
 #include "sales/sales.h"
+#include "stock/stock.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -818,6 +819,75 @@ TEST_F(RulesRecipe, TheComponentsQuestionWaitsWithNoCardHeld) {
     EXPECT_TRUE(sales::s_ok_ilosc(0));
     EXPECT_EQ(held, std::vector<std::string>{}) << "cards held at the question";
     EXPECT_DOUBLE_EQ(num("ilosc"), 6);
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
+// While the question stands another station's line takes 4 of the 12 kg of flour. "Tak" does
+// not cut the line to the 6 the question offered on the old stock: the components are measured
+// again, and the question is asked again on the 8 kg left, offering 4. "Nie" to it refuses the
+// line with the 10 typed.
+TEST_F(RulesRecipe, TheComponentsAreMeasuredAgainAfterTheQuestion) {
+    struct Case {
+        int second_answer;
+        bool ok;
+        double ilosc;
+    } const cases[] = {{'T', true, 4}, {'N', false, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.second_answer)));
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        recipe_line(10, 0);
+        std::string second;
+        keys()
+            .action([&] {
+                stock::ZdjZapiszArgs z;
+                z.cOperacja = "rozchod";
+                z.nOperKier = 1;
+                z.cMater = "MAKA";
+                z.nMag = 1;
+                z.nilNowa = 4;
+                db::AreaGuard g(area("stan_mag").number());
+                EXPECT_TRUE(stock::zdj_zapisz(z));
+            })
+            .key('T')
+            .action([&] { second = platform::term::screen_text(); })
+            .key(c.second_answer);
+        EXPECT_EQ(sales::s_ok_ilosc(0), c.ok);
+        EXPECT_DOUBLE_EQ(num("ilosc"), c.ilosc);
+        EXPECT_NE(second.find("Dozwolona ilość receptury: 4"), std::string::npos) << second;
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+}
+
+// 10 added to the recipe line need 20 kg of flour, 12 on hand: the message waits with no goods
+// card held (another station takes the product's and the flour's meanwhile), and the addition
+// is refused.
+TEST_F(RulesRecipe, TheAddedQuantitysComponentMessageWaitsWithNoCardHeld) {
+    uint32_t flour = 0;
+    db::WorkArea& m = area("stan_mag");
+    for (m.go_top(); !m.eof(); m.skip(1))
+        if (rtrim(db::field_text(m, "material")) == "MAKA") flour = m.recno();
+    ASSERT_NE(flour, 0u);
+    const std::string path = m.table().path();
+    recipe_line(0, 0);
+    std::vector<std::string> held;
+    std::string seen;
+    keys()
+        .action([&] {
+            seen = platform::term::screen_text();
+            for (const auto& [name, rec] : {std::pair{"product", product}, {"flour", flour}}) {
+                const zel_test::StationHoldingRecord other(path, rec);
+                if (!other.held()) held.push_back(name);
+            }
+        })
+        .key(term::K_ENTER);
+    double il = 10;
+    EXPECT_FALSE(sales::ok_il_t(il));
+    EXPECT_NE(seen.find("Maksymalna ilość:"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("6.00000"), std::string::npos) << seen;
+    EXPECT_EQ(held, std::vector<std::string>{}) << "cards held under the message";
     EXPECT_EQ(keys().pending(), 0u);
 }
 
