@@ -903,6 +903,54 @@ TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
     }
 }
 
+// The control record is longer than what is left of the header table's first page: its sum and
+// its mark lie in different sectors, which a loss in the commit's forcing may keep one without
+// the other. The mark 30 kept with the sum's sector as the journal's making left it, and an
+// item not kept, is a torn journal: discarded whole, not completed as one without a sum.
+TEST_F(LeftJournal, AMarkThirtyKeptWithoutItsSumsSectorIsDiscarded) {
+    const std::string nagl = data() + "/TRANNAGL.dbf";
+    const auto bytes_of = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    const std::string made = bytes_of(nagl);  // the making forces it so
+    ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}, {"B", 2}}));
+    stock::zazn_wyk(30);
+    db::areas().close_all();
+    ASSERT_TRUE(db::_open_set(kMasters, ""));
+    size_t sum_at = 0, mark_at = 0;
+    {
+        db::WorkArea& n =
+            *db::areas().area(db::areas().open(nagl, "TRANNAGL", {.exclusive = true}));
+        const auto& fields = n.table().fields();
+        const size_t first =
+            static_cast<unsigned char>(made[8]) + 256u * static_cast<unsigned char>(made[9]);
+        sum_at = first + static_cast<size_t>(fields.at(db::field_at(n, "uwagi")).offset);
+        mark_at = first + static_cast<size_t>(fields.at(db::field_at(n, "TRANSTAT")).offset);
+        db::areas().close(n.number());
+        db::WorkArea& p = *db::areas().area(
+            db::areas().open(data() + "/TRANPOZ.dbf", "TRANPOZ", {.exclusive = true}));
+        p.go_to(1);
+        db::put_field(p, "ilosc", Value(db::field_num(p, "ilosc") + 1));
+        db::areas().close(p.number());
+    }
+    constexpr size_t kSector = 512;
+    const size_t sector = sum_at / kSector * kSector;
+    ASSERT_NE(sector, mark_at / kSector * kSector);
+    ASSERT_LE(sector + kSector, made.size());
+    std::string kept = bytes_of(nagl);
+    kept.replace(sector, kSector, made, sector, kSector);
+    std::ofstream(nagl, std::ios::binary | std::ios::trunc) << kept;
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(any_journal_file());
+    EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+    EXPECT_TRUE(records("POZYCJE", "odnosnik", "1").empty());
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(on_hand("B"), 10);
+}
+
 TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     leave_journal(30);
     std::filesystem::remove(data() + "/TRANMAG.cdx");
