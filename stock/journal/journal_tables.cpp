@@ -1356,6 +1356,13 @@ bool commit_found_whole(const std::string& folder) {
     if (field < 0) return true;
     const std::string kept = kept_sum(j, field);
     if (kept.empty()) return true;
+    // A sum of another format than this one's (a newer station's, say), or a text another
+    // program left there, is not one this run can check: the journal is read as one without a
+    // sum. This format's tag alone is the sum to come of a mark the disk kept without it.
+    constexpr std::string_view tag = kSumTag.substr(0, kSumTag.size() - 1);
+    if (kept.compare(0, tag.size(), tag) != 0 ||
+        (kept.size() > tag.size() && kept[tag.size()] != ' '))
+        return true;
     for (const char* alias : {"TRANPOZ", "TRANMAG"})
         if (!journal_area(alias) && !open_left_line_table(alias, folder)) return false;
     try {

@@ -868,16 +868,24 @@ TEST_F(LeftJournal, AJournalOnAHeaderTableMadeAheadIsCompleted) {
 
 // A journal at the mark 30 whose records are not the ones its commit summed (a write the disk
 // lost under the mark) is discarded whole, nothing of it in the masters; one without a sum, as
-// the suite's other programs leave theirs, is completed as before, whatever its records hold.
+// the suite's other programs leave theirs, or with a sum of another format than this one's, is
+// completed as before, whatever its records hold.
 TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
     struct Case {
         const char* name;
-        bool sum_blanked;  // the control record's sum field left blank
+        const char* sum;  // put in the control record's sum field instead of the commit's
         bool completed;
     };
-    for (const Case& c : {Case{"an item changed under the sum", false, false},
-                          Case{"no sum, an item changed", true, true}}) {
+    for (const Case& c :
+         {Case{"an item changed under the sum", nullptr, false},
+          Case{"no sum, an item changed", "", true},
+          Case{"a sum of another format, an item changed", "ZS2 0123456789abcdef0123", true}}) {
         SCOPED_TRACE(c.name);
+        // The cases follow one another on the same masters: each is seen by what it adds.
+        const size_t headers = records("NAGLOWEK", "odnosnik", "1").size();
+        const size_t items = records("POZYCJE", "odnosnik", "1").size();
+        const int counted = counter();
+        const double b = on_hand("B");
         leave_journal(30);
         {
             // What the disk kept: the first item's quantity not the one written.
@@ -885,21 +893,22 @@ TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
                 db::areas().open(data() + "/TRANPOZ.dbf", "TRANPOZ", {.exclusive = true}));
             p.go_to(1);
             db::put_field(p, "ilosc", Value(db::field_num(p, "ilosc") + 1));
-            if (c.sum_blanked) {
+            if (c.sum) {
                 db::WorkArea& n = *db::areas().area(
                     db::areas().open(data() + "/TRANNAGL.dbf", "TRANNAGL", {.exclusive = true}));
                 n.go_to(1);
-                db::put_field(n, "uwagi", Value(std::string()));
+                db::put_field(n, "uwagi", Value(std::string(c.sum)));
                 db::areas().close(n.number());
             }
             db::areas().close(p.number());
         }
         EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(any_journal_file());
-        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), c.completed ? 1u : 0u);
-        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), c.completed ? 2u : 0u);
-        EXPECT_EQ(counter(), c.completed ? 1 : 0);
-        EXPECT_EQ(on_hand("B"), c.completed ? 8 : 10);
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), headers + (c.completed ? 1 : 0));
+        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), items + (c.completed ? 2 : 0));
+        // The counter takes the number of the document saved (1), not one more.
+        EXPECT_EQ(counter(), c.completed ? 1 : counted);
+        EXPECT_EQ(on_hand("B"), b - (c.completed ? 2 : 0));
     }
 }
 
