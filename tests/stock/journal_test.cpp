@@ -960,6 +960,55 @@ TEST_F(LeftJournal, AMarkThirtyKeptWithoutItsSumsSectorIsDiscarded) {
     EXPECT_EQ(on_hand("B"), 10);
 }
 
+// The names the journal's making gave go to the disk in the commit's one forcing with the mark:
+// a loss in it may keep the header table's name and mark (its name reached the disk earlier,
+// as the system writes folders out on its own) without a line table's. A mark with its sum is
+// then one whose commit never stood: discarded, the start opens. Without a sum (another
+// program's journal) a missing file is refused as before.
+TEST_F(LeftJournal, AMarkThirtyWithItsSumAndALineTableNotOnTheDiskIsDiscarded) {
+    struct Case {
+        const char* name;
+        const char* erased;  // '|' between them
+        bool sum_blanked;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"stock lines' files lost", "TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx", false, true},
+        {"item lines' files lost", "TRANPOZ.dbf|TRANPOZ.cdx", false, true},
+        {"stock lines' memo file lost", "TRANMAG.dbt", false, true},
+        {"no sum, stock lines' files lost", "TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leave_journal(30);
+        if (c.sum_blanked) {
+            db::WorkArea& n = *db::areas().area(
+                db::areas().open(data() + "/TRANNAGL.dbf", "TRANNAGL", {.exclusive = true}));
+            n.go_to(1);
+            db::put_field(n, "uwagi", Value(std::string()));
+            db::areas().close(n.number());
+        }
+        std::stringstream erased(c.erased);
+        for (std::string f; std::getline(erased, f, '|');)
+            std::filesystem::remove(data() + "/" + f);
+        if (!c.settled) platform::term::push_key(13);
+        EXPECT_EQ(stock::old_trans(Value("0001"), Value(true)), c.settled);
+        EXPECT_EQ(any_journal_file(), !c.settled);
+        EXPECT_EQ(event_log().find("6231 Niekompletne pliki transakcyjne") == std::string::npos,
+                  c.settled);
+        EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+        EXPECT_EQ(on_hand("B"), 10);
+        EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+        EXPECT_EQ(db::areas().find("TRANPOZ"), nullptr);
+        EXPECT_EQ(db::areas().find("TRANMAG"), nullptr);
+        if (!c.settled) {
+            // The refused journal made away with, as an operator's service would.
+            for (const char* f : {"TRANNAGL.dbf", "TRANNAGL.dbt", "TRANPOZ.dbf", "TRANPOZ.cdx"})
+                std::filesystem::remove(data() + "/" + f);
+        }
+    }
+}
+
 TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     leave_journal(30);
     std::filesystem::remove(data() + "/TRANMAG.cdx");
