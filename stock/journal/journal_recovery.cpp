@@ -354,11 +354,15 @@ bool old_trans(const Value&, const Value& lBlokada) {
             // A mark 30 whose records the disk did not keep with it (a loss of power in the
             // commit's forcing) made nothing count: nothing reached the masters before the
             // commit stood whole.
-            if (stage == kStageComplete && file_sum(files) == 7) {
+            // So too a mark 30 with its sum found without a line table's data or memo file: the
+            // names went to the disk with the mark, in the commit's one forcing, and one left
+            // out is a commit that never stood (without a sum such a journal is refused).
+            const bool lines_missing = files[2] == 0 || files[4] == 0 || files[5] == 0;
+            if (stage == kStageComplete && (file_sum(files) == 7 || lines_missing)) {
                 if (!commit_found_whole(journal_folder(Value()))) {
                     platform::fs::raport(6240, "Zapis transakcji niepelny - etap 30 odrzucony");
                     stage = kStageCreated;
-                } else {
+                } else if (file_sum(files) == 7) {
                     commit_stood();
                 }
             }

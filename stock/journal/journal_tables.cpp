@@ -181,6 +181,23 @@ int take_kept(std::unique_ptr<db::Table> table, const std::string& path, std::st
 // and closes it, or with kept gives it to *kept still open, its records and count written out
 // as the closing writes them: false when the control record could not be added. memo_made:
 // whether its memo file was made with it.
+// The control record's field that holds the sum of the journal's records at the mark 30: one
+// of the header master's fields (the notes of a document, `uwagi`). A journal of another
+// program of the suite has it blank, and one whose header master has no such field gets no
+// sum: both are committed and read as before (the records forced, then the mark).
+constexpr const char* kSumField = "UWAGI";
+constexpr std::string_view kSumTag = "ZS1 ";
+
+// The index of the sum's field in a header table's structure, or -1 when it has none.
+int sum_field_of(const db::Table& t) {
+    const auto& fields = t.fields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == kSumField && fields[i].type == 'C' &&
+            fields[i].length >= static_cast<int>(kSumTag.size()) + 16)
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool make_header_work_table(const std::string& work, const std::vector<db::FieldDef>& fields,
                             std::string_view alias, bool& memo_made,
                             std::unique_ptr<db::Table>* kept = nullptr) {
@@ -191,6 +208,12 @@ bool make_header_work_table(const std::string& work, const std::vector<db::Field
     memo_made = w.table().memo_path() == work + ".dbt";
     bool ok = w.append_blank(false);
     if (ok) db::put_field(w, "TRANOPER", Value(kOpControl));
+    // The sum's tag alone until the commit puts the sum beside it: the control record is
+    // longer than a sector, and a mark 30 the disk kept without the sector of its sum is then
+    // found with a sum that is not its records', never with a blank one (a journal without a
+    // sum).
+    if (ok && sum_field_of(w.table()) >= 0)
+        db::put_field(w, kSumField, Value(std::string(kSumTag)));
     if (ok && kept) {
         *kept = keep_open(n);
     } else {
@@ -1157,14 +1180,6 @@ namespace {
 std::optional<db::TablesCommit> g_commit;
 int g_commit_mark = 0;
 
-// The control record's field that holds the sum of the journal's records at the mark 30: one
-// of the header master's fields (the notes of a document, `uwagi`), which the control record
-// keeps blank otherwise. A journal of another program of the suite has it blank, and one whose
-// header master has no such field gets no sum: both are committed and read as before (the
-// records forced, then the mark).
-constexpr const char* kSumField = "UWAGI";
-constexpr std::string_view kSumTag = "ZS1 ";
-
 // Eight bytes at a time (a save sums some hundreds of kilobytes before its mark), the rest
 // one by one.
 void add_bytes(uint64_t& h, std::string_view b) {
@@ -1245,12 +1260,7 @@ int sum_field(db::WorkArea& j) {
     for (const char* alias : {"TRANPOZ", "TRANMAG"})
         if (db::WorkArea* w = journal_area(alias); w && !w->table().exclusive()) return -1;
     if (!j.table().exclusive()) return -1;
-    const auto& fields = j.table().fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name == kSumField && fields[i].type == 'C' &&
-            fields[i].length >= static_cast<int>(kSumTag.size()) + 16)
-            return static_cast<int>(i);
-    return -1;
+    return sum_field_of(j.table());
 }
 
 // The sum the control record of TRANNAGL (open) holds; "" when none.
@@ -1285,7 +1295,9 @@ void put_mark(int mark, Then then) {
 void take_back_mark() {
     try {
         put_mark(kStageCreated, [](db::WorkArea& j) {
-            db::put_field(j, kSumField, Value(std::string()));
+            // The tag alone, as the making left it: the mark 30 kept without this sector is
+            // found without its sum.
+            db::put_field(j, kSumField, Value(std::string(kSumTag)));
             j.table().flush(true);
         });
     } catch (...) {
@@ -1323,6 +1335,10 @@ void start_journal_commit(int mark, bool overlap) {
             db::put_field(j, kSumField, Value(sum));
             g_commit.emplace(tables, j.table(), false, true);
         } else {
+            // A journal not summed has no tag of a sum to come beside its mark 30 (the mark is
+            // written once the records are on the disk).
+            if (const int f = sum_field_of(j.table()); f >= 0 && mark == kStageComplete)
+                db::put_field(j, kSumField, Value(std::string()));
             g_commit.emplace(tables, j.table(), false);
         }
         try {
@@ -1340,6 +1356,13 @@ bool commit_found_whole(const std::string& folder) {
     if (field < 0) return true;
     const std::string kept = kept_sum(j, field);
     if (kept.empty()) return true;
+    // A sum of another format than this one's (a newer station's, say), or a text another
+    // program left there, is not one this run can check: the journal is read as one without a
+    // sum. This format's tag alone is the sum to come of a mark the disk kept without it.
+    constexpr std::string_view tag = kSumTag.substr(0, kSumTag.size() - 1);
+    if (kept.compare(0, tag.size(), tag) != 0 ||
+        (kept.size() > tag.size() && kept[tag.size()] != ' '))
+        return true;
     for (const char* alias : {"TRANPOZ", "TRANMAG"})
         if (!journal_area(alias) && !open_left_line_table(alias, folder)) return false;
     try {

@@ -868,16 +868,24 @@ TEST_F(LeftJournal, AJournalOnAHeaderTableMadeAheadIsCompleted) {
 
 // A journal at the mark 30 whose records are not the ones its commit summed (a write the disk
 // lost under the mark) is discarded whole, nothing of it in the masters; one without a sum, as
-// the suite's other programs leave theirs, is completed as before, whatever its records hold.
+// the suite's other programs leave theirs, or with a sum of another format than this one's, is
+// completed as before, whatever its records hold.
 TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
     struct Case {
         const char* name;
-        bool sum_blanked;  // the control record's sum field left blank
+        const char* sum;  // put in the control record's sum field instead of the commit's
         bool completed;
     };
-    for (const Case& c : {Case{"an item changed under the sum", false, false},
-                          Case{"no sum, an item changed", true, true}}) {
+    for (const Case& c :
+         {Case{"an item changed under the sum", nullptr, false},
+          Case{"no sum, an item changed", "", true},
+          Case{"a sum of another format, an item changed", "ZS2 0123456789abcdef0123", true}}) {
         SCOPED_TRACE(c.name);
+        // The cases follow one another on the same masters: each is seen by what it adds.
+        const size_t headers = records("NAGLOWEK", "odnosnik", "1").size();
+        const size_t items = records("POZYCJE", "odnosnik", "1").size();
+        const int counted = counter();
+        const double b = on_hand("B");
         leave_journal(30);
         {
             // What the disk kept: the first item's quantity not the one written.
@@ -885,21 +893,119 @@ TEST_F(LeftJournal, AMarkThirtyIsTrustedAsFarAsItsSumGoes) {
                 db::areas().open(data() + "/TRANPOZ.dbf", "TRANPOZ", {.exclusive = true}));
             p.go_to(1);
             db::put_field(p, "ilosc", Value(db::field_num(p, "ilosc") + 1));
-            if (c.sum_blanked) {
+            if (c.sum) {
                 db::WorkArea& n = *db::areas().area(
                     db::areas().open(data() + "/TRANNAGL.dbf", "TRANNAGL", {.exclusive = true}));
                 n.go_to(1);
-                db::put_field(n, "uwagi", Value(std::string()));
+                db::put_field(n, "uwagi", Value(std::string(c.sum)));
                 db::areas().close(n.number());
             }
             db::areas().close(p.number());
         }
         EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
         EXPECT_FALSE(any_journal_file());
-        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), c.completed ? 1u : 0u);
-        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), c.completed ? 2u : 0u);
-        EXPECT_EQ(counter(), c.completed ? 1 : 0);
-        EXPECT_EQ(on_hand("B"), c.completed ? 8 : 10);
+        EXPECT_EQ(records("NAGLOWEK", "odnosnik", "1").size(), headers + (c.completed ? 1 : 0));
+        EXPECT_EQ(records("POZYCJE", "odnosnik", "1").size(), items + (c.completed ? 2 : 0));
+        // The counter takes the number of the document saved (1), not one more.
+        EXPECT_EQ(counter(), c.completed ? 1 : counted);
+        EXPECT_EQ(on_hand("B"), b - (c.completed ? 2 : 0));
+    }
+}
+
+// The control record is longer than what is left of the header table's first page: its sum and
+// its mark lie in different sectors, which a loss in the commit's forcing may keep one without
+// the other. The mark 30 kept with the sum's sector as the journal's making left it, and an
+// item not kept, is a torn journal: discarded whole, not completed as one without a sum.
+TEST_F(LeftJournal, AMarkThirtyKeptWithoutItsSumsSectorIsDiscarded) {
+    const std::string nagl = data() + "/TRANNAGL.dbf";
+    const auto bytes_of = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(lock_masters());
+    ASSERT_TRUE(stock::zaloz_trans(Value(false)));
+    const std::string made = bytes_of(nagl);  // the making forces it so
+    ASSERT_TRUE(fill_journal(1, 1, {{"A", 1}, {"B", 2}}));
+    stock::zazn_wyk(30);
+    db::areas().close_all();
+    ASSERT_TRUE(db::_open_set(kMasters, ""));
+    size_t sum_at = 0, mark_at = 0;
+    {
+        db::WorkArea& n =
+            *db::areas().area(db::areas().open(nagl, "TRANNAGL", {.exclusive = true}));
+        const auto& fields = n.table().fields();
+        const size_t first =
+            static_cast<unsigned char>(made[8]) + 256u * static_cast<unsigned char>(made[9]);
+        sum_at = first + static_cast<size_t>(fields.at(db::field_at(n, "uwagi")).offset);
+        mark_at = first + static_cast<size_t>(fields.at(db::field_at(n, "TRANSTAT")).offset);
+        db::areas().close(n.number());
+        db::WorkArea& p = *db::areas().area(
+            db::areas().open(data() + "/TRANPOZ.dbf", "TRANPOZ", {.exclusive = true}));
+        p.go_to(1);
+        db::put_field(p, "ilosc", Value(db::field_num(p, "ilosc") + 1));
+        db::areas().close(p.number());
+    }
+    constexpr size_t kSector = 512;
+    const size_t sector = sum_at / kSector * kSector;
+    ASSERT_NE(sector, mark_at / kSector * kSector);
+    ASSERT_LE(sector + kSector, made.size());
+    std::string kept = bytes_of(nagl);
+    kept.replace(sector, kSector, made, sector, kSector);
+    std::ofstream(nagl, std::ios::binary | std::ios::trunc) << kept;
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_FALSE(any_journal_file());
+    EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+    EXPECT_TRUE(records("POZYCJE", "odnosnik", "1").empty());
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(on_hand("B"), 10);
+}
+
+// The names the journal's making gave go to the disk in the commit's one forcing with the mark:
+// a loss in it may keep the header table's name and mark (its name reached the disk earlier,
+// as the system writes folders out on its own) without a line table's. A mark with its sum is
+// then one whose commit never stood: discarded, the start opens. Without a sum (another
+// program's journal) a missing file is refused as before.
+TEST_F(LeftJournal, AMarkThirtyWithItsSumAndALineTableNotOnTheDiskIsDiscarded) {
+    struct Case {
+        const char* name;
+        const char* erased;  // '|' between them
+        bool sum_blanked;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"stock lines' files lost", "TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx", false, true},
+        {"item lines' files lost", "TRANPOZ.dbf|TRANPOZ.cdx", false, true},
+        {"stock lines' memo file lost", "TRANMAG.dbt", false, true},
+        {"no sum, stock lines' files lost", "TRANMAG.dbf|TRANMAG.dbt|TRANMAG.cdx", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leave_journal(30);
+        if (c.sum_blanked) {
+            db::WorkArea& n = *db::areas().area(
+                db::areas().open(data() + "/TRANNAGL.dbf", "TRANNAGL", {.exclusive = true}));
+            n.go_to(1);
+            db::put_field(n, "uwagi", Value(std::string()));
+            db::areas().close(n.number());
+        }
+        std::stringstream erased(c.erased);
+        for (std::string f; std::getline(erased, f, '|');)
+            std::filesystem::remove(data() + "/" + f);
+        if (!c.settled) platform::term::push_key(13);
+        EXPECT_EQ(stock::old_trans(Value("0001"), Value(true)), c.settled);
+        EXPECT_EQ(any_journal_file(), !c.settled);
+        EXPECT_EQ(event_log().find("6231 Niekompletne pliki transakcyjne") == std::string::npos,
+                  c.settled);
+        EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
+        EXPECT_EQ(on_hand("B"), 10);
+        EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+        EXPECT_EQ(db::areas().find("TRANPOZ"), nullptr);
+        EXPECT_EQ(db::areas().find("TRANMAG"), nullptr);
+        if (!c.settled) {
+            // The refused journal made away with, as an operator's service would.
+            for (const char* f : {"TRANNAGL.dbf", "TRANNAGL.dbt", "TRANPOZ.dbf", "TRANPOZ.cdx"})
+                std::filesystem::remove(data() + "/" + f);
+        }
     }
 }
 
