@@ -245,7 +245,8 @@ bool zaplac(const Payment& p, bool* kasa = nullptr);
 // What the document odnosnik (on side kier) still owes in the settlement entry ROZRACH stands
 // on: its share there less the payments naming it, no more than the entry still awaits, and the
 // VAT of that (into *vat_due); an entry without its share, or a document of a negative share (a
-// correction), owes as it stands. Two documents joined in one entry are each offered their own:
+// correction), owes as it stands, and so does one owing nothing or below 0 that holds the
+// document's share alone (a payment another program made naming no document overpaid it). Two documents joined in one entry are each offered their own:
 // an entry owing nothing or below 0 pays a document of a positive share back only what its own
 // payments stand above its share (none where another document's credit, a return joined to a
 // purchase, makes it so).

@@ -1338,6 +1338,12 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
     // it owes) pays the document back only what its own payments exceed its share by: a
     // document paid in full owes nothing of another's share there.
     if (entry_due <= 0) {
+        // The document's share the entry's whole amount, no other document's share there: all
+        // the entry owes back is the document's, whoever's payment (another program's naming no
+        // document) made it so.
+        if (std::fabs(e_round(db::field_num(*r, "wartosc") - share, 2)) < 0.005 &&
+            other_holder(*d, rozr_odn, document_ref(odnosnik)).empty())
+            return entry_due;
         const double back = own < 0 ? std::max(entry_due, own) : 0.0;
         if (vat_due && back == 0) *vat_due = 0;
         return back;

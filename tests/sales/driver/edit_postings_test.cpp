@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desk/deletion/deletion.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "posting/statements/statements.h"
@@ -810,6 +811,71 @@ TEST_F(Driver2SettlementAfterEdits,
                       : (std::map<std::string, std::string>{{"1 " + numer, "0.00 0.00 0.00"},
                                                             {"2 " + numer, "61.50 61.50 11.50"}}));
     }
+}
+
+// An invoice of 61.50 paid in full at its save, then 5.00 more paid on its entry by another
+// program of the suite, whose payment names no document: the entry, the invoice's alone, owes
+// -5.00. The invoice saved again unchanged is offered that refund, and paid back, the entry
+// owes nothing; its own payments stand at 56.50.
+TEST_F(Driver2SettlementAfterEdits, AnInvoiceAloneOverpaidByAPaymentNamingNoDocumentIsRefunded) {
+    set("sp_zaplac", Value(1));
+    set("sp_kasa", Value(0));
+    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+    const uint32_t rec = invoice(5, false);
+    EXPECT_EQ(keys().pending(), 0u);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string odn = db::field_text(n, "odnosnik");
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    {
+        // The other program's payment on the entry: recorded against it, naming no document.
+        db::WorkArea& r = area("rozrach");
+        platform::suite::Payment p;
+        for (uint32_t e : live("rozrach")) {
+            r.go_to(e);
+            p.oper_kier = db::field_text(r, "oper_kier");
+            p.dokument = db::field_text(r, "dokument");
+            p.nr_dowodu = db::field_text(r, "nr_dowodu");
+            p.kontrahent = db::field_text(r, "kontrahent");
+        }
+        p.kwota = 5.00;
+        p.data_dok = platform::make_date(2024, 3, 20);
+        ASSERT_TRUE(platform::suite::zaplac(p));
+        db::WorkArea& pl = area("platnosc");
+        const int selected = db::areas().current_area();
+        db::areas().select_area(pl.number());
+        ASSERT_TRUE(db::_file_lock());
+        pl.go_to(pl.table().record_count());
+        db::put_field(pl, "vat_odn", Value(std::string(6, ' ')));
+        pl.table().flush_record();
+        db::_db_unlock(0);
+        db::areas().select_area(selected);
+    }
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 -5.00 0.00"}}));
+    area("tymczas").table().zap();
+    open_for_edit(rec);
+    // The book's message, then the refund: "Tak", the window as proposed.
+    std::string asked;
+    keys()
+        .key(platform::term::K_ENTER)
+        .type("T")
+        .action([&] { asked = platform::term::screen_text(); })
+        .key(platform::term::K_CTRL_W);
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+    state_.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("-5.00"), std::string::npos) << asked;
+    double own = 0;
+    db::WorkArea& pl = area("platnosc");
+    for (uint32_t r : live("platnosc")) {
+        pl.go_to(r);
+        if (db::field_text(pl, "vat_odn") == odn) own += db::field_num(pl, "kwota");
+    }
+    EXPECT_NEAR(own, 56.50, 0.001);
+    EXPECT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 0.00 0.00"}}));
 }
 
 // An invoice of 61.50 (11.50 VAT) under customer 1 whose share row was damaged (another program

@@ -25,6 +25,7 @@
 #include "platform/suite/folders.h"
 #include "platform/suite/posting/ledger_write.h"
 #include "platform/suite/posting/pending.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/term/backend.h"
@@ -1733,6 +1734,66 @@ TEST_F(WarehousePostings, APaidPurchaseSharingItsEntryWithAReturnIsOfferedNoPaym
     ASSERT_EQ(save_return(n.recno(), "FZ 7/2024", "Fo ", "FZ 7/2024", false), back);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(ledger("platnosc", back, "kwota").amount, -6.15);
+    EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
+}
+
+// A purchase of 33.83 paid in full at its save, then 5.00 more paid on its entry by another
+// program of the suite, whose payment names no document: the entry, the purchase's alone, owes
+// -5.00. The purchase saved again is offered that refund as its own, and paid back, the entry
+// owes nothing.
+TEST_F(WarehousePostings, APurchaseAloneOverpaidByAPaymentNamingNoDocumentIsOfferedTheRefund) {
+    set("sp_zaplac", Value(1));
+    // "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
+    keys().key('T').key(platform::term::K_CTRL_W);
+    const uint32_t head = purchase().recno();
+    const std::string bought = db::field_text(last_purchase(), "odnosnik");
+    wh_state_.reset();
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
+    {
+        // The other program's payment on the entry: recorded against it, naming no document.
+        db::WorkArea& r = area("rozrach");
+        platform::suite::Payment p;
+        for (uint32_t rec : live("rozrach")) {
+            r.go_to(rec);
+            if (db::field_text(r, "vat_odn") != bought) continue;
+            p.oper_kier = db::field_text(r, "oper_kier");
+            p.dokument = db::field_text(r, "dokument");
+            p.nr_dowodu = db::field_text(r, "nr_dowodu");
+            p.kontrahent = db::field_text(r, "kontrahent");
+        }
+        ASSERT_FALSE(p.kontrahent.empty());
+        p.kwota = 5.00;
+        p.data_dok = platform::make_date(2024, 3, 20);
+        ASSERT_TRUE(platform::suite::zaplac(p));
+        db::WorkArea& pl = area("platnosc");
+        const int selected = db::areas().current_area();
+        db::areas().select_area(pl.number());
+        ASSERT_TRUE(db::_file_lock());
+        pl.go_to(pl.table().record_count());
+        db::put_field(pl, "vat_odn", Value(std::string(6, ' ')));
+        pl.table().flush_record();
+        db::_db_unlock(0);
+        db::areas().select_area(selected);
+    }
+    EXPECT_EQ(payables(area("rozrach")),
+              (std::map<std::string, Payable>{
+                  {"1 FZ 7/2024", {33.83, -5.00, 0.00, platform::alltrim(bought)}}}));
+    // The book's message, then the refund: "Tak", the window as proposed.
+    keys()
+        .key(platform::term::K_ENTER)
+        .key('T')
+        .action([&] {
+            EXPECT_NE(platform::term::screen_text().find("-5.00"), std::string::npos)
+                << platform::term::screen_text();
+        })
+        .key(platform::term::K_CTRL_W);
+    area("tymczas").table().zap();
+    ASSERT_TRUE(save_again_under(head, "     1", "FZ 7/2024"));
+    EXPECT_EQ(keys().pending(), 0u);
+    keys() = platform::term::VirtualBackend();
+    wh_state_.reset();
+    EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 28.83);
     EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
 }
 
