@@ -88,6 +88,21 @@ void append_outside(const std::string& path, const std::string& kod) {
     ASSERT_EQ(rc, 0) << said;
 }
 
+// Another program's write of a new key into record `rec` of the table's file (KOD, the record's
+// first field), leaving the index alone; the record held `was` before.
+void write_key_outside(const std::string& path, uint32_t rec, const std::string& was,
+                       const std::string& written) {
+    std::string bytes = slurp(path);
+    const auto u16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    const size_t at = u16(8) + (rec - 1) * u16(10) + 1;
+    ASSERT_EQ(bytes.substr(at, kKeyLen), was);
+    bytes.replace(at, kKeyLen, written);
+    spit(path, bytes);
+}
+
 // The tag's pages as the outside reader finds them: the leaves in link order and, for each,
 // its parent page and the entry there that names it.
 struct Tree {
@@ -752,17 +767,7 @@ TEST_F(CdxBroken, AChangeOfARecordFoundWhoseKeyIsGoneIsRefused) {
         const std::string path = dir.file("towary.dbf");
         const std::vector<std::string> keys = make_goods(path, 50);
         const std::string written = padded("ZZZ ZAPISANY PRZEZ INNY PROGRAM");
-        {
-            std::string bytes = slurp(path);
-            const auto u16 = [&](size_t at) {
-                return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
-                       static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-            };
-            const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
-            ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
-            bytes.replace(at, kKeyLen, written);
-            spit(path, bytes);
-        }
+        ASSERT_NO_FATAL_FAILURE(write_key_outside(path, kRec, keys[kRec], written));
         EventLog log;
         const int n = areas().open(path, "g", {.exclusive = c.exclusive}, 0, false);
         WorkArea& w = *areas().area(n);
@@ -810,18 +815,7 @@ TEST_F(CdxBroken, ARecordUnlikeItsEntryInATreeBuiltAfreshIsToldNotBuiltAgain) {
     WorkArea& w = *areas().area(n);
     w.go_to(kRec);
     ASSERT_EQ(padded(w.get(0).as_str()), keys[kRec]);
-    {
-        // The other program's write of the record's key (KOD, the record's first field).
-        std::string bytes = slurp(path);
-        const auto u16 = [&](size_t at) {
-            return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
-                   static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-        };
-        const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
-        ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
-        bytes.replace(at, kKeyLen, written);
-        spit(path, bytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(write_key_outside(path, kRec, keys[kRec], written));
     // The tags built from the file as it is now: the entry of record kRec has the new key.
     w.table().rebuild_indexes();
     const size_t rebuilt_before = count_of(events(), "Odbudowany uszkodzony indeks");
