@@ -743,6 +743,16 @@ class Driver3bSecondaryReceipt : public Driver3bFollowUp {
                       Value(), Value(), Value());
         return odn.as_str();
     }
+    // The reference of the receipt ("Par") the folder holds; empty when it holds none.
+    std::string receipt_made() {
+        std::string receipt;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
+        }
+        return receipt;
+    }
     // In the other station (`st`, on the folder's copy of this one): an invoice of 1 B whose
     // save makes its receipt ("Par"), standing at the receipt's number window until the test's
     // word, the number then taken as proposed and `notes_after` messages closed with Enter; the
@@ -795,11 +805,7 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceGetsItsAnonymousReceiptAndThePairIsMar
     db::WorkArea& n = header(sale);
     EXPECT_EQ(db::field_num(n, "wtorny"), 2);
     EXPECT_EQ(db::field_text(n, "kontrahent"), "     1");  // the invoice keeps its customer
-    std::string receipt;
-    for (uint32_t r : live("naglowek")) {
-        n.go_to(r);
-        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
-    }
+    const std::string receipt = receipt_made();
     ASSERT_FALSE(receipt.empty());
     db::WorkArea& p = header(receipt);
     EXPECT_EQ(db::field_text(p, "kontrahent"), "     0");
@@ -839,12 +845,7 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceStaysMarkedWhileItsUnprintedReceiptSta
     keys().key(term::K_ENTER).key(term::K_ENTER);
     ASSERT_TRUE(save());
     const std::string sale = mv::text("_odnosnik");
-    std::string receipt;
-    db::WorkArea& n = area("naglowek");
-    for (uint32_t r : live("naglowek")) {
-        n.go_to(r);
-        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
-    }
+    const std::string receipt = receipt_made();
     ASSERT_FALSE(receipt.empty());
     const std::string opis = db::field_text(header(sale), "opis");
     ASSERT_FALSE(platform::alltrim(opis).empty());
@@ -1317,12 +1318,7 @@ TEST_F(Driver3bSecondaryReceipt,
     EXPECT_TRUE(edited);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     restart();
-    std::string receipt;
-    db::WorkArea& h = area("naglowek");
-    for (uint32_t r : live("naglowek")) {
-        h.go_to(r);
-        if (db::field_text(h, "dokument") == "Par") receipt = db::field_text(h, "odnosnik");
-    }
+    const std::string receipt = receipt_made();
     ASSERT_FALSE(receipt.empty());
     EXPECT_DOUBLE_EQ(db::field_num(header(invoice), "wartosc"), 30.0);
     EXPECT_DOUBLE_EQ(db::field_num(header(receipt), "wartosc"), 30.0);
