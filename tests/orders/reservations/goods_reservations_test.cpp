@@ -20,6 +20,12 @@ namespace {
 class Orders3GoodsReservations : public ReservationsTest {
   protected:
     uint32_t document_line(double ilosc, double held, double card, int nr);
+    // STAN_MAG in its goods order standing on A's card of warehouse 1 (price 5); found.
+    bool on_a() {
+        db::WorkArea& m = area("stan_mag");
+        m.set_order(stock::kOrderGoodsPriceWh);
+        return m.seek(Value(stock::card_key("A", 5, 1)));
+    }
     // No reservation record left.
     void clear_reservations() {
         db::WorkArea& z = area("zamow");
@@ -248,11 +254,6 @@ TEST_F(Orders3GoodsReservations, TheDialogWaitsWithNothingOfTheCardHeld) {
         ASSERT_EQ(on_card("A"), 4);
         operator_level(5);
         set("p_query", Value(1.0));  // the editor asks no questions of its own
-        auto on_a = [&] {
-            db::WorkArea& m = area("stan_mag");
-            m.set_order(stock::kOrderGoodsPriceWh);
-            return m.seek(Value(stock::card_key("A", 5, 1)));
-        };
         db::areas().close_all();
         zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
             open_tables(false);
@@ -312,11 +313,6 @@ TEST_F(Orders3GoodsReservations, AnotherStationsUnsavedLineIsNotWrittenWithOurs)
     ASSERT_EQ(on_card("A"), 10);
     operator_level(5);
     set("p_query", Value(1.0));
-    auto on_a = [&] {
-        db::WorkArea& m = area("stan_mag");
-        m.set_order(stock::kOrderGoodsPriceWh);
-        return m.seek(Value(stock::card_key("A", 5, 1)));
-    };
     db::areas().close_all();
     zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
         open_tables(false);

@@ -88,6 +88,21 @@ void append_outside(const std::string& path, const std::string& kod) {
     ASSERT_EQ(rc, 0) << said;
 }
 
+// Another program's write of a new key into record `rec` of the table's file (KOD, the record's
+// first field), leaving the index alone; the record held `was` before.
+void write_key_outside(const std::string& path, uint32_t rec, const std::string& was,
+                       const std::string& written) {
+    std::string bytes = slurp(path);
+    const auto u16 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    const size_t at = u16(8) + (rec - 1) * u16(10) + 1;
+    ASSERT_EQ(bytes.substr(at, kKeyLen), was);
+    bytes.replace(at, kKeyLen, written);
+    spit(path, bytes);
+}
+
 // The tag's pages as the outside reader finds them: the leaves in link order and, for each,
 // its parent page and the entry there that names it.
 struct Tree {
@@ -197,6 +212,49 @@ struct BrokenGoods {
     const std::vector<std::string> keys;
     std::string bytes;
     Entry first, second, hidden;
+};
+
+// The record numbers of entries `a` and `b` of a leaf swapped, their keys kept: each entry names
+// the record of the other's key.
+void swap_records(CdxNode& n, size_t a, size_t b) {
+    const std::string ka(n.key(a)), kb(n.key(b));
+    const uint32_t ra = n.recs[a], rb = n.recs[b];
+    n.set(a, ka, rb);
+    n.set(b, kb, ra);
+}
+
+// The table TOWARY made in `dir` with its tag KOD, and the record numbers of entries 2 and
+// `other_at` of the leaf at place 10 swapped in the index written back (at once, or by `swap()`
+// where the table is to be changed first): the files, the goods' keys, the tree, and the two
+// entries as they were made (`sought` names the record of its key until the swap).
+struct SwappedGoods {
+    static constexpr size_t kLeaf = 10;
+    enum class When { now, later };
+    explicit SwappedGoods(const TempFolder& dir, size_t other_at = 5, When when = When::now)
+        : path(dir.file("towary.dbf")),
+          cdx(dir.file("towary.cdx")),
+          keys(make_goods(path)),
+          made(slurp(cdx)),
+          tree(tree_of(made)),
+          other_at(other_at),
+          sought(entry(2)),
+          other(entry(static_cast<int>(other_at))) {
+        if (when == When::now) swap();
+    }
+    // The entry `i` of the leaf as made, before the swap.
+    Entry entry(int i) const { return entry_of(made, tree.leaves[kLeaf], i); }
+    void swap() const {
+        std::string bytes = slurp(cdx);
+        change_page(bytes, tree.leaves[kLeaf], [&](CdxNode& n) { swap_records(n, 2, other_at); });
+        spit(cdx, bytes);
+    }
+    const std::string path;
+    const std::string cdx;
+    const std::vector<std::string> keys;
+    const std::string made;
+    const Tree tree;
+    const size_t other_at;
+    const Entry sought, other;
 };
 
 class CdxBroken : public ::testing::Test {
@@ -368,12 +426,7 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
         {"two entries of a leaf with their record numbers swapped", kRecords,
          [](std::string& b, const Tree& t) {
              const Entry e = entry_of(b, t.leaves[kLeaf], 2);
-             change_page(b, t.leaves[kLeaf], [](CdxNode& n) {
-                 const std::string k2(n.key(2)), k5(n.key(5));
-                 const uint32_t r2 = n.recs[2], r5 = n.recs[5];
-                 n.set(2, k2, r5);
-                 n.set(5, k5, r2);
-             });
+             change_page(b, t.leaves[kLeaf], [](CdxNode& n) { swap_records(n, 2, 5); });
              return e;
          }},
         {"an interior page counting no key", kRecords,
@@ -427,7 +480,6 @@ TEST_F(CdxBroken, APageThatContradictsTheTreeIsABreakASeekNotices) {
 // by whatever first uses the record it stands on (its number asked, a field read, a field
 // changed), which is then the record of the key sought, the tag built again and told.
 TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
-    constexpr size_t kLeaf = 10;
     struct Case {
         const char* what;
         // The use, under a lock of the whole table or none; it gives the record the area
@@ -468,22 +520,11 @@ TEST_F(CdxBroken, ASwappedRecordNumberIsNoticedByTheFirstUseOfTheRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
-        const std::string path = dir.file("towary.dbf");
-        const std::string cdx = dir.file("towary.cdx");
-        const std::vector<std::string> keys = make_goods(path);
-        std::string bytes = slurp(cdx);
-        const Tree tree = tree_of(bytes);
-        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
-        const uint32_t other = entry_of(bytes, tree.leaves[kLeaf], 5).second;
-        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
-            const std::string k2(n.key(2)), k5(n.key(5));
-            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
-            n.set(2, k2, r5);
-            n.set(5, k5, r2);
-        });
-        spit(cdx, bytes);
+        const SwappedGoods goods(dir);
+        const Entry& sought = goods.sought;
+        const uint32_t other = goods.other.second;
         EventLog log;
-        const int n = areas().open(path, "g", {}, 0, false);
+        const int n = areas().open(goods.path, "g", {}, 0, false);
         WorkArea& w = *areas().area(n);
         if (c.file_lock) {
             ASSERT_TRUE(w.table().lock_file());
@@ -522,13 +563,7 @@ TEST_F(CdxBroken, AMoveAfterAWronglyNamedLandingStandsOnTheRecordMovedTo) {
         std::function<uint32_t(WorkArea&, uint32_t landed)> move;
     };
     const Case cases[] = {
-        {"to the record by its number", 10,
-         [](CdxNode& n) {
-             const std::string k3(n.key(3)), k6(n.key(6));
-             const uint32_t r3 = n.recs[3], r6 = n.recs[6];
-             n.set(3, k3, r6);
-             n.set(6, k6, r3);
-         },
+        {"to the record by its number", 10, [](CdxNode& n) { swap_records(n, 3, 6); },
          [](WorkArea& w, uint32_t landed) {
              w.go_to(landed);
              return landed;
@@ -573,26 +608,14 @@ TEST_F(CdxBroken, AMoveAfterAWronglyNamedLandingStandsOnTheRecordMovedTo) {
 // that landed on one, the record not read, goes from the record of the key sought, as it would
 // had the record been read first (forward: the record of the next key, not the one sought again).
 TEST_F(CdxBroken, ASkipRightAfterAWronglyNamedLandingGoesFromTheRecordSought) {
-    constexpr size_t kLeaf = 10;
     for (const long n : {1L, -1L}) {
         SCOPED_TRACE(n);
         TempFolder dir;
-        const std::string path = dir.file("towary.dbf");
-        const std::string cdx = dir.file("towary.cdx");
-        const std::vector<std::string> keys = make_goods(path);
-        std::string bytes = slurp(cdx);
-        const Tree tree = tree_of(bytes);
-        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
-        const Entry want = entry_of(bytes, tree.leaves[kLeaf], 2 + static_cast<int>(n));
-        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& p) {
-            const std::string k2(p.key(2)), k3(p.key(3));
-            const uint32_t r2 = p.recs[2], r3 = p.recs[3];
-            p.set(2, k2, r3);
-            p.set(3, k3, r2);
-        });
-        spit(cdx, bytes);
+        const SwappedGoods goods(dir, 3);
+        const Entry& sought = goods.sought;
+        const Entry want = goods.entry(2 + static_cast<int>(n));
         EventLog log;
-        const int a = areas().open(path, "g", {}, 0, false);
+        const int a = areas().open(goods.path, "g", {}, 0, false);
         WorkArea& w = *areas().area(a);
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
@@ -608,25 +631,13 @@ TEST_F(CdxBroken, ASkipRightAfterAWronglyNamedLandingGoesFromTheRecordSought) {
 // area given another order or the same one again: the area still stands on the record of the
 // key sought (a change of order is no move), told found.
 TEST_F(CdxBroken, AnOrderSetAfterAWronglyNamedLandingKeepsTheRecordSought) {
-    constexpr size_t kLeaf = 10;
     for (const int order : {0, 1}) {
         SCOPED_TRACE(order);
         TempFolder dir;
-        const std::string path = dir.file("towary.dbf");
-        const std::string cdx = dir.file("towary.cdx");
-        make_goods(path);
-        std::string bytes = slurp(cdx);
-        const Tree tree = tree_of(bytes);
-        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
-        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
-            const std::string k2(n.key(2)), k5(n.key(5));
-            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
-            n.set(2, k2, r5);
-            n.set(5, k5, r2);
-        });
-        spit(cdx, bytes);
+        const SwappedGoods goods(dir);
+        const Entry& sought = goods.sought;
         EventLog log;
-        WorkArea& w = *areas().area(areas().open(path, "g", {}, 0, false));
+        WorkArea& w = *areas().area(areas().open(goods.path, "g", {}, 0, false));
         w.set_order("KOD");
         EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
         EXPECT_TRUE(w.set_order(order));
@@ -642,35 +653,22 @@ TEST_F(CdxBroken, AnOrderSetAfterAWronglyNamedLandingKeepsTheRecordSought) {
 // the record of the key sought, not of the one the swapped entry names (one of the two deleted
 // by the program beforehand), in exclusive and shared use.
 TEST_F(CdxBroken, TheDeletionMarkOfAWronglyNamedLandingIsTheRecordSoughts) {
-    constexpr size_t kLeaf = 10;
     for (const bool exclusive : {false, true})
         for (const bool sought_deleted : {false, true}) {
             SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") +
                          (sought_deleted ? ", the record sought deleted" : ", the other deleted"));
             TempFolder dir;
-            const std::string path = dir.file("towary.dbf");
-            const std::string cdx = dir.file("towary.cdx");
-            make_goods(path);
-            std::string bytes = slurp(cdx);
-            const Tree tree = tree_of(bytes);
-            const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
-            const Entry other = entry_of(bytes, tree.leaves[kLeaf], 5);
+            const SwappedGoods goods(dir, 5, SwappedGoods::When::later);
+            const Entry& sought = goods.sought;
             {
-                WorkArea& w = *areas().area(areas().open(path, "g", {.exclusive = true}));
-                w.go_to(sought_deleted ? sought.second : other.second);
+                WorkArea& w = *areas().area(areas().open(goods.path, "g", {.exclusive = true}));
+                w.go_to(sought_deleted ? sought.second : goods.other.second);
                 w.delete_record();
                 areas().close_all();
             }
-            bytes = slurp(cdx);
-            change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
-                const std::string k2(n.key(2)), k5(n.key(5));
-                const uint32_t r2 = n.recs[2], r5 = n.recs[5];
-                n.set(2, k2, r5);
-                n.set(5, k5, r2);
-            });
-            spit(cdx, bytes);
+            goods.swap();
             EventLog log;
-            WorkArea& w = *areas().area(areas().open(path, "g", {.exclusive = exclusive}));
+            WorkArea& w = *areas().area(areas().open(goods.path, "g", {.exclusive = exclusive}));
             w.set_order("KOD");
             EXPECT_TRUE(w.seek(Value(sought.first.substr(0, 24))));
             EXPECT_EQ(w.table().deleted(), sought_deleted);
@@ -691,12 +689,7 @@ TEST_F(CdxBroken, ARebuildBeforeAWronglyNamedLandingIsReadKeepsItsCheck) {
         BrokenGoods broken(dir, 20);
         const Tree tree = tree_of(broken.bytes);
         const Entry sought = entry_of(broken.bytes, tree.leaves[10], 2);
-        change_page(broken.bytes, tree.leaves[10], [](CdxNode& n) {
-            const std::string k2(n.key(2)), k5(n.key(5));
-            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
-            n.set(2, k2, r5);
-            n.set(5, k5, r2);
-        });
+        change_page(broken.bytes, tree.leaves[10], [](CdxNode& n) { swap_records(n, 2, 5); });
         spit(broken.cdx, broken.bytes);
         size_t in_scope = 0;
         for (uint32_t r = 1; r < broken.keys.size(); ++r)
@@ -727,28 +720,16 @@ TEST_F(CdxBroken, ARebuildBeforeAWronglyNamedLandingIsReadKeepsItsCheck) {
 // reads what it found, the tree already mended by the first, and reads the record of the key
 // sought, as the seek made again finds it.
 TEST_F(CdxBroken, AStationReadingItsLandingAfterAnotherMendedTheTreeReadsTheRecordSought) {
-    constexpr size_t kLeaf = 10;
     for (const bool first_exclusive_use : {false, true}) {
         SCOPED_TRACE(first_exclusive_use ? "the second reads under its file lock" : "no lock");
         TempFolder dir;
-        const std::string path = dir.file("towary.dbf");
-        const std::string cdx = dir.file("towary.cdx");
-        const std::vector<std::string> keys = make_goods(path);
-        std::string bytes = slurp(cdx);
-        const Tree tree = tree_of(bytes);
-        const Entry sought = entry_of(bytes, tree.leaves[kLeaf], 2);
-        change_page(bytes, tree.leaves[kLeaf], [](CdxNode& n) {
-            const std::string k2(n.key(2)), k5(n.key(5));
-            const uint32_t r2 = n.recs[2], r5 = n.recs[5];
-            n.set(2, k2, r5);
-            n.set(5, k5, r2);
-        });
-        spit(cdx, bytes);
+        const SwappedGoods goods(dir);
+        const Entry& sought = goods.sought;
         EventLog log;
-        WorkArea& second = *areas().area(areas().open(path, "DRUGA", {}, 0, false));
+        WorkArea& second = *areas().area(areas().open(goods.path, "DRUGA", {}, 0, false));
         second.set_order("KOD");
         EXPECT_TRUE(second.seek(Value(sought.first.substr(0, 24))));
-        WorkArea& first = *areas().area(areas().open(path, "PIERWSZA", {}, 0, false));
+        WorkArea& first = *areas().area(areas().open(goods.path, "PIERWSZA", {}, 0, false));
         first.set_order("KOD");
         EXPECT_TRUE(first.seek(Value(sought.first.substr(0, 24))));
         EXPECT_EQ(padded(first.get(0).as_str()), sought.first);
@@ -786,17 +767,7 @@ TEST_F(CdxBroken, AChangeOfARecordFoundWhoseKeyIsGoneIsRefused) {
         const std::string path = dir.file("towary.dbf");
         const std::vector<std::string> keys = make_goods(path, 50);
         const std::string written = padded("ZZZ ZAPISANY PRZEZ INNY PROGRAM");
-        {
-            std::string bytes = slurp(path);
-            const auto u16 = [&](size_t at) {
-                return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
-                       static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-            };
-            const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
-            ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
-            bytes.replace(at, kKeyLen, written);
-            spit(path, bytes);
-        }
+        ASSERT_NO_FATAL_FAILURE(write_key_outside(path, kRec, keys[kRec], written));
         EventLog log;
         const int n = areas().open(path, "g", {.exclusive = c.exclusive}, 0, false);
         WorkArea& w = *areas().area(n);
@@ -844,18 +815,7 @@ TEST_F(CdxBroken, ARecordUnlikeItsEntryInATreeBuiltAfreshIsToldNotBuiltAgain) {
     WorkArea& w = *areas().area(n);
     w.go_to(kRec);
     ASSERT_EQ(padded(w.get(0).as_str()), keys[kRec]);
-    {
-        // The other program's write of the record's key (KOD, the record's first field).
-        std::string bytes = slurp(path);
-        const auto u16 = [&](size_t at) {
-            return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
-                   static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-        };
-        const size_t at = u16(8) + (kRec - 1) * u16(10) + 1;
-        ASSERT_EQ(bytes.substr(at, kKeyLen), keys[kRec]);
-        bytes.replace(at, kKeyLen, written);
-        spit(path, bytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(write_key_outside(path, kRec, keys[kRec], written));
     // The tags built from the file as it is now: the entry of record kRec has the new key.
     w.table().rebuild_indexes();
     const size_t rebuilt_before = count_of(events(), "Odbudowany uszkodzony indeks");

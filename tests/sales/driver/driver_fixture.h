@@ -289,10 +289,11 @@ class DriverSave : public EngineTest {
         set("sp_uj_stan", Value(false));
         set("sp_minim", Value(false));
     }
-    // While `station` stands at its question, this station (started again on the folder) saves
-    // an invoice of 1 A; the question is answered after it. The save must not wait for the
-    // question, and the other station must end well.
-    void saves_one_a_while_asked(zel_test::StationAtQuestion& station) {
+    // While `station` stands at its question (`what` it sits at, for the message), this station
+    // (started again on the folder) saves an invoice of 1 A; the question is answered after it.
+    // The save must not wait for the question, and the other station must end well.
+    void saves_one_a_while_asked(zel_test::StationAtQuestion& station,
+                                 const char* what = "the question") {
         ASSERT_TRUE(station.started());
         restart();
         const bool asked = station.asked();
@@ -305,7 +306,7 @@ class DriverSave : public EngineTest {
         EXPECT_TRUE(station.answer());
         const int status = station.finish();
         EXPECT_TRUE(asked);
-        EXPECT_TRUE(saved) << "the other station's save waited for the question";
+        EXPECT_TRUE(saved) << "the other station's save waited for " << what;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     // The editor state of a return correction of the invoice corrected, as the correction's

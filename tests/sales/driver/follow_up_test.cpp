@@ -743,6 +743,16 @@ class Driver3bSecondaryReceipt : public Driver3bFollowUp {
                       Value(), Value(), Value());
         return odn.as_str();
     }
+    // The reference of the receipt ("Par") the folder holds; empty when it holds none.
+    std::string receipt_made() {
+        std::string receipt;
+        db::WorkArea& n = area("naglowek");
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
+        }
+        return receipt;
+    }
     // In the other station (`st`, on the folder's copy of this one): an invoice of 1 B whose
     // save makes its receipt ("Par"), standing at the receipt's number window until the test's
     // word, the number then taken as proposed and `notes_after` messages closed with Enter; the
@@ -760,6 +770,27 @@ class Driver3bSecondaryReceipt : public Driver3bFollowUp {
         for (int i = 0; i < notes_after; ++i) keys().key(term::K_ENTER);
         return save();
     }
+    // The kind "Fw " made, and an invoice of A, B and A saved whose third line another program
+    // then numbered 4 under its lock (a gap in the invoice's lines); `sale` its reference.
+    void save_with_a_gap_in_its_lines(std::string& sale) {
+        kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
+        begin();
+        lines({{"A", 1}, {"B", 1}, {"A", 1}});
+        ASSERT_TRUE(save());
+        sale = mv::text("_odnosnik");
+        db::WorkArea& poz = area("pozycje");
+        for (uint32_t r : live("pozycje")) {
+            poz.go_to(r);
+            if (db::field_text(poz, "odnosnik") == sale &&
+                db::field_text(poz, "nr_poz") == "    3") {
+                db::AreaGuard g(poz.number());
+                ASSERT_TRUE(db::_rec_lock());
+                db::put_field(poz, "nr_poz", Value("    4"));
+                poz.table().flush_record();
+                db::_db_unlock(0);
+            }
+        }
+    }
     std::filesystem::path old_cwd;
 };
 
@@ -774,11 +805,7 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceGetsItsAnonymousReceiptAndThePairIsMar
     db::WorkArea& n = header(sale);
     EXPECT_EQ(db::field_num(n, "wtorny"), 2);
     EXPECT_EQ(db::field_text(n, "kontrahent"), "     1");  // the invoice keeps its customer
-    std::string receipt;
-    for (uint32_t r : live("naglowek")) {
-        n.go_to(r);
-        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
-    }
+    const std::string receipt = receipt_made();
     ASSERT_FALSE(receipt.empty());
     db::WorkArea& p = header(receipt);
     EXPECT_EQ(db::field_text(p, "kontrahent"), "     0");
@@ -818,12 +845,7 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceStaysMarkedWhileItsUnprintedReceiptSta
     keys().key(term::K_ENTER).key(term::K_ENTER);
     ASSERT_TRUE(save());
     const std::string sale = mv::text("_odnosnik");
-    std::string receipt;
-    db::WorkArea& n = area("naglowek");
-    for (uint32_t r : live("naglowek")) {
-        n.go_to(r);
-        if (db::field_text(n, "dokument") == "Par") receipt = db::field_text(n, "odnosnik");
-    }
+    const std::string receipt = receipt_made();
     ASSERT_FALSE(receipt.empty());
     const std::string opis = db::field_text(header(sale), "opis");
     ASSERT_FALSE(platform::alltrim(opis).empty());
@@ -852,22 +874,8 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceStaysMarkedWhileItsUnprintedReceiptSta
 }
 
 TEST_F(Driver3bSecondaryReceipt, ACopyWithAGapInTheLinesIsRemovedAgain) {
-    kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
-    begin();
-    lines({{"A", 1}, {"B", 1}, {"A", 1}});
-    ASSERT_TRUE(save());
-    const std::string sale = mv::text("_odnosnik");
-    db::WorkArea& poz = area("pozycje");
-    for (uint32_t r : live("pozycje")) {
-        poz.go_to(r);
-        if (db::field_text(poz, "odnosnik") == sale && db::field_text(poz, "nr_poz") == "    3") {
-            db::AreaGuard g(poz.number());
-            ASSERT_TRUE(db::_rec_lock());
-            db::put_field(poz, "nr_poz", Value("    4"));
-            poz.table().flush_record();
-            db::_db_unlock(0);
-        }
-    }
+    std::string sale;
+    ASSERT_NO_FATAL_FAILURE(save_with_a_gap_in_its_lines(sale));
     const size_t headers = live("naglowek").size(), items = live("pozycje").size();
     keys().key(term::K_ENTER);  // the number as proposed
     EXPECT_EQ(made_fw(sale), "");
@@ -912,22 +920,10 @@ TEST_F(Driver3bSecondaryReceipt, ABuildsMessagesWaitWithNoTableLocked) {
                 .key(term::K_ENTER);
             ASSERT_TRUE(save_with_deposit(1));
         } else {
-            kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
-            begin();
-            lines({{"A", 1}, {"B", 1}, {"A", 1}});
-            ASSERT_TRUE(save());
-            const std::string sale = mv::text("_odnosnik");
-            db::WorkArea& poz = area("pozycje");
-            for (uint32_t r : live("pozycje")) {
-                poz.go_to(r);
-                if (db::field_text(poz, "odnosnik") == sale &&
-                    db::field_text(poz, "nr_poz") == "    3")
-                    edit("pozycje", r, {{"nr_poz", Value("    4")}});
-            }
+            std::string sale;
+            ASSERT_NO_FATAL_FAILURE(save_with_a_gap_in_its_lines(sale));
             keys().key(term::K_ENTER).action(at_message).key(term::K_ENTER);
-            Value odn(sale);
-            print::drukru(odn, Value("Fw "), Value(""), Value(false), Value(false), Value("     1"),
-                          Value(), Value(), Value());
+            made_fw(sale);
         }
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
@@ -1322,12 +1318,7 @@ TEST_F(Driver3bSecondaryReceipt,
     EXPECT_TRUE(edited);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     restart();
-    std::string receipt;
-    db::WorkArea& h = area("naglowek");
-    for (uint32_t r : live("naglowek")) {
-        h.go_to(r);
-        if (db::field_text(h, "dokument") == "Par") receipt = db::field_text(h, "odnosnik");
-    }
+    const std::string receipt = receipt_made();
     ASSERT_FALSE(receipt.empty());
     EXPECT_DOUBLE_EQ(db::field_num(header(invoice), "wartosc"), 30.0);
     EXPECT_DOUBLE_EQ(db::field_num(header(receipt), "wartosc"), 30.0);

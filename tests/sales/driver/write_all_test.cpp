@@ -802,11 +802,7 @@ TEST_F(DriverSave, AStationInTheReservationDialogKeepsNoOtherStationsSaveWaiting
         Value settings = orders::tab_par_zam();
         settings.arr()[3] = Value(2.0, 1, 0);  // refuse an eaten reservation
         orders::set_tab_par_zam(settings);
-        begin();
-        lines({{"B", 3}});
-        set("sp_kontrol", Value(true));
-        set("sp_uj_stan", Value(false));
-        set("sp_minim", Value(false));
+        begin_checked_line("B", 3);
         work_line("B");
         keys()
             .key('T')
@@ -818,20 +814,7 @@ TEST_F(DriverSave, AStationInTheReservationDialogKeepsNoOtherStationsSaveWaiting
                    ? 0
                    : 6;
     });
-    ASSERT_TRUE(station.started());
-    restart();
-    const bool asked = station.asked();
-    bool saved = false;
-    if (asked) {
-        begin();
-        lines({{"A", 1}});
-        saved = save();
-    }
-    EXPECT_TRUE(station.answer());
-    const int status = station.finish();
-    EXPECT_TRUE(asked);
-    EXPECT_TRUE(saved) << "the other station's save waited for the dialog";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(saves_one_a_while_asked(station, "the dialog"));
     EXPECT_DOUBLE_EQ(on_hand("A"), 9);
     EXPECT_FALSE(field("stan_mag", card, "blokada").as_log());
     EXPECT_DOUBLE_EQ(field("stan_mag", card, "rezerwacja").as_num(), 4);

@@ -1,6 +1,7 @@
 // The quantity of a sales line against stock: signs, the taken-off booking of a line's growth
 // above its opening quantity, the maximum offered on a shortage, import mode, services and
 // return corrections, recipe components, and a quantity added to a line already entered.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -773,6 +774,21 @@ class RulesRecipe : public RulesQuantity {
         put("czy_recep", Value(true));
         put("old_ilosc", Value(old_ilosc, 13, 5));
     }
+    // What another station finds while a question stands: the names of the product's and the
+    // flour's goods cards (found now) that it cannot take, each tried from a process of its own.
+    std::function<void()> cards_held_into(std::vector<std::string>& held) {
+        uint32_t flour = 0;
+        db::WorkArea& m = area("stan_mag");
+        for (m.go_top(); !m.eof(); m.skip(1))
+            if (rtrim(db::field_text(m, "material")) == "MAKA") flour = m.recno();
+        if (flour == 0) return [] { ADD_FAILURE() << "no card of the flour"; };
+        return [&held, path = m.table().path(), product = product, flour] {
+            for (const auto& [name, rec] : {std::pair{"product", product}, {"flour", flour}}) {
+                const zel_test::StationHoldingRecord other(path, rec);
+                if (!other.held()) held.push_back(name);
+            }
+        };
+    }
     uint32_t product = 0;
 };
 
@@ -800,22 +816,10 @@ TEST_F(RulesRecipe, ComponentsLimitTheProductQuantity) {
 // held: another station takes the product's card and the flour's while it stands. The answer
 // still cuts the line to 6.
 TEST_F(RulesRecipe, TheComponentsQuestionWaitsWithNoCardHeld) {
-    uint32_t flour = 0;
-    db::WorkArea& m = area("stan_mag");
-    for (m.go_top(); !m.eof(); m.skip(1))
-        if (rtrim(db::field_text(m, "material")) == "MAKA") flour = m.recno();
-    ASSERT_NE(flour, 0u);
-    const std::string path = m.table().path();
     std::vector<std::string> held;
+    const auto take_cards = cards_held_into(held);
     recipe_line(10, 0);
-    keys()
-        .action([&] {
-            for (const auto& [name, rec] : {std::pair{"product", product}, {"flour", flour}}) {
-                const zel_test::StationHoldingRecord other(path, rec);
-                if (!other.held()) held.push_back(name);
-            }
-        })
-        .key('T');
+    keys().action(take_cards).key('T');
     EXPECT_TRUE(sales::s_ok_ilosc(0));
     EXPECT_EQ(held, std::vector<std::string>{}) << "cards held at the question";
     EXPECT_DOUBLE_EQ(num("ilosc"), 6);
@@ -865,22 +869,14 @@ TEST_F(RulesRecipe, TheComponentsAreMeasuredAgainAfterTheQuestion) {
 // card held (another station takes the product's and the flour's meanwhile), and the addition
 // is refused.
 TEST_F(RulesRecipe, TheAddedQuantitysComponentMessageWaitsWithNoCardHeld) {
-    uint32_t flour = 0;
-    db::WorkArea& m = area("stan_mag");
-    for (m.go_top(); !m.eof(); m.skip(1))
-        if (rtrim(db::field_text(m, "material")) == "MAKA") flour = m.recno();
-    ASSERT_NE(flour, 0u);
-    const std::string path = m.table().path();
-    recipe_line(0, 0);
     std::vector<std::string> held;
+    const auto take_cards = cards_held_into(held);
+    recipe_line(0, 0);
     std::string seen;
     keys()
         .action([&] {
             seen = platform::term::screen_text();
-            for (const auto& [name, rec] : {std::pair{"product", product}, {"flour", flour}}) {
-                const zel_test::StationHoldingRecord other(path, rec);
-                if (!other.held()) held.push_back(name);
-            }
+            take_cards();
         })
         .key(term::K_ENTER);
     double il = 10;
