@@ -946,9 +946,10 @@ std::string asked_text(const DrawnSettlements& f) {
 
 // A new document `d` saved by `save` (its reference, empty when not saved) with the drawn
 // answers: followed into the sequence, noted as not saved, or its questions read and the
-// tables checked against the model.
+// tables checked against the model (when `check_unsaved`, also after a save that wrote nothing).
 template <class Save>
-void save_new(Sequence& s, Doc d, const Answers& a, std::string words, Save&& save) {
+void save_new(Sequence& s, Doc d, const Answers& a, std::string words, Save&& save,
+              bool check_unsaved = false) {
     DrawnSettlements& f = s.f();
     std::string odn;
     f.with_answers(a, [&] {
@@ -961,11 +962,33 @@ void save_new(Sequence& s, Doc d, const Answers& a, std::string words, Save&& sa
     s.docs.push_back(d);
     if (!d.live) {
         s.note(words + " (not saved)");
+        if (check_unsaved) s.check(words);
         return;
     }
     after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
     s.note(words);
     s.check(words);
+}
+
+// A new correction on the side and of the kind, named after the corrections before it.
+Doc new_correction(const Sequence& s, char side, const std::string& kind) {
+    Doc d;
+    d.side = side;
+    d.correction = true;
+    d.kind = kind;
+    d.name = "correction " + std::to_string(s.count('k') + 1);
+    return d;
+}
+
+// The first correction number from the drawn one on that no live correction holds ("" none).
+std::string free_correction_number(const Sequence& s, int from) {
+    for (int i = 0; i < 3; ++i) {
+        const std::string c = kCorrectionNumbers[(from + i) % 3];
+        bool used = false;
+        for (const Doc& o : s.docs) used = used || (o.live && o.correction && o.number == c);
+        if (!used) return c;
+    }
+    return "";
 }
 
 struct NewSale : Step {
@@ -1355,18 +1378,9 @@ struct NewReturn : Step {
     void run(const Drawn&, Sequence& s) const override {
         DrawnSettlements& f = s.f();
         Doc* sale = s.doc(which);
-        Doc d;
-        d.side = 's';
-        d.correction = true;
-        d.kind = "Zo";
-        d.name = "correction " + std::to_string(s.count('k') + 1);
+        Doc d = new_correction(s, 's', "Zo");
         const double left = sale ? sale->qty - sale->returned : 0;
-        for (int i = 0; i < 3 && d.number.empty(); ++i) {
-            const std::string c = kCorrectionNumbers[(number + i) % 3];
-            bool used = false;
-            for (const Doc& o : s.docs) used = used || (o.live && o.correction && o.number == c);
-            if (!used) d.number = c;
-        }
+        d.number = free_correction_number(s, number);
         if (!sale || left < 1 || d.number.empty()) {
             d.live = false;
             s.docs.push_back(d);
@@ -1381,24 +1395,15 @@ struct NewReturn : Step {
         std::string words = "new " + d.name + " \"" + d.number + "\" of " + sale->name + ", A x " +
                             std::to_string(static_cast<int>(back)) + " given back, " +
                             money(d.gross) + show_answers(a);
-        std::string odn;
-        f.with_answers(a, [&] {
-            odn = f.new_return(sale_odn, d.number, back);
-            return !odn.empty();
-        });
-        d.odn = odn;
-        d.live = !odn.empty();
-        words += asked_text(f);
-        if (d.live) s.doc(which)->returned += back;
-        s.docs.push_back(d);
-        if (!d.live) {
-            s.note(words + " (not saved)");
-            s.check(words);
-            return;
-        }
-        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
-        s.note(words);
-        s.check(words);
+        save_new(
+            s, d, a, words,
+            [&](const Doc& n) {
+                // What it gave back is counted on the sale before the return joins the list.
+                std::string odn = f.new_return(sale_odn, n.number, back);
+                if (!odn.empty()) sale->returned += back;
+                return odn;
+            },
+            true);
     }
     void show(std::ostream& os) const override {
         os << "NewReturn(of " << which.name() << ", \"" << kCorrectionNumbers[number] << "\", A x "
@@ -1433,17 +1438,8 @@ struct NewPriceCorrection : Step {
     void run(const Drawn&, Sequence& s) const override {
         DrawnSettlements& f = s.f();
         Doc* of = s.doc(which);
-        Doc d;
-        d.side = 's';
-        d.correction = true;
-        d.kind = "Kf";
-        d.name = "correction " + std::to_string(s.count('k') + 1);
-        for (int i = 0; i < 3 && d.number.empty(); ++i) {
-            const std::string c = kCorrectionNumbers[(number + i) % 3];
-            bool used = false;
-            for (const Doc& o : s.docs) used = used || (o.live && o.correction && o.number == c);
-            if (!used) d.number = c;
-        }
+        Doc d = new_correction(s, 's', "Kf");
+        d.number = free_correction_number(s, number);
         // A return is not corrected in price here.
         if (!of || (of->correction && of->kind != "Kf") || of->price - down <= 0 ||
             d.number.empty()) {
@@ -1460,23 +1456,9 @@ struct NewPriceCorrection : Step {
         std::string words = "new " + d.name + " \"" + d.number + "\" of " + of->name + ", A at " +
                             money(d.price) + " instead of " + money(of->price) + ", " +
                             money(d.gross) + show_answers(a);
-        std::string odn;
-        f.with_answers(a, [&] {
-            odn = f.new_price_correction(of_odn, d.number, d.price);
-            return !odn.empty();
-        });
-        d.odn = odn;
-        d.live = !odn.empty();
-        words += asked_text(f);
-        s.docs.push_back(d);
-        if (!d.live) {
-            s.note(words + " (not saved)");
-            s.check(words);
-            return;
-        }
-        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
-        s.note(words);
-        s.check(words);
+        save_new(
+            s, d, a, words,
+            [&](const Doc& n) { return f.new_price_correction(of_odn, n.number, n.price); }, true);
     }
     void show(std::ostream& os) const override {
         os << "NewPriceCorrection(of " << which.name() << ", \"" << kCorrectionNumbers[number]
@@ -1504,11 +1486,7 @@ struct NewSupplierReturn : Step {
         static const char* const kSupplierCorrections[] = {"FZK 1/2024", "FZK 2/2024"};
         DrawnSettlements& f = s.f();
         Doc* bought = s.doc(which);
-        Doc d;
-        d.side = 'z';
-        d.correction = true;
-        d.kind = "Zd";
-        d.name = "correction " + std::to_string(s.count('k') + 1);
+        Doc d = new_correction(s, 'z', "Zd");
         if (!bought) {
             d.live = false;
             s.docs.push_back(d);
@@ -1523,23 +1501,9 @@ struct NewSupplierReturn : Step {
         std::string words = "new " + d.name + ": 2 A of " + bought->name +
                             " returned to supplier " + platform::alltrim(d.party) + " on \"" +
                             d.number + "\", -6.15" + show_answers(a);
-        std::string odn;
-        f.with_answers(a, [&] {
-            odn = f.new_supplier_return(bought_odn, d.number);
-            return !odn.empty();
-        });
-        d.odn = odn;
-        d.live = !odn.empty();
-        words += asked_text(f);
-        s.docs.push_back(d);
-        if (!d.live) {
-            s.note(words + " (not saved)");
-            s.check(words);
-            return;
-        }
-        after_save(s, s.docs.back(), a, s.docs.back().key(), 0, false, words);
-        s.note(words);
-        s.check(words);
+        save_new(
+            s, d, a, words,
+            [&](const Doc& n) { return f.new_supplier_return(bought_odn, n.number); }, true);
     }
     void show(std::ostream& os) const override {
         os << "NewSupplierReturn(of " << which.name() << ", number " << number << show_answers(a)
