@@ -19,6 +19,7 @@
 #include "posting/statements/statements.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/other_station.h"
+#include "tests/support/suite_payments.h"
 
 namespace {
 
@@ -830,27 +831,10 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceAloneOverpaidByAPaymentNamingNoDocu
     const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
     {
         // The other program's payment on the entry: recorded against it, naming no document.
+        // The invoice's entry: the last live one.
         db::WorkArea& r = area("rozrach");
-        platform::suite::Payment p;
-        for (uint32_t e : live("rozrach")) {
-            r.go_to(e);
-            p.oper_kier = db::field_text(r, "oper_kier");
-            p.dokument = db::field_text(r, "dokument");
-            p.nr_dowodu = db::field_text(r, "nr_dowodu");
-            p.kontrahent = db::field_text(r, "kontrahent");
-        }
-        p.kwota = 5.00;
-        p.data_dok = platform::make_date(2024, 3, 20);
-        ASSERT_TRUE(platform::suite::zaplac(p));
-        db::WorkArea& pl = area("platnosc");
-        const int selected = db::areas().current_area();
-        db::areas().select_area(pl.number());
-        ASSERT_TRUE(db::_file_lock());
-        pl.go_to(pl.table().record_count());
-        db::put_field(pl, "vat_odn", Value(std::string(6, ' ')));
-        pl.table().flush_record();
-        db::_db_unlock(0);
-        db::areas().select_area(selected);
+        for (uint32_t e : live("rozrach")) r.go_to(e);
+        ASSERT_TRUE(zel_test::pay_entry_naming_no_document(r, area("platnosc"), 5.00));
     }
     EXPECT_EQ(owed(settlements()),
               (std::map<std::string, std::string>{{"1 " + numer, "61.50 -5.00 0.00"}}));
@@ -1180,22 +1164,7 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceNotPassedAgainUnderAnotherCustomerI
                 // its record names: a sales kind's, "s".
                 mark_kind("Fa ", {{"oper_kier", "s"}});
                 mv::PrivateScope scope;
-                for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
-                                       {"okres", Value("202403")},
-                                       {"_data_dok", Value(platform::make_date(2024, 3, 1))},
-                                       {"_data_od", Value(platform::make_date(2024, 3, 1))},
-                                       {"_data_do", Value(platform::make_date(2024, 3, 31))},
-                                       {"_dokument", Value("Fa ")},
-                                       {"tekst_3", Value("Wybo`r numeru dokumentu")},
-                                       {"tekst_4", Value("Wszyscy")},
-                                       {"_kontrahent", Value("     0")},
-                                       {"_odnosnik", Value(odn)},
-                                       {"_waluta", Value("")},
-                                       {"jest_waluta", Value(false)}})
-                    scope.declare(name, v);
-                db::WorkArea& d = area("dokument");
-                d.set_order(1);
-                ASSERT_TRUE(d.seek(Value("00011Fa ")));
+                ASSERT_TRUE(zel_test::choose_statement_run(scope, area("dokument"), "Fa ", odn));
                 db::areas().select_area(n.number());
                 keys().key(platform::term::K_CTRL_W).key(platform::term::K_ENTER);
                 posting::przesyl_do(5, false, true, false, 0);

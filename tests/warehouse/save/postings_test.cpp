@@ -38,6 +38,7 @@
 #include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
+#include "tests/support/suite_payments.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 namespace {
@@ -49,6 +50,15 @@ namespace mv = platform::memvar;
 
 class WarehousePostings : public WarehouseSave {
   protected:
+    // The statement's run to cash and bank over March 2024 for the one purchase `odnosnik`, its
+    // window accepted.
+    void cash_run(const std::string& odnosnik) {
+        mv::PrivateScope scope;
+        ASSERT_TRUE(zel_test::choose_statement_run(scope, area("dokument"), "Pz ", odnosnik));
+        db::areas().select_area(area("naglowek").number());
+        keys().key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+    }
     void SetUp() override {
         WarehouseSave::SetUp();
         open_ledgers();
@@ -1695,26 +1705,7 @@ TEST_F(WarehousePostings, APaidPurchaseSharingItsEntryWithAReturnIsOfferedNoPaym
     EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
     // Nor does the statement's run to cash and bank pay the purchase anything.
     {
-        mv::PrivateScope scope;
-        for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
-                               {"okres", Value("202403")},
-                               {"_data_dok", Value(platform::make_date(2024, 3, 1))},
-                               {"_data_od", Value(platform::make_date(2024, 3, 1))},
-                               {"_data_do", Value(platform::make_date(2024, 3, 31))},
-                               {"_dokument", Value("Pz ")},
-                               {"tekst_3", Value("Wybo`r numeru dokumentu")},
-                               {"tekst_4", Value("Wszyscy")},
-                               {"_kontrahent", Value("     0")},
-                               {"_odnosnik", Value(bought)},
-                               {"_waluta", Value("")},
-                               {"jest_waluta", Value(false)}})
-            scope.declare(name, v);
-        db::WorkArea& d = area("dokument");
-        d.set_order(1);
-        ASSERT_TRUE(d.seek(Value("00011Pz ")));
-        db::areas().select_area(area("naglowek").number());
-        keys().key(platform::term::K_ENTER);
-        posting::przesyl_do(3, false, true, false, 0);
+        ASSERT_NO_FATAL_FAILURE(cash_run(bought));
         keys() = platform::term::VirtualBackend();
     }
     EXPECT_EQ(ledger("platnosc", bought, "kwota").amount, 33.83);
@@ -1753,28 +1744,15 @@ TEST_F(WarehousePostings, APurchaseAloneOverpaidByAPaymentNamingNoDocumentIsOffe
     {
         // The other program's payment on the entry: recorded against it, naming no document.
         db::WorkArea& r = area("rozrach");
-        platform::suite::Payment p;
+        uint32_t entry = 0;
         for (uint32_t rec : live("rozrach")) {
             r.go_to(rec);
-            if (db::field_text(r, "vat_odn") != bought) continue;
-            p.oper_kier = db::field_text(r, "oper_kier");
-            p.dokument = db::field_text(r, "dokument");
-            p.nr_dowodu = db::field_text(r, "nr_dowodu");
-            p.kontrahent = db::field_text(r, "kontrahent");
+            if (db::field_text(r, "vat_odn") == bought) entry = rec;
         }
-        ASSERT_FALSE(p.kontrahent.empty());
-        p.kwota = 5.00;
-        p.data_dok = platform::make_date(2024, 3, 20);
-        ASSERT_TRUE(platform::suite::zaplac(p));
-        db::WorkArea& pl = area("platnosc");
-        const int selected = db::areas().current_area();
-        db::areas().select_area(pl.number());
-        ASSERT_TRUE(db::_file_lock());
-        pl.go_to(pl.table().record_count());
-        db::put_field(pl, "vat_odn", Value(std::string(6, ' ')));
-        pl.table().flush_record();
-        db::_db_unlock(0);
-        db::areas().select_area(selected);
+        ASSERT_NE(entry, 0u);
+        r.go_to(entry);
+        ASSERT_FALSE(db::field_text(r, "kontrahent").empty());
+        ASSERT_TRUE(zel_test::pay_entry_naming_no_document(r, area("platnosc"), 5.00));
     }
     EXPECT_EQ(payables(area("rozrach")),
               (std::map<std::string, Payable>{
@@ -2205,26 +2183,7 @@ TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) 
     const double owed_after[] = {33.83, 0};
     for (int i : {1, 0}) {
         SCOPED_TRACE(i == 1 ? "the second paid" : "then the first");
-        mv::PrivateScope scope;
-        for (auto [name, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
-                               {"okres", Value("202403")},
-                               {"_data_dok", Value(platform::make_date(2024, 3, 1))},
-                               {"_data_od", Value(platform::make_date(2024, 3, 1))},
-                               {"_data_do", Value(platform::make_date(2024, 3, 31))},
-                               {"_dokument", Value("Pz ")},
-                               {"tekst_3", Value("Wybo`r numeru dokumentu")},
-                               {"tekst_4", Value("Wszyscy")},
-                               {"_kontrahent", Value("     0")},
-                               {"_odnosnik", Value(refs[i])},
-                               {"_waluta", Value("")},
-                               {"jest_waluta", Value(false)}})
-            scope.declare(name, v);
-        db::WorkArea& d = area("dokument");
-        d.set_order(1);
-        ASSERT_TRUE(d.seek(Value("00011Pz ")));
-        db::areas().select_area(area("naglowek").number());
-        keys().key(platform::term::K_ENTER);
-        posting::przesyl_do(3, false, true, false, 0);
+        ASSERT_NO_FATAL_FAILURE(cash_run(refs[i]));
         EXPECT_EQ(keys().pending(), 0u);
         EXPECT_NEAR(ledger("platnosc", refs[i], "kwota").amount, 33.83, 0.001);
         EXPECT_EQ(ledger("platnosc", refs[i], "kwota").records, 1);
