@@ -185,13 +185,8 @@ using Driver2PaymentToFk = driver_testing::PostingsSave;
 // account split of its own it is posted from the payment's amount variables (before, it was
 // refused with "Brak kwot do przesl`ania do FK !" and nothing of the payment reached FK_DOK).
 TEST_F(Driver2PaymentToFk, APaymentTakenAtTheSaveIsPostedWithItsAmount) {
-    set("sp_zaplac", Value(1));
-    set("sp_kasa", Value(0));
-    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
-    // accepted as proposed (the whole 61.50).
-    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
-    const uint32_t rec = invoice(5, false);
-    EXPECT_EQ(keys().pending(), 0u);
+    // The payment window accepted as proposed: the whole 61.50.
+    const uint32_t rec = paid_invoice();
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
     const std::string odn = db::field_text(n, "odnosnik");
@@ -231,13 +226,7 @@ TEST_F(Driver2PaymentDate, OnlyAPaymentMadeAtTheSaveDatesTheHeader) {
         << platform::dtos(db::field_value(n, "data_zapl").date());
     EXPECT_EQ(area("platnosc").table().record_count(), 0u);
 
-    set("sp_zaplac", Value(1));
-    set("sp_kasa", Value(0));
-    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the payment window
-    // accepted as proposed.
-    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
-    const uint32_t paid = invoice(5, false);
-    EXPECT_EQ(keys().pending(), 0u);
+    const uint32_t paid = paid_invoice();
     db::WorkArea& p = area("platnosc");
     ASSERT_EQ(p.table().record_count(), 1u);
     p.go_to(1);
@@ -819,12 +808,7 @@ TEST_F(Driver2SettlementAfterEdits,
 // -5.00. The invoice saved again unchanged is offered that refund, and paid back, the entry
 // owes nothing; its own payments stand at 56.50.
 TEST_F(Driver2SettlementAfterEdits, AnInvoiceAloneOverpaidByAPaymentNamingNoDocumentIsRefunded) {
-    set("sp_zaplac", Value(1));
-    set("sp_kasa", Value(0));
-    // The book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the window as proposed.
-    keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
-    const uint32_t rec = invoice(5, false);
-    EXPECT_EQ(keys().pending(), 0u);
+    const uint32_t rec = paid_invoice();
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
     const std::string odn = db::field_text(n, "odnosnik");

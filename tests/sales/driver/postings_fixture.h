@@ -111,6 +111,17 @@ class PostingsSave : public DriverSave {
         area("tymczas").table().zap();
         return live("naglowek").back();
     }
+    // A new invoice of 5 A (61.50) saved and passed on, paid at its save with the money not taken
+    // through the cash desk: the book's message, "Czy dokonac` pl`atnos`ci dokumentu ?" yes, the
+    // payment window accepted as proposed. Its header record.
+    uint32_t paid_invoice() {
+        set("sp_zaplac", Value(1));
+        set("sp_kasa", Value(0));
+        keys().key(platform::term::K_ENTER).type("T").key(platform::term::K_CTRL_W);
+        const uint32_t rec = invoice(5, false);
+        EXPECT_EQ(keys().pending(), 0u);
+        return rec;
+    }
     // A new invoice of 5 A (61.50) paid in cash, saved and passed on, its save's questions
     // answered by the keys scripted before; its header record in `rec`.
     void save_cash_invoice(uint32_t& rec) {
