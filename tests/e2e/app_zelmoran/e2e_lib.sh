@@ -8,8 +8,8 @@
 # way out of the script, a kill that gives it no chance to clean up included (e2e_watchdog).
 #
 # A script sources this file and calls e2e_setup with its own arguments: the program, brelstan
-# and app_memcheck. Several programs may run at once, one per tmux session: S names the
-# session the helpers act on ("e2e" by default).
+# and app_memcheck. Several programs may run at once, one per tmux terminal group: S names the
+# group the helpers act on ("e2e" by default).
 S=e2e
 # A caller inside tmux (its TMUX names another server, its TMUX_PANE a pane there) hands
 # nothing of that server to ours: the variables go before the first tmux command.
@@ -194,7 +194,7 @@ param_file() {
   find "$cfg" -ipath "*/P$1/MEM/SP$1$2.xpf" | head -n 1
 }
 
-# Starts the program in the tmux session S (a program still running there is ended first);
+# Starts the program in the tmux terminal group S (a program still running there is ended first);
 # arguments are NAME=value settings of its environment. The ZEL_* settings of the caller's
 # environment never reach it; the station number is 7 unless set, so the station's memory
 # lives in the configuration folder of the test.
@@ -237,9 +237,9 @@ e2e_start() {
 # The script's kept connection to its tmux server (tmux's control mode): the keys and the looks
 # at the screen go through it as commands, instead of a tmux client started for each (a start
 # costs some milliseconds of a processor, many thousand times a script). The connection's
-# client is attached to a session of its own ("ctl", a pane that shows nothing), so that the
-# sessions of the programs keep their size and no pane's output comes down the connection.
-# It is opened by e2e_start once the server runs. When the server or that session is gone, the
+# client is attached to a terminal group of its own ("ctl", a pane that shows nothing), so that the
+# groups of the programs keep their size and no pane's output comes down the connection.
+# It is opened by e2e_start once the server runs. When the server or that group is gone, the
 # commands go to tmux clients started for each again, until the next e2e_start opens a new one.
 e2e_ctl_w="" e2e_ctl_r="" e2e_ctl_pid=""
 e2e_ctl_open() {
@@ -254,7 +254,7 @@ e2e_ctl_open() {
   e2e_ctl_command refresh-client -f no-output >/dev/null 2>&1 || true
 }
 
-# The connection closed (the server or its session gone): the commands go to clients again.
+# The connection closed (the server or its group gone): the commands go to clients again.
 e2e_ctl_close() {
   [ -n "$e2e_ctl_w" ] || return 0
   exec {e2e_ctl_w}>&- {e2e_ctl_r}<&-
@@ -355,7 +355,7 @@ e2e_tmux() {
   tmux -S "$sock" "$@"
 }
 
-# e2e_capture: the screen of the session S as capture-pane prints it into e2e_capture_text,
+# e2e_capture: the screen of the terminal group S as capture-pane prints it into e2e_capture_text,
 # through the connection: tmux keeps it in a buffer of its own and its client (the
 # connection's) writes that to a file of the work folder, which is read whole (a file is read
 # in blocks, a pipe a byte at a time). Status as e2e_ctl_command's.
@@ -366,7 +366,7 @@ e2e_capture() {
   IFS= read -r -d '' e2e_capture_text <"$work/look.txt" || true
 }
 
-# e2e_look [NAME]: the screen of the session S read into the variable NAME (shot by default)
+# e2e_look [NAME]: the screen of the terminal group S read into the variable NAME (shot by default)
 # as $(screen) gives it, in the script's own shell (no process started for it while the
 # connection is open).
 e2e_look() {
