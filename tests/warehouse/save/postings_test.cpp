@@ -59,6 +59,18 @@ class WarehousePostings : public WarehouseSave {
         keys().key(platform::term::K_ENTER);
         posting::przesyl_do(3, false, true, false, 0);
     }
+    // The book's message, then the payment window: "Tak", its amount `shown` on the screen, the
+    // window as proposed.
+    void answer_book_then_payment(const std::string& shown) {
+        keys()
+            .key(platform::term::K_ENTER)
+            .key('T')
+            .action([shown] {
+                EXPECT_NE(platform::term::screen_text().find(shown), std::string::npos)
+                    << platform::term::screen_text();
+            })
+            .key(platform::term::K_CTRL_W);
+    }
     void SetUp() override {
         WarehouseSave::SetUp();
         open_ledgers();
@@ -1714,14 +1726,7 @@ TEST_F(WarehousePostings, APaidPurchaseSharingItsEntryWithAReturnIsOfferedNoPaym
     n.set_order(3);
     ASSERT_TRUE(n.seek(Value("00011" + back)));
     // The book's message, then the payment: "Tak", the window as proposed.
-    keys()
-        .key(platform::term::K_ENTER)
-        .key('T')
-        .action([&] {
-            EXPECT_NE(platform::term::screen_text().find("-6.15"), std::string::npos)
-                << platform::term::screen_text();
-        })
-        .key(platform::term::K_CTRL_W);
+    answer_book_then_payment("-6.15");
     ASSERT_EQ(save_return(n.recno(), "FZ 7/2024", "Fo ", "FZ 7/2024", false), back);
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_EQ(ledger("platnosc", back, "kwota").amount, -6.15);
@@ -1758,14 +1763,7 @@ TEST_F(WarehousePostings, APurchaseAloneOverpaidByAPaymentNamingNoDocumentIsOffe
               (std::map<std::string, Payable>{
                   {"1 FZ 7/2024", {33.83, -5.00, 0.00, platform::alltrim(bought)}}}));
     // The book's message, then the refund: "Tak", the window as proposed.
-    keys()
-        .key(platform::term::K_ENTER)
-        .key('T')
-        .action([&] {
-            EXPECT_NE(platform::term::screen_text().find("-5.00"), std::string::npos)
-                << platform::term::screen_text();
-        })
-        .key(platform::term::K_CTRL_W);
+    answer_book_then_payment("-5.00");
     area("tymczas").table().zap();
     ASSERT_TRUE(save_again_under(head, "     1", "FZ 7/2024"));
     EXPECT_EQ(keys().pending(), 0u);
