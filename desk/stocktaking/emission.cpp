@@ -16,6 +16,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
 #include "platform/db/holds.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
@@ -45,19 +46,26 @@ bool StocktakingLocks::take() {
     db::WorkArea& n = inw::table("naglowek");
     db::AreaGuard g(n.number());
     header_ = n.recno();
-    semaphore_ = db::semaf_t();
-    if (semaphore_) record_ = db::_rec_lock();
-    if (record_) {
-        db::areas().select_area(inw::table("pozycje").number());
-        items_ = db::_file_lock();
-    }
-    if (items_) {
-        db::areas().select_area(inw::table("stan_mag").number());
-        stock_ = db::_file_lock();
-    }
-    held_ = semaphore_ && record_ && items_ && stock_;
-    if (!held_) release();
-    return held_;
+    // A lock another station holds is asked about with what was taken given back: its saves
+    // would wait for the header's record and the tables while the question stands.
+    return db::take_lock_set(
+        [&] {
+            db::areas().select_area(n.number());
+            n.go_to(static_cast<uint32_t>(header_));
+            semaphore_ = db::semaf_t();
+            if (semaphore_) record_ = db::_rec_lock();
+            if (record_) {
+                db::areas().select_area(inw::table("pozycje").number());
+                items_ = db::_file_lock();
+            }
+            if (items_) {
+                db::areas().select_area(inw::table("stan_mag").number());
+                stock_ = db::_file_lock();
+            }
+            held_ = semaphore_ && record_ && items_ && stock_;
+            return held_;
+        },
+        [&] { release(); });
 }
 
 void StocktakingLocks::release() {

@@ -3,6 +3,7 @@
 // the error text in its refused form. The work areas they visit are put back on every way out.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/documents.h"
 #include "documents/payment.h"
@@ -15,6 +16,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/expr/expr.h"
 #include "platform/suite/dict/dict.h"
@@ -108,14 +110,32 @@ bool SaveLocks::take(bool packaging) {
         db::AreaGuard g(w->number());
         return db::_file_lock();
     };
-    bool ok = file_lock("naglowek") && file_lock("pozycje") && file_lock("stan_mag");
-    if (ok) {
-        db::WorkArea& dok = area("dokument");
-        db::AreaGuard g(dok.number());
-        ok = !dok.eof() && db::_rec_lock();
-    }
-    if (ok && packaging) ok = file_lock("knt_opak");
-    return ok;
+    // A lock another station holds is asked about with the set given back (what of it this
+    // station held before stays): every other station's save would wait for the tables taken
+    // before it while the question stands.
+    std::vector<db::WorkArea*> own;
+    for (const char* alias : {"naglowek", "pozycje", "stan_mag", "knt_opak"})
+        if (db::WorkArea* w = db::areas().find(alias);
+            w && !w->table().file_locked() && w->table().locked_records().empty())
+            own.push_back(w);
+    db::WorkArea* dok = db::areas().find("dokument");
+    const bool dok_held = !dok || dok->eof() || dok->table().record_locked(dok->recno());
+    return db::take_lock_set(
+        [&] {
+            bool ok = file_lock("naglowek") && file_lock("pozycje") && file_lock("stan_mag");
+            if (ok) {
+                db::WorkArea& dok = area("dokument");
+                db::AreaGuard g(dok.number());
+                ok = !dok.eof() && db::_rec_lock();
+            }
+            if (ok && packaging) ok = file_lock("knt_opak");
+            return ok;
+        },
+        [&] {
+            for (db::WorkArea* w : own) w->table().unlock_all();
+            if (!dok_held && !dok->eof() && !dok->table().file_locked())
+                dok->table().unlock_record(dok->recno());
+        });
 }
 void SaveLocks::release() {
     if (held_) db::_db_unlock(2);

@@ -154,6 +154,40 @@ std::chrono::microseconds lock_pause(std::chrono::milliseconds step) {
     return microseconds(span(pauses));
 }
 
+namespace {
+// The innermost span of LockQuestionAfterSet standing (this thread's).
+thread_local LockQuestionAfterSet* t_question_after_set = nullptr;
+}  // namespace
+
+LockQuestionAfterSet::LockQuestionAfterSet() : outer_(t_question_after_set) {
+    t_question_after_set = this;
+}
+
+LockQuestionAfterSet::~LockQuestionAfterSet() {
+    end();
+}
+
+void LockQuestionAfterSet::end() {
+    if (!open_) return;
+    open_ = false;
+    t_question_after_set = outer_;
+}
+
+bool LockQuestionAfterSet::ask() const {
+    const LockPolicy& p = policy_ref();
+    return refused_ && p.on_busy && p.on_busy(*refused_);
+}
+
+bool take_lock_set(const std::function<bool()>& take, const std::function<void()>& give_back) {
+    for (;;) {
+        LockQuestionAfterSet asked_after;
+        if (take()) return true;
+        asked_after.end();
+        give_back();
+        if (!asked_after.ask()) return false;
+    }
+}
+
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
     if (attempt()) return true;
     const LockPolicy& p = policy_ref();
@@ -176,6 +210,11 @@ bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt) {
             if (std::chrono::steady_clock::now() >= deadline) break;
             std::this_thread::sleep_for(lock_pause(p.step));
             if (attempt()) return true;
+        }
+        if (LockQuestionAfterSet* set = t_question_after_set) {
+            // Asked by the set's taker once what it holds is given back.
+            set->refused_ = what;
+            return false;
         }
         if (!p.on_busy || !p.on_busy(what)) return false;
         deadline = std::chrono::steady_clock::now() + p.wait;

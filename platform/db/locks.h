@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -70,6 +71,38 @@ const LockPolicy& lock_policy();
 std::chrono::microseconds lock_pause(std::chrono::milliseconds step);
 // Calls `attempt` until it succeeds, retrying for the policy's time; false when given up.
 bool retry_lock(const BusyLock& what, const std::function<bool()>& attempt);
+// While one stands, a lock another station holds is retried for the policy's time and then
+// given up without asking (on_busy is not called): a routine taking a set of locks gives back
+// what it took, asks about the lock given up (ask) with nothing of the set held, and takes the
+// set again whole when told to retry. A question waiting for a person never holds the locks
+// taken before it, which every other station's save would wait for.
+class LockQuestionAfterSet {
+  public:
+    LockQuestionAfterSet();
+    ~LockQuestionAfterSet();
+    LockQuestionAfterSet(const LockQuestionAfterSet&) = delete;
+    LockQuestionAfterSet& operator=(const LockQuestionAfterSet&) = delete;
+    // Ends the span now (the destructor then does nothing).
+    void end();
+    // The lock given up last while the span stood, if any.
+    const std::optional<BusyLock>& refused() const { return refused_; }
+    // Asks the policy's on_busy about the lock given up; true to take the set again. False
+    // when none was given up or nobody asks. Call it once the span has ended and what the set
+    // took is given back.
+    bool ask() const;
+
+  private:
+    friend bool retry_lock(const BusyLock&, const std::function<bool()>&);
+    bool open_ = true;
+    LockQuestionAfterSet* outer_ = nullptr;
+    std::optional<BusyLock> refused_;
+};
+// A set of locks taken in its order with the question about a lock another station holds asked
+// once the set is given back: `take` tries the whole set (under LockQuestionAfterSet: nothing
+// is asked inside) and says whether it has it; when not, `give_back` gives back what it took
+// and the operator is asked about the lock refused; "Tak" runs `take` again from the start.
+// False when the set was not taken (given back).
+bool take_lock_set(const std::function<bool()>& take, const std::function<void()>& give_back);
 // The waits this process made for locks another station held (a lock taken at its first
 // attempt is none), by table (BusyLock::table): how many, and how long they took in all,
 // those given up included. For measurements of many stations at once.

@@ -25,6 +25,7 @@
 #include "platform/core/records.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
@@ -304,18 +305,25 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                 memvar::assign("_data_dok", a_daj_dana(buf, "data_dok"));
                 memvar::assign("czy_magazyn", Value(true));
             }
-            for (;;) {
-                ok = ok && db::_file_lock();
-                if (ok) {
-                    db::AreaGuard gp(poz.number());
-                    ok = db::_file_lock();
-                }
-                if (!ok || !numbered || !sales::numer_zajety(false)) break;
+            // Both locks or neither: a lock another station holds is asked about with the
+            // other given back, as every other station's save would wait for it meanwhile.
+            auto give_back = [&] {
                 {
                     db::AreaGuard gp(poz.number());
                     db::_db_unlock(0);
                 }
                 db::_db_unlock(0);
+            };
+            for (;;) {
+                ok = ok && db::take_lock_set(
+                               [&] {
+                                   if (!db::_file_lock()) return false;
+                                   db::AreaGuard gp(poz.number());
+                                   return db::_file_lock();
+                               },
+                               give_back);
+                if (!ok || !numbered || !sales::numer_zajety(false)) break;
+                give_back();
                 sales::spr_n(false, Value(true));
                 number = memvar::text("text_dowodu");
                 numer = memvar::num("_nr_dowodu");

@@ -24,6 +24,7 @@
 #include "platform/core/memvar.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/identity.h"
@@ -326,9 +327,21 @@ bool old_trans(const Value&, const Value& lBlokada) {
     platform::fs::raport(6230, "Wykryto niezrealizowana transakcje");
 
     give_back.locks = lock;
-    bool locked =
-        !lock || (lock_table("NAGLOWEK") && lock_table("POZYCJE") && lock_table("STAN_MAG"));
-    if (locked && stock::above::t_niezreal(tr_numer)) locked = lock_table("KNT_OPAK");
+    // A lock another station holds is asked about with the tables taken so far given back:
+    // every other station's save would wait for them while the question stands.
+    const bool locked =
+        !lock || db::take_lock_set(
+                     [&] {
+                         bool taken = lock_table("NAGLOWEK") && lock_table("POZYCJE") &&
+                                      lock_table("STAN_MAG");
+                         if (taken && stock::above::t_niezreal(tr_numer))
+                             taken = lock_table("KNT_OPAK");
+                         return taken;
+                     },
+                     [] {
+                         for (const char* alias : {"NAGLOWEK", "POZYCJE", "STAN_MAG", "KNT_OPAK"})
+                             if (db::WorkArea* w = db::areas().find(alias)) w->table().unlock_all();
+                     });
     if (!locked) {
         platform::fs::raport(6231, "nie zablokowane bazy");
         return false;
@@ -416,30 +429,59 @@ bool old_trans(const Value&, const Value& lBlokada) {
 
 std::string take_save_locks(db::WorkArea& dokument, const std::vector<std::string>& more) {
     const char* const masters[] = {"NAGLOWEK", "POZYCJE", "STAN_MAG"};
-    // The masters this step locks itself (not held by the caller before it): given back while
+    // The tables this step locks itself (not held by the caller before it): given back while
     // another station's semaphore is waited out, as its holder may need them to finish (a goods
-    // card's record lock is refused under the table's lock).
+    // card's record lock is refused under the table's lock), and before the operator is asked
+    // about a lock another station holds, as every other station's save would wait for them.
+    auto not_held = [](db::WorkArea* w) {
+        return w && !w->table().file_locked() && w->table().locked_records().empty();
+    };
     std::vector<db::WorkArea*> own;
     for (const char* alias : masters)
-        if (db::WorkArea* w = db::areas().find(alias);
-            w && !w->table().file_locked() && w->table().locked_records().empty())
-            own.push_back(w);
-    for (;;) {
-        for (const char* alias : masters)
-            if (!lock_table(alias)) return alias;
-        db::AreaGuard g(db::areas().find("STAN_MAG")->number());
-        if (!db::jest_semaf(Value(0))) break;
-        for (db::WorkArea* w : own) w->table().unlock_all();
-        if (!db::wait_no_semaf()) return "STAN_MAG";
-    }
-    if (dokument.eof()) return "DOKUMENT";
-    {
-        db::AreaGuard g(dokument.number());
-        if (!db::_rec_lock()) return "DOKUMENT";
-    }
+        if (db::WorkArea* w = db::areas().find(alias); not_held(w)) own.push_back(w);
     for (const std::string& alias : more)
-        if (!lock_table(alias.c_str())) return platform::upper_ascii(alias);
-    return {};
+        if (db::WorkArea* w = db::areas().find(alias); not_held(w)) own.push_back(w);
+    const bool document_held = !dokument.eof() && dokument.table().record_locked(dokument.recno());
+    auto give_back = [&] {
+        for (db::WorkArea* w : own) w->table().unlock_all();
+        if (!document_held && !dokument.eof() && !dokument.table().file_locked())
+            dokument.table().unlock_record(dokument.recno());
+    };
+    for (;;) {
+        db::LockQuestionAfterSet asked_after;
+        std::string refused;
+        bool semaphore_elsewhere = false;
+        for (const char* alias : masters)
+            if (!lock_table(alias)) {
+                refused = alias;
+                break;
+            }
+        if (refused.empty()) {
+            db::AreaGuard g(db::areas().find("STAN_MAG")->number());
+            semaphore_elsewhere = db::jest_semaf(Value(0));
+        }
+        if (refused.empty() && !semaphore_elsewhere) {
+            if (dokument.eof()) return "DOKUMENT";
+            db::AreaGuard g(dokument.number());
+            if (!db::_rec_lock()) refused = "DOKUMENT";
+        }
+        if (refused.empty() && !semaphore_elsewhere)
+            for (const std::string& alias : more)
+                if (!lock_table(alias.c_str())) {
+                    refused = platform::upper_ascii(alias);
+                    break;
+                }
+        asked_after.end();
+        if (refused.empty() && !semaphore_elsewhere) return {};
+        give_back();
+        if (semaphore_elsewhere) {
+            db::AreaGuard g(db::areas().find("STAN_MAG")->number());
+            if (!db::wait_no_semaf()) return "STAN_MAG";
+            continue;
+        }
+        // Asked with the set given back; "Tak" takes it again whole.
+        if (!asked_after.ask()) return refused;
+    }
 }
 
 void lock_refused(const std::string& table, bool shown) {

@@ -3,6 +3,7 @@
 // the object ends).
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/term/console.h"
@@ -171,5 +173,33 @@ class StationAtQuestion {
     int down_[2] = {-1, -1};
     int status_ = -1;
 };
+
+// Whether another station could lock the whole table at path now: a handle of its own (as
+// another station's, whose locks this process's held locks exclude) tries the table's lock and
+// gives it back at once.
+inline bool table_free_elsewhere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = platform::db::ofd_try_lock(fd, platform::db::kFileLockStart,
+                                                 platform::db::kFileLockLength,
+                                                 platform::db::LockKind::Write);
+    ::close(fd);  // its lock goes with its description
+    return free;
+}
+
+// Whether another station could take the semaphore of record rec of the table at path now
+// (byte rec of the table's ".sem" file), tried from a handle of its own as table_free_elsewhere.
+inline bool semaphore_free_elsewhere(const std::string& path, uint32_t rec) {
+    std::string sem = path;
+    if (const auto dot = sem.find_last_of('.');
+        dot != std::string::npos && dot > sem.find_last_of('/'))
+        sem.resize(dot);
+    const int fd = ::open((sem + ".sem").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return true;  // no semaphore was ever taken on the table
+    const bool free = platform::db::ofd_try_lock(fd, static_cast<off_t>(rec), 1,
+                                                 platform::db::LockKind::Write);
+    ::close(fd);
+    return free;
+}
 
 }  // namespace zel_test

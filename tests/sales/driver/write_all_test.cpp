@@ -1684,6 +1684,50 @@ TEST_F(InteractiveSave, AGoodsCardAnotherStationHoldsIsWaitedOutWithTheLockQuest
     }
 }
 
+// Another station holds a table of the save's lock set past the first (POZYCJE, then STAN_MAG)
+// whole: while the operator is asked whether to try that lock again, the tables taken before it
+// are given back, so a third station can lock them (every other station's save would otherwise
+// wait for the answer). Once the holder lets go, "Tak" takes the set again whole and the invoice
+// is saved: one header more, 1 of A taken off.
+TEST_F(InteractiveSave, TheLockQuestionOfTheSavesSetIsAskedWithTheTablesTakenBeforeGivenBack) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();    // the program's question
+    for (const char* held : {"pozycje", "stan_mag"}) {
+        SCOPED_TRACE(held);
+        begin_on_screen();
+        area("tymczas").table().zap();
+        lines({{"A", 1}});
+        const double a = on_hand("A");
+        const size_t headers = live("naglowek").size();
+        zel_test::StationHoldingTable other(table_path(held));
+        ASSERT_TRUE(other.locked());
+        ScreenShot asked;
+        std::vector<std::string> locked_meanwhile;
+        keys()
+            .action([&] {
+                asked.take()();
+                for (const char* before : {"naglowek", "pozycje"}) {
+                    if (std::string_view(before) == held) break;
+                    if (!zel_test::table_free_elsewhere(table_path(before)))
+                        locked_meanwhile.push_back(before);
+                }
+                other.release();
+            })
+            .key(platform::term::K_ENTER);
+        EXPECT_TRUE(save_on_screen());
+        EXPECT_EQ(keys().pending(), 0u);
+        EXPECT_TRUE(locked_meanwhile.empty()) << ::testing::PrintToString(locked_meanwhile);
+        EXPECT_NE(asked.text.find("Czy powtórzyć operację blokowania bazy ?"), std::string::npos)
+            << asked.text;
+        EXPECT_NE(asked.text.find("Baza \"" + platform::upper_ascii(held) + "\" jest zablokowana"),
+                  std::string::npos)
+            << asked.text;
+        EXPECT_EQ(live("naglowek").size(), headers + 1);
+        EXPECT_DOUBLE_EQ(on_hand("A"), a - 1);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
 TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
     ASSERT_TRUE(db::_open_set("WALUTY", ""));
     add("waluty", {{"id_kurs", Value("000001")},
