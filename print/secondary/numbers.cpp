@@ -154,8 +154,7 @@ bool spr_nr_dow() {
     return result;
 }
 
-std::string nr_dkauc(const Value& codnosnik, std::string& codn_kauc, const std::string& csymb_dok,
-                     bool& lczy_nowy) {
+bool deposit_made(const Value& codnosnik, std::string& codn_kauc, std::string& number) {
     db::WorkArea& n = naglowek();
     codn_kauc.clear();
     db::KeepArea keep(&n, db::KeepArea::kAll);
@@ -166,13 +165,16 @@ std::string nr_dkauc(const Value& codnosnik, std::string& codn_kauc, const std::
     } else {
         codn_kauc = db::field_text(n, "odn_kauc");
     }
-    if (!alltrim(codn_kauc).empty() && n.seek(Value(suite::branch_key() + codn_kauc))) {
-        lczy_nowy = false;
-        return db::field_text(n, "nr_dowodu");
-    }
-    lczy_nowy = true;
-    keep.restore();
-    return daj_nr_dow(csymb_dok);
+    if (alltrim(codn_kauc).empty() || !n.seek(Value(suite::branch_key() + codn_kauc))) return false;
+    number = db::field_text(n, "nr_dowodu");
+    return true;
+}
+
+std::string nr_dkauc(const Value& codnosnik, std::string& codn_kauc, const std::string& csymb_dok,
+                     bool& lczy_nowy) {
+    std::string number;
+    lczy_nowy = !deposit_made(codnosnik, codn_kauc, number);
+    return lczy_nowy ? daj_nr_dow(csymb_dok) : number;
 }
 
 }  // namespace print

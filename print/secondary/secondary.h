@@ -57,6 +57,10 @@ bool spr_nr_dow();
 // document: the existing one's (lCzyNowy false) or a new one asked (true).
 std::string nr_dkauc(const platform::Value& codnosnik, std::string& codn_kauc,
                      const std::string& csymb_dok, bool& lczy_nowy);
+// Whether the primary (its reference, or the NAGLOWEK record the area stands on when not a
+// text) has its deposit document stored: codn_kauc gets the reference the primary names (""
+// none) and number that document's number. The area is left where it stood.
+bool deposit_made(const platform::Value& codnosnik, std::string& codn_kauc, std::string& number);
 
 // Deletes the POZYCJE lines under key (enterprise + branch + reference); POZYCJE is on order 1
 // and the caller holds its file lock.

@@ -288,7 +288,7 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
             bool ok = copy_primary();
             // A deposit document made anew has its number agreed in the window as any other;
             // one rewritten in place keeps its own number.
-            const bool numbered = !ldok_kauc || is_new;
+            bool numbered = !ldok_kauc || is_new;
             if (ok && numbered) build_point("number");
             // A number another station took after the window is found under the locks before
             // anything is written: both locks are given back while the operator chooses another
@@ -322,6 +322,17 @@ std::string zrobru(const std::string& codnosnik, const std::string& sym_dok, con
                                    return db::_file_lock();
                                },
                                give_back);
+                // Whether the deposit document is new is known only under the locks: another
+                // station's build may have made it since, and it is then made again in place
+                // under its own number rather than a second one made.
+                if (std::string made, made_number;
+                    ok && ldok_kauc && is_new &&
+                    deposit_made(Value(codnosnik), made, made_number)) {
+                    is_new = numbered = false;
+                    existing = made;
+                    number = made_number;
+                    numer = suite::szabl_num(szablon.as_str(), number);
+                }
                 if (!ok || !numbered || !sales::numer_zajety(false)) break;
                 give_back();
                 sales::spr_n(false, Value(true));

@@ -492,6 +492,77 @@ TEST_F(Driver3bFollowUp, ADepositDocumentsNumberTakenMeanwhileIsAskedAgainWithNo
     EXPECT_EQ(kind_counter("Kau"), 2);
 }
 
+// Two stations make one sale's deposit document at once (the sale saved without one: 4 deposit
+// crates OP1 at 0.50): the first stands past its number window when the second makes it (Kau 1,
+// linked to the sale). Whether it is new is decided again under the first's build locks: it
+// finds the second's and makes it again in place under its own number; there is one deposit
+// document, Kau 1 of the sale's crates, the kind's counter at 1.
+TEST_F(Driver3bFollowUp, TwoStationsMakingOneSalesDepositDocumentMakeOne) {
+    auto run = [&](const std::string& work) {
+        restart(work);
+        if (!db::_open_set("KONTRAHE", "")) return false;
+        set("sp_psk_dok", Value("Kau"));
+        set("sp_num", Value(2));
+        set("_wrk_rozrach", Value(false));
+        set("sp_reszta", Value(false));
+        set("sp_psk_wys", Value(2));  // without a question
+        return true;
+    };
+    set("sp_psk_wys", Value(0));  // the sale saved without its deposit document
+    packaging_at_follow_up({{"OP1", 4, 0.5, true}});
+    ASSERT_TRUE(save_with_deposit(1));
+    sales::set_save_point_hook({});
+    const std::string sale = mv::text("_odnosnik");
+    ASSERT_TRUE(platform::alltrim(db::field_text(header(sale), "odn_kauc")).empty());
+    db::areas().close_all();
+    zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
+        if (!run(dir + "/asking")) _exit(9);
+        mv::assign("_odnosnik", Value(sale));
+        print::set_build_point_hook([&](std::string_view point) {
+            if (point == "number" && !st.stand()) _exit(8);
+        });
+        int asked_again = 0;
+        keys()
+            .key(term::K_ENTER)  // the kind as proposed
+            .key(term::K_ENTER)  // 1, as proposed
+            .action([&] {
+                asked_again +=
+                    term::screen_text().find("Wprowadź nowy numer dokumentu") != std::string::npos;
+            })
+            .key(term::K_ENTER);  // a number asked again (none is), or a message closed
+        if (!sales::dok_kaucyjne(sale)) return 6;
+        return asked_again == 0 ? 0 : 5;
+    });
+    ASSERT_TRUE(station.started());
+    const bool asked = station.asked();
+    ASSERT_TRUE(run(""));
+    if (asked) {
+        mv::assign("_odnosnik", Value(sale));
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        EXPECT_TRUE(sales::dok_kaucyjne(sale));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
+    EXPECT_TRUE(station.answer());
+    const int status = station.finish();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    restart();
+    std::vector<std::string> deposits;  // "number reference"
+    db::WorkArea& n = area("naglowek");
+    for (uint32_t r : live("naglowek")) {
+        n.go_to(r);
+        if (db::field_text(n, "dokument") == "Kau")
+            deposits.push_back(platform::alltrim(db::field_text(n, "nr_dowodu")) + " " +
+                               db::field_text(n, "odnosnik"));
+    }
+    ASSERT_EQ(deposits.size(), 1u) << ::testing::PrintToString(deposits);
+    EXPECT_EQ(deposits[0], "1 " + db::field_text(header(sale), "odn_kauc"));
+    const std::string deposit = db::field_text(header(sale), "odn_kauc");
+    EXPECT_EQ(lines_of(deposit), (std::vector<std::string>{"    1 OP1  4.0  2.00  0.46"}))
+        << ::testing::PrintToString(lines_of(deposit));
+    EXPECT_EQ(kind_counter("Kau"), 1);
+}
+
 // The deposit document's payment taken at once is its gross, 2.46 (2.00 and VAT 0.46), as the
 // settlement records the deposit document.
 TEST_F(Driver3bFollowUp, TheDepositDocumentsPaymentIsItsGross) {
