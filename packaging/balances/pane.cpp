@@ -424,6 +424,9 @@ void shkopak(const Value& przeglad, const std::string& kontrahent, bool uwagi) {
                 int mag = 0;
                 double cena = 0, sp = 0, q = 0;
                 if (!ed_opak(true, kontr, code, mag, cena, sp, q)) continue;
+                // What the check under the lock finds (a row another station made meanwhile)
+                // is told once the table is given back.
+                tk::MessagesAfterLocks after_lock;
                 db::FileLockHold lock;
                 if (!lock) continue;
                 if (ok_knt_opak(true, kontr, code, mag, cena, sp, q) && db::_appe_blan(false)) {
@@ -448,6 +451,8 @@ void shkopak(const Value& przeglad, const std::string& kontrahent, bool uwagi) {
                 double q = db::field_num(w, "ilosc");
                 const uint32_t row = w.recno();
                 if (!ed_opak(false, kontr, code, mag, cena, sp, q)) continue;
+                // A row a document save dropped meanwhile is told once the table is given back.
+                tk::MessagesAfterLocks after_lock;
                 db::FileLockHold lock;
                 if (!lock) continue;
                 // The row of the key the check found: the record read may have been dropped by

@@ -12,6 +12,7 @@
 #include "platform/core/numfmt.h"
 #include "platform/core/strings.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -175,27 +176,34 @@ bool del_opak_s(bool odwrotnie, bool blok_stan) {
     const int active = t.order_number();
     t.set_order(0);
     {
+        // Its messages wait until the cards' semaphores and locks are given back: every other
+        // station's save waits for a card's semaphore.
+        tk::MessagesAfterLocks after_release;
         std::optional<Release> release;
-        for (t.go_top(); !t.eof(); t.skip(1)) {
-            const Held h = read_held(t);
-            bool lot = false;
-            if (held_of(t, h, dir, lot) == 0) continue;
-            if (!seek_card(h)) {
-                tk::kom3(
-                    Value::array({Value("Bl`a`d przy zakl`adaniu blokad sieciowych !"),
-                                  Value(packaging_line(h)), Value("Nie wyste`puje w magazynie !")}),
-                    0, 0, 3);
-                zwrot = false;
-                break;
-            }
-            db::AreaGuard g(s.number());
-            if (!release) release.emplace(blok_stan);
-            if (!db::semaf_t(true) || (blok_stan && !db::_rec_lock(s.recno())) ||
-                (lot && blok_stan && op_blokan(h.code, h.mag) == 0)) {
-                zwrot = false;
-                break;
-            }
-        }
+        // The cards' semaphores and locks as a set: a card's lock another station holds is
+        // asked about with those taken before it given back, and the set taken again whole.
+        zwrot = db::take_lock_set(
+            [&] {
+                for (t.go_top(); !t.eof(); t.skip(1)) {
+                    const Held h = read_held(t);
+                    bool lot = false;
+                    if (held_of(t, h, dir, lot) == 0) continue;
+                    if (!seek_card(h)) {
+                        tk::kom3(Value::array({Value("Bl`a`d przy zakl`adaniu blokad sieciowych !"),
+                                               Value(packaging_line(h)),
+                                               Value("Nie wyste`puje w magazynie !")}),
+                                 0, 0, 3);
+                        return false;
+                    }
+                    db::AreaGuard g(s.number());
+                    if (!release) release.emplace(blok_stan);
+                    if (!db::semaf_t(true) || (blok_stan && !db::_rec_lock(s.recno())) ||
+                        (lot && blok_stan && op_blokan(h.code, h.mag) == 0))
+                        return false;
+                }
+                return true;
+            },
+            [&] { release.reset(); });
         if (zwrot) {
             uint32_t last = 0;
             for (t.go_top(); !t.eof(); t.skip(1)) {

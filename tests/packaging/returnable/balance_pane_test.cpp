@@ -184,6 +184,50 @@ TEST_F(Pack42BalancePane, ACorrectionReachesTheRowOfItsKeyMadeAgainMeanwhile) {
     EXPECT_LE(keys().pending(), 1u);
 }
 
+// A row the operator corrects that a document save drops while the form is open (its balance
+// reached 0): the check under the table's lock finds no row and the correction is not written;
+// the message saying so is shown with the table given back, so that no other station's save
+// waits for the operator to read it.
+TEST_F(Pack42BalancePane, ARowGoneMeanwhileIsToldWithTheTableGivenBack) {
+    const uint32_t mine = balance(kKontr, "OP", 1.5, 2, -3);
+    const std::string path = area("knt_opak").table().path();
+    const Value pane = packaging::inishkopak(kKontr);
+    packaging::freshshkopak(pane, kKontr);
+    std::string told;
+    bool free_then = false;
+    keys()
+        .key(K_ENTER)
+        .key('T')  // "Chcesz przeprowadzić edycję ?"
+        .type("-5")
+        .action([&] {
+            db::WorkArea& w = area("knt_opak");
+            const uint32_t at = w.recno();
+            w.go_to(mine);
+            {
+                db::AreaGuard g(w.number());
+                ASSERT_TRUE(db::_rec_lock());
+                w.delete_record();
+                w.table().flush_record();
+                db::_db_unlock(1);
+            }
+            w.go_to(at);
+        })
+        .key(K_CTRL_W)
+        .action([&] {
+            told = screen_text();
+            free_then = zel_test::table_free_elsewhere(path);
+        })
+        .key(K_ENTER)  // the message
+        .key(K_TAB)
+        .key(K_TAB);  // for a browse rebuilt after a deletion under it, which drops a key
+    packaging::shkopak(pane, kKontr);
+    packaging::clshkopak(pane);
+    EXPECT_NE(told.find("Brak przypisania opakowania do kontrahenta !"), std::string::npos) << told;
+    EXPECT_TRUE(free_then);
+    EXPECT_TRUE(rows().empty()) << ::testing::PrintToString(rows());
+    EXPECT_LE(keys().pending(), 1u);
+}
+
 // Ins in the pane adds a balance row of the customer with the packaging, warehouse, purchase
 // price, sale price and quantity typed in the row form.
 TEST_F(Pack42BalancePane, InsAddsTheTypedRowToTheCustomersBalance) {

@@ -409,6 +409,33 @@ TEST_F(Pack4Booking, AbandonWithAMissingCardChangesNothing) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
+// The message of a line whose card is gone (GONE, after OP's line) waits with the cards the
+// give-back took so far given back: another station could take OP's card's semaphore while the
+// operator reads it, as every save of another station waits for a card's semaphore.
+TEST_F(Pack4Booking, AMissingCardsMessageWaitsWithNoCardHeld) {
+    ASSERT_TRUE(book(3, 0, 0, true));
+    add("tymopak", {{"stary", Value(" ")},
+                    {"opakowanie", Value("GONE")},
+                    {"mag_opak", Value(1)},
+                    {"ilosc", Value(-2)},
+                    {"il_stara", Value(-2)}});
+    const std::string path = area("stan_mag").table().path();
+    std::string seen;
+    bool free_then = false;
+    keys()
+        .action([&] {
+            seen = screen_text();
+            free_then = zel_test::semaphore_free_elsewhere(path, card_rec);
+        })
+        .key(K_ENTER);
+    EXPECT_FALSE(packaging::del_opak_s());
+    EXPECT_NE(seen.find("Błąd przy zakładaniu blokad sieciowych !"), std::string::npos) << seen;
+    EXPECT_TRUE(free_then) << "OP's card was held under the message";
+    EXPECT_DOUBLE_EQ(zdjety(), 3);
+    EXPECT_TRUE(zel_test::semaphore_free_elsewhere(path, card_rec));
+    EXPECT_EQ(keys().pending(), 0u);
+}
+
 }  // namespace
 
 namespace {
