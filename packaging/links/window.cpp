@@ -254,6 +254,8 @@ void edit_link(tk::TBrowse& b, const std::string& klucz, View v, bool wybor) {
     LinkValues w = values_of(o);
     const double old_quantity = w.ilosc;
     if (edit(v, klucz, w, false, wybor)) {
+        // The messages of the quantity's check wait until the link's record is given back.
+        tk::MessagesAfterLocks after_lock;
         db::areas().select_area(o.number());
         if (db::_rec_lock()) {
             const bool quantity = w.ilosc != old_quantity && op_il_pow(v != View::goods);
@@ -276,9 +278,15 @@ void delete_link(tk::TBrowse& b, View v) {
     if (p_query() > 1 && !tk::decyzja(false, Value(t.delete_question))) return;
     db::areas().select_area(o.number());
     if (!db::semaf_t(true)) return;
-    if (db::_rec_lock()) {
-        if (v == View::carton_foil || ok_poz_pow(v != View::goods)) {
-            db::areas().select_area(o.number());
+    // The documents' use of the link is asked about with its semaphore alone (the links
+    // window of another station stays off it): a card's price or code change of another
+    // station rewrites the links of its goods under their table's lock, which a record lock
+    // held over the question would keep waiting. The record is locked for the deletion, and
+    // its note is shown once the lock is given back.
+    if (v == View::carton_foil || ok_poz_pow(v != View::goods)) {
+        tk::MessagesAfterLocks after_lock;
+        db::areas().select_area(o.number());
+        if (db::_rec_lock()) {
             const std::string code = db::field_text(o, "opakowanie");
             o.delete_record();
             o.table().flush_record();
@@ -286,10 +294,10 @@ void delete_link(tk::TBrowse& b, View v) {
                 tk::kom3(Value(std::string(t.deleted_prefix) + "\"" + text::_p(alltrim(code)) +
                                "\"" + t.deleted_suffix),
                          0, 0, 3);
+            db::_db_unlock(0);
+            after_lock.tell();
             b.refresh_all();
         }
-        db::areas().select_area(o.number());
-        db::_db_unlock(0);
     }
     db::areas().select_area(o.number());
     db::semaf_f();

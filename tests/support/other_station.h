@@ -187,6 +187,17 @@ inline bool table_free_elsewhere(const std::string& path) {
     return free;
 }
 
+// Whether another station could lock record rec of the table at path now, tried from a handle
+// of its own as table_free_elsewhere.
+inline bool record_free_elsewhere(const std::string& path, uint32_t rec) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = platform::db::ofd_try_lock(fd, platform::db::kLockBase - rec, 1,
+                                                 platform::db::LockKind::Write);
+    ::close(fd);
+    return free;
+}
+
 // Whether another station could take the semaphore of record rec of the table at path now
 // (byte rec of the table's ".sem" file), tried from a handle of its own as table_free_elsewhere.
 inline bool semaphore_free_elsewhere(const std::string& path, uint32_t rec) {
