@@ -114,43 +114,67 @@ TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
-// At question level 3 a deletion in the links window is reported: the note waits with the
-// link's record given back, so that another station can lock it meanwhile (a card's price or
-// code change rewrites the links of its goods).
-TEST_F(LinkFormsReview, TheDeletionsNoteWaitsWithTheLinksRecordGivenBack) {
-    card("SER", 1);
-    const uint32_t rec = add("opakow", {{"zaklad", Value("1")},
-                                        {"material", Value("SER")},
-                                        {"mag_mat", Value(1)},
-                                        {"typ", Value(" ")},
-                                        {"opakowanie", Value("PUSZKA05")},
-                                        {"mag_opak", Value(1)},
-                                        {"ilosc", Value(10)},
-                                        {"nr_pow", Value("  1")}});
-    const std::string path = area("opakow").table().path();
-    const std::string k = packaging::goods_key("SER", 1, 0);
-    set("p_query", Value(3));
-    bool free_then = false;
-    keys()
-        .key(K_DEL)
-        .key(K_LEFT)
-        .key(K_ENTER)  // "Czy usunąć wybrane opakowanie ?": Tak
-        .action([&] {
-            after.take()();
-            free_then = zel_test::record_free_elsewhere(path, rec);
-        })
-        .key(K_ENTER)  // the note
-        .key(K_RIGHT)
-        .key(K_ENTER)  // the empty window's offer of an add: Nie
-        .key(K_TAB);
-    Value w = packaging::inishopak(k, false, true, false);
-    packaging::freshshopak(w, k, true, false);
-    packaging::shopak(w, k, Value(), true, false);
-    packaging::closeshopak(w);
-    EXPECT_NE(after.text.find("zostało usunięte"), std::string::npos) << after.text;
-    EXPECT_TRUE(free_then) << "the link's record was locked under the note";
-    EXPECT_TRUE(deleted("opakow", rec));
-    EXPECT_TRUE(zel_test::record_free_elsewhere(path, rec));
+// At question level 3 a deletion in the links window is reported: the question about a stored
+// item using the link (whose number the deletion takes off the item) and the note wait with the
+// link's record unlocked, so that another station can lock it meanwhile (a card's price or code
+// change rewrites the links of its goods).
+TEST_F(LinkFormsReview, TheDeletionsQuestionAndNoteWaitWithTheLinksRecordUnlocked) {
+    for (const bool used : {false, true}) {
+        SCOPED_TRACE(used ? "used by a stored item" : "unused");
+        card("SER", 1);
+        const uint32_t rec = add("opakow", {{"zaklad", Value("1")},
+                                            {"material", Value("SER")},
+                                            {"mag_mat", Value(1)},
+                                            {"typ", Value(" ")},
+                                            {"opakowanie", Value("PUSZKA05")},
+                                            {"mag_opak", Value(1)},
+                                            {"ilosc", Value(10)},
+                                            {"nr_pow", Value("  1")}});
+        const uint32_t item = used ? add("pozycje", {{"przeds", Value("0001")},
+                                                     {"zaklad", Value("1")},
+                                                     {"odnosnik", Value("A00001")},
+                                                     {"material", Value("SER")},
+                                                     {"magazyn", Value(1)},
+                                                     {"nr_pow", Value("  1")}})
+                                   : 0;
+        const std::string path = area("opakow").table().path();
+        const std::string k = packaging::goods_key("SER", 1, 0);
+        set("p_query", Value(3));
+        std::string asked;
+        bool free_at_question = !used, free_at_note = false;
+        keys().key(K_DEL).key(K_LEFT).key(K_ENTER);  // "Czy usunąć wybrane opakowanie ?": Tak
+        if (used)
+            keys()
+                .action([&] {
+                    asked = screen_text();
+                    free_at_question = zel_test::record_free_elsewhere(path, rec);
+                })
+                .key(K_LEFT)
+                .key(K_ENTER);  // "Czy mimo to chcesz usunąć powiązanie ?": Tak
+        keys()
+            .action([&] {
+                after.take()();
+                free_at_note = zel_test::record_free_elsewhere(path, rec);
+            })
+            .key(K_ENTER)  // the note
+            .key(K_RIGHT)
+            .key(K_ENTER);  // the empty window's offer of an add: Nie
+        Value w = packaging::inishopak(k, false, true, false);
+        packaging::freshshopak(w, k, true, false);
+        packaging::shopak(w, k, Value(), true, false);
+        packaging::closeshopak(w);
+        if (used) {
+            EXPECT_NE(asked.find("Czy mimo to chcesz usunąć powiązanie ?"), std::string::npos)
+                << asked;
+            EXPECT_EQ(field("pozycje", item, "nr_pow").as_str(), "   ");
+        }
+        EXPECT_NE(after.text.find("zostało usunięte"), std::string::npos) << after.text;
+        EXPECT_TRUE(free_at_question) << "the link's record was locked under the question";
+        EXPECT_TRUE(free_at_note) << "the link's record was locked under the note";
+        EXPECT_TRUE(deleted("opakow", rec));
+        EXPECT_TRUE(zel_test::record_free_elsewhere(path, rec));
+        EXPECT_EQ(keys().pending(), 0u);
+    }
 }
 
 // Among the linked goods of a goods record one only fills up to its quantity (add mode 1): a
