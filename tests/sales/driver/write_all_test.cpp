@@ -1728,6 +1728,40 @@ TEST_F(InteractiveSave, TheLockQuestionOfTheSavesSetIsAskedWithTheTablesTakenBef
     }
 }
 
+// The recovery of a journal a save left takes the same tables: its lock question about POZYCJE,
+// which another station holds whole, is asked with NAGLOWEK given back, and "Tak" once the
+// station lets go completes the journal: the invoice stands, 2 of A taken off.
+TEST_F(InteractiveSave, TheRecoverysLockQuestionIsAskedWithTheHeadersTableGivenBack) {
+    begin();
+    lines({{"A", 2}});
+    const double a = on_hand("A");
+    sales::set_save_point_hook([](std::string_view p) { return p != "replay"; });
+    keys().key(platform::term::K_ENTER);  // the interrupted replay's message
+    EXPECT_TRUE(save());
+    sales::set_save_point_hook({});
+    ASSERT_TRUE(journal_left());
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();    // the program's question
+    zel_test::StationHoldingTable other(table_path("pozycje"));
+    ASSERT_TRUE(other.locked());
+    std::string asked;
+    bool headers_free = false;
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            headers_free = zel_test::table_free_elsewhere(table_path("naglowek"));
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
+    EXPECT_TRUE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Baza \"POZYCJE\" jest zablokowana"), std::string::npos) << asked;
+    EXPECT_TRUE(headers_free) << "NAGLOWEK was locked under the question";
+    EXPECT_FALSE(journal_left());
+    EXPECT_EQ(live("naglowek").size(), 1u);
+    EXPECT_DOUBLE_EQ(on_hand("A"), a - 2);
+}
+
 TEST_F(InteractiveSave, ACurrencyInvoiceWithoutARateIsNotSaved) {
     ASSERT_TRUE(db::_open_set("WALUTY", ""));
     add("waluty", {{"id_kurs", Value("000001")},

@@ -92,6 +92,37 @@ TEST_F(WarehouseSave, APurchaseWaitsOutACardAnotherStationHoldsForAMoment) {
     EXPECT_FALSE(journal_left());
 }
 
+// Another station holds the stock table whole: the purchase's lock question about it is asked
+// with NAGLOWEK and POZYCJE, taken before it, given back (a third station can lock them), and
+// "Tak" once the station lets go takes the set again: the purchase is saved whole.
+TEST_F(WarehouseSave, TheLockQuestionOfThePurchasesSetIsAskedWithTheTablesBeforeGivenBack) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();
+    begin_wh("4");
+    rows({{"A", 5, 2.5}});
+    zel_test::StationHoldingTable other(table_path("stan_mag"));
+    ASSERT_TRUE(other.locked());
+    std::vector<std::string> locked_meanwhile;
+    std::string asked;
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            for (const char* before : {"naglowek", "pozycje"})
+                if (!zel_test::table_free_elsewhere(table_path(before)))
+                    locked_meanwhile.push_back(before);
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(save_wh());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Czy powtórzyć operację blokowania bazy ?"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("Baza \"STAN_MAG\" jest zablokowana"), std::string::npos) << asked;
+    EXPECT_TRUE(locked_meanwhile.empty()) << ::testing::PrintToString(locked_meanwhile);
+    ASSERT_EQ(live("naglowek").size(), 1u);
+    EXPECT_EQ(card_quantity("A"), 15);
+    EXPECT_FALSE(journal_left());
+}
+
 // While the purchase waits out the goods card another station holds, that station can still
 // write the card (its record lock) to finish what it holds the card for: the purchase does not
 // keep the stock table locked whole meanwhile. Saved whole once the station lets the card go.
