@@ -11,8 +11,10 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
 #include "tests/support/kill_loop.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
 #include "tests/support/power_loss.h"
@@ -94,6 +96,47 @@ TEST_F(Stocktaking, TheEmissionsLocksRefusedByAHeldStockRegisterGiveBackWhatThey
     n.go_to(header);
     EXPECT_TRUE(db::field_value(n, "czy_nic").as_log());
     EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
+}
+
+// The same, asked: the lock question about the stock register is asked with the header's
+// semaphore and record and the items' file given back (another station can take each
+// meanwhile), and "Tak" once the holder lets go takes the emission's locks again whole.
+TEST_F(Stocktaking, TheEmissionsLockQuestionIsAskedWithWhatItsLocksTookGivenBack) {
+    ASSERT_TRUE(save_count({{"A", 3, 2.0}}));
+    const std::string stock_path = area("stan_mag").table().path();
+    const std::string headers_path = area("naglowek").table().path();
+    const std::string items_path = area("pozycje").table().path();
+    const uint32_t header = header_of("In ");
+    zel_test::StationHoldingTable other(stock_path);
+    ASSERT_TRUE(other.locked());
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();
+    std::string asked;
+    std::vector<std::string> held_meanwhile;
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            if (!zel_test::semaphore_free_elsewhere(headers_path, header))
+                held_meanwhile.push_back("header's semaphore");
+            if (!zel_test::record_free_elsewhere(headers_path, header))
+                held_meanwhile.push_back("header's record");
+            if (!zel_test::table_free_elsewhere(items_path)) held_meanwhile.push_back("items");
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
+    area("naglowek").go_to(header);
+    {
+        stock::StocktakingLocks locks;
+        EXPECT_TRUE(stock::blokuj_inwent(locks));
+        EXPECT_TRUE(area("stan_mag").table().file_locked());
+        EXPECT_TRUE(area("pozycje").table().file_locked());
+        EXPECT_TRUE(area("naglowek").table().record_locked(header));
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Baza \"STAN_MAG\" jest zablokowana"), std::string::npos) << asked;
+    EXPECT_TRUE(held_meanwhile.empty()) << ::testing::PrintToString(held_meanwhile);
+    EXPECT_TRUE(zel_test::table_free_elsewhere(items_path));
+    EXPECT_TRUE(zel_test::semaphore_free_elsewhere(headers_path, header));
 }
 
 // Two counts proposed the same number (1) before either was saved: the second, finding it taken
