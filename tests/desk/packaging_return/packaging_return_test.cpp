@@ -197,6 +197,35 @@ TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) 
     EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
 }
 
+// Another station holds the stock register whole: the return's lock question about it is asked
+// with NAGLOWEK and POZYCJE, taken before it, given back, and "Tak" once the station lets go
+// takes the set again: the return is saved whole, the 3 bottles back on stock.
+TEST_F(Fisc4PackagingReturn, TheReturnsLockQuestionIsAskedWithTheTablesBeforeGivenBack) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();
+    const double before = on_hand("O");
+    new_return(-3);
+    zel_test::StationHoldingTable other(area("stan_mag").table().path());
+    ASSERT_TRUE(other.locked());
+    std::string asked;
+    std::vector<std::string> locked_meanwhile;
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            for (const char* before_it : {"naglowek", "pozycje"})
+                if (!zel_test::table_free_elsewhere(area(before_it).table().path()))
+                    locked_meanwhile.push_back(before_it);
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
+    ASSERT_TRUE(pr::write_all());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Baza \"STAN_MAG\" jest zablokowana"), std::string::npos) << asked;
+    EXPECT_TRUE(locked_meanwhile.empty()) << ::testing::PrintToString(locked_meanwhile);
+    EXPECT_EQ(kp_headers().size(), 1u);
+    EXPECT_NEAR(on_hand("O"), before + 3, 1e-9);
+}
+
 // Another station holding the document headers whole: the return's save is refused with the
 // table named, nothing is written and the bottles stay off stock as before.
 TEST_F(Fisc4PackagingReturn, AReturnWhoseHeadersAnotherStationHoldsIsNotSaved) {
