@@ -12,6 +12,8 @@
 #include "exchange/vxml/import_sales.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/vxml_conversion.h"
+#include "platform/term/console.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "tests/exchange/vxml/import_fixture.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
@@ -870,6 +872,38 @@ TEST_F(ImportSales, ACustomerTableAnotherStationHoldsRefusesTheDocument) {
     ASSERT_TRUE(post(1, kInvoice, opis, okdok));
     ASSERT_TRUE(okdok) << opis;
     EXPECT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
+    EXPECT_EQ(live("naglowek").size(), 1u);
+}
+
+// Another station holds POZYCJE whole when the import's save takes its locks: the lock question
+// about it is asked with NAGLOWEK, taken before it, given back, and "Tak" once the station lets
+// go takes the set again: the invoice is posted whole.
+TEST_F(ImportSales, TheSavesLockQuestionIsAskedWithTheTablesBeforeGivenBack) {
+    const std::string doc = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
+    const zel_test::ShortLockWait quick;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();
+    zel_test::StationHoldingTable other(area("pozycje").table().path());
+    ASSERT_TRUE(other.locked());
+    std::string asked;
+    std::vector<std::string> locked_meanwhile;
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            for (const char* before : {"naglowek", "kontrahe"})
+                if (!zel_test::table_free_elsewhere(area(before).table().path()))
+                    locked_meanwhile.push_back(before);
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
+    read_file({doc});
+    on_document(1, "FV");
+    std::string opis;
+    bool okdok = false;
+    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
+    EXPECT_TRUE(okdok) << opis;
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NE(asked.find("Baza \"POZYCJE\" jest zablokowana"), std::string::npos) << asked;
+    EXPECT_TRUE(locked_meanwhile.empty()) << ::testing::PrintToString(locked_meanwhile);
     EXPECT_EQ(live("naglowek").size(), 1u);
 }
 
