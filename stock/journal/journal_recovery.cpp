@@ -16,6 +16,7 @@
 // shown to the operator, not only logged.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,10 @@ bool old_trans(const Value&, const Value& lBlokada) {
         platform::fs::raport(6231, "nie otwarta baza KNT_OPAK");
         return false;
     }
+    // What the recovery tells while it holds the masters' locks it took (a journal refused,
+    // the replay's messages) waits for them to be given back: every other station's save waits
+    // for those locks.
+    std::optional<platform::tk::MessagesAfterLocks> after_locks;
     // The tables' locks, KNT_OPAK opened here and the note are given back on every exit, a
     // replay that throws (a write that fails) included: a failed recovery holds nothing.
     struct GiveBack {
@@ -327,6 +332,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     platform::fs::raport(6230, "Wykryto niezrealizowana transakcje");
 
     give_back.locks = lock;
+    if (lock) after_locks.emplace();
     // A lock another station holds is asked about with the tables taken so far given back:
     // every other station's save would wait for them while the question stands.
     const bool locked =
@@ -421,6 +427,7 @@ bool old_trans(const Value&, const Value& lBlokada) {
     }
     if (lock) db::_db_unlock(2);
     give_back.now();
+    if (after_locks) after_locks->tell();
     keep.restore();
     // Under the caller's locks the message waits for them to be given back.
     if (lock) tell_settled_now();

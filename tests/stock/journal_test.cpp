@@ -20,6 +20,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "stock/journal/journal_internal.h"
+#include "tests/support/other_station.h"
 
 namespace {
 
@@ -1020,6 +1021,27 @@ TEST_F(LeftJournal, IncompleteSetIsKeptAndReported) {
     EXPECT_TRUE(records("NAGLOWEK", "odnosnik", "1").empty());
     // The locks were given back and nothing else was left open.
     EXPECT_EQ(db::areas().find("TRANNAGL"), nullptr);
+}
+
+// The message of a journal refused as incomplete is shown once the masters' locks the recovery
+// took are given back: another station can lock NAGLOWEK while the operator reads it.
+TEST_F(LeftJournal, AnIncompleteSetsMessageWaitsWithTheMastersGivenBack) {
+    leave_journal(30);
+    std::filesystem::remove(data() + "/TRANMAG.cdx");
+    const db::WorkArea* headers = db::areas().find("NAGLOWEK");
+    ASSERT_NE(headers, nullptr);
+    const std::string path = headers->table().path();
+    auto& vb = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    std::string screen;
+    bool free_then = false;
+    vb.action([&] {
+          screen = platform::term::screen_text();
+          free_then = zel_test::table_free_elsewhere(path);
+      }).key(13);
+    EXPECT_FALSE(stock::old_trans(Value("0001"), Value(true)));
+    EXPECT_NE(screen.find("niekompletny zapis poprzedniej"), std::string::npos) << screen;
+    EXPECT_TRUE(free_then) << "NAGLOWEK was locked under the message";
+    EXPECT_TRUE(journal_file("TRANNAGL.dbf"));
 }
 
 // Journals left without TRANNAGL's memo file, without its control record, as the rest of a
