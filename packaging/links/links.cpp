@@ -16,6 +16,7 @@
 #include "platform/core/strings.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/db/fields.h"
+#include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
@@ -203,8 +204,13 @@ std::string t_rodz_op(const std::string& cMat, double nMag, const Value& lOpis) 
     return "      ";
 }
 
-bool ok_poz_pow(bool lOpak) {
+bool ok_poz_pow(bool lOpak, bool lock_link) {
     db::WorkArea& o = opakow();
+    auto link_locked = [&] {
+        if (!lock_link) return true;
+        db::AreaGuard g(o.number());
+        return db::_rec_lock();
+    };
     // A line of the edited document carrying the link would be saved pointing at no link.
     if (edited_document_uses(o, true)) {
         tk::kom3(Value::array({Value("Powia`zanie jest wykorzystane w edytowanym dokumencie."),
@@ -213,10 +219,10 @@ bool ok_poz_pow(bool lOpak) {
         return false;
     }
     ItemsArea area;
-    if (!area.open()) return true;
+    if (!area.open()) return link_locked();
     db::WorkArea& p = area.w();
     const std::vector<uint32_t> items = items_of_link(p, o);
-    if (items.empty()) return true;
+    if (items.empty()) return link_locked();
     Busy busy(items.size(), "kontrola wyste`powania przypisania na dokumentach ...");
     size_t first = items.size();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -227,7 +233,7 @@ bool ok_poz_pow(bool lOpak) {
             break;
         }
     }
-    if (first == items.size()) return true;
+    if (first == items.size()) return link_locked();
     const Value why = Value::array(
         {Value("Powia`zanie jest jux` wykorzystane na dokumentach."),
          Value("Usunie`cie spowoduje utrate` mox`liwos`ci automatycznej"),
@@ -236,7 +242,22 @@ bool ok_poz_pow(bool lOpak) {
     if (!tk::decyzja(false, Value("Czy mimo to chcesz usuna`c` powia`zanie ?"), 0, 0, why))
         return false;
     db::AreaGuard g(p.number());
-    if (!db::_file_lock()) return false;
+    // The link's record is taken with POZYCJE as one set, before any number goes: a deletion
+    // refused its record afterwards would leave the link standing with its items no longer
+    // naming it. A lock another station holds is asked about with the other given back.
+    const bool taken = db::take_lock_set(
+        [&] {
+            if (!link_locked()) return false;
+            return db::_file_lock();
+        },
+        [&] {
+            db::_db_unlock(0);
+            if (lock_link) {
+                db::AreaGuard go(o.number());
+                db::_db_unlock(0);
+            }
+        });
+    if (!taken) return false;
     busy.note("Usuwanie przypisania na dokumentach ...");
     // The range is read again under the lock: another station may have saved an item of the
     // link while the question was open, and it must not keep the number of a link that goes.

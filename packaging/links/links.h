@@ -84,9 +84,11 @@ bool ok_powiaz(const std::string& klucz, const LinkValues& v, int typ_position, 
 
 // OK_POZ_POW(lOpak): the link OPAKOW stands on may be deleted: no stored document item holds its
 // number, or the operator agreed and the numbers were taken off the items (POZYCJE locked).
+// lock_link: the link's record is locked too (before any number is taken off, with POZYCJE as
+// one set) and stays locked on true, for the caller's deletion; on false nothing is held.
 // OP_IL_POW(lOpak): the link's quantity may change: neither the edited document nor a stored
 // one uses it (refusal with a message). lOpak: a packaging link (else linked goods).
-bool ok_poz_pow(bool lOpak);
+bool ok_poz_pow(bool lOpak, bool lock_link = false);
 bool op_il_pow(bool lOpak);
 
 }  // namespace packaging

@@ -281,23 +281,28 @@ void delete_link(tk::TBrowse& b, View v) {
     // The documents' use of the link is asked about with its semaphore alone (the links
     // window of another station stays off it): a card's price or code change of another
     // station rewrites the links of its goods under their table's lock, which a record lock
-    // held over the question would keep waiting. The record is locked for the deletion, and
-    // its note is shown once the lock is given back.
-    if (v == View::carton_foil || ok_poz_pow(v != View::goods)) {
+    // held over the question would keep waiting. The record is locked for the deletion before
+    // the items' numbers of it go, and its note is shown once the lock is given back.
+    bool locked = false;
+    if (v == View::carton_foil) {
+        db::areas().select_area(o.number());
+        locked = db::_rec_lock();
+    } else {
+        locked = ok_poz_pow(v != View::goods, true);
+    }
+    if (locked) {
         tk::MessagesAfterLocks after_lock;
         db::areas().select_area(o.number());
-        if (db::_rec_lock()) {
-            const std::string code = db::field_text(o, "opakowanie");
-            o.delete_record();
-            o.table().flush_record();
-            if (p_query() > 2)
-                tk::kom3(Value(std::string(t.deleted_prefix) + "\"" + text::_p(alltrim(code)) +
-                               "\"" + t.deleted_suffix),
-                         0, 0, 3);
-            db::_db_unlock(0);
-            after_lock.tell();
-            b.refresh_all();
-        }
+        const std::string code = db::field_text(o, "opakowanie");
+        o.delete_record();
+        o.table().flush_record();
+        if (p_query() > 2)
+            tk::kom3(Value(std::string(t.deleted_prefix) + "\"" + text::_p(alltrim(code)) + "\"" +
+                           t.deleted_suffix),
+                     0, 0, 3);
+        db::_db_unlock(0);
+        after_lock.tell();
+        b.refresh_all();
     }
     db::areas().select_area(o.number());
     db::semaf_f();

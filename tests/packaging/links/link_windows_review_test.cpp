@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "packaging/links/links.h"
@@ -12,7 +13,9 @@
 #include "platform/core/strings.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "tests/stock/stock_fixture.h"
+#include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -175,6 +178,64 @@ TEST_F(LinkFormsReview, TheDeletionsQuestionAndNoteWaitWithTheLinksRecordUnlocke
         EXPECT_TRUE(zel_test::record_free_elsewhere(path, rec));
         EXPECT_EQ(keys().pending(), 0u);
     }
+}
+
+// A deletion of a link used by a stored item that cannot lock the link's record (another
+// station holds it past the operator's "Tak" to the use question, and the lock question is
+// answered "Nie") is not made at all: the link stays, and so does the item's link number, as
+// the item still names a link that stands and is updated by it when its document is edited.
+TEST_F(LinkFormsReview, ADeletionRefusedTheLinksRecordLeavesTheItemsLinkNumber) {
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();    // the program's question
+    card("SER", 1);
+    const uint32_t rec = add("opakow", {{"zaklad", Value("1")},
+                                        {"material", Value("SER")},
+                                        {"mag_mat", Value(1)},
+                                        {"typ", Value(" ")},
+                                        {"opakowanie", Value("PUSZKA05")},
+                                        {"mag_opak", Value(1)},
+                                        {"ilosc", Value(10)},
+                                        {"nr_pow", Value("  1")}});
+    const uint32_t item = add("pozycje", {{"przeds", Value("0001")},
+                                          {"zaklad", Value("1")},
+                                          {"odnosnik", Value("A00001")},
+                                          {"material", Value("SER")},
+                                          {"magazyn", Value(1)},
+                                          {"nr_pow", Value("  1")}});
+    const std::string path = area("opakow").table().path();
+    const std::string k = packaging::goods_key("SER", 1, 0);
+    set("p_query", Value(2));
+    std::optional<zel_test::StationHolding> other;
+    std::string lock_asked;
+    keys()
+        .key(K_DEL)
+        .key(K_LEFT)
+        .key(K_ENTER)  // "Czy usunąć wybrane opakowanie ?": Tak
+        .action([&] {
+            other.emplace([path, rec] {
+                db::areas().close_all();
+                const int n = db::areas().open(path, "held", {}, 0, true);
+                return db::areas().area(n)->table().lock_record(rec);
+            });
+        })
+        .key(K_LEFT)
+        .key(K_ENTER)  // "Czy mimo to chcesz usunąć powiązanie ?": Tak
+        .action([&] { lock_asked = screen_text(); })
+        .key('N')  // the lock question: Nie
+        .key(K_ESC);
+    Value w = packaging::inishopak(k, false, true, false);
+    packaging::freshshopak(w, k, true, false);
+    packaging::shopak(w, k, Value(), true, false);
+    packaging::closeshopak(w);
+    ASSERT_TRUE(other && other->held());
+    other->release();
+    EXPECT_NE(lock_asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
+        << lock_asked;
+    EXPECT_FALSE(deleted("opakow", rec));
+    EXPECT_EQ(field("pozycje", item, "nr_pow").as_str(), "  1");
+    EXPECT_TRUE(zel_test::table_free_elsewhere(table_path("pozycje")));
+    EXPECT_TRUE(zel_test::semaphore_free_elsewhere(path, rec));
+    EXPECT_EQ(keys().pending(), 0u);
 }
 
 // Among the linked goods of a goods record one only fills up to its quantity (add mode 1): a
