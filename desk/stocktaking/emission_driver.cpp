@@ -197,6 +197,17 @@ void druk_inw(const Value& rodz_wydr) {
             n.go_to(header);
             if (czyem_inna == 2) {
                 blokada_ok = blokuj_inwent(locks);
+                // The questions stood with nothing locked (the lock question too, the header's
+                // semaphore given back): another station may have emitted the document
+                // meanwhile, and its stock, moved since, is not set to the count again.
+                if (blokada_ok && !czy_nic()) {
+                    locks.release();
+                    blokada_ok = false;
+                    tk::kom3(Value::array({Value("Emisja ro`x`nic dla wybranego dokumentu"),
+                                           Value("zostal`a przeprowadzona na innym stanowisku."),
+                                           Value("Stany magazynowe pozostal`y bez zmian.")}),
+                             0, 0, 3);
+                }
                 if (blokada_ok) {
                     jest_baza_roznic = baza_roznic(db::field_text(n, "odnosnik"));
                     n.go_to(header);

@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
+#include <optional>
 
 #include "app/startup.h"
 #include "platform/term/console.h"
 #include "platform/text/codepage.h"
+#include "platform/toolkit/lock_dialog.h"
 #include "tests/desk/stocktaking/stocktaking_fixture.h"
+#include "tests/support/lock_wait.h"
+#include "tests/support/other_station.h"
 
 using namespace stocktaking_testing;
 
@@ -376,3 +381,67 @@ TEST_F(StocktakingEmissionRun, AValueAsWideAsItsColumnComesOutWhole) {
 }
 
 }  // namespace
+
+// By stock records the stocktaking is locked only after the zeroing questions, and the lock
+// question about the stock register (another station holds it) is asked with the header's
+// semaphore given back: meanwhile a third station emits the document (B to its count, 3) and
+// then receives 2 more of B. The update answered "Tak" does not set the stock to the count
+// again: B keeps its 5, the difference records are the first emission's alone, and it is said.
+TEST_F(StocktakingEmissionRun, ADocumentEmittedElsewhereAtTheLockQuestionIsNotEmittedAgain) {
+    namespace k = platform::term;
+    ASSERT_TRUE(save_count({{"A", 5, 2.0}, {"A", 6, 3.0}, {"B", 3, 5.0}}));
+    const zel_test::ShortLockWait shorter;  // gives the policy back at the end
+    platform::tk::install_lock_dialog();    // the program's question
+    std::optional<zel_test::StationHoldingTable> holder(std::in_place,
+                                                        area("stan_mag").table().path());
+    ASSERT_TRUE(holder->locked());
+    const std::string other = std::to_string(platform::fs::station_nr() % 99 + 1);
+    int emitted_elsewhere = -1;
+    std::string asked, told;
+    keys().key(k::K_ENTER).key(k::K_ENTER);           // the kind, the document
+    keys().key(k::K_RIGHT).key(k::K_ENTER);           // the statement by stock records
+    keys().key(k::K_ENTER);                           // the purchase price
+    keys().keys({k::K_DOWN, k::K_DOWN, k::K_ENTER});  // " Plik "
+    keys().type("roznice.txt").key(k::K_ENTER);
+    keys().key(k::K_ESC);                    // every warehouse
+    keys().key('T');                         // update the stock
+    keys().key(k::K_ENTER).key(k::K_ENTER);  // neither zeroing
+    keys()
+        .action([&] {
+            asked = platform::term::screen_text();
+            holder.reset();
+            std::fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                setenv("ZEL_STATION", other.c_str(), 1);
+                try {
+                    restart();
+                    const bool ok = emit(false, false);
+                    restart();  // the emission closed the work table
+                    begin_wh("4");
+                    rows({{"B", 2, 5.0}});
+                    _exit(ok && save_wh() ? 0 : 1);
+                } catch (...) {
+                    _exit(2);
+                }
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            emitted_elsewhere = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+        })
+        .key(k::K_ENTER);  // the lock question: "Tak"
+    keys().action([&] { told = platform::term::screen_text(); }).key(k::K_ENTER);
+    std::filesystem::remove(dir + "/roznice.txt");
+    stock::druk_inw(Value());
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_EQ(emitted_elsewhere, 0);
+    EXPECT_NE(asked.find("Baza \"STAN_MAG\" jest zablokowana"), std::string::npos) << asked;
+    EXPECT_NE(told.find("została przeprowadzona na innym stanowisku."), std::string::npos) << told;
+    restart();
+    std::vector<double> b = lot_quantities("B");
+    EXPECT_DOUBLE_EQ(std::accumulate(b.begin(), b.end(), 0.0), 5.0) << ::testing::PrintToString(b);
+    EXPECT_EQ(lot_quantities("A"), (std::vector<double>{5, 6}));
+    EXPECT_EQ(differences(), (std::multiset<std::string>{"A 1 2.00 1 k0", "B 1 5.00 -2 k0"}));
+    EXPECT_FALSE(journal_left());
+    expect_consistent();
+}
