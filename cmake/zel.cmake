@@ -91,6 +91,22 @@ function(zel_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# zel_unity_test_linkage(<target>): a test whose fixture class lies in an anonymous namespace
+# while its TEST_F stands outside it is a class with linkage derived from one without. Compiled
+# on its own, GCC says nothing of it (the types of the file it compiles cannot be defined twice);
+# included into a unit with other sources it warns (-Wsubobject-linkage), as it would of such a
+# type in a header. A source of a batch is included once, as a file compiled alone is: the
+# warning is off for the sources a unit includes, for that compiler only, so such tests share a
+# batch like any other.
+function(zel_unity_test_linkage target)
+  if(ZEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD_CODE_BEFORE_INCLUDE
+        "#pragma GCC diagnostic push\n#pragma GCC diagnostic ignored \"-Wsubobject-linkage\""
+      UNITY_BUILD_CODE_AFTER_INCLUDE "#pragma GCC diagnostic pop")
+  endif()
+endfunction()
+
 # Runs the scanner once for the targets zel_unity() noted and puts each source in its batch.
 function(zel_unity_run)
   get_property(jobs GLOBAL PROPERTY ZEL_UNITY_JOBS)
@@ -444,6 +460,7 @@ function(zel_test name)
     list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
   zel_unity(test_${name} SAME_DIRECTIVES ALONE ${alone})
+  zel_unity_test_linkage(test_${name})
   zel_test_options(test_${name})
   # As gtest_discover_tests(... DISCOVERY_MODE PRE_TEST) does, with groups of cases.
   set(base "${CMAKE_CURRENT_BINARY_DIR}/test_${name}")
