@@ -388,6 +388,11 @@ endforeach()
 # Options added to the test binaries' own compile (after the build type's): the test run
 # (test.sh) compiles them without debug information.
 set(ZEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Options added to the test binaries' compile")
+# Options added to the benchmarks' own compile: the test run, which builds them only to see
+# that they still build and runs none of them, compiles their own code without debug
+# information or the sanitizers' instrumentation (their cases are those of the libraries the
+# benchmarks link, instrumented as before, when one is run from the test run's folder).
+set(ZEL_BENCH_COMPILE_OPTIONS "" CACHE STRING "Options added to the benchmarks' own compile")
 
 # The test binaries' compile options, set alike on every test binary and on zel_test_pch.
 function(zel_test_options target)
