@@ -111,8 +111,11 @@ ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
 e2e=$!
 units_status=0
 # Through build.sh, as the programs were: its ccache settings (without them no unit compiled with
-# the precompiled header is cached) and its ZEL_JOBS cap hold for the test binaries too.
-"$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" || units_status=$?
+# the precompiled header is cached) and its ZEL_JOBS cap hold for the test binaries too. The
+# folder, configured by the programs' build, is not configured again (about 4 s on two
+# processors).
+ZEL_CONFIGURED=1 "$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" ||
+  units_status=$?
 # The benchmarks are compiled beside the cases: none runs here, but one that no longer builds
 # fails the run.
 bench_log="$(mktemp)"
