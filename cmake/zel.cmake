@@ -223,6 +223,7 @@ function(zel_pch_object target pic out)
   # which waits for the target's sources.
   add_library(${target}_pch_code STATIC ${obj})
   set_target_properties(${target}_pch_code PROPERTIES LINKER_LANGUAGE CXX)
+  set_property(GLOBAL PROPERTY ZEL_PCH_OBJECT_${target} ${obj})
   set(${out} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_pch_code>" PARENT_SCOPE)
 endfunction()
 
@@ -370,18 +371,23 @@ endfunction()
 # differ. A source still includes what it uses, and -DZEL_PCH=OFF builds without it.
 # The tests' own helpers that most units include (through their fixtures) are in it too, with the
 # platform headers they bring: their inline code (the data folders' templates, the temporary
-# folders) was compiled again in each of some 140 units. Each of those helpers is compiled on its
-# own as well, outside the header, so that its warnings are seen (ZEL_TEST_PCH_CHECKED). A helper
-# whose headers declare a name that tests define for themselves stays out: the process place's
-# brings the namespace platform::fs, and a test with `using namespace platform;` and its own
-# `namespace fs = std::filesystem;` would then read `fs` as ambiguous.
+# folders) was compiled again in each of some 140 units. So are the table checks, the kill and
+# power-loss loops and the ledger reader (inline routines of up to 67 KB of code each, compiled
+# in 12 to 49 units each) and the stock engine's header, which half the units include: with them
+# the test units took about a sixth less processor time (the header's own code 10 s more). Each
+# of those helpers is compiled on its own as well, outside the header, so that its warnings are
+# seen (ZEL_TEST_PCH_CHECKED). A helper whose headers declare a name that tests define for
+# themselves stays out: the process place's brings the namespace platform::fs, and a test with
+# `using namespace platform;` and its own `namespace fs = std::filesystem;` would then read `fs`
+# as ambiguous.
 set(ZEL_TEST_PCH_CHECKED tests/support/temp_dir.h tests/support/data_folder.h
-    tests/support/config_folder.h)
+    tests/support/config_folder.h tests/support/table_checks.h tests/support/kill_loop.h
+    tests/support/power_loss.h)
 set(ZEL_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
 foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term} ${ZEL_TEST_PCH_CHECKED} platform/suite/vat_rates.h
-        platform/suite/schema.h)
+        platform/suite/schema.h stock/stock.h)
   list(APPEND ZEL_TEST_PCH_HEADERS <${h}>)
 endforeach()
 
@@ -429,9 +435,14 @@ function(zel_test_options target)
   # every inline function of GoogleTest's and the standard headers, some of which call what the
   # installed libraries lack (GoogleTest's char8_t printers): the binary keeps only the code it
   # reaches (--gc-sections), so only a call that a test makes must be found, as without it.
+  # The object is linked as a file, which only the link waits for: linked as its archive's
+  # target, every unit of every test binary waited for its compile (some 10 to 20 s, the units
+  # needing only the header).
   get_property(code GLOBAL PROPERTY ZEL_TEST_PCH_CODE)
   if(code)
-    target_link_libraries(${target} PRIVATE zel_test_pch_pch_code)
+    get_property(obj GLOBAL PROPERTY ZEL_PCH_OBJECT_zel_test_pch)
+    target_link_libraries(${target} PRIVATE ${obj})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${obj})
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
   endif()
   if(NOT target STREQUAL "zel_test_pch")
