@@ -40,10 +40,12 @@ compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(comma
 # The test binaries' own code is compiled without debug information (-g0): their compile took
 # an eighth less processor time; a sanitizer report still names every function of its stack,
 # and the file and line of those of the program's libraries.
+# The benchmarks, built here only to see that they build (none runs), compile their own code
+# without debug information or the sanitizers' instrumentation: a third less processor time.
 build_options=("${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL_WERROR=ON
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF -DZEL_PCH_CODE_OPT=-O1
   "-DZEL_OPTIMIZED_LIBRARIES=platform_core;platform_text;platform_fs;platform_expr;platform_db"
-  -DZEL_TEST_COMPILE_OPTIONS=-g0)
+  -DZEL_TEST_COMPILE_OPTIONS=-g0 "-DZEL_BENCH_COMPILE_OPTIONS=-g0;-fno-sanitize=address,undefined")
 # First the programs (the program, the demo folder's maker, the end-to-end scripts' fixtures):
 # the scripts start on them while the test binaries are compiled.
 build_status=0
@@ -109,8 +111,11 @@ ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
 e2e=$!
 units_status=0
 # Through build.sh, as the programs were: its ccache settings (without them no unit compiled with
-# the precompiled header is cached) and its ZEL_JOBS cap hold for the test binaries too.
-"$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" || units_status=$?
+# the precompiled header is cached) and its ZEL_JOBS cap hold for the test binaries too. The
+# folder, configured by the programs' build, is not configured again (about 4 s on two
+# processors).
+ZEL_CONFIGURED=1 "$root/scripts/build.sh" "$root/build-test" "${build_options[@]}" ||
+  units_status=$?
 # The benchmarks are compiled beside the cases: none runs here, but one that no longer builds
 # fails the run.
 bench_log="$(mktemp)"

@@ -91,6 +91,22 @@ function(zel_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# zel_unity_test_linkage(<target>): a test whose fixture class lies in an anonymous namespace
+# while its TEST_F stands outside it is a class with linkage derived from one without. Compiled
+# on its own, GCC says nothing of it (the types of the file it compiles cannot be defined twice);
+# included into a unit with other sources it warns (-Wsubobject-linkage), as it would of such a
+# type in a header. A source of a batch is included once, as a file compiled alone is: the
+# warning is off for the sources a unit includes, for that compiler only, so such tests share a
+# batch like any other.
+function(zel_unity_test_linkage target)
+  if(ZEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD_CODE_BEFORE_INCLUDE
+        "#pragma GCC diagnostic push\n#pragma GCC diagnostic ignored \"-Wsubobject-linkage\""
+      UNITY_BUILD_CODE_AFTER_INCLUDE "#pragma GCC diagnostic pop")
+  endif()
+endfunction()
+
 # Runs the scanner once for the targets zel_unity() noted and puts each source in its batch.
 function(zel_unity_run)
   get_property(jobs GLOBAL PROPERTY ZEL_UNITY_JOBS)
@@ -207,6 +223,7 @@ function(zel_pch_object target pic out)
   # which waits for the target's sources.
   add_library(${target}_pch_code STATIC ${obj})
   set_target_properties(${target}_pch_code PROPERTIES LINKER_LANGUAGE CXX)
+  set_property(GLOBAL PROPERTY ZEL_PCH_OBJECT_${target} ${obj})
   set(${out} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_pch_code>" PARENT_SCOPE)
 endfunction()
 
@@ -354,24 +371,34 @@ endfunction()
 # differ. A source still includes what it uses, and -DZEL_PCH=OFF builds without it.
 # The tests' own helpers that most units include (through their fixtures) are in it too, with the
 # platform headers they bring: their inline code (the data folders' templates, the temporary
-# folders) was compiled again in each of some 140 units. Each of those helpers is compiled on its
-# own as well, outside the header, so that its warnings are seen (ZEL_TEST_PCH_CHECKED). A helper
-# whose headers declare a name that tests define for themselves stays out: the process place's
-# brings the namespace platform::fs, and a test with `using namespace platform;` and its own
-# `namespace fs = std::filesystem;` would then read `fs` as ambiguous.
+# folders) was compiled again in each of some 140 units. So are the table checks, the kill and
+# power-loss loops and the ledger reader (inline routines of up to 67 KB of code each, compiled
+# in 12 to 49 units each) and the stock engine's header, which half the units include: with them
+# the test units took about a sixth less processor time (the header's own code 10 s more). Each
+# of those helpers is compiled on its own as well, outside the header, so that its warnings are
+# seen (ZEL_TEST_PCH_CHECKED). A helper whose headers declare a name that tests define for
+# themselves stays out: the process place's brings the namespace platform::fs, and a test with
+# `using namespace platform;` and its own `namespace fs = std::filesystem;` would then read `fs`
+# as ambiguous.
 set(ZEL_TEST_PCH_CHECKED tests/support/temp_dir.h tests/support/data_folder.h
-    tests/support/config_folder.h)
+    tests/support/config_folder.h tests/support/table_checks.h tests/support/kill_loop.h
+    tests/support/power_loss.h)
 set(ZEL_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
 foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term} ${ZEL_TEST_PCH_CHECKED} platform/suite/vat_rates.h
-        platform/suite/schema.h)
+        platform/suite/schema.h stock/stock.h)
   list(APPEND ZEL_TEST_PCH_HEADERS <${h}>)
 endforeach()
 
 # Options added to the test binaries' own compile (after the build type's): the test run
 # (test.sh) compiles them without debug information.
 set(ZEL_TEST_COMPILE_OPTIONS "" CACHE STRING "Options added to the test binaries' compile")
+# Options added to the benchmarks' own compile: the test run, which builds them only to see
+# that they still build and runs none of them, compiles their own code without debug
+# information or the sanitizers' instrumentation (their cases are those of the libraries the
+# benchmarks link, instrumented as before, when one is run from the test run's folder).
+set(ZEL_BENCH_COMPILE_OPTIONS "" CACHE STRING "Options added to the benchmarks' own compile")
 
 # The test binaries' compile options, set alike on every test binary and on zel_test_pch.
 function(zel_test_options target)
@@ -408,9 +435,14 @@ function(zel_test_options target)
   # every inline function of GoogleTest's and the standard headers, some of which call what the
   # installed libraries lack (GoogleTest's char8_t printers): the binary keeps only the code it
   # reaches (--gc-sections), so only a call that a test makes must be found, as without it.
+  # The object is linked as a file, which only the link waits for: linked as its archive's
+  # target, every unit of every test binary waited for its compile (some 10 to 20 s, the units
+  # needing only the header).
   get_property(code GLOBAL PROPERTY ZEL_TEST_PCH_CODE)
   if(code)
-    target_link_libraries(${target} PRIVATE zel_test_pch_pch_code)
+    get_property(obj GLOBAL PROPERTY ZEL_PCH_OBJECT_zel_test_pch)
+    target_link_libraries(${target} PRIVATE ${obj})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${obj})
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
   endif()
   if(NOT target STREQUAL "zel_test_pch")
@@ -444,6 +476,7 @@ function(zel_test name)
     list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
   zel_unity(test_${name} SAME_DIRECTIVES ALONE ${alone})
+  zel_unity_test_linkage(test_${name})
   zel_test_options(test_${name})
   # As gtest_discover_tests(... DISCOVERY_MODE PRE_TEST) does, with groups of cases.
   set(base "${CMAKE_CURRENT_BINARY_DIR}/test_${name}")

@@ -33,7 +33,12 @@ for arg in "$@"; do
     fresh=(--fresh)
   fi
 done
-cmake "${fresh[@]}" -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+# ZEL_CONFIGURED=1: the folder was just configured with these options (the test run's second
+# build, after the programs'): it is built as it stands, Ninja running CMake again by itself
+# should a CMakeLists.txt or a globbed folder have changed.
+if [ "${ZEL_CONFIGURED:-}" != 1 ] || [ ${#fresh[@]} -ne 0 ] || [ ! -f "$dir/build.ninja" ]; then
+  cmake "${fresh[@]}" -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+fi
 targets=()
 for t in ${ZEL_TARGETS:-}; do targets+=(--target "$t"); done
 jobs=()

@@ -11,10 +11,7 @@ such names would clash (a redefinition, or a call that becomes ambiguous). With
 
 Prints one line per source: "<batch number> <path>", or "alone <path>" for a source that must
 be compiled on its own: one that includes curses (whose short global names and macros would
-meet the program's own, silently: a `refresh()` meant for curses would call the console's), or
-a test outside an anonymous namespace whose fixture class lies in one
-(in a unit that includes it, the test's class would have a base without linkage, which the
-compiler rejects).
+meet the program's own, silently: a `refresh()` meant for curses would call the console's).
 
 With --cache, what was read of each source is kept in the file and read again only when the
 source's size or time changes (each configure runs this for every target).
@@ -53,7 +50,6 @@ MACRO_CALL = re.compile(r'^[A-Z][A-Z0-9_]{2,}$')
 # Headers of C libraries whose short global names and macros (curses: refresh, move, clear,
 # timeout...) would reach, or be shadowed by, the names of the other sources of a unit.
 CONFINED = re.compile(r'^\s*#\s*include\s*[<"](?:n?curses\w*|ncursesw?/\w+|term)\.h[>"]', re.M)
-FIXTURE_MACROS = {'TEST_F', 'TEST_P', 'TYPED_TEST', 'TYPED_TEST_P'}
 
 
 # The characters at which the scanner of strip() has something to decide; the text between two
@@ -136,7 +132,7 @@ def strip(text):
 
 
 def local_names(text):
-    """The file-local names a source defines, and the names of its tests' fixture classes."""
+    """The file-local names a source defines."""
     code, macros = strip(text)
     names = set(macros)
     tokens = TOKEN.findall(code)
@@ -149,10 +145,7 @@ def local_names(text):
     invoked = set()  # capitalised names read as functions: macro invocations
     directives = set()  # using-directives
     aliases = {}  # namespace and type aliases and using-declarations: name -> target
-    fixtures = set()  # fixture classes of tests defined outside an anonymous namespace
     for i, t in enumerate(tokens):
-        if t in FIXTURE_MACROS and not anon and i + 2 < len(tokens):
-            fixtures.add(tokens[i + 2])
         at_ns = not inner
         internal = anon > 0
         if t in '([':
@@ -239,14 +232,14 @@ def local_names(text):
             calls.add(tokens[i - 1])
     # A macro invoked at namespace scope (TEST_F(...), a registration) names nothing.
     names -= invoked - macros
-    source = Source(names, calls - names - set(aliases), aliases, frozenset(directives), fixtures)
+    source = Source(names, calls - names - set(aliases), aliases, frozenset(directives))
     source.confined = bool(CONFINED.search(text))
     return source
 
 
 class Source:
-    def __init__(self, names, calls, aliases, directives, fixtures):
-        self.names, self.calls, self.aliases, self.fixtures = names, calls, aliases, fixtures
+    def __init__(self, names, calls, aliases, directives):
+        self.names, self.calls, self.aliases = names, calls, aliases
         self.directives = directives
 
     def add(self, other):
@@ -328,14 +321,14 @@ def read_sources(paths, cache_path):
         entry = cache.get(path)
         if entry and entry['stamp'] == stamp:
             source = Source(set(entry['names']), set(entry['calls']), dict(entry['aliases']),
-                            frozenset(entry['directives']), set(entry['fixtures']))
+                            frozenset(entry['directives']))
             source.confined = entry['confined']
         else:
             with open(path, encoding='latin-1') as f:
                 source = local_names(f.read())
             entry = {'stamp': stamp, 'names': sorted(source.names), 'calls': sorted(source.calls),
                      'aliases': dict(source.aliases), 'directives': sorted(source.directives),
-                     'fixtures': sorted(source.fixtures), 'confined': source.confined}
+                     'confined': source.confined}
         kept[path] = entry
         sources.append((path, source))
     if cache_path and kept != cache:
@@ -350,7 +343,7 @@ def group(paths, cache_path, size, prefix=''):
     """Prints the batch of each source (see the module's description)."""
     batches = []  # [what the batch's sources define and call, number of sources]
     for path, source in read_sources(sorted(paths), cache_path):
-        if source.fixtures & source.names or source.confined:
+        if source.confined:
             print(prefix + 'alone', path)
             continue
         # A file-local name of one source must be neither defined nor called unqualified by
