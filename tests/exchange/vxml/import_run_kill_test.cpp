@@ -627,7 +627,7 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
             [](int n) { stock::set_journal_point_hook(zel_test::KillAt(n)); }, 4);
         zel_test::KillLoop loop = run_killed(rounds);
         loop.check = check;
-        rounds.run(loop, 500);
+        rounds.run(loop, 2000);
     } else {
         namespace fs = std::filesystem;
         const std::string start = dir + "-rounds";
