@@ -90,8 +90,6 @@ Ref drawn_ref(const Drawn& m) {
 
 // Steps held back while the program's faults they meet are being mended, so that the normal
 // run passes meanwhile (drawn_testing::held_back says how a run draws them all the same):
-// - returns-again: a second return correction of a sale a live return has corrected (it gives
-//   back to the sale's lots again what the first return gave back);
 // - killed-resave: a sale saved again with another quantity killed at one of its points (after
 //   the start its settlement entry may hold the old amount; its stock is checked all the same).
 constexpr bool kHoldBackKnownFaults = true;
@@ -586,9 +584,7 @@ struct NewReturn : Step {
         double holds = 0;
         if (sale)
             for (const auto& [l, q] : sale->shares) holds += q;
-        if (!sale || holds < 1 ||
-            (held_back("returns-again") &&
-             s.has_live_return(static_cast<size_t>(sale - s.docs.data())))) {
+        if (!sale || holds < 1) {
             d.live = false;
             s.docs.push_back(d);
             return;
