@@ -441,8 +441,10 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
     }
 
     // ---- a save killed at its n-th point (a save point, a journal point or a posting
-    // point), then the start; true when the save was killed ----
-    bool killed_save(int point, const std::function<void()>& work) {
+    // point), then the start; true when the save was killed. `told`: the documents the start
+    // names as saved at the kill, in part posted (left_unposted's words) ----
+    bool killed_save(int point, const std::function<void()>& work,
+                     std::vector<std::string>* told = nullptr) {
         db::areas().close_all();
         std::fflush(nullptr);
         const pid_t pid = fork();
@@ -472,7 +474,8 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
         open_ledgers();
         zel_test::recover_with_tables();
         settings();
-        (void)platform::suite::left_unposted();
+        const std::vector<std::string> said = platform::suite::left_unposted();
+        if (told) *told = said;
         return WIFSIGNALED(status);
     }
 

@@ -88,16 +88,6 @@ Ref drawn_ref(const Drawn& m) {
     return r;
 }
 
-// Steps held back while the program's faults they meet are being mended, so that the normal
-// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same):
-// - killed-resave: a sale saved again with another quantity killed at one of its points (after
-//   the start its settlement entry may hold the old amount; its stock is checked all the same).
-constexpr bool kHoldBackKnownFaults = true;
-
-bool held_back(const char* name) {
-    return drawn_testing::held_back(kHoldBackKnownFaults, name);
-}
-
 const char* const kGoods[] = {"A", "B"};
 // The purchase prices (grosze) a purchase of each goods draws from: A's lots stand at 2.00 and
 // 3.00, B's at 5.00.
@@ -326,8 +316,19 @@ class Sequence {
     }
 
     // The tables against the model after a step.
-    // The settlement entries whose ledger finding a held-back fault explains.
-    std::set<std::string> explained;
+    // The documents a start told the operator were saved without their postings made whole (to
+    // be saved again): the ledger check's findings of their settlement entries stand until
+    // they are.
+    std::set<std::string> told;
+    // The start's words of the documents it found saved in part ("reference|kind number", and
+    // "|zaksiegowano" when every posting was made): the document's number noted as told when
+    // its postings were not made whole.
+    void told_of(const std::vector<std::string>& said, const Doc& d) {
+        for (const std::string& w : said)
+            if (platform::alltrim(w.substr(0, w.find('|'))) == platform::alltrim(d.odn) &&
+                w.find("|zaksiegowano") == std::string::npos)
+                told.insert(d.number);
+    }
     void check(const std::string& step) {
         log.push_back(step);
         std::string failed;
@@ -401,9 +402,9 @@ class Sequence {
         std::string ledger;
         for (const std::string& v : f.ledger_.violations(f.ledger_skip_)) {
             bool known = false;
-            for (const std::string& e : explained)
-                known =
-                    known || (v.rfind("settlements:", 0) == 0 && v.find(e) != std::string::npos);
+            for (const std::string& number : told)
+                known = known ||
+                        (v.rfind("settlements:", 0) == 0 && v.find(number) != std::string::npos);
             if (!known) ledger += "  ledger check: " + v + "\n";
         }
         if (failed.empty() && ledger.empty()) return;
@@ -556,6 +557,8 @@ struct SaveAgain : Step {
             s.stock.give_back(d.mat, d.qty - qty, d.shares);
         }
         d.qty = qty;
+        // Saved again, its postings are whole.
+        s.told.erase(d.number);
         s.check(words);
     }
     void show(std::ostream& os) const override {
@@ -727,18 +730,21 @@ struct KilledSave : Step {
             std::string words = d.name + " saved again with " + d.mat + " x " +
                                 std::to_string(qty) + " instead of " + qty_text(d.qty) + at;
             const std::string odn = d.odn, number = d.number, mat = d.mat;
-            const bool killed = f.killed_save(point, [&] {
-                f.screen_ = drawn_testing::DrawnSaves::Screen{};
-                f.answer_next();
-                f.resave_sale_lines(odn, "     1", number, {{mat, static_cast<double>(qty)}});
-            });
+            std::vector<std::string> said;
+            const bool killed = f.killed_save(
+                point,
+                [&] {
+                    f.screen_ = drawn_testing::DrawnSaves::Screen{};
+                    f.answer_next();
+                    f.resave_sale_lines(odn, "     1", number, {{mat, static_cast<double>(qty)}});
+                },
+                &said);
+            s.told_of(said, d);
             double stands = -1;
             f.lines_of(d.odn, &stands);
             words += killed ? "" : " (not killed)";
             if (stands == qty && qty != d.qty) {
                 words += ": saved";
-                if (held_back("killed-resave"))
-                    s.explained.insert("settlement s Fa " + d.number + " of 1:");
                 if (qty > d.qty)
                     s.stock.issue(d.mat, qty - d.qty, d.shares);
                 else
@@ -771,13 +777,18 @@ struct KilledSave : Step {
             n.go_to(r);
             known.insert(db::field_text(n, "odnosnik"));
         }
-        const bool killed = f.killed_save(point, [&] {
-            if (target == 0)
-                f.save_new_sale("     1", d.number, {{d.mat.c_str(), d.qty}}, true);
-            else
-                f.save_new_purchase("     2", d.number, {{d.mat.c_str(), d.qty, d.price / 100.0}},
-                                    net_vat(d.qty, d.price));
-        });
+        std::vector<std::string> said;
+        const bool killed = f.killed_save(
+            point,
+            [&] {
+                if (target == 0)
+                    f.save_new_sale("     1", d.number, {{d.mat.c_str(), d.qty}}, true);
+                else
+                    f.save_new_purchase("     2", d.number,
+                                        {{d.mat.c_str(), d.qty, d.price / 100.0}},
+                                        net_vat(d.qty, d.price));
+            },
+            &said);
         d.live = false;
         db::WorkArea& after = f.area("naglowek");  // the start opened the tables again
         for (uint32_t r : f.live("naglowek")) {
@@ -789,6 +800,7 @@ struct KilledSave : Step {
             }
         }
         words += std::string(killed ? "" : " (not killed)") + (d.live ? ": it stands" : ": absent");
+        if (d.live) s.told_of(said, d);
         if (d.live && d.kind == 's') s.stock.issue(d.mat, d.qty, d.shares);
         if (d.live && d.kind == 'z') s.stock.receive({d.mat, 1, d.price}, d.qty, kDocumentDay);
         s.docs.push_back(d);
