@@ -88,6 +88,17 @@ Ref drawn_ref(const Drawn& m) {
     return r;
 }
 
+// Steps held back while the program's faults they meet are being mended, so that the normal
+// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same):
+// - corrected-sale: a sale a live return has corrected, saved again or deleted (the lots get
+//   back again what the return gave back: a sale of 5 returned 4 and then lowered to 1 gives
+//   back 8 in all).
+constexpr bool kHoldBackKnownFaults = true;
+
+bool held_back(const char* name) {
+    return drawn_testing::held_back(kHoldBackKnownFaults, name);
+}
+
 const char* const kGoods[] = {"A", "B"};
 // The purchase prices (grosze) a purchase of each goods draws from: A's lots stand at 2.00 and
 // 3.00, B's at 5.00.
@@ -531,7 +542,9 @@ struct SaveAgain : Step {
         Doc* dp = s.doc(which);
         if (!dp) return;
         Doc& d = *dp;
-        if (d.kind == 's' && s.has_live_return(static_cast<size_t>(dp - s.docs.data()))) return;
+        if (d.kind == 's' && held_back("corrected-sale") &&
+            s.has_live_return(static_cast<size_t>(dp - s.docs.data())))
+            return;
         std::string words = d.name + " saved again with " + d.mat + " x " + std::to_string(qty) +
                             " instead of " + qty_text(d.qty);
         bool ok = false;
@@ -673,7 +686,9 @@ struct Delete : Step {
         if (!dp) return;
         Doc& d = *dp;
         // The drawing counts it gone from here on; the model keeps it as it stands.
-        if (d.kind == 's' && s.has_live_return(static_cast<size_t>(dp - s.docs.data()))) return;
+        if (d.kind == 's' && held_back("corrected-sale") &&
+            s.has_live_return(static_cast<size_t>(dp - s.docs.data())))
+            return;
         std::string words = d.name + " deleted";
         std::string why;
         if (!f.delete_doc(d.odn, 3, 3, why)) {
@@ -726,7 +741,9 @@ struct KilledSave : Step {
             Doc* dp = s.doc(which);
             if (!dp) return;
             Doc& d = *dp;
-            if (s.has_live_return(static_cast<size_t>(dp - s.docs.data()))) return;
+            if (held_back("corrected-sale") &&
+                s.has_live_return(static_cast<size_t>(dp - s.docs.data())))
+                return;
             std::string words = d.name + " saved again with " + d.mat + " x " +
                                 std::to_string(qty) + " instead of " + qty_text(d.qty) + at;
             const std::string odn = d.odn, number = d.number, mat = d.mat;
