@@ -3,6 +3,7 @@
 // and then the newer one, never one lot twice; lowering the sale gives each lot back what it
 // gave, the newest first. Goods C: lots of 3 and 4 at 2.00 (and, in some cases, a newer lot of
 // 10 at 3.00).
+#include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
 #include "sales/driver/driver.h"
@@ -44,6 +45,42 @@ class LotsOfOnePrice : public DriverSave {
         return items(static_cast<int>(platform::val(db::field_text(n, "odnosnik"))));
     }
     double taken_off(const char* mat) { return num(records("11", mat, 1).front().recno, "zdjety"); }
+    // The return kind "Zo " of the branch.
+    void return_kind() {
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zo ")},
+                         {"nazwa_dok", Value("Korekta - zwrot")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
+    }
+    // A return correction of the stored sale at rec giving back ilosc of C, started from the
+    // sale as the document list starts it; its reference.
+    std::string return_of(uint32_t rec, double ilosc) {
+        area("tymczas").table().zap();
+        open_as(11, rec);
+        EXPECT_EQ(sales::new_header(), sales::NewHeader::kReady);
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+        propose_number("Zo ");
+        lines({{"C", ilosc}});
+        EXPECT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        area("tymczas").table().zap();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        return db::field_text(n, "odnosnik");
+    }
+    // The stored sale at rec saved again with ilosc of C.
+    void sale_saved_again(uint32_t rec, double ilosc) {
+        area("tymczas").table().zap();
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        change_quantity("C", ilosc);
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        area("tymczas").table().zap();
+    }
 };
 
 // The sale takes the older lot whole and the rest from the newer lot of the same price, at that
@@ -188,6 +225,81 @@ TEST_F(LotsOfOnePrice, ASecondReturnGivesBackWhatTheFirstLeft) {
         }
         EXPECT_EQ(lot_quantities("C"), c.lots);
         EXPECT_EQ(card_quantity("C"), 7 + c.newer - c.sold + c.first + c.second);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// A sale of 5 (the older lot's 3, 2 of the newer lot's 4) returned 2 (the newer lot's 2 back),
+// then saved again as 7 (the older lot holds none: the newer lot's 4 less 2), then returned 5:
+// the sale took 3 and 4, its returns give back 7, both lots stand whole again.
+TEST_F(LotsOfOnePrice, AReturnOfASaleRaisedAfterAnEarlierReturn) {
+    return_kind();
+    goods_c();
+    const uint32_t rec = invoice(5);
+    return_of(rec, 2);
+    ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 4}));
+    sale_saved_again(rec, 7);
+    ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 2}));
+    return_of(rec, 5);
+    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{3, 4}));
+    EXPECT_EQ(card_quantity("C"), 7);
+    EXPECT_FALSE(journal_left());
+}
+
+// A general correction of a sale of 7 (3 and 4) returned 2 (the newer lot's 2 back) lowering
+// the sale's line by 5: what the sale still holds of the lots is 3 and 2, the newer lot gets its
+// 2, the older 3.
+TEST_F(LotsOfOnePrice, AGeneralCorrectionAfterAReturnGivesBackWhatTheReturnLeft) {
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Kf ")},
+                     {"nazwa_dok", Value("Faktura korygujaca")},
+                     {"oper_kier", Value("-")},
+                     {"magazyn", Value("T")}});
+    return_kind();
+    goods_c();
+    const uint32_t rec = invoice(7);
+    return_of(rec, 2);
+    ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 2}));
+    open_as(15, rec);
+    ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+    ASSERT_TRUE(sales::load_stored_items());
+    propose_number("Kf ");
+    const double loaded = db::field_num(work_line("C"), "ilosc");
+    change_quantity("C", loaded - 5);
+    ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+    state_.reset();
+    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{3, 4})) << loaded;
+    EXPECT_EQ(card_quantity("C"), 7);
+    EXPECT_FALSE(journal_left());
+}
+
+// A sale of 5 (the older lot's 3, 2 of the newer lot's 4) raised while editing: what the raise
+// takes of the newer lot joins that lot's own share, the older lot's 3 stays as it stood and
+// first; a return of the whole sale then gives each lot back what it gave. Raised to 6: 3 and 3;
+// to 9 with the lot of 10 at 3.00 after them: 3 and 4, and 2 of the 3.00 lot.
+TEST_F(LotsOfOnePrice, ARaisedSaleAddsToTheShareOfTheLotItTakes) {
+    struct Case {
+        double newer, raised_to;
+        std::vector<std::string> items;
+        std::vector<double> lots;
+    } cases[] = {{0, 6, {"C 1/1 2.00 3", "C 0/1 2.00 3"}, {0, 1}},
+                 {10, 9, {"C 1/1 2.00 3", "C 0/1 2.00 4", "C 0/1 3.00 2"}, {0, 0, 8}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raised_to);
+        TearDown();
+        SetUp();
+        return_kind();
+        goods_c(c.newer);
+        const uint32_t rec = invoice(5);
+        sale_saved_again(rec, c.raised_to);
+        EXPECT_EQ(items_of(rec), c.items);
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        return_of(rec, c.raised_to);
+        std::vector<double> whole{3, 4};
+        if (c.newer != 0) whole.push_back(c.newer);
+        EXPECT_EQ(lot_quantities("C"), whole);
+        EXPECT_EQ(card_quantity("C"), 7 + c.newer);
         EXPECT_FALSE(journal_left());
     }
 }
