@@ -405,11 +405,13 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
     return true;
 }
 
-// What the return corrections of the stored document odn, saved before the correction being
+// What the return corrections of the stored documents names, saved before the correction being
 // saved (not it: an edited correction stands under its own reference), gave back to the lots:
 // by goods, warehouse and price, the quantities their lines took back. A correction names the
-// document it corrects in its header's nr_obcego.
-std::map<std::tuple<std::string, double, double>, double> returned_before(const std::string& odn) {
+// document it corrects in its header's nr_obcego: the document whose stock it gives back, or
+// another of its pair (a receipt whose goods went with its invoice); each counted once.
+std::map<std::tuple<std::string, double, double>, double> returned_before(
+    const std::vector<std::string>& names) {
     std::map<std::tuple<std::string, double, double>, double> back;
     db::WorkArea& nag = area("naglowek");
     db::WorkArea& poz = area("pozycje");
@@ -417,21 +419,24 @@ std::map<std::tuple<std::string, double, double>, double> returned_before(const 
     db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
     const std::string pz = T("p_przds") + T("p_zkld");
     const std::string self = platform::alltrim(T("_odnosnik"));
-    const std::string names = platform::padl(platform::alltrim(odn), 15);
     std::vector<std::string> returns;
     nag.set_order(6);
-    for (nag.seek(Value(pz + "   " + names));
-         !nag.eof() && db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") == pz &&
-         platform::alltrim(db::field_text(nag, "dok_obcego")).empty() &&
-         db::field_text(nag, "nr_obcego") == names;
-         nag.skip()) {
-        const std::string ref = db::field_text(nag, "odnosnik");
-        if (nag.table().deleted() || platform::alltrim(ref) == self ||
-            db::field_value(nag, "czy_nic").as_log(false))
-            continue;
-        stock::KindClass kc;
-        (void)stock::znak_ilosc(db::field_text(nag, "dokument"), {}, &kc);
-        if (kc.czy_zwrot) returns.push_back(ref);
+    for (const std::string& odn : names) {
+        const std::string named = platform::padl(platform::alltrim(odn), 15);
+        for (nag.seek(Value(pz + "   " + named));
+             !nag.eof() && db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") == pz &&
+             platform::alltrim(db::field_text(nag, "dok_obcego")).empty() &&
+             db::field_text(nag, "nr_obcego") == named;
+             nag.skip()) {
+            const std::string ref = db::field_text(nag, "odnosnik");
+            if (nag.table().deleted() || platform::alltrim(ref) == self ||
+                db::field_value(nag, "czy_nic").as_log(false) ||
+                std::find(returns.begin(), returns.end(), ref) != returns.end())
+                continue;
+            stock::KindClass kc;
+            (void)stock::znak_ilosc(db::field_text(nag, "dokument"), {}, &kc);
+            if (kc.czy_zwrot) returns.push_back(ref);
+        }
     }
     poz.set_order(1);
     for (const std::string& ref : returns) {
@@ -480,6 +485,10 @@ bool correction_lot_shares(int mode) {
         uint32_t rec;
     };
     const std::string list = T("odn_list");
+    // The shares made, of every document of the list, and the documents.
+    std::vector<uint32_t> made;
+    std::vector<std::string> names;
+    const std::string self = platform::alltrim(T("_odnosnik"));
     for (size_t at = 0; at < list.size();) {
         const size_t bar = list.find('|', at);
         const std::string odn = platform::alltrim(
@@ -498,7 +507,6 @@ bool correction_lot_shares(int mode) {
         std::stable_sort(shares.begin(), shares.end(), [](const Share& a, const Share& b) {
             return a.gl != b.gl ? a.gl < b.gl : !a.sub && b.sub;
         });
-        std::vector<uint32_t> made;
         for (const Share& sh : shares) {
             if (!poz.seek(Value(key + sh.gl))) continue;
             const std::string mat = db::field_text(poz, "material");
@@ -516,23 +524,27 @@ bool correction_lot_shares(int mode) {
             put(tym, "old_ilosc", Value(db::field_num(poz, "ilosc")));
             made.push_back(tym.recno());
         }
-        // What the document's returns saved before this correction gave back is no longer the
-        // document's to give: taken off its shares, the newest lot's first, as each return gave.
-        std::map<std::tuple<std::string, double, double>, double> back = returned_before(odn);
-        for (auto it = made.rbegin(); it != made.rend() && !back.empty(); ++it) {
-            tym.go_to(*it);
-            const auto k =
-                std::tuple{db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
-                           stock::po_den(db::field_num(tym, "cena"))};
-            const auto b = back.find(k);
-            if (b == back.end()) continue;
-            const double q = db::field_num(tym, "ilosc");
-            const double off = std::min(q, b->second);
-            db::AreaGuard g(tym.number());
-            put(tym, "ilosc", Value(q - off));
-            b->second -= off;
-            if (b->second <= 0) back.erase(b);
-        }
+        names.push_back(odn);
+        for (const std::string& other : stock_taken_for(odn)) names.push_back(other);
+    }
+    // What the returns saved before this correction gave back of the documents' stock is no
+    // longer theirs to give: taken off their shares, the newest lot's first, as each return
+    // gave. The returns are those of the documents and of the corrected one (the other of a
+    // pair whose goods went with one of them).
+    if (!self.empty()) names.push_back(self);
+    std::map<std::tuple<std::string, double, double>, double> back = returned_before(names);
+    for (auto it = made.rbegin(); it != made.rend() && !back.empty(); ++it) {
+        tym.go_to(*it);
+        const auto k = std::tuple{db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
+                                  stock::po_den(db::field_num(tym, "cena"))};
+        const auto b = back.find(k);
+        if (b == back.end()) continue;
+        const double q = db::field_num(tym, "ilosc");
+        const double off = std::min(q, b->second);
+        db::AreaGuard g(tym.number());
+        put(tym, "ilosc", Value(q - off));
+        b->second -= off;
+        if (b->second <= 0) back.erase(b);
     }
     return true;
 }
