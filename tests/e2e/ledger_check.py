@@ -30,7 +30,8 @@ folder's own history raises no alarm; a movement rule compares the changes):
   returns    a sale's returns give no lot back more than the sale took from it: per goods,
              warehouse and price, the quantities the lines of its return corrections (documents
              of a kind of stock effect "4" naming it in their header's nr_obcego) give back are
-             at most what its own lines took
+             at most what its own lines took (the returns of a document that moved no stock
+             are left out)
   totals     a header's net and VAT equal the sums of its main lines (or its VAT the net per
              rate, a correction's each rate's VAT after less before; a document priced from
              gross each rate's gross split once; a document of a kind with a stock code or side
@@ -1484,7 +1485,10 @@ class Check:
                     text(kind['oper_kier']) == 'z' or text(h.get('dok_obcego')).strip():
                 continue
             sale = by_ref.get((k[0], k[1], text(h['nr_obcego']).strip()))
-            if sale is None:
+            # A document that moved no stock (a receipt whose goods went with its invoice) has
+            # no lot shares of its own; the document its return gives back to is named only in
+            # its description, a memo this reader leaves out.
+            if sale is None or heads[sale].get('czy_nic') is True:
                 continue
             for r in lines.get(k, []):
                 if text(r['grupa']) not in ('u', 'o'):
