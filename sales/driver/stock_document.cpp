@@ -144,7 +144,6 @@ std::vector<std::string> stock_taken_for(const std::string& odn) {
         const std::string line =
             opis.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? opis.size() : end + 2;
-        if (platform::rtrim(line) == "/") break;
         if (seek_named(n, line) && !moves_stock(n)) out.push_back(db::field_text(n, "odnosnik"));
     }
     return out;
