@@ -25,7 +25,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -405,53 +404,63 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
     return true;
 }
 
-// What the return corrections of the stored documents names, saved before the correction being
-// saved (not it: an edited correction stands under its own reference), gave back to the lots:
-// by goods, warehouse and price, the quantities their lines took back. A correction names the
-// document it corrects in its header's nr_obcego: the document whose stock it gives back, or
-// another of its pair (a receipt whose goods went with its invoice); each counted once.
-std::map<std::tuple<std::string, double, double>, double> returned_before(
-    const std::vector<std::string>& names) {
-    std::map<std::tuple<std::string, double, double>, double> back;
-    db::WorkArea& nag = area("naglowek");
+// An edited sale whose saved returns gave back some of its goods may not be lowered below what
+// they gave back, nor made to move no stock while they hold any: a sale holds no less than its
+// returns took back. The first goods so lowered ("" none) and the quantity its returns hold.
+// Reads only.
+std::pair<std::string, double> lowered_below_returns() {
+    if (!L("czy_edycja")) return {};
+    // Without lots a line's quantity is what it moved.
+    const bool lots = !L("sp_ceny");
     db::WorkArea& poz = area("pozycje");
-    db::KeepArea keep_nag(&nag, db::KeepArea::kOrderRecord);
+    db::WorkArea& tym = area("tymczas");
     db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
-    const std::string pz = T("p_przds") + T("p_zkld");
-    const std::string self = platform::alltrim(T("_odnosnik"));
-    std::vector<std::string> returns;
-    nag.set_order(6);
-    for (const std::string& odn : names) {
-        const std::string named = platform::padl(platform::alltrim(odn), 15);
-        for (nag.seek(Value(pz + "   " + named));
-             !nag.eof() && db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") == pz &&
-             platform::alltrim(db::field_text(nag, "dok_obcego")).empty() &&
-             db::field_text(nag, "nr_obcego") == named;
-             nag.skip()) {
-            const std::string ref = db::field_text(nag, "odnosnik");
-            if (nag.table().deleted() || platform::alltrim(ref) == self ||
-                db::field_value(nag, "czy_nic").as_log(false) ||
-                std::find(returns.begin(), returns.end(), ref) != returns.end())
-                continue;
-            stock::KindClass kc;
-            (void)stock::znak_ilosc(db::field_text(nag, "dokument"), {}, &kc);
-            if (kc.czy_zwrot) returns.push_back(ref);
-        }
-    }
+    db::KeepArea keep_tym(&tym, db::KeepArea::kOrderRecord);
+    const std::string odn = T("_odnosnik");
+    const std::string key = T("p_przds") + T("p_zkld") + odn;
+    struct Stored {
+        std::string gl;
+        bool sub;
+        SaleShare share;
+    };
+    std::vector<Stored> stored;
     poz.set_order(1);
-    for (const std::string& ref : returns) {
-        const std::string key = pz + ref;
-        for (poz.seek(Value(key));
-             !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
-                                   db::field_text(poz, "odnosnik") ==
-                               key;
-             poz.skip())
-            if (!poz.table().deleted())
-                back[{db::field_text(poz, "material"), db::field_num(poz, "magazyn"),
-                      stock::po_den(db::field_num(poz, "cena"))}] +=
-                    std::fabs(db::field_num(poz, "il_analit"));
+    for (poz.seek(Value(key));
+         !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
+                               db::field_text(poz, "odnosnik") ==
+                           key;
+         poz.skip()) {
+        const bool sub = platform::val(db::field_text(poz, "nr_poz")) == 0;
+        const double q = lots  ? db::field_num(poz, "il_analit")
+                         : sub ? 0
+                               : db::field_num(poz, "ilosc");
+        if (poz.table().deleted() || q == 0) continue;
+        stored.push_back({sub ? db::field_text(poz, "nr_poz_gl") : db::field_text(poz, "nr_poz"),
+                          sub,
+                          {db::field_text(poz, "material"), db::field_num(poz, "magazyn"),
+                           db::field_num(poz, "cena"), q}});
     }
-    return back;
+    if (stored.empty()) return {};
+    std::stable_sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+        return a.gl != b.gl ? a.gl < b.gl : !a.sub && b.sub;
+    });
+    std::vector<SaleShare> shares;
+    for (const Stored& st : stored) shares.push_back(st.share);
+    const std::vector<double> held = returned_of_shares(odn, shares);
+    std::map<std::pair<std::string, double>, double> holds, now;
+    for (size_t i = 0; i < shares.size(); ++i)
+        if (held[i] != 0) holds[{shares[i].material, shares[i].magazyn}] += held[i];
+    if (holds.empty()) return {};
+    if (!L("no_stany"))
+        for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
+            tym.go_to(r);
+            if (tym.table().deleted() || db::field_num(tym, "mag_new") != 0) continue;
+            now[{db::field_text(tym, "material"), db::field_num(tym, "magazyn")}] +=
+                db::field_num(tym, "ilosc");
+        }
+    for (const auto& [goods, q] : holds)
+        if (now[goods] < q - 1e-9) return {goods.first, q};
+    return {};
 }
 
 // Step 24: the lot shares of the documents a correction by return or a general correction
@@ -487,8 +496,7 @@ bool correction_lot_shares(int mode) {
     const std::string list = T("odn_list");
     // The shares made, of every document of the list, and the documents.
     std::vector<uint32_t> made;
-    std::vector<std::string> names;
-    const std::string self = platform::alltrim(T("_odnosnik"));
+    std::vector<std::string> documents;
     for (size_t at = 0; at < list.size();) {
         const size_t bar = list.find('|', at);
         const std::string odn = platform::alltrim(
@@ -524,27 +532,25 @@ bool correction_lot_shares(int mode) {
             put(tym, "old_ilosc", Value(db::field_num(poz, "ilosc")));
             made.push_back(tym.recno());
         }
-        names.push_back(odn);
-        for (const std::string& other : stock_taken_for(odn)) names.push_back(other);
+        documents.push_back(odn);
     }
     // What the returns saved before this correction gave back of the documents' stock is no
     // longer theirs to give: taken off their shares, the newest lot's first, as each return
     // gave. The returns are those of the documents and of the corrected one (the other of a
-    // pair whose goods went with one of them).
-    if (!self.empty()) names.push_back(self);
-    std::map<std::tuple<std::string, double, double>, double> back = returned_before(names);
-    for (auto it = made.rbegin(); it != made.rend() && !back.empty(); ++it) {
-        tym.go_to(*it);
-        const auto k = std::tuple{db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
-                                  stock::po_den(db::field_num(tym, "cena"))};
-        const auto b = back.find(k);
-        if (b == back.end()) continue;
-        const double q = db::field_num(tym, "ilosc");
-        const double off = std::min(q, b->second);
+    // pair whose goods went with one of them), each once.
+    documents.push_back(T("_odnosnik"));
+    std::vector<SaleShare> made_shares;
+    for (const uint32_t r : made) {
+        tym.go_to(r);
+        made_shares.push_back({db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
+                               db::field_num(tym, "cena"), db::field_num(tym, "ilosc")});
+    }
+    const std::vector<double> held = returned_of_shares(documents, made_shares, T("_odnosnik"));
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (held[i] == 0) continue;
+        tym.go_to(made[i]);
         db::AreaGuard g(tym.number());
-        put(tym, "ilosc", Value(q - off));
-        b->second -= off;
-        if (b->second <= 0) back.erase(b);
+        put(tym, "ilosc", Value(made_shares[i].ilosc - held[i]));
     }
     return true;
 }
@@ -1184,9 +1190,14 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     return true;
 }
 
-// The stock of one line (written or not); false: form D.
+// What an edited sale's returns gave back of its old shares, by TYMCZAS record (none: null).
+using ReturnedParts = std::shared_ptr<const std::map<uint32_t, double>>;
+
+// The stock of one line (written or not); false: form D. returned: what the lowering of an
+// edited sale leaves with its old shares.
 bool line_stock(db::WorkArea& tym, int mode, bool written,
-                const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at) {
+                const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at,
+                const ReturnedParts& returned) {
     const bool price_history = !L("sp_ceny"_mv);
     if ((L("czy_edycja"_mv) || mode == 15) && price_history)
         set("starsza_il"_mv, Value(at.of_line(tym).num(line_no("old_ilosc"))));
@@ -1244,6 +1255,7 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     c._czy_edycja = L("czy_edycja"_mv);
     c.poznaminus = mode == 15;
     c.common = common;
+    c.returned = returned;
     c.card = card;
     if (written) {
         c._odn = item->text(item_no("odnosnik"));
@@ -1261,6 +1273,28 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
         c.bez_zapisu = true;
     }
     return stock::analiza_stanow(c);
+}
+
+// The part of each old share of an edited sale (TYMCZAS lines with mag_new, in the order the
+// stored sale took them from the lots) that its saved returns gave back already; null when
+// none did or the register keeps no lots.
+ReturnedParts returned_parts(db::WorkArea& tym) {
+    if (L("sp_ceny"_mv)) return nullptr;
+    db::KeepArea keep(&tym, db::KeepArea::kRecord);
+    std::vector<uint32_t> recs;
+    std::vector<SaleShare> shares;
+    for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
+        tym.go_to(r);
+        if (tym.table().deleted() || db::field_num(tym, "mag_new") == 0) continue;
+        recs.push_back(r);
+        shares.push_back({db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
+                          db::field_num(tym, "cena"), db::field_num(tym, "ilosc")});
+    }
+    const std::vector<double> held = returned_of_shares(T("_odnosnik"_mv), shares);
+    auto out = std::make_shared<std::map<uint32_t, double>>();
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (held[i] != 0) (*out)[recs[i]] = held[i];
+    return out->empty() ? nullptr : out;
 }
 
 // The gross sale price of a packaging line in PLN: on a document priced net, the gross price
@@ -1299,8 +1333,8 @@ bool stored_moved_stock() {
 // now moves no stock: the line goes through the stock as one the editing took to nothing (its
 // quantity 0 for the movement), its own quantity kept for the document. False: form D.
 bool line_given_back(db::WorkArea& tym, int mode,
-                     const std::shared_ptr<const stock::LotShareCommon>& common,
-                     LinePositions& at) {
+                     const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at,
+                     const ReturnedParts& returned) {
     if (at.of_line(tym).num(line_no("old_ilosc")) == 0) return true;
     struct Back {
         db::WorkArea& t;
@@ -1314,7 +1348,7 @@ bool line_given_back(db::WorkArea& tym, int mode,
     } back{tym, tym.recno(), db::field_value(tym, "ilosc")};
     db::put_field(tym, "ilosc", Value(0));
     set("no_stany"_mv, Value(false));
-    return line_stock(tym, mode, false, common, at);
+    return line_stock(tym, mode, false, common, at, returned);
 }
 
 // Step 30, A to G1: the lines into the journal, then the tobacco mark of the journal header
@@ -1341,6 +1375,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     // delivery date of its own, whose delivery documents issue the goods after the save) gives
     // back what its stored document issued, as if the editing had taken every line to nothing.
     const bool give_back = L("czy_edycja"_mv) && L("no_stany"_mv) && stored_moved_stock();
+    const ReturnedParts returned = L("czy_edycja"_mv) ? returned_parts(tym) : nullptr;
+    tym.go_top();
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu"_mv, Value(false));
         const auto line = at.of_line(tym);
@@ -1374,8 +1410,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         // The line's own journal record, which the lot analysis may leave for a lot share.
         const uint32_t item_rec = written ? jp.recno() : 0;
         if (give_back) {
-            if (!line_given_back(tym, mode, common, at)) return false;
-        } else if (!line_stock(tym, mode, written, common, at)) {
+            if (!line_given_back(tym, mode, common, at, returned)) return false;
+        } else if (!line_stock(tym, mode, written, common, at, returned)) {
             return false;
         }
         // The packaging of a written line goes to the customer's balance with its stock: not
@@ -1712,6 +1748,17 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                 continue;
             }
             if (!(L("no_stany") || stock::ok_all_ilosci(true))) return exit.c();
+            if (const auto [mat, q] = lowered_below_returns(); !mat.empty()) {
+                exit.c();
+                if (!automat)
+                    platform::tk::kom3(
+                        Value::array({Value("Ilos`ci towaru " + platform::alltrim(mat) +
+                                            " nie mox`na zmniejszyc` ponix`ej " +
+                                            platform::alltrim(platform::str(q, 13, 3)) + ":"),
+                                      Value("tyle przyje`l`y jux` zapisane korekty - zwroty.")}),
+                        0, 0, 3);
+                return false;
+            }
             // The document is noted before its journal's first write (once a journal this station
             // left is settled, its note read), so that a station dying in the journal's making is
             // named to the one that clears its journal and to its own next start. The postings the

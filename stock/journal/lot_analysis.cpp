@@ -1102,12 +1102,16 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
         auto give_back = [&](uint32_t old, std::string_view lmat, int lmag, double lcena,
                              bool copy_here) -> bool {
             t.go_to(old);
-            const double had = tym.num("ilosc");
+            double returned = 0;
+            if (_ujemna == 0 && c.returned)
+                if (const auto r = c.returned->find(old); r != c.returned->end())
+                    returned = r->second;
+            const double had = tym.num("ilosc") - returned;
             pozostalo -= had;
             nadmiar = pozostalo < 0 ? -pozostalo : 0;
             const double starsza = had - nadmiar;
             if (_ujemna == 0)
-                stays.push_back({nadmiar, std::string(lmat), lmag, lcena});
+                stays.push_back({nadmiar + returned, std::string(lmat), lmag, lcena});
             else if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, starsza, lmat, lmag, lcena,
                                  poznaminus))
                 return false;

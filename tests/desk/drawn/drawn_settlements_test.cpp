@@ -245,10 +245,6 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         lot("A", 1, 2.0, 1000, 3);
         change(1, {{"ilosc", Value(1010.0)}});
         saved_kinds();
-        // A sale a return has corrected is saved again with any quantity here, below what its
-        // returns gave back too, which gives its lots back again what the returns gave: a stock
-        // fault still open (the stock sequences hold it back), left out of this check.
-        ledger_skip_.push_back("returns");
     }
 
   public:

@@ -89,11 +89,9 @@ Ref drawn_ref(const Drawn& m) {
 }
 
 // Steps held back while the program's faults they meet are being mended, so that the normal
-// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same):
-// - corrected-sale: a sale a live return has corrected, saved again or deleted (the lots get
-//   back again what the return gave back: a sale of 5 returned 4 and then lowered to 1 gives
-//   back 8 in all).
-constexpr bool kHoldBackKnownFaults = true;
+// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same): none
+// now.
+constexpr bool kHoldBackKnownFaults = false;
 
 bool held_back(const char* name) {
     return drawn_testing::held_back(kHoldBackKnownFaults, name);
@@ -317,10 +315,13 @@ class Sequence {
     std::string name_of(char kind) const {
         return Ref{kind, static_cast<size_t>(count(kind))}.name();
     }
-    bool has_live_return(size_t sale) const {
+    // What the live returns of the sale gave back in all.
+    double returned_of(const Doc& sale) const {
+        double q = 0;
         for (const Doc& d : docs)
-            if (d.live && d.kind == 'k' && d.of == static_cast<int>(sale)) return true;
-        return false;
+            if (d.live && d.kind == 'k' && d.of == static_cast<int>(&sale - docs.data()))
+                for (const auto& [l, b] : d.shares) q += b;
+        return q;
     }
     std::string next_number(const char* prefix) {
         return std::string(prefix) + " " + std::to_string(++numbered) + "/2024";
@@ -542,9 +543,6 @@ struct SaveAgain : Step {
         Doc* dp = s.doc(which);
         if (!dp) return;
         Doc& d = *dp;
-        if (d.kind == 's' && held_back("corrected-sale") &&
-            s.has_live_return(static_cast<size_t>(dp - s.docs.data())))
-            return;
         std::string words = d.name + " saved again with " + d.mat + " x " + std::to_string(qty) +
                             " instead of " + qty_text(d.qty);
         bool ok = false;
@@ -558,8 +556,14 @@ struct SaveAgain : Step {
                                      {d.qty}, net_vat(qty, d.price));
             return ok ? d.odn : ignored;
         });
+        // A sale is not lowered below what its returns gave back.
+        const bool below_returns = d.kind == 's' && qty < s.returned_of(d);
+        if (ok && below_returns) {
+            s.log.push_back(words);
+            RC_FAIL("after \"" + words + "\": saved below what its returns gave back");
+        }
         if (!ok) {
-            s.check(words + " (not saved)");
+            s.check(words + (below_returns ? " (refused: below its returns)" : " (not saved)"));
             return;
         }
         if (d.kind == 'z') {
@@ -672,7 +676,7 @@ struct NewMove : Step {
 };
 
 // A deletion (DEL_DOK) of a sale, a purchase or a return; its settlement entry and payments
-// deleted with it. A sale a live return has corrected, and a move, are not deleted here.
+// deleted with it. A move is not deleted here; a sale its returns corrected is refused.
 struct Delete : Step {
     Ref which;
     explicit Delete(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.kind != 'm'); }
@@ -685,15 +689,18 @@ struct Delete : Step {
         Doc* dp = s.doc(which);
         if (!dp) return;
         Doc& d = *dp;
-        // The drawing counts it gone from here on; the model keeps it as it stands.
-        if (d.kind == 's' && held_back("corrected-sale") &&
-            s.has_live_return(static_cast<size_t>(dp - s.docs.data())))
-            return;
         std::string words = d.name + " deleted";
         std::string why;
+        // The drawing counts it gone from here on; refused, the model keeps it as it stands. A
+        // sale whose returns gave back some of it stands while they do.
+        const bool corrected = d.kind == 's' && s.returned_of(d) > 0;
         if (!f.delete_doc(d.odn, 3, 3, why)) {
             s.check(words + " (refused: " + why + ")");
             return;
+        }
+        if (corrected) {
+            s.log.push_back(words);
+            RC_FAIL("after \"" + words + "\": deleted while its returns stand");
         }
         if (d.kind == 'z') {
             s.stock.lots[{d.mat, 1, d.price}].qty -= d.qty;
@@ -741,9 +748,6 @@ struct KilledSave : Step {
             Doc* dp = s.doc(which);
             if (!dp) return;
             Doc& d = *dp;
-            if (held_back("corrected-sale") &&
-                s.has_live_return(static_cast<size_t>(dp - s.docs.data())))
-                return;
             std::string words = d.name + " saved again with " + d.mat + " x " +
                                 std::to_string(qty) + " instead of " + qty_text(d.qty) + at;
             const std::string odn = d.odn, number = d.number, mat = d.mat;

@@ -3,6 +3,8 @@
 // and then the newer one, never one lot twice; lowering the sale gives each lot back what it
 // gave, the newest first. Goods C: lots of 3 and 4 at 2.00 (and, in some cases, a newer lot of
 // 10 at 3.00).
+#include <set>
+
 #include "platform/core/dates.h"
 #include "platform/core/strings.h"
 #include "platform/term/keys.h"
@@ -47,6 +49,7 @@ class LotsOfOnePrice : public DriverSave {
     double taken_off(const char* mat) { return num(records("11", mat, 1).front().recno, "zdjety"); }
     // The return kind "Zo " of the branch.
     void return_kind() {
+        kinds_.insert("Zo ");
         add("dokument", {{"przeds", Value("0001")},
                          {"zaklad", Value("1")},
                          {"dokument", Value("Zo ")},
@@ -81,6 +84,40 @@ class LotsOfOnePrice : public DriverSave {
         state_.reset();
         area("tymczas").table().zap();
     }
+    // A return correction of `back` of C of the sale at header rec, saved under a return kind.
+    void returned(uint32_t rec, double back) {
+        if (!kinds_.count("Zo "))
+            add("dokument", {{"przeds", Value("0001")},
+                             {"zaklad", Value("1")},
+                             {"dokument", Value("Zo ")},
+                             {"nazwa_dok", Value("Korekta - zwrot")},
+                             {"oper_kier", Value("s")},
+                             {"magazyn", Value("4")}});
+        kinds_.insert("Zo ");
+        area("tymczas").table().zap();
+        db::WorkArea& n = area("naglowek");
+        db::areas().select_area(n.number());
+        n.go_to(rec);
+        begin_return(db::field_text(n, "odnosnik"));
+        mv::assign("_dokument", Value("Zo "));
+        propose_number("Zo ");
+        lines({{"C", back}});
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+    }
+    // The sale at header rec opened again and saved with `to` of C; the save's result.
+    bool saved_again(uint32_t rec, double to) {
+        open_as(3, rec);
+        EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        EXPECT_TRUE(sales::load_stored_items());
+        change_quantity("C", to);
+        const bool ok = sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+        state_.reset();
+        area("tymczas").table().zap();
+        return ok;
+    }
+    std::set<std::string> kinds_;
 };
 
 // The sale takes the older lot whole and the rest from the newer lot of the same price, at that
@@ -349,6 +386,58 @@ TEST_F(LotsOfOnePrice, TwoReturnLinesTakeTheSharesTheFirstLeft) {
     state_.reset();
     EXPECT_EQ(lot_quantities("C"), (std::vector<double>{1, 4}));
     EXPECT_EQ(card_quantity("C"), 5);
+    EXPECT_FALSE(journal_left());
+}
+
+// A sale of 7 (3 of the older lot, 4 of the newer) that a return corrected, then lowered while
+// editing: the lowering gives back only what the sale still holds, the newest lot's first; what
+// the return gave back stays with the sale's shares. Returned 4 (all the newer lot's share) and
+// lowered to 5: the older lot gets the 2 (the newer keeps the 4 the return gave it); lowered to
+// 4: the older lot gets its 3. Returned 2 and lowered to 6: the newer lot gets 1 of its 2 left.
+TEST_F(LotsOfOnePrice, ALoweredSaleGivesBackOnlyWhatItsReturnsLeft) {
+    struct Case {
+        double back, lowered_to;
+        std::vector<double> lots;
+        std::vector<std::string> items;
+    } cases[] = {
+        {4, 5, {2, 4}, {"C 1/1 2.00 1", "C 0/1 2.00 4"}},
+        {4, 4, {3, 4}, {"C 1/1 2.00 4"}},
+        {2, 6, {0, 3}, {"C 1/1 2.00 3", "C 0/1 2.00 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back * 10 + c.lowered_to);
+        TearDown();
+        SetUp();
+        kinds_.clear();
+        goods_c();
+        const uint32_t rec = invoice(7);
+        returned(rec, c.back);
+        ASSERT_TRUE(saved_again(rec, c.lowered_to));
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), c.back + 7 - c.lowered_to);
+        EXPECT_EQ(items_of(rec), c.items);
+        EXPECT_EQ(taken_off("C"), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// Lowered below what its returns gave back (7 returned 4, lowered to 3), the sale is refused
+// before anything is written, told once every lock is given back: the lots, the card and the
+// sale's lines stand as the return left them.
+TEST_F(LotsOfOnePrice, ASaleIsNotLoweredBelowWhatItsReturnsGaveBack) {
+    goods_c();
+    const uint32_t rec = invoice(7);
+    returned(rec, 4);
+    WindowSeen seen;
+    answer_window_noting(seen);
+    EXPECT_FALSE(saved_again(rec, 3));
+    EXPECT_NE(seen.shown.find("nie można zmniejszyć poniżej 4"), std::string::npos) << seen.shown;
+    EXPECT_TRUE(seen.free);
+    EXPECT_FALSE(seen.journal);
+    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{0, 4}));
+    EXPECT_EQ(card_quantity("C"), 4);
+    EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 3", "C 0/1 2.00 4"}));
+    EXPECT_EQ(taken_off("C"), 0);
     EXPECT_FALSE(journal_left());
 }
 
