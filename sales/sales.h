@@ -164,6 +164,9 @@ std::string ost_odn_zal(double nr_rek, bool zm_ord);
 // the document cOdn (NIL: the current header): itself, or its primary documents followed down
 // (several joined with "|"); blank, after a message naming the documents seen, when none.
 std::string daj_odn_akt(const platform::Value& cOdn = {}, bool lTylkoBiez = false);
+// The references of the documents without stock effect whose goods went with the stored
+// document odn (those its description names that move no stock: a receipt of an invoice).
+std::vector<std::string> stock_taken_for(const std::string& odn);
 
 // POZ_PAR_ZAL(cOdn, cNewOdn, nParZal): the items of the receipt cNewOdn (its header written) of
 // the chain document cOdn: one advance item (nParZal 1) or settlement item (2) per VAT rate with

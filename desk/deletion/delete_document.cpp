@@ -45,6 +45,7 @@
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/progress.h"
+#include "sales/services/services.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
 #include "tax/edit_guard.h"
@@ -227,6 +228,31 @@ std::vector<uint32_t> share_lots(const std::vector<Item>& items, const SharesOf&
         for (size_t k = 0; k < at.size(); ++k) lots[at[k]] = found[k];
     }
     return lots;
+}
+
+// What of each item's lot share (its line, without lots) the sale's saved returns gave back
+// already (0 for an item that gives nothing back). The shares go in the order the sale took them,
+// each line's own share before its sub-items.
+std::vector<double> returned_parts(const std::vector<Item>& items, const std::string& odn,
+                                   const SharesOf& how) {
+    std::vector<double> held(items.size(), 0);
+    std::vector<size_t> at;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::optional<stock::LineShares> h = how(items[i]);
+        if (h == stock::LineShares::kIssued && quantity(items[i], false) != 0) at.push_back(i);
+    }
+    std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+        const std::string ga = main_line_of(items[a]), gb = main_line_of(items[b]);
+        if (ga != gb) return num_of(ga) < num_of(gb);
+        return items[a].nr_poz != kLine0 && items[b].nr_poz == kLine0;
+    });
+    std::vector<sales::SaleShare> shares;
+    for (size_t i : at)
+        shares.push_back({items[i].material, static_cast<double>(items[i].magazyn), items[i].cena,
+                          quantity(items[i], false)});
+    const std::vector<double> back = sales::returned_of_shares(odn, shares);
+    for (size_t k = 0; k < at.size(); ++k) held[at[k]] = back[k];
+    return held;
 }
 
 // OK_ZWRACAC: every stock record the deletion changes exists and, where it takes goods out under
@@ -776,14 +802,27 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     std::vector<Item> items = read_items(*poz, key, o.czy_rozn_inw, kc.czy_inw);
     // The lot each share goes back to (a sale's) or is taken out of again (a return's: what it
     // gave each lot).
-    const std::vector<uint32_t> lots =
-        share_lots(items, [&](const Item& it) -> std::optional<stock::LineShares> {
-            if (!czy_z_akt || !it.akt || czy_korfo) return std::nullopt;
-            const int z = item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it);
-            if (z > 0) return stock::LineShares::kIssued;
-            if (z < 0 && kc.czy_zwrot) return stock::LineShares::kReturned;
-            return std::nullopt;
-        });
+    const SharesOf shares_of = [&](const Item& it) -> std::optional<stock::LineShares> {
+        if (!czy_z_akt || !it.akt || czy_korfo) return std::nullopt;
+        const int z = item_sign(mnoznik, czy_pw, kc.czy_wew, kc.czy_inw || o.czy_rozn_inw, it);
+        if (z > 0) return stock::LineShares::kIssued;
+        if (z < 0 && kc.czy_zwrot) return stock::LineShares::kReturned;
+        return std::nullopt;
+    };
+    const std::vector<uint32_t> lots = share_lots(items, shares_of);
+    // A sale whose saved returns gave back some of what it took is not deleted with its stock
+    // while they stand: its lots would get back again what they gave back, and a return left
+    // without its sale would take it out once more when deleted. The returns go first.
+    if (const std::vector<double> returned = returned_parts(items, odn_dok, shares_of);
+        std::any_of(returned.begin(), returned.end(), [](double q) { return q > 0; })) {
+        locks.release();
+        if (o.czy_komy)
+            tk::kom3(Value::array({Value("Do dokumentu sa` zapisane korekty - zwroty towaru."),
+                                   Value("Skasuj najpierw te korekty.")}),
+                     0, 0, 3);
+        opisbledu = "niesk.- ma korekty - zwroty";
+        return false;
+    }
     if (czy_z_akt && !ok_zwracac(items, lots, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, czy_korfo,
                                  o.czy_komy, opisbledu))
         return false;

@@ -128,4 +128,25 @@ std::string daj_odn_akt(const Value& cOdn, bool lTylkoBiez) {
     return stock_reference(n, dok_wybr, false, lTylkoBiez);
 }
 
+std::vector<std::string> stock_taken_for(const std::string& odn) {
+    std::vector<std::string> out;
+    db::WorkArea* np = db::areas().find("naglowek");
+    if (!np) return out;
+    db::WorkArea& n = *np;
+    db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+    n.set_order(kOrderReference);
+    if (!n.seek(Value(platform::suite::branch_key() + platform::padl(platform::alltrim(odn), 6))) ||
+        !moves_stock(n))
+        return out;
+    const std::string opis = platform::alltrim(db::field_text(n, "opis"));
+    for (size_t at = 0; at < opis.size();) {
+        const size_t end = opis.find("\r\n", at);
+        const std::string line =
+            opis.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? opis.size() : end + 2;
+        if (seek_named(n, line) && !moves_stock(n)) out.push_back(db::field_text(n, "odnosnik"));
+    }
+    return out;
+}
+
 }  // namespace sales

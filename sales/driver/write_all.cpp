@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -403,6 +404,65 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
     return true;
 }
 
+// An edited sale whose saved returns gave back some of its goods may not be lowered below what
+// they gave back, nor made to move no stock while they hold any: a sale holds no less than its
+// returns took back. The first goods so lowered ("" none) and the quantity its returns hold.
+// Reads only.
+std::pair<std::string, double> lowered_below_returns() {
+    if (!L("czy_edycja")) return {};
+    // Without lots a line's quantity is what it moved.
+    const bool lots = !L("sp_ceny");
+    db::WorkArea& poz = area("pozycje");
+    db::WorkArea& tym = area("tymczas");
+    db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_tym(&tym, db::KeepArea::kOrderRecord);
+    const std::string odn = T("_odnosnik");
+    const std::string key = T("p_przds") + T("p_zkld") + odn;
+    struct Stored {
+        std::string gl;
+        bool sub;
+        SaleShare share;
+    };
+    std::vector<Stored> stored;
+    poz.set_order(1);
+    for (poz.seek(Value(key));
+         !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
+                               db::field_text(poz, "odnosnik") ==
+                           key;
+         poz.skip()) {
+        const bool sub = platform::val(db::field_text(poz, "nr_poz")) == 0;
+        const double q = lots  ? db::field_num(poz, "il_analit")
+                         : sub ? 0
+                               : db::field_num(poz, "ilosc");
+        if (poz.table().deleted() || q == 0) continue;
+        stored.push_back({sub ? db::field_text(poz, "nr_poz_gl") : db::field_text(poz, "nr_poz"),
+                          sub,
+                          {db::field_text(poz, "material"), db::field_num(poz, "magazyn"),
+                           db::field_num(poz, "cena"), q}});
+    }
+    if (stored.empty()) return {};
+    std::stable_sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
+        return a.gl != b.gl ? a.gl < b.gl : !a.sub && b.sub;
+    });
+    std::vector<SaleShare> shares;
+    for (const Stored& st : stored) shares.push_back(st.share);
+    const std::vector<double> held = returned_of_shares(odn, shares);
+    std::map<std::pair<std::string, double>, double> holds, now;
+    for (size_t i = 0; i < shares.size(); ++i)
+        if (held[i] != 0) holds[{shares[i].material, shares[i].magazyn}] += held[i];
+    if (holds.empty()) return {};
+    if (!L("no_stany"))
+        for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
+            tym.go_to(r);
+            if (tym.table().deleted() || db::field_num(tym, "mag_new") != 0) continue;
+            now[{db::field_text(tym, "material"), db::field_num(tym, "magazyn")}] +=
+                db::field_num(tym, "ilosc");
+        }
+    for (const auto& [goods, q] : holds)
+        if (now[goods] < q - 1e-9) return {goods.first, q};
+    return {};
+}
+
 // Step 24: the lot shares of the documents a correction by return or a general correction
 // corrects, gathered into auxiliary TYMCZAS records (mag_new the share's item number, -1 for
 // 0) for the goods still on the correction; false: form D. Each share is a record of its own,
@@ -434,6 +494,9 @@ bool correction_lot_shares(int mode) {
         uint32_t rec;
     };
     const std::string list = T("odn_list");
+    // The shares made, of every document of the list, and the documents.
+    std::vector<uint32_t> made;
+    std::vector<std::string> documents;
     for (size_t at = 0; at < list.size();) {
         const size_t bar = list.find('|', at);
         const std::string odn = platform::alltrim(
@@ -467,7 +530,27 @@ bool correction_lot_shares(int mode) {
             put(tym, "cena", Value(db::field_num(poz, "cena")));
             put(tym, "ilosc", Value(db::field_num(poz, "il_analit")));
             put(tym, "old_ilosc", Value(db::field_num(poz, "ilosc")));
+            made.push_back(tym.recno());
         }
+        documents.push_back(odn);
+    }
+    // What the returns saved before this correction gave back of the documents' stock is no
+    // longer theirs to give: taken off their shares, the newest lot's first, as each return
+    // gave. The returns are those of the documents and of the corrected one (the other of a
+    // pair whose goods went with one of them), each once.
+    documents.push_back(T("_odnosnik"));
+    std::vector<SaleShare> made_shares;
+    for (const uint32_t r : made) {
+        tym.go_to(r);
+        made_shares.push_back({db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
+                               db::field_num(tym, "cena"), db::field_num(tym, "ilosc")});
+    }
+    const std::vector<double> held = returned_of_shares(documents, made_shares, T("_odnosnik"));
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (held[i] == 0) continue;
+        tym.go_to(made[i]);
+        db::AreaGuard g(tym.number());
+        put(tym, "ilosc", Value(made_shares[i].ilosc - held[i]));
     }
     return true;
 }
@@ -1107,9 +1190,14 @@ bool write_line(db::WorkArea& tym, int mode, bool waluta, LinePositions& at) {
     return true;
 }
 
-// The stock of one line (written or not); false: form D.
+// What an edited sale's returns gave back of its old shares, by TYMCZAS record (none: null).
+using ReturnedParts = std::shared_ptr<const std::map<uint32_t, double>>;
+
+// The stock of one line (written or not); false: form D. returned: what the lowering of an
+// edited sale leaves with its old shares.
 bool line_stock(db::WorkArea& tym, int mode, bool written,
-                const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at) {
+                const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at,
+                const ReturnedParts& returned) {
     const bool price_history = !L("sp_ceny"_mv);
     if ((L("czy_edycja"_mv) || mode == 15) && price_history)
         set("starsza_il"_mv, Value(at.of_line(tym).num(line_no("old_ilosc"))));
@@ -1167,6 +1255,7 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
     c._czy_edycja = L("czy_edycja"_mv);
     c.poznaminus = mode == 15;
     c.common = common;
+    c.returned = returned;
     c.card = card;
     if (written) {
         c._odn = item->text(item_no("odnosnik"));
@@ -1184,6 +1273,28 @@ bool line_stock(db::WorkArea& tym, int mode, bool written,
         c.bez_zapisu = true;
     }
     return stock::analiza_stanow(c);
+}
+
+// The part of each old share of an edited sale (TYMCZAS lines with mag_new, in the order the
+// stored sale took them from the lots) that its saved returns gave back already; null when
+// none did or the register keeps no lots.
+ReturnedParts returned_parts(db::WorkArea& tym) {
+    if (L("sp_ceny"_mv)) return nullptr;
+    db::KeepArea keep(&tym, db::KeepArea::kRecord);
+    std::vector<uint32_t> recs;
+    std::vector<SaleShare> shares;
+    for (uint32_t r = 1; r <= tym.table().record_count(); ++r) {
+        tym.go_to(r);
+        if (tym.table().deleted() || db::field_num(tym, "mag_new") == 0) continue;
+        recs.push_back(r);
+        shares.push_back({db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
+                          db::field_num(tym, "cena"), db::field_num(tym, "ilosc")});
+    }
+    const std::vector<double> held = returned_of_shares(T("_odnosnik"_mv), shares);
+    auto out = std::make_shared<std::map<uint32_t, double>>();
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (held[i] != 0) (*out)[recs[i]] = held[i];
+    return out->empty() ? nullptr : out;
 }
 
 // The gross sale price of a packaging line in PLN: on a document priced net, the gross price
@@ -1222,8 +1333,8 @@ bool stored_moved_stock() {
 // now moves no stock: the line goes through the stock as one the editing took to nothing (its
 // quantity 0 for the movement), its own quantity kept for the document. False: form D.
 bool line_given_back(db::WorkArea& tym, int mode,
-                     const std::shared_ptr<const stock::LotShareCommon>& common,
-                     LinePositions& at) {
+                     const std::shared_ptr<const stock::LotShareCommon>& common, LinePositions& at,
+                     const ReturnedParts& returned) {
     if (at.of_line(tym).num(line_no("old_ilosc")) == 0) return true;
     struct Back {
         db::WorkArea& t;
@@ -1237,7 +1348,7 @@ bool line_given_back(db::WorkArea& tym, int mode,
     } back{tym, tym.recno(), db::field_value(tym, "ilosc")};
     db::put_field(tym, "ilosc", Value(0));
     set("no_stany"_mv, Value(false));
-    return line_stock(tym, mode, false, common, at);
+    return line_stock(tym, mode, false, common, at, returned);
 }
 
 // Step 30, A to G1: the lines into the journal, then the tobacco mark of the journal header
@@ -1264,6 +1375,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
     // delivery date of its own, whose delivery documents issue the goods after the save) gives
     // back what its stored document issued, as if the editing had taken every line to nothing.
     const bool give_back = L("czy_edycja"_mv) && L("no_stany"_mv) && stored_moved_stock();
+    const ReturnedParts returned = L("czy_edycja"_mv) ? returned_parts(tym) : nullptr;
+    tym.go_top();
     for (; !tym.eof(); tym.skip()) {
         set("bez_zapisu"_mv, Value(false));
         const auto line = at.of_line(tym);
@@ -1297,8 +1410,8 @@ bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
         // The line's own journal record, which the lot analysis may leave for a lot share.
         const uint32_t item_rec = written ? jp.recno() : 0;
         if (give_back) {
-            if (!line_given_back(tym, mode, common, at)) return false;
-        } else if (!line_stock(tym, mode, written, common, at)) {
+            if (!line_given_back(tym, mode, common, at, returned)) return false;
+        } else if (!line_stock(tym, mode, written, common, at, returned)) {
             return false;
         }
         // The packaging of a written line goes to the customer's balance with its stock: not
@@ -1635,6 +1748,17 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                 continue;
             }
             if (!(L("no_stany") || stock::ok_all_ilosci(true))) return exit.c();
+            if (const auto [mat, q] = lowered_below_returns(); !mat.empty()) {
+                exit.c();
+                if (!automat)
+                    platform::tk::kom3(
+                        Value::array({Value("Ilos`ci towaru " + platform::alltrim(mat) +
+                                            " nie mox`na zmniejszyc` ponix`ej " +
+                                            platform::alltrim(platform::str(q, 13, 3)) + ":"),
+                                      Value("tyle przyje`l`y jux` zapisane korekty - zwroty.")}),
+                        0, 0, 3);
+                return false;
+            }
             // The document is noted before its journal's first write (once a journal this station
             // left is settled, its note read), so that a station dying in the journal's making is
             // named to the one that clears its journal and to its own next start. The postings the

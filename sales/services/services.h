@@ -66,6 +66,31 @@ bool nast_poz();
 // deletion, and the work table completed so that every stored quantity is in an OLD_ILOSC.
 bool prz_ed_sp(const std::string& cOdn);
 
+// --- What a sale's returns gave back ----------------------------------------------------------
+
+// One lot share of a stored sale: its goods, warehouse, purchase price and the quantity it took.
+struct SaleShare {
+    std::string material;
+    double magazyn = 0;
+    double cena = 0;
+    double ilosc = 0;
+};
+// What of each of the shares of the stored sale odn (given in the order the sale took them from
+// the lots, oldest lot first) the sale's saved return corrections gave back already: the
+// corrections of a return kind naming in their nr_obcego odn or a document without stock effect
+// whose goods went with it (a receipt its invoice's description names), each once, other than
+// the document `except` (a correction saved again stands under its own reference). Each goods,
+// warehouse and price returned is taken off the newest lot's share first, no share giving more
+// than it took. This is no longer the sale's to give back: a return, a lowering of the sale or
+// its deletion gives back only the rest.
+std::vector<double> returned_of_shares(const std::string& odn, const std::vector<SaleShare>& shares,
+                                       const std::string& except = "");
+// The same for the shares of several stored documents together (those whose stock a correction
+// gives back, and the document it corrects), each of their returns counted once.
+std::vector<double> returned_of_shares(const std::vector<std::string>& documents,
+                                       const std::vector<SaleShare>& shares,
+                                       const std::string& except = "");
+
 // --- Document numbers -----------------------------------------------------------------------
 
 // SPR_N(czy_edycja, czy_fiskal, cOdnPw, lAutomat): when another header of the kind _dokument in

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,10 @@ struct LotContext {
     uint32_t card = 0;
     // Shared by the items of one save; read by the first share that needs it when not given.
     std::shared_ptr<const LotShareCommon> common;
+    // A lowering of an edited item: by old share (its TYMCZAS record), the part of it that the
+    // document's returns gave back already. It is not the lowering's to give back again: it
+    // stays with the share.
+    std::shared_ptr<const std::map<uint32_t, double>> returned;
     // Working values.
     double _kw = 0;
 };

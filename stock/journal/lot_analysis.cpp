@@ -937,9 +937,37 @@ bool analiza_stanow(LotContext& c) {
                 copies = true;
                 double ilosc_z_tym = 0;
                 if (c._czy_edycja) {
-                    if (uint32_t old = find_old_share(lot_mat, lot_mag, lot_cena, pozgl_ztym)) {
+                    // The old share of this lot is the one a lowering's walk from the newest lot
+                    // back gives to it: as many shares of the price from the last as there are
+                    // lots of the price from the newest to this one. The shares before it (older
+                    // lots') are written first as they stood, so that the shares keep the order
+                    // the issue took them in; none: the lot had no share.
+                    std::vector<uint32_t> olds;
+                    while (const uint32_t r =
+                               find_old_share(lot_mat, lot_mag, lot_cena, pozgl_ztym, olds))
+                        olds.push_back(r);
+                    size_t newer = 0;
+                    {
+                        db::KeepArea keep_s(&s, db::KeepArea::kRecord);
+                        for (s.skip(1);
+                             !s.eof() && detail::is_record_of(s, f, kAnalyticFilt, lot_mat, lot_mag,
+                                                              przeds, zaklad);
+                             s.skip(1))
+                            if (po_den(db::field_num_at(s, f.cena)) == lot_cena) ++newer;
+                    }
+                    if (newer < olds.size()) {
+                        const size_t own = olds.size() - 1 - newer;
                         db::KeepArea keep(&t, db::KeepArea::kRecord);
-                        t.go_to(old);
+                        for (size_t i = 0; i < own; ++i) {
+                            t.go_to(olds[i]);
+                            const double q = tym.num("ilosc");
+                            const double cena = tym.num("cena");
+                            t.delete_record();
+                            if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, q, lot_mat, lot_mag,
+                                            cena))
+                                return false;
+                        }
+                        t.go_to(olds[own]);
                         ilosc_z_tym = tym.num("ilosc");
                         t.delete_record();
                     }
@@ -1074,12 +1102,16 @@ bool analiza_ujemna(LotContext& c, int _ujemna, bool poznaminus) {
         auto give_back = [&](uint32_t old, std::string_view lmat, int lmag, double lcena,
                              bool copy_here) -> bool {
             t.go_to(old);
-            const double had = tym.num("ilosc");
+            double returned = 0;
+            if (_ujemna == 0 && c.returned)
+                if (const auto r = c.returned->find(old); r != c.returned->end())
+                    returned = r->second;
+            const double had = tym.num("ilosc") - returned;
             pozostalo -= had;
             nadmiar = pozostalo < 0 ? -pozostalo : 0;
             const double starsza = had - nadmiar;
             if (_ujemna == 0)
-                stays.push_back({nadmiar, std::string(lmat), lmag, lcena});
+                stays.push_back({nadmiar + returned, std::string(lmat), lmag, lcena});
             else if (!zap_do_poz(c, c.bez_zapisu, pierwszy_ok, starsza, lmat, lmag, lcena,
                                  poznaminus))
                 return false;

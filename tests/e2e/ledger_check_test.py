@@ -438,6 +438,65 @@ def branch2_cash_changed(after):
     t.close()
 
 
+def _invoice_lines(t, odn):
+    return [r for r in t if not dbf.is_deleted(r) and r.odnosnik.strip() == odn]
+
+
+def sale_returned(root):
+    """A return correction "Ks " of invoice FV 1/12/2026 (reference 1) giving back half of each
+    of its lines (both copies of the folder)."""
+    append_copy(root, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   901', dokument='Ks ', nr_dowodu='KS 1/01/2027', dok_obcego='   ',
+                nr_obcego='1'.rjust(15))
+    t = table(root, 'P0001/POZYCJE.dbf')
+    lines = [{f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
+             for r in _invoice_lines(t, '1')]
+    for values in lines:
+        values.update(odnosnik='   901', ilosc=values['ilosc'] / 2,
+                      il_analit=values['il_analit'] / 2)
+        t.append(values)
+    t.close()
+
+
+def return_raised(after, more=0.0):
+    # The return's lines give back all the invoice's lines took, MORE on the first of them.
+    t = table(after, 'P0001/POZYCJE.dbf')
+    sold = [r.il_analit for r in _invoice_lines(t, '1')]
+    for i, r in enumerate(_invoice_lines(t, '901')):
+        with r:
+            r.il_analit = sold[i] + (more if i == 0 else 0.0)
+    t.close()
+
+
+def receipt_returned(root):
+    """A receipt (reference 902) saved with invoice FV 1/12/2026 moves no stock: its lines carry
+    no lot share; a return correction "Ks " of the receipt (reference 901) gives back half of
+    each of the invoice's lot shares (both copies of the folder)."""
+    append_copy(root, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   902', dokument='Par', nr_dowodu='PAR 1/01/2027', czy_nic=True)
+    append_copy(root, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   901', dokument='Ks ', nr_dowodu='KS 1/01/2027', dok_obcego='   ',
+                nr_obcego='902'.rjust(15))
+    t = table(root, 'P0001/POZYCJE.dbf')
+    lines = [{f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
+             for r in _invoice_lines(t, '1')]
+    for values in lines:
+        t.append(dict(values, odnosnik='   902', il_analit=0, cena=0))
+        t.append(dict(values, odnosnik='   901', ilosc=values['ilosc'] / 2,
+                      il_analit=values['il_analit'] / 2))
+    t.close()
+
+
+def receipt_return_raised(after):
+    # The receipt's return gives back all the invoice's lines took.
+    t = table(after, 'P0001/POZYCJE.dbf')
+    sold = [r.il_analit for r in _invoice_lines(t, '1')]
+    for i, r in enumerate(_invoice_lines(t, '901')):
+        with r:
+            r.il_analit = sold[i]
+    t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -538,6 +597,12 @@ CASES = [
      ['index']),
     ('a branch-2 record holding a date changed', branch2_cash_row, branch2_cash_changed, 'scope',
      ['index']),
+    ('a sale\'s return giving back all the sale took', sale_returned, return_raised, None,
+     ['index', 'movement', 'totals']),
+    ('a sale\'s return giving a lot back more than the sale took from it', sale_returned,
+     lambda after: return_raised(after, 1.0), 'returns', ['index', 'movement', 'totals']),
+    ('a return of a receipt whose goods went with its invoice', receipt_returned,
+     receipt_return_raised, None, ['index', 'movement', 'totals']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -1826,3 +1826,129 @@ TEST_F(Driver3bDepositCrates, ACrateLineAddedInAnEditGoesOnTheDepositDocument) {
 }
 
 }  // namespace
+
+// An invoice of 7 of C (lots of 3 and then 4 at 2.00) saved with its receipt, returned twice,
+// each return of the invoice or of the receipt (whose goods went with the invoice): a return of
+// 2 gives the newer lot its 2; the second, of 3, gives back only what the first left of the
+// invoice's shares: the newer lot its other 2, the older 1.
+TEST_F(Driver3bSecondaryReceipt, ASecondReturnOfTheInvoiceOrItsReceiptGivesBackWhatTheFirstLeft) {
+    const std::pair<bool, bool> cases[] = {{false, true}, {true, false}, {true, true}};
+    for (const auto& [first_of_receipt, second_of_receipt] : cases) {
+        SCOPED_TRACE(std::to_string(first_of_receipt) + std::to_string(second_of_receipt));
+        TearDown();
+        SetUp();
+        for (const char* k : {"Zo ", "Zp "})
+            kind(k, {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "4"}});
+        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
+        lot("C", 1, 2.0, 3, 1);
+        lot("C", 1, 2.0, 4, 2);
+        begin();
+        lines({{"C", 7}});
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        mv::assign("wtorny_paragon", Value("Par"));
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        ASSERT_TRUE(save());
+        const std::string sale = mv::text("_odnosnik");
+        state_.reset();
+        const std::string receipt = receipt_made();
+        ASSERT_FALSE(receipt.empty());
+        ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 0}));
+        for (const auto& [of, back] : {std::pair{first_of_receipt ? receipt : sale, 2.0},
+                                       std::pair{second_of_receipt ? receipt : sale, 3.0}}) {
+            area("tymczas").table().zap();
+            open_as(11, header(of).recno());
+            ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady) << of;
+            mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+            propose_number(mv::text("_dokument").c_str());
+            lines({{"C", back}});
+            ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")))
+                << of;
+            state_.reset();
+        }
+        EXPECT_EQ(lot_quantities("C"), (std::vector<double>{1, 4}));
+        EXPECT_EQ(card_quantity("C"), 5);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+// An invoice of 7 of C (lots of 3 and then 4 at 2.00) saved with its receipt, the receipt (whose
+// goods went with the invoice) returned by 2, given to the newer lot: the invoice holds 3 of the
+// older lot and 2 of the newer. Deleted while the return stands it is refused; saved with 4 it
+// gives back only what it holds, the newer lot's 2 and then 1 of the older; saved below what the
+// return took back it is refused. A refusal leaves the lots, the card and the invoice as they were.
+TEST_F(Driver3bSecondaryReceipt, AnInvoiceWhoseReceiptWasReturnedGivesBackOnlyWhatItHolds) {
+    struct Case {
+        const char* what;
+        double saved_with;  // 0: deleted
+        bool done;
+        std::vector<double> lots;
+        double card;
+    } cases[] = {
+        {"deleted", 0, false, {0, 2}, 2},
+        {"saved with 4", 4, true, {1, 4}, 5},
+        {"saved with 1", 1, false, {0, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (const char* k : {"Zo ", "Zp "})
+            kind(k, {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "4"}});
+        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
+        lot("C", 1, 2.0, 3, 1);
+        lot("C", 1, 2.0, 4, 2);
+        begin();
+        lines({{"C", 7}});
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        mv::assign("wtorny_paragon", Value("Par"));
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        ASSERT_TRUE(save());
+        const std::string sale = mv::text("_odnosnik");
+        state_.reset();
+        const std::string receipt = receipt_made();
+        ASSERT_FALSE(receipt.empty());
+        area("tymczas").table().zap();
+        open_as(11, header(receipt).recno());
+        ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+        propose_number(mv::text("_dokument").c_str());
+        lines({{"C", 2}});
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
+        state_.reset();
+        area("tymczas").table().zap();
+        ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 2}));
+        bool done = false;
+        if (c.saved_with == 0) {
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int all = 5, all_p = 5;
+            o.nDelRozrach = &all;
+            o.nDelPlatnosc = &all_p;
+            std::string why;
+            done = documents::del_dok(sale, true, o, why);
+            if (!done) EXPECT_EQ(why, "niesk.- ma korekty - zwroty");
+        } else {
+            open_as(3, header(sale).recno());
+            ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+            ASSERT_TRUE(sales::load_stored_items());
+            change_quantity("C", c.saved_with);
+            done = sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+            state_.reset();
+            area("tymczas").table().zap();
+        }
+        EXPECT_EQ(done, c.done);
+        EXPECT_NO_THROW(header(sale));
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), c.card);
+        EXPECT_FALSE(journal_left());
+    }
+}
