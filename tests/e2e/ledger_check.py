@@ -1327,6 +1327,25 @@ class Check:
         cash = refs('KASA_OBR', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                            text(r.get('dokument')),
                                            text(r.get('nr_dowodu')).strip()))
+        # A purchase's payment goes to cash under its supplier's document, as its save pays
+        # it; the cash statement posts it there where the supplier's kind is a kind of the
+        # branch and the document's own kind is not an internal one (stock code "1"), else
+        # under the document's own kind and number, as any other document's.
+        def cash_docs_of(k, h):
+            own_doc = (text(h['dokument']), text(h['nr_dowodu']).strip())
+            supplier = text(h.get('dok_obcego'))
+            if not supplier.strip():
+                return [own_doc]
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            by_statement_own = (k[0], k[1], supplier) not in kinds or \
+                (kind is not None and text(kind['magazyn']) == '1')
+            return [(supplier, text(h.get('nr_obcego')).strip())] + \
+                ([own_doc] if by_statement_own else [])
+
+        # The headers as they stood before the run, when this is the folder after it.
+        before_heads = {}
+        if folder is self.a and ent_table(ent, 'NAGLOWEK') in self.b.files:
+            before_heads, _ = self.docs(self.b, ent)
         # A collective entry of the VAT register: a header that is not current, of the kind
         # and date of the documents it stands for.
         collective = {(k[0], k[1], text(h['dokument']), h.get('data_dok'))
@@ -1349,20 +1368,16 @@ class Check:
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
-            # A purchase's payment goes to cash under its supplier's document, as its save pays
-            # it; the cash statement posts it there where the supplier's kind is a kind of the
-            # branch and the document's own kind is not an internal one (stock code "1"), else
-            # under the document's own kind and number, as any other document's.
-            own_doc = (text(h['dokument']), text(h['nr_dowodu']).strip())
-            supplier = text(h.get('dok_obcego'))
-            cash_docs = [own_doc]
-            if supplier.strip():
-                kind = kinds.get((k[0], k[1], text(h['dokument'])))
-                by_statement_own = (k[0], k[1], supplier) not in kinds or \
-                    (kind is not None and text(kind['magazyn']) == '1')
-                cash_docs = [(supplier, text(h.get('nr_obcego')).strip())] + \
-                    ([own_doc] if by_statement_own else [])
-            if num(h.get('do_kasy')) == 1 and \
+            cash_docs = cash_docs_of(k, h)
+            # The cash book keeps a turnover under the data its document had when it was paid:
+            # a document the run saved again (it may now have another number or party) has its
+            # turnover under the data its header named before, if it was marked then; where the
+            # folder before the run does not hold it, under data the check cannot know.
+            resaved = k[:2] == tuple(self.scope) and k[2].strip() in self.resaved
+            was = before_heads.get(k)
+            if resaved and was is not None and num(was.get('do_kasy')) == 1:
+                cash_docs += cash_docs_of(k, was)
+            if num(h.get('do_kasy')) == 1 and not (resaved and was is None) and \
                     not any(cash.get((k[0], k[1]) + d) for d in cash_docs):
                 out.add(('postings', name, 'marked passed to cash with no turnover there'))
             if h.get('rozrach') is True and not settled:

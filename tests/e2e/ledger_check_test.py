@@ -121,6 +121,14 @@ def purchase_paid_in_cash(after, row=True, under=('Fz ', 'FZ 55/2026')):
         t.close()
 
 
+def purchase_renumbered(after):
+    # The purchase saved again under the supplier's number "FZ 56/2026".
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '900') as r:
+        r.nr_obcego = 'FZ 56/2026'
+    t.close()
+
+
 def total_a_grosz_off(after):
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '1') as r:
@@ -464,6 +472,17 @@ CASES = [
      'postings', ['index']),
     ('a purchase marked paid in cash without its turnover', purchase_in_both,
      lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
+    # A purchase paid in cash and saved again under another supplier's number: its turnover
+    # stays under the number it was paid under, which the folder before names.
+    ('a purchase paid in cash, saved again under another number', lambda root: (
+        purchase_in_both(root), purchase_paid_in_cash(root)), purchase_renumbered, None,
+     ['index', '--resaved 900']),
+    ('a purchase paid in cash, renumbered by a run that did not save it', lambda root: (
+        purchase_in_both(root), purchase_paid_in_cash(root)), purchase_renumbered, 'postings',
+     ['index']),
+    ('a purchase saved again, marked paid in cash without its turnover', purchase_in_both,
+     lambda after: (purchase_paid_in_cash(after, row=False), purchase_renumbered(after)),
+     'postings', ['index', '--resaved 900']),
     ('a number given twice', None, number_twice, 'numbers', ['index', 'identity']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a price correction moving more than it values', None, price_correction_moving_more,
@@ -593,7 +612,7 @@ def main():
             brk(after)
             args = []
             for b in besides:
-                args += ['--skip', b]
+                args += b.split(' ', 1) if b.startswith('--') else ['--skip', b]
             p = subprocess.run([sys.executable, CHECKER] + args + [before, after],
                                capture_output=True, text=True)
             lines = p.stdout.splitlines()
