@@ -4,13 +4,14 @@
 // owes), of a sale's corrections made by the sales editor (a return of part of what it sold, a
 // price down, and a price correction of a price correction), of a return to the supplier of
 // part of a purchase received by the warehouse save, and of payments in full, in part, or in
-// part and then the rest, each step checked against a small model of what every document owes:
-// its gross less its payments, once, under the party and number its header names (a sale under
-// its customer and number, a purchase under its supplier and the supplier's invoice number, a
-// sale's correction under the corrected document's customer and its own kind and number, a
-// return to the supplier under the purchase's supplier and the number it is received under,
-// each the change it makes, below 0); an entry kept by the operator's word stands beside it as
-// what it owed then. The header's settlement mark says whether the document stands in
+// part and then the rest, of the statement's run to cash and bank over one party's documents of
+// a kind, one by one, and of a return correction's save killed, each step checked against a small
+// model of what every document owes: its gross less its payments, once, under the party and number
+// its header names (a sale under its customer and number, a purchase under its supplier and the
+// supplier's invoice number, a sale's correction under the corrected document's customer and its
+// own kind and number, a return to the supplier under the purchase's supplier and the number it is
+// received under, each the change it makes, below 0); an entry kept by the operator's word stands
+// beside it as what it owed then. The header's settlement mark says whether the document stands in
 // settlements, and a document paid in full is offered no payment.
 // The ledger check reads the folder after every step too.
 //
@@ -52,11 +53,13 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "posting/statements/statements.h"
 #include "sales/driver/driver.h"
 #include "stock/journal/journal.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
+#include "tests/support/suite_payments.h"
 #include "tests/warehouse/save/save_fixture.h"
 #include "warehouse/warehouse.h"
 
@@ -296,8 +299,11 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         mark_kind("Kf ", {{"rozrach", "1"}});
         // The kind of a return to the supplier, settled.
         return_kind("rozrach", "1");
-        mark_kind("Fa ", {{"rozrach", "1"}});
-        mark_kind("Fb ", {{"rozrach", "1"}});
+        // The sales kinds on the sales side, as the statement's runs take a kind's side from
+        // it.
+        mark_kind("Fa ", {{"rozrach", "1"}, {"oper_kier", "s"}});
+        mark_kind("Fb ", {{"rozrach", "1"}, {"oper_kier", "s"}});
+        mark_kind("Kf ", {{"oper_kier", "s"}});
         settings();
     }
     void TearDown() override {
@@ -628,6 +634,28 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         wh_state_.reset();
         area("tymczas").table().zap();
         return ok;
+    }
+
+    // ---- the statement's run to cash and bank over March 2024 for the documents of `kind`
+    // of one party, one by one ("Wszystkie - pojedynczo"), its messages answered ----
+    bool cash_run(const std::string& kind, const std::string& party) {
+        mv::PrivateScope scope;
+        if (!zel_test::choose_statement_run(scope, area("dokument"), kind, std::string(6, ' ')))
+            return false;
+        mv::assign("tekst_3", Value("Wszystkie - pojedynczo"));
+        mv::assign("tekst_4", Value("Wybrany"));
+        mv::assign("_kontrahent", Value(party));
+        db::areas().select_area(area("naglowek").number());
+        posting::przesyl_do(3, false, true, false, 0);
+        return true;
+    }
+    // Whether the document's header is marked as passed to cash and bank.
+    bool cashed(const std::string& odn) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return false;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        return db::field_num(n, "do_kasy") != 0;
     }
 
     // ---- the deletion under the modes a run passes (2 keep this one, 3 delete it, 4 "Nie
@@ -1325,6 +1353,9 @@ struct KilledSave : Step {
                 if (d.key() != before && !d.passed && was_passed)
                     d.pending = std::pair{before, before_owes};
                 if (d.passed) d.pending.reset();
+                // Come back under an entry kept under its data, it takes it up, as a save that
+                // is not killed does.
+                if (d.passed) d.kept.erase(d.key());
                 // The save asks again whether an entry kept under old data is removed, and the
                 // killed save's operator says yes: each kept entry is gone once its settlement
                 // went through (the tables tell which), or stands.
@@ -1552,14 +1583,137 @@ struct SameInvoice : Step {
     }
 };
 
+// A return correction of a sale (A x 1 given back) whose save by the sales editor is killed at
+// its n-th point, then the start: the correction stands as its header says (owing, when marked
+// as passed, what its header holds, below 0, under the sale's customer and its own number), or
+// is absent; the sale owes as it did.
+struct KilledReturn : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int point = *rc::gen::inRange(1, 40);
+    explicit KilledReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 's'); }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 's' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        Doc* sale = s.doc(which);
+        Doc d = new_correction(s, 's', "Zo");
+        d.number = free_correction_number(s, number);
+        if (!sale || sale->qty - sale->returned < 1 || d.number.empty()) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        d.of = sale->name;
+        d.party = sale->party;
+        d.qty = 1;
+        std::set<std::string> known;
+        for (const Doc& o : s.docs) known.insert(o.odn);
+        const std::string sale_odn = sale->odn, nr = d.number;
+        std::string words = "new " + d.name + " \"" + nr + "\" of " + sale->name +
+                            ", A x 1 given back, killed at point " + std::to_string(point) +
+                            ", then the start";
+        const bool killed = f.killed_save(point, [&] { f.new_return(sale_odn, nr, 1); });
+        d.live = false;
+        for (uint32_t r : f.live("naglowek")) {
+            db::WorkArea& n = f.area("naglowek");
+            n.go_to(r);
+            const std::string odn = db::field_text(n, "odnosnik");
+            if (!known.count(odn)) {
+                d.odn = odn;
+                d.live = true;
+            }
+        }
+        if (d.live) {
+            const DrawnSettlements::Header h = f.header(d);
+            d.gross = h.gross;
+            d.passed = h.passed;
+            sale->returned += 1;
+            words += std::string(killed ? "" : " (not killed)") + ": it stands, " + money(d.gross) +
+                     (h.passed ? ", marked as passed" : ", not passed");
+        } else {
+            words += std::string(killed ? "" : " (not killed)") + ": it is absent";
+        }
+        s.docs.push_back(d);
+        s.note(words);
+        s.check(words);
+    }
+    void show(std::ostream& os) const override {
+        os << "KilledReturn(of " << which.name() << ", \"" << kCorrectionNumbers[number]
+           << "\", point " << point << ")";
+    }
+};
+
+// The statement's run to cash and bank over March 2024 for one party's documents of one kind,
+// one by one: each of them not yet passed to cash that stands in settlements is paid what it
+// still owes there (a document paid in full, or more, is not paid), and one left out of
+// settlements is paid nothing.
+struct CashRun : Step {
+    int kind = *rc::gen::inRange(0, 3);  // "Fa ", "Fb " or "Pz "
+    int party = *rc::gen::inRange(0, 3);
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        static const char* const kKinds[] = {"Fa ", "Fb ", "Pz "};
+        const std::string kind_of = kKinds[kind];
+        std::vector<Doc*> taken;  // the documents the run takes
+        std::string who;
+        for (Doc& d : s.docs) {
+            if (!d.live || d.correction ||
+                platform::alltrim(d.party) != platform::alltrim(kParties[party]))
+                continue;
+            if (kind == 2 ? d.side != 'z' : (d.side != 's' || d.kind != platform::alltrim(kind_of)))
+                continue;
+            if (f.cashed(d.odn)) continue;
+            taken.push_back(&d);
+            who += (who.empty() ? "" : ", ") + d.name;
+        }
+        std::string words = "the cash run of \"" + platform::alltrim(kind_of) + "\" of party " +
+                            platform::alltrim(kParties[party]) +
+                            (who.empty() ? " (no document)" : " (" + who + ")");
+        const bool ok =
+            f.with_answers(Answers{}, [&] { return f.cash_run(kind_of, kParties[party]); });
+        words += asked_text(f);
+        if (!ok) {
+            s.note(words + " (no statement)");
+            s.check(words);
+            return;
+        }
+        std::string marks;
+        for (Doc* d : taken) {
+            // A share a save left out of settlements may stand under its data still: paid
+            // there or not, as the tables say (the payments naming it).
+            if (!d->passed && d->pending) d->paid = f.payments_of(d->odn);
+            const bool pays = d->passed && d->owes() > 0;
+            if (pays) d->paid = d->gross;
+            // The mark says the document's payment is made.
+            if (f.cashed(d->odn) != pays && (d->passed || !d->pending))
+                marks += "  " + d->name + ": its header " +
+                         (pays ? "is not marked as passed to cash, its payment made\n"
+                               : "is marked as passed to cash, no payment made\n");
+        }
+        s.note(words);
+        s.check(words);
+        if (!marks.empty()) RC_FAIL("after \"" + words + "\":\n" + marks);
+    }
+    void show(std::ostream& os) const override {
+        os << "CashRun(kind " << kind << ", party " << platform::alltrim(kParties[party]) << ")";
+    }
+};
+
 rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
     (void)m;
     // The list's size sets only how many steps it has: each step draws its kind and values over
     // their whole ranges.
     return rc::gen::resize(
-        100, rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
-                                               KilledSave, SameInvoice, NewReturn,
-                                               NewPriceCorrection, NewSupplierReturn>()(m));
+        100,
+        rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
+                                          KilledSave, SameInvoice, NewReturn, NewPriceCorrection,
+                                          NewSupplierReturn, KilledReturn, CashRun>()(m));
 }
 
 // The number of sequences of this run (split between the parts) and the seed of a part.
