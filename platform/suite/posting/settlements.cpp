@@ -1500,6 +1500,19 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
     return found;
 }
 
+bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
+                      std::string_view nr_dowodu, std::string_view kontrahent,
+                      std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) return false;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(1);
+    if (!r->seek(Value(settlement_key(oper_kier, dokument, nr_dowodu, kontrahent)))) return false;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    return d && !other_holder(*d, db::field_text(*r, "rozr_odn"), document_ref(odnosnik)).empty();
+}
+
 bool zaplacony(const Payment& p) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r) return true;

@@ -2198,6 +2198,51 @@ TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) 
     }
 }
 
+// Two purchases received on the supplier's invoice "FZ 7/2024" (33.83 each), the first left out
+// of settlements ("Nie" to "Czy przesl`ac` informacje do rozrachunko`w ?"), the second passed:
+// the entry holds the second's 33.83. The statement's run to cash and bank for the first finds
+// no settlement of its own ("Brak rozrachunku dokumentu Fo FZ 7/2024 !"): nothing paid, the
+// first not marked as passed to cash; the run for the second pays its 33.83, naming it, and
+// marks it.
+TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnTheEntryOfAnotherOne) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    for (int i = 0; i < 2; ++i) {
+        set("sp_rozr", Value(i == 0 ? 2 : 1));
+        if (i == 0) keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        EXPECT_EQ(keys().pending(), 0u);
+        heads.push_back(last_purchase().recno());
+        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+        wh_state_.reset();
+    }
+    set("sp_rozr", Value(1));
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    auto cashed = [this](uint32_t head) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        return db::field_num(n, "do_kasy") != 0;
+    };
+    // The first: its message answered, then the run's closing one.
+    keys().key(platform::term::K_ENTER);
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[0]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(live("platnosc").empty());
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_FALSE(cashed(heads[0]));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(ledger("platnosc", refs[1], "kwota").amount, 33.83, 0.001);
+    EXPECT_EQ(live("platnosc").size(), 1u);
+    EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());  // nothing owed
+    EXPECT_TRUE(cashed(heads[1]));
+    EXPECT_FALSE(cashed(heads[0]));
+    ledger_check();
+}
+
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements
 // asked (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", under
 // supplier 2 and then back under supplier 1: not marked as passed, its 33.83 still in the entry
