@@ -1651,8 +1651,9 @@ struct KilledReturn : Step {
 
 // The statement's run to cash and bank over March 2024 for one party's documents of one kind,
 // one by one: each of them not yet passed to cash that stands in settlements is paid what it
-// still owes there (a document paid in full, or more, is not paid), and one left out of
-// settlements is paid nothing.
+// still owes, or paid back what it was paid above its gross, as far as its entry owes that
+// (a purchase whose return joined its entry pays what the entry owes), and marked as passed to
+// cash; one paid exactly, or left out of settlements, is paid nothing and not marked.
 struct CashRun : Step {
     int kind = *rc::gen::inRange(0, 3);  // "Fa ", "Fb " or "Pz "
     int party = *rc::gen::inRange(0, 3);
@@ -1683,13 +1684,39 @@ struct CashRun : Step {
             s.check(words);
             return;
         }
+        // What each entry owed before the run: its documents' and what deletions kept there;
+        // and the keys where an amount kept under old data may stand too.
+        std::map<Key, double> entry_due;
+        std::set<Key> unsure;
+        for (const Doc& o : s.docs) {
+            if (!o.live) continue;
+            if (o.passed) entry_due[o.key()] = platform::e_round(entry_due[o.key()] + o.owes(), 2);
+            if (!o.passed && o.pending) unsure.insert(o.pending->first);
+            for (const auto& [k, v] : o.kept) unsure.insert(k);
+        }
+        for (const auto& [k, v] : s.orphans) entry_due[k] = platform::e_round(entry_due[k] + v, 2);
         std::string marks;
         for (Doc* d : taken) {
             // A share a save left out of settlements may stand under its data still: paid
             // there or not, as the tables say (the payments naming it).
             if (!d->passed && d->pending) d->paid = f.payments_of(d->odn);
-            const bool pays = d->passed && d->owes() > 0;
-            if (pays) d->paid = d->gross;
+            // A document in settlements is paid what it owes, or paid back what its payments
+            // stand above its gross, never beyond what its entry owes: no other document's
+            // share is paid, no other's credit taken.
+            double pay = 0;
+            if (d->passed && unsure.count(d->key())) {
+                pay = platform::e_round(f.payments_of(d->odn) - d->paid, 2);
+            } else if (d->passed) {
+                const double owes = d->owes(), entry = entry_due[d->key()];
+                pay = owes > 0   ? std::min(owes, std::max(entry, 0.0))
+                      : owes < 0 ? std::max(owes, std::min(entry, 0.0))
+                                 : 0;
+            }
+            const bool pays = std::fabs(pay) >= 0.005;
+            if (pays) {
+                d->paid = platform::e_round(d->paid + pay, 2);
+                entry_due[d->key()] = platform::e_round(entry_due[d->key()] - pay, 2);
+            }
             // The mark says the document's payment is made.
             if (f.cashed(d->odn) != pays && (d->passed || !d->pending))
                 marks += "  " + d->name + ": its header " +
