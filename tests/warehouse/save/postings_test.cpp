@@ -2243,6 +2243,60 @@ TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnTheEntry
     ledger_check();
 }
 
+// The same two purchases, the second paid in full by the run to cash and bank for it; then the
+// collective run of March ("Wszystkie", "Dzienny"): the first, holding no share in settlements,
+// is not shown paid by the second's entry, so the run asks whether it goes on ("Tak") and takes
+// the first's 33.83 into cash, the second's nothing.
+TEST_F(WarehousePostings, TheCollectiveCashRunTakesNoOtherPurchasesEntryAsPayingOneLeftOut) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    for (int i = 0; i < 2; ++i) {
+        set("sp_rozr", Value(i == 0 ? 2 : 1));
+        if (i == 0) keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        heads.push_back(last_purchase().recno());
+        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+        wh_state_.reset();
+    }
+    set("sp_rozr", Value(1));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    ASSERT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
+    ASSERT_TRUE(db::_open_set("KASA_OBR", ""));
+    auto in_cash = [this] {
+        double sum = 0;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r : live("kasa_obr")) {
+            k.go_to(r);
+            sum += db::field_num(k, "kwota");
+        }
+        return platform::e_round(sum, 2);
+    };
+    const double before = in_cash();
+    {
+        mv::PrivateScope scope;
+        ASSERT_TRUE(zel_test::choose_statement_run(scope, area("dokument"), "Pz ", refs[0]));
+        mv::assign("tekst_3", Value("Wszystkie"));
+        db::areas().select_area(area("naglowek").number());
+        keys()
+            .key(platform::term::K_ENTER)  // "Dzienny"
+            .action([] {
+                EXPECT_NE(platform::term::screen_text().find("nie został zapłacony"),
+                          std::string::npos)
+                    << platform::term::screen_text();
+            })
+            .key('T')
+            .key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(in_cash() - before, -33.83, 0.001);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    EXPECT_NE(db::field_num(n, "do_kasy"), 0);
+    EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
+}
+
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements
 // asked (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", under
 // supplier 2 and then back under supplier 1: not marked as passed, its 33.83 still in the entry
