@@ -1699,7 +1699,12 @@ struct CashRun : Step {
         for (Doc* d : taken) {
             // A share a save left out of settlements may stand under its data still: paid
             // there or not, as the tables say (the payments naming it).
-            if (!d->passed && d->pending) d->paid = f.payments_of(d->odn);
+            // What it pays there that share owes less.
+            if (!d->passed && d->pending) {
+                const double now = f.payments_of(d->odn);
+                d->pending->second = platform::e_round(d->pending->second - (now - d->paid), 2);
+                d->paid = now;
+            }
             // A document in settlements is paid what it owes, or paid back what its payments
             // stand above its gross, never beyond what its entry owes: no other document's
             // share is paid, no other's credit taken.
