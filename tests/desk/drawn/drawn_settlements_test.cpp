@@ -1698,8 +1698,8 @@ struct CashRun : Step {
         std::string marks;
         for (Doc* d : taken) {
             // A share a save left out of settlements may stand under its data still: paid
-            // there or not, as the tables say (the payments naming it).
-            // What it pays there that share owes less.
+            // there or not, as the tables say (the payments naming it), and owing less by what
+            // was paid there.
             if (!d->passed && d->pending) {
                 const double now = f.payments_of(d->odn);
                 d->pending->second = platform::e_round(d->pending->second - (now - d->paid), 2);
