@@ -5,7 +5,7 @@
 // price down, and a price correction of a price correction), of a return to the supplier of
 // part of a purchase received by the warehouse save, and of payments in full, in part, or in
 // part and then the rest, of the statement's run to cash and bank over one party's documents of
-// a kind, one by one, and of a return correction's save killed, each step checked against a small
+// a kind, one by one, and of a correction's save killed, each step checked against a small
 // model of what every document owes: its gross less its payments, once, under the party and number
 // its header names (a sale under its customer and number, a purchase under its supplier and the
 // supplier's invoice number, a sale's correction under the corrected document's customer and its
@@ -1284,6 +1284,9 @@ struct KilledSave : Step {
             words = "new " + d.name + " \"" + nr + "\" of party " + platform::alltrim(party_to) +
                     " killed at point " + std::to_string(point) + ", then the start";
             killed = f.killed_save(point, [&] {
+                // The operator answers its messages as they come.
+                f.screen_ = DrawnSettlements::Screen{Answers{}, {}, 0};
+                f.answer_next();
                 if (d.side == 's')
                     f.new_sale(party_to, nr, 5);
                 else
@@ -1583,15 +1586,16 @@ struct SameInvoice : Step {
     }
 };
 
-// A return correction of a sale (A x 1 given back) whose save by the sales editor is killed at
-// its n-th point, then the start: the correction stands as its header says (owing, when marked
-// as passed, what its header holds, below 0, under the sale's customer and its own number), or
-// is absent; the sale owes as it did.
-struct KilledReturn : Step {
+// A correction of a sale whose save by the sales editor is killed at its n-th point, then the
+// start: a return of 1 A (-12.30) or the price of A 1.00 down; the correction stands as its
+// header says (owing, when marked as passed, the change it makes, below 0, under the sale's
+// customer and its own kind and number), or is absent; the sale owes as it did.
+struct KilledCorrection : Step {
     Ref which;
+    bool price = *rc::gen::arbitrary<bool>();  // a price correction, else a return
     int number = *rc::gen::inRange(0, 3);
     int point = *rc::gen::inRange(1, 40);
-    explicit KilledReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 's'); }
+    explicit KilledCorrection(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 's'); }
     void checkPreconditions(const Drawn& m) const override {
         RC_PRE(which.side == 's' && which.live_in(m));
     }
@@ -1602,23 +1606,38 @@ struct KilledReturn : Step {
     void run(const Drawn&, Sequence& s) const override {
         DrawnSettlements& f = s.f();
         Doc* sale = s.doc(which);
-        Doc d = new_correction(s, 's', "Zo");
+        Doc d = new_correction(s, 's', price ? "Kf" : "Zo");
         d.number = free_correction_number(s, number);
-        if (!sale || sale->qty - sale->returned < 1 || d.number.empty()) {
+        if (!sale || (!price && sale->qty - sale->returned < 1) || d.number.empty()) {
             d.live = false;
             s.docs.push_back(d);
             return;
         }
         d.of = sale->name;
         d.party = sale->party;
-        d.qty = 1;
+        d.qty = price ? sale->qty : 1;
+        d.price = price ? sale->price - 1 : sale->price;
+        d.gross = price ? platform::e_round(NewPriceCorrection::line_gross(d.qty, d.price) -
+                                                NewPriceCorrection::line_gross(d.qty, sale->price),
+                                            2)
+                        : -sale_gross(1);
         std::set<std::string> known;
         for (const Doc& o : s.docs) known.insert(o.odn);
         const std::string sale_odn = sale->odn, nr = d.number;
+        const double to = d.price;
         std::string words = "new " + d.name + " \"" + nr + "\" of " + sale->name +
-                            ", A x 1 given back, killed at point " + std::to_string(point) +
+                            (price ? ", A at " + money(to) : std::string(", A x 1 given back")) +
+                            ", " + money(d.gross) + ", killed at point " + std::to_string(point) +
                             ", then the start";
-        const bool killed = f.killed_save(point, [&] { f.new_return(sale_odn, nr, 1); });
+        const bool killed = f.killed_save(point, [&] {
+            // The operator answers its windows as they come (the settlement data as proposed).
+            f.screen_ = DrawnSettlements::Screen{Answers{}, {}, 0};
+            f.answer_next();
+            if (price)
+                f.new_price_correction(sale_odn, nr, to);
+            else
+                f.new_return(sale_odn, nr, 1);
+        });
         d.live = false;
         for (uint32_t r : f.live("naglowek")) {
             db::WorkArea& n = f.area("naglowek");
@@ -1631,10 +1650,9 @@ struct KilledReturn : Step {
         }
         if (d.live) {
             const DrawnSettlements::Header h = f.header(d);
-            d.gross = h.gross;
             d.passed = h.passed;
-            sale->returned += 1;
-            words += std::string(killed ? "" : " (not killed)") + ": it stands, " + money(d.gross) +
+            if (!price) sale->returned += 1;
+            words += std::string(killed ? "" : " (not killed)") + ": it stands" +
                      (h.passed ? ", marked as passed" : ", not passed");
         } else {
             words += std::string(killed ? "" : " (not killed)") + ": it is absent";
@@ -1644,8 +1662,8 @@ struct KilledReturn : Step {
         s.check(words);
     }
     void show(std::ostream& os) const override {
-        os << "KilledReturn(of " << which.name() << ", \"" << kCorrectionNumbers[number]
-           << "\", point " << point << ")";
+        os << "KilledCorrection(" << (price ? "price" : "return") << " of " << which.name()
+           << ", \"" << kCorrectionNumbers[number] << "\", point " << point << ")";
     }
 };
 
@@ -1745,7 +1763,7 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
         100,
         rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
                                           KilledSave, SameInvoice, NewReturn, NewPriceCorrection,
-                                          NewSupplierReturn, KilledReturn, CashRun>()(m));
+                                          NewSupplierReturn, KilledCorrection, CashRun>()(m));
 }
 
 // The number of sequences of this run (split between the parts) and the seed of a part.
