@@ -1481,7 +1481,8 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
     SharesOpen shares(false);
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
     // Where a document holds shares in more than one entry (one the operator kept under its old
-    // data), the one its header names.
+    // data), the one its header names; where the header names none (not passed on), its newest
+    // share, the one its last passing save wrote: the others are the operator's kept ones.
     std::optional<StandingEntry> found;
     for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
         if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
@@ -1495,7 +1496,7 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
         double vat_due = 0;
         const double due = document_due(oper_kier, odnosnik, &vat_due);
         found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent, due, vat_due};
-        if (as_header) break;
+        if (want && as_header) break;
     }
     return found;
 }

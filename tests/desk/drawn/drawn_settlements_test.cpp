@@ -769,6 +769,36 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
     friend class Sequence;
 };
 
+// A sale "FS 1/2024" of customer 1 (12.30) saved again as "FS 2/2024", its old entry kept
+// ("Nie" to removing it), then saved again under customer 2, kind "Fb", and left out of
+// settlements ("Nie" to passing it on): its shares stand under both numbers of customer 1, the
+// newest under "FS 2/2024". The cash run of customer 2's "Fb" documents pays the sale's 12.30
+// there; the entry the operator kept under "FS 1/2024" still owes its 12.30.
+TEST_F(DrawnSettlements, TheCashRunPaysADocumentLeftOutOfSettlementsOnItsNewestShare) {
+    const std::string odn = new_sale("     1", "FS 1/2024", 1);
+    ASSERT_FALSE(odn.empty());
+    Answers keep;
+    keep.take_off = false;
+    ASSERT_TRUE(with_answers(keep, [&] { return resave_sale(odn, "     1", "FS 2/2024", 1, 1); }));
+    Answers left_out = keep;
+    left_out.ask_send = true;
+    left_out.send = false;
+    ASSERT_TRUE(with_answers(left_out,
+                             [&] { return resave_sale(odn, "     2", "FS 1/2024", 1, 1, "Fb"); }));
+    ASSERT_TRUE(asked("pass to settlements"));
+    using Owed = std::map<Key, double>;
+    auto owed = [this] {
+        Owed o;
+        for (const auto& [k, e] : entries()) o[k] = e.owed;
+        return o;
+    };
+    ASSERT_EQ(owed(),
+              (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}, {{"sFa", "1", "FS 2/2024"}, 12.30}}));
+    ASSERT_TRUE(with_answers(Answers{}, [&] { return cash_run("Fb ", "     2"); }));
+    EXPECT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}, {{"sFa", "1", "FS 2/2024"}, 0}}));
+    EXPECT_NEAR(payments_of(odn), 12.30, 0.001);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The system under test: the fixture's folder and the model of what it should hold.
 
