@@ -872,9 +872,23 @@ def owed_problems(folder, ent, heads, kinds):
     for k, h in current.items():
         named_by_headers.update(settlement_keys(k, h, kinds))
     for k, h in current.items():
-        if h.get('rozrach') is not True:
-            continue
         name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+        if h.get('rozrach') is not True:
+            # A document left out of settlements is paid on its newest share, the one its last
+            # passing save wrote: the others are entries the operator kept under its old data.
+            held = shares.get(k[:2] + (k[2].strip(),), [])
+            if len(held) > 1:
+                newest = held[-1][0]
+                kept = {e for e, _ in held[:-1]} - {newest}
+                for p in payments:
+                    if branch(p) == k[:2] and text(p.get('vat_odn')).strip() == k[2].strip() \
+                            and ref(p) in kept:
+                        out.add(('settlements', name,
+                                 'left out of settlements, its payment of %.2f stands on %s, '
+                                 'an entry kept under its old data, not on its newest share' %
+                                 (num(p.get('kwota')), entry_name(by_ref[ref(p)])
+                                  if ref(p) in by_ref else text(p.get('rozr_odn')).strip())))
+            continue
         keys = settlement_keys(k, h, kinds)
         own = [r for n in keys for r in by_key.get(n, [])]
         # Where the document stands: the entries naming it or holding its share.
