@@ -21,9 +21,11 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -403,6 +405,50 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
     return true;
 }
 
+// What the return corrections of the stored document odn, saved before the correction being
+// saved (not it: an edited correction stands under its own reference), gave back to the lots:
+// by goods, warehouse and price, the quantities their lines took back. A correction names the
+// document it corrects in its header's nr_obcego.
+std::map<std::tuple<std::string, double, double>, double> returned_before(const std::string& odn) {
+    std::map<std::tuple<std::string, double, double>, double> back;
+    db::WorkArea& nag = area("naglowek");
+    db::WorkArea& poz = area("pozycje");
+    db::KeepArea keep_nag(&nag, db::KeepArea::kOrderRecord);
+    db::KeepArea keep_poz(&poz, db::KeepArea::kOrderRecord);
+    const std::string pz = T("p_przds") + T("p_zkld");
+    const std::string self = platform::alltrim(T("_odnosnik"));
+    const std::string names = platform::padl(platform::alltrim(odn), 15);
+    std::vector<std::string> returns;
+    nag.set_order(6);
+    for (nag.seek(Value(pz + "   " + names));
+         !nag.eof() && db::field_text(nag, "przeds") + db::field_text(nag, "zaklad") == pz &&
+         platform::alltrim(db::field_text(nag, "dok_obcego")).empty() &&
+         db::field_text(nag, "nr_obcego") == names;
+         nag.skip()) {
+        const std::string ref = db::field_text(nag, "odnosnik");
+        if (nag.table().deleted() || platform::alltrim(ref) == self ||
+            db::field_value(nag, "czy_nic").as_log(false))
+            continue;
+        stock::KindClass kc;
+        (void)stock::znak_ilosc(db::field_text(nag, "dokument"), {}, &kc);
+        if (kc.czy_zwrot) returns.push_back(ref);
+    }
+    poz.set_order(1);
+    for (const std::string& ref : returns) {
+        const std::string key = pz + ref;
+        for (poz.seek(Value(key));
+             !poz.eof() && db::field_text(poz, "przeds") + db::field_text(poz, "zaklad") +
+                                   db::field_text(poz, "odnosnik") ==
+                               key;
+             poz.skip())
+            if (!poz.table().deleted())
+                back[{db::field_text(poz, "material"), db::field_num(poz, "magazyn"),
+                      stock::po_den(db::field_num(poz, "cena"))}] +=
+                    std::fabs(db::field_num(poz, "il_analit"));
+    }
+    return back;
+}
+
 // Step 24: the lot shares of the documents a correction by return or a general correction
 // corrects, gathered into auxiliary TYMCZAS records (mag_new the share's item number, -1 for
 // 0) for the goods still on the correction; false: form D. Each share is a record of its own,
@@ -452,6 +498,7 @@ bool correction_lot_shares(int mode) {
         std::stable_sort(shares.begin(), shares.end(), [](const Share& a, const Share& b) {
             return a.gl != b.gl ? a.gl < b.gl : !a.sub && b.sub;
         });
+        std::vector<uint32_t> made;
         for (const Share& sh : shares) {
             if (!poz.seek(Value(key + sh.gl))) continue;
             const std::string mat = db::field_text(poz, "material");
@@ -467,6 +514,24 @@ bool correction_lot_shares(int mode) {
             put(tym, "cena", Value(db::field_num(poz, "cena")));
             put(tym, "ilosc", Value(db::field_num(poz, "il_analit")));
             put(tym, "old_ilosc", Value(db::field_num(poz, "ilosc")));
+            made.push_back(tym.recno());
+        }
+        // What the document's returns saved before this correction gave back is no longer the
+        // document's to give: taken off its shares, the newest lot's first, as each return gave.
+        std::map<std::tuple<std::string, double, double>, double> back = returned_before(odn);
+        for (auto it = made.rbegin(); it != made.rend() && !back.empty(); ++it) {
+            tym.go_to(*it);
+            const auto k =
+                std::tuple{db::field_text(tym, "material"), db::field_num(tym, "magazyn"),
+                           stock::po_den(db::field_num(tym, "cena"))};
+            const auto b = back.find(k);
+            if (b == back.end()) continue;
+            const double q = db::field_num(tym, "ilosc");
+            const double off = std::min(q, b->second);
+            db::AreaGuard g(tym.number());
+            put(tym, "ilosc", Value(q - off));
+            b->second -= off;
+            if (b->second <= 0) back.erase(b);
         }
     }
     return true;

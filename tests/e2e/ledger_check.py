@@ -27,6 +27,10 @@ folder's own history raises no alarm; a movement rule compares the changes):
              the lines of a deposit document, copies of its document's packaging, move none;
              a card a document of a kind with a stock code or side the suite has not touched
              is left out)
+  returns    a sale's returns give no lot back more than the sale took from it: per goods,
+             warehouse and price, the quantities the lines of its return corrections (documents
+             of a kind of stock effect "4" naming it in their header's nr_obcego) give back are
+             at most what its own lines took
   totals     a header's net and VAT equal the sums of its main lines (or its VAT the net per
              rate, a correction's each rate's VAT after less before; a document priced from
              gross each rate's gross split once; a document of a kind with a stock code or side
@@ -75,7 +79,7 @@ from collections import defaultdict
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 import dbf  # noqa: E402
 
-RULES = ('lots', 'movement', 'totals', 'lines', 'numbers', 'postings', 'settlements',
+RULES = ('lots', 'movement', 'returns', 'totals', 'lines', 'numbers', 'postings', 'settlements',
          'discounts', 'prices', 'identity', 'scope', 'packaging', 'index')
 SUB_LINE = '    0'
 # The journal tables made ahead, a station's scratch tables and the document editor's work
@@ -972,6 +976,7 @@ class Check:
             self.documents(ent)
             self.identity(ent)
             self.stock(ent)
+            self.returns(ent)
             self.packaging(ent)
             self.card_prices(ent)
         self.scope_rule()
@@ -1486,6 +1491,55 @@ class Check:
             return
         old = self.price_problems(self.b, ent)
         for rule, where, msg in sorted(self.price_problems(self.a, ent) - old):
+            self.report(rule, where, msg)
+
+    # --- returns --------------------------------------------------------------------------
+
+    def return_problems(self, folder, ent):
+        """The sales whose return corrections give a lot back more than the sale took from it:
+        a set of (rule, where, message)."""
+        kinds = self.kinds(folder, ent)
+        heads, lines = self.docs(folder, ent)
+        by_ref = {(k[0], k[1], k[2].strip()): k for k in heads}
+
+        def lot(sale, r):
+            return (sale, text(r['material']).rstrip(), int(num(r['magazyn'])),
+                    round(num(r['cena']), 2))
+
+        back = defaultdict(float)
+        for k, h in heads.items():
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            if kind is None or h.get('czy_nic') is True or text(kind['magazyn']) != '4' or \
+                    text(kind['oper_kier']) == 'z' or text(h.get('dok_obcego')).strip():
+                continue
+            sale = by_ref.get((k[0], k[1], text(h['nr_obcego']).strip()))
+            if sale is None:
+                continue
+            for r in lines.get(k, []):
+                if text(r['grupa']) not in ('u', 'o'):
+                    back[lot(sale, r)] += abs(num(r['il_analit']))
+        taken = defaultdict(float)
+        for sale in {key[0] for key in back}:
+            for r in lines.get(sale, []):
+                if text(r['grupa']) not in ('u', 'o'):
+                    taken[lot(sale, r)] += num(r['il_analit'])
+        out = set()
+        for key, q in back.items():
+            if q > taken[key] + 1e-6:
+                sale, goods, wh, price = key
+                h = heads[sale]
+                out.add(('returns', '%s %s %s (%s)' % (sale[0], sale[1],
+                                                       text(h['nr_dowodu']).strip(),
+                                                       sale[2].strip()),
+                         'its returns give back %s of %s in warehouse %d at %.2f, where it took '
+                         '%s' % (_q(q), goods, wh, price, _q(taken[key]))))
+        return out
+
+    def returns(self, ent):
+        if not self.doc_changed(ent):
+            return
+        old = self.return_problems(self.b, ent)
+        for rule, where, msg in sorted(self.return_problems(self.a, ent) - old):
             self.report(rule, where, msg)
 
     # --- stock ----------------------------------------------------------------------------

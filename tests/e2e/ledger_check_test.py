@@ -470,6 +470,36 @@ def branch2_cash_changed(after):
     t.close()
 
 
+def _invoice_lines(t, odn):
+    return [r for r in t if not dbf.is_deleted(r) and r.odnosnik.strip() == odn]
+
+
+def sale_returned(root):
+    """A return correction "Ks " of invoice FV 1/12/2026 (reference 1) giving back half of each
+    of its lines (both copies of the folder)."""
+    append_copy(root, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   901', dokument='Ks ', nr_dowodu='KS 1/01/2027', dok_obcego='   ',
+                nr_obcego='1'.rjust(15))
+    t = table(root, 'P0001/POZYCJE.dbf')
+    lines = [{f: r[f] for f in t.field_names if t.field_info(f)[0] != ord('M')}
+             for r in _invoice_lines(t, '1')]
+    for values in lines:
+        values.update(odnosnik='   901', ilosc=values['ilosc'] / 2,
+                      il_analit=values['il_analit'] / 2)
+        t.append(values)
+    t.close()
+
+
+def return_raised(after, more=0.0):
+    # The return's lines give back all the invoice's lines took, MORE on the first of them.
+    t = table(after, 'P0001/POZYCJE.dbf')
+    sold = [r.il_analit for r in _invoice_lines(t, '1')]
+    for i, r in enumerate(_invoice_lines(t, '901')):
+        with r:
+            r.il_analit = sold[i] + (more if i == 0 else 0.0)
+    t.close()
+
+
 def sound_change(after):
     # A customer's remark (no key, no ledger) changed: nothing to report.
     t = table(after, 'P0001/KONTRAHE.dbf')
@@ -586,6 +616,10 @@ CASES = [
      ['index']),
     ('a branch-2 record holding a date changed', branch2_cash_row, branch2_cash_changed, 'scope',
      ['index']),
+    ('a sale\'s return giving back all the sale took', sale_returned, return_raised, None,
+     ['index', 'movement', 'totals']),
+    ('a sale\'s return giving a lot back more than the sale took from it', sale_returned,
+     lambda after: return_raised(after, 1.0), 'returns', ['index', 'movement', 'totals']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -56,17 +56,13 @@
 #include "posting/statements/statements.h"
 #include "sales/driver/driver.h"
 #include "stock/journal/journal.h"
+#include "tests/desk/drawn/drawn_saves.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
 #include "tests/support/suite_payments.h"
 #include "tests/warehouse/save/save_fixture.h"
 #include "warehouse/warehouse.h"
-
-namespace rc::detail {
-// The listener RapidCheck's own checks report to (the reproduce string at the binary's end).
-TestListener& globalTestListener();
-}  // namespace rc::detail
 
 namespace drawn_settlements {
 
@@ -125,15 +121,7 @@ const char* const kSaleNumbers[] = {"FS 1/2024", "FS 2/2024", "FS 3/2024", "FS 4
 const char* const kInvoiceNumbers[] = {"FZ 7/2024", "FZ 8/2024", "FZ 9/2024"};
 const char* const kCorrectionNumbers[] = {"KS 1/2024", "KS 2/2024", "KS 3/2024"};
 
-// The answers a step gives to the questions its save may ask.
-struct Answers {
-    bool ask_send = false;  // sp_rozr 2: "Czy przesl`ac` informacje do rozrachunko`w ?" asked
-    bool send = true;       // ... and answered
-    bool take_off = true;   // "Czy usuna`c` stary zapis w rozrachunkach ?"
-    int pay = 0;            // 0 no payment asked (sp_zaplac 0), 1 asked, "Nie", 2 paid in
-                            // full as proposed, 3 paid 10.00, 4 paid 10.00 and then, "Tak" to
-                            // paying the rest, the rest as proposed
-};
+using drawn_testing::Answers;
 
 std::string show_answers(const Answers& a, bool old_entry = false) {
     std::string s;
@@ -167,11 +155,7 @@ std::string show_answers(const Answers& a, bool old_entry = false) {
 constexpr bool kHoldBackKnownFaults = false;
 
 bool held_back(const char* name) {
-    if (!kHoldBackKnownFaults) return false;
-    const char* v = std::getenv("ZEL_DRAWN_ALL");
-    if (!v || !*v || std::string(v) == "0") return true;
-    if (std::string(v) == "1") return false;
-    return ("," + std::string(v) + ",").find("," + std::string(name) + ",") == std::string::npos;
+    return drawn_testing::held_back(kHoldBackKnownFaults, name);
 }
 
 rc::Gen<Answers> answers() {
@@ -256,220 +240,32 @@ double purchase_gross(double b) {
 // The fixture: the warehouse save's folder (which is the sales save's too) with settlements on
 // and the book, VAT and finance postings off, its documents and its model.
 
-class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
+class DrawnSettlements : public drawn_testing::DrawnSaves {
   protected:
     void SetUp() override {
-        WarehouseSave::SetUp();
-        ledger_by_the_test();
+        DrawnSaves::SetUp();
         // Stock of A for every sale a sequence makes: a lot of 1000 more on its card.
         lot("A", 1, 2.0, 1000, 3);
         change(1, {{"ilosc", Value(1010.0)}});
-        open_ledgers();
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Fo ")},
-                         {"nazwa_dok", Value("Faktura obca")},
-                         {"oper_kier", Value("z")},
-                         {"magazyn", Value("5")}});
-        mark_kind("Pz ", {{"rozrach", "1"}});
-        // A second invoice kind a sale may be saved again under.
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Fb ")},
-                         {"nazwa_dok", Value("Faktura B")},
-                         {"oper_kier", Value("-")},
-                         {"magazyn", Value("T")}});
-        // The kind of a sale's return correction, which the sales editor gives a correction
-        // by return.
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Zo ")},
-                         {"nazwa_dok", Value("Korekta - zwrot")},
-                         {"oper_kier", Value("s")},
-                         {"magazyn", Value("4")}});
-        mark_kind("Zo ", {{"rozrach", "1"}});
-        // ... and of a price correction, a value correction of the VAT register.
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Kf ")},
-                         {"nazwa_dok", Value("Faktura korygujaca")},
-                         {"oper_kier", Value("-")},
-                         {"magazyn", Value("T")},
-                         {"vat", Value("1")}});
-        mark_kind("Kf ", {{"rozrach", "1"}});
-        // The kind of a return to the supplier, settled.
-        return_kind("rozrach", "1");
-        // The sales kinds on the sales side, as the statement's runs take a kind's side from
-        // it.
-        mark_kind("Fa ", {{"rozrach", "1"}, {"oper_kier", "s"}});
-        mark_kind("Fb ", {{"rozrach", "1"}, {"oper_kier", "s"}});
-        mark_kind("Kf ", {{"oper_kier", "s"}});
-        settings();
-    }
-    void TearDown() override {
-        sales::set_save_point_hook({});
-        warehouse::set_save_point_hook({});
-        stock::set_journal_point_hook({});
-        platform::suite::set_posting_fault({});
-        ledger_.drop();
-        WarehouseSave::TearDown();
-    }
-    void open_ledgers() {
-        ASSERT_TRUE(db::_open_set("KONTRAHE | ROZRACH | PLATNOSC", ""));
-        ASSERT_TRUE(db::_open_local(platform::suite::config_folder(), "PRZEDS", "przeds"));
-    }
-    // Settlements passed on by every save, the other postings off.
-    void settings() {
-        // The VAT module on (a purchase's header carries its VAT only then), its register not
-        // written (sp_vat 3).
-        for (const char* f : {"_wrk_rozrach", "_wrk_vat", "p_vat"}) set(f, Value(true));
-        for (const char* f : {"_wrk_ksiega", "p_ksiega", "_wrk_fk", "p_fk", "_wrk_ryczalt",
-                              "p_ryczalt", "sp_dodfk"})
-            set(f, Value(false));
-        for (const char* f : {"sp_rozr", "sp_kontr", "sp_rr_dane", "sp_vat", "sp_ksieg", "sp_fk"})
-            set(f, Value(1));
-        set("sp_fk", Value(3));
-        set("sp_vat", Value(3));
-        set("sp_zaplac", Value(0));
-        set("sp_kasa", Value(0));
-        set("sp_zamfakt", Value(0));
-        set("sp_reszta", Value(false));
-        set("p_query", Value(1));
-        set("pikoperator", Value("TESTER"));
-        set("pik_data", Value(platform::make_date(2024, 3, 15)));
-    }
-    void answers_set(const Answers& a) {
-        set("sp_rozr", Value(a.ask_send ? 2 : 1));
-        set("sp_zaplac", Value(a.pay == 0 ? 0 : 1));
+        saved_kinds();
+        // A sale a return has corrected is saved again with any quantity here, below what its
+        // returns gave back too, which gives its lots back again what the returns gave: a stock
+        // fault still open (the stock sequences hold it back), left out of this check.
+        ledger_skip_.push_back("returns");
     }
 
   public:
-    using WarehouseSave::area;
-    using WarehouseSave::live;
-    // ---- the operator at the screen: each question answered as the step says ----
-    struct Screen {
-        Answers a;
-        std::vector<std::string> asked;  // the questions and windows met, in order
-        int seen = 0;
-    };
-    Screen screen_;
-    static bool on(const std::string& s, const char* text) {
-        return s.find(text) != std::string::npos;
-    }
-    void answer_next() {
-        keys().action([this] { answer(); });
-    }
-    void answer() {
-        if (++screen_.seen > 40) return;  // a screen that does not let go: the script ends
-        const std::string s = term::screen_text();
-        if (on(s, "Do zapłaty:") && on(s, "Kwota:")) {
-            // The first window of a part payment takes 10.00, the rest's as proposed.
-            const bool part =
-                (screen_.a.pay == 3 || screen_.a.pay == 4) && !asked("payment window");
-            screen_.asked.push_back("payment window");
-            if (part) keys().type("10.00").key(term::K_ENTER);
-            keys().key(term::K_CTRL_W);
-        } else if (on(s, "pozostałą kwotę")) {
-            const bool rest = screen_.a.pay == 4 && !asked("pay the rest");
-            screen_.asked.push_back("pay the rest");
-            keys().type(rest ? "T" : "N");
-        } else if (on(s, "Czy usunąć stary zapis w rozrachunkach ?")) {
-            screen_.asked.push_back("old entry");
-            keys().type(screen_.a.take_off ? "T" : "N");
-        } else if (on(s, "Czy przesłać informacje do rozrachunków ?")) {
-            screen_.asked.push_back("pass to settlements");
-            keys().type(screen_.a.send ? "T" : "N");
-        } else if (on(s, "Czy dokonać płatności dokumentu ?")) {
-            screen_.asked.push_back("payment");
-            keys().type(screen_.a.pay >= 2 ? "T" : "N");
-        } else {
-            std::string first;
-            for (size_t at = 0; at < s.size();) {
-                const size_t nl = s.find('\n', at);
-                std::string line =
-                    platform::alltrim(s.substr(at, nl == std::string::npos ? nl : nl - at));
-                if (!line.empty()) first += (first.empty() ? "" : " | ") + line;
-                if (nl == std::string::npos) break;
-                at = nl + 1;
-            }
-            screen_.asked.push_back("other: " + first.substr(0, 160));
-            keys().key(term::K_ENTER);
-        }
-        answer_next();
-    }
-    bool asked(const char* what) const {
-        for (const std::string& q : screen_.asked)
-            if (q == what) return true;
-        return false;
-    }
-    // The save's run with the answers: the console's script is the operator.
-    template <class F>
-    bool with_answers(const Answers& a, F&& save) {
-        screen_ = Screen{a, {}, 0};
-        answers_set(a);
-        answer_next();
-        bool ok = false;
-        try {
-            ok = save();
-        } catch (const term::ScriptEnded&) {
-            screen_.asked.push_back("the save waited on a screen no answer left");
-            ok = false;
-        }
-        keys() = term::VirtualBackend();
-        settings();
-        return ok;
-    }
-
-    // ---- the sales side ----
-    void sale_lines(double qty) { lines({{"A", qty}}); }
-    void sale_header_data() {
-        mv::assign("nSeryjny", Value(0));
-        mv::assign("bylo_f10", Value(true));
-        mv::assign("czy_ksieg", Value(true));
-        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
-        mv::assign("_forma_plat", Value("przelew"));
-    }
+    // ---- the sales side: A at 10.00 ----
     // A new invoice of A x qty under the customer and number; its reference ("" not saved).
     std::string new_sale(const std::string& party, const std::string& number, double qty) {
-        area("tymczas").table().zap();
-        begin();
-        mv::assign("_kontrahent", Value(party));
-        mv::assign("text_dowodu", Value(number));
-        sale_lines(qty);
-        sale_header_data();
-        const bool ok = sales::write_all(Value("tak"), Value(false), Value());
-        const std::string odn = ok ? mv::text("_odnosnik") : "";
-        state_.reset();
-        area("tymczas").table().zap();
-        return odn;
+        return save_new_sale(party, number, {{"A", qty}});
     }
-    // A return correction of the stored invoice odn, of qty of A given back, made by the sales
-    // editor as the correction's choice of the invoice leaves it (the invoice's customer, the
-    // correction's own kind and number) and saved; its reference ("" not saved).
+    // A return correction of the stored invoice odn, of qty of A given back; its reference
+    // ("" not saved).
     std::string new_return(const std::string& odn, const std::string& number, double qty) {
-        const uint32_t rec = header_rec(odn);
-        if (!rec) return "";
-        area("tymczas").table().zap();
-        db::WorkArea& n = area("naglowek");
-        n.go_to(rec);
-        const std::string party = db::field_text(n, "kontrahent");
-        db::areas().select_area(n.number());
-        begin(11, "Zo ");
-        mv::assign("czy_fakt", Value(true));
-        mv::assign("_typ", Value("ujemny_rozchod"));
-        mv::assign("ujemna_sprz", Value(-1));
-        mv::assign("_odnosnik", Value(odn));
-        mv::assign("odn_list", Value(odn + "|"));
-        mv::assign("_kontrahent", Value(party));
-        mv::assign("text_dowodu", Value(number));
-        sale_lines(qty);
-        sale_header_data();
-        const bool ok = sales::write_all(Value("tak"), Value(false), Value());
-        const std::string made = ok ? mv::text("_odnosnik") : "";
-        state_.reset();
-        area("tymczas").table().zap();
-        return made;
+        return save_new_return(odn, number, {{"A", qty}});
     }
+
     // A price correction of the stored document odn (an invoice or a price correction of one)
     // made by the sales editor: the document opened as its correction, its lines as stored,
     // the price of A set to `price`, the totals the change; saved under the number. Its
@@ -497,86 +293,19 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         area("tymczas").table().zap();
         return made;
     }
-    uint32_t header_rec(const std::string& odn) {
-        db::WorkArea& n = area("naglowek");
-        for (uint32_t r : live("naglowek")) {
-            n.go_to(r);
-            if (db::field_text(n, "odnosnik") == odn) return r;
-        }
-        return 0;
-    }
     // The stored invoice opened again, its customer, number and quantity set, saved.
     bool resave_sale(const std::string& odn, const std::string& party, const std::string& number,
                      double qty, double old_qty, const std::string& kind = "") {
-        const uint32_t rec = header_rec(odn);
-        if (!rec) return false;
-        area("tymczas").table().zap();
-        open_as(3, rec);
-        if (sales::load_stored_header() != sales::StoredHeader::kLoaded) return false;
-        if (!sales::load_stored_items()) return false;
-        mv::assign("_old_kont", mv::value("_kontrahent"));
-        mv::assign("_old_dok", mv::value("_dokument"));
-        mv::assign("_old_numer", mv::value("text_dowodu"));
-        sale_header_data();
-        if (qty != old_qty) change_quantity("A", qty);
-        // As the header form leaves them: the stored texts at their width.
-        const std::string stored = mv::text("text_dowodu");
-        mv::assign("_kontrahent", Value(party));
-        if (!kind.empty()) mv::assign("_dokument", Value(platform::padr(kind, 3)));
-        mv::assign("text_dowodu", Value(platform::alltrim(stored) == number
-                                            ? stored
-                                            : platform::padr(number, stored.size())));
-        const bool ok = sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed"));
-        state_.reset();
-        area("tymczas").table().zap();
-        return ok;
+        std::map<std::string, double> quantities;
+        if (qty != old_qty) quantities["A"] = qty;
+        return resave_sale_lines(odn, party, number, quantities, kind);
     }
 
-    // ---- the purchase side ----
-    void begin_purchase(const std::string& party, const std::string& nr_obcy) {
-        begin_wh("4");
-        mv::assign("_kontrahent", Value(party));
-        mv::assign("_dok_obcy", Value("Fo "));
-        mv::assign("_nr_obcy", Value(nr_obcy));
-        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
-        mv::assign("_forma_plat", Value("przelew"));
-    }
-    void purchase_rows(const std::vector<double>& stored = {}, double b = 3) {
-        rows({{"A", 5, 2.5}, {"B", b, 5.0}});
-        db::WorkArea& t = area("tymczas");
-        for (uint32_t r = 1; r <= t.table().record_count(); ++r) {
-            t.go_to(r);
-            db::put_field(t, "odl_vat", Value("P"));
-            db::put_field(t, "vat_symbol", Value("S"));
-            if (r <= stored.size()) db::put_field(t, "old_ilosc", Value(stored[r - 1]));
-        }
-        mv::assign("_kw_podatku", Value(purchase_vat(b)));
-    }
+    // ---- the purchase side: 5 A at 2.50 and b B at 5.00 ----
     std::string new_purchase(const std::string& party, const std::string& nr_obcy) {
-        area("tymczas").table().zap();
-        platform::suite::ini_stawki(2);
-        begin_purchase(party, nr_obcy);
-        purchase_rows();
-        const bool ok = save_wh();
-        std::string odn;
-        if (ok) {
-            db::WorkArea& n = area("naglowek");
-            uint32_t last = 0;
-            for (uint32_t r : live("naglowek")) {
-                n.go_to(r);
-                if (db::field_text(n, "dokument") == "Pz ") last = r;
-            }
-            if (last) {
-                n.go_to(last);
-                odn = db::field_text(n, "odnosnik");
-            }
-        }
-        wh_state_.reset();
-        area("tymczas").table().zap();
-        return odn;
+        return save_new_purchase(party, nr_obcy, {{"A", 5, 2.5}, {"B", 3, 5.0}}, purchase_vat(3));
     }
-    // The stored purchase opened again, its supplier, supplier's number and quantity of B (`b`,
-    // stored `was_b`) set, saved.
+
     // A return to the supplier of 2 A at 2.50 (5.00 net, 1.15 VAT) from the purchase odn,
     // received by the warehouse save under the supplier's correction nr_obcy and naming the
     // purchase's invoice as corrected; its reference ("" not saved).
@@ -609,31 +338,12 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         area("tymczas").table().zap();
         return made;
     }
+    // The stored purchase opened again, its supplier, supplier's number and quantity of B (`b`,
+    // stored `was_b`) set, saved.
     bool resave_purchase(const std::string& odn, const std::string& party,
                          const std::string& nr_obcy, double b = 3, double was_b = 3) {
-        const uint32_t rec = header_rec(odn);
-        if (!rec) return false;
-        area("tymczas").table().zap();
-        platform::suite::ini_stawki(2);
-        db::WorkArea& n = area("naglowek");
-        n.go_to(rec);
-        begin_purchase(party, nr_obcy);
-        for (const auto& [var, field] :
-             {std::pair{"_odnosnik", "odnosnik"}, std::pair{"_dokument", "dokument"},
-              std::pair{"text_dowodu", "nr_dowodu"}, std::pair{"_data_dok", "data_dok"}})
-            mv::assign(var, db::field_value(n, field));
-        mv::assign("_nr_dowodu", Value(platform::val(db::field_text(n, "numer"))));
-        mv::assign("czy_edycja", Value(true));
-        mv::assign("czy_new", Value(false));
-        mv::assign("_data_zpl", db::field_value(n, "data_zapl"));
-        mv::assign("_czas", db::field_value(n, "czas"));
-        mv::assign("_operator", db::field_value(n, "operator"));
-        purchase_rows({5, was_b}, b);
-        n.go_to(rec);
-        const bool ok = warehouse::zapis_dan(true, false, "");
-        wh_state_.reset();
-        area("tymczas").table().zap();
-        return ok;
+        return resave_purchase_rows(odn, party, nr_obcy, {{"A", 5, 2.5}, {"B", b, 5.0}}, {5, was_b},
+                                    purchase_vat(b));
     }
 
     // ---- the statement's run to cash and bank over March 2024 for the documents of `kind`
@@ -656,53 +366,6 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         db::WorkArea& n = area("naglowek");
         n.go_to(rec);
         return db::field_num(n, "do_kasy") != 0;
-    }
-
-    // ---- the deletion under the modes a run passes (2 keep this one, 3 delete it, 4 "Nie
-    // usuwac` z`adnych", 5 "Usuna`c` wszystkie") ----
-    bool delete_doc(const std::string& odn, int mode_r, int mode_p, std::string& why) {
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        o.nDelRozrach = &mode_r;
-        o.nDelPlatnosc = &mode_p;
-        return documents::del_dok(odn, true, o, why);
-    }
-
-    // ---- a save killed at its n-th point (a save point, a journal point or a posting
-    // point), then the start; true when the save was killed ----
-    bool killed_save(int point, const std::function<void()>& work) {
-        db::areas().close_all();
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            restart();
-            open_ledgers();
-            settings();
-            const zel_test::KillAt kill(point);
-            sales::set_save_point_hook([kill](std::string_view p) { return kill.go_on(p); });
-            warehouse::set_save_point_hook([kill](std::string_view p) { return kill.go_on(p); });
-            stock::set_journal_point_hook(kill);
-            platform::suite::set_posting_fault(kill);
-            // Whatever the work ends with, this process ends here: it must not go on with the
-            // sequence the parent is running.
-            try {
-                work();
-            } catch (...) {
-                _exit(5);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        // The next start on this station: its recoveries, its tables.
-        zel_test::recover_before_tables();
-        restart();
-        open_ledgers();
-        zel_test::recover_with_tables();
-        settings();
-        (void)platform::suite::left_unposted();
-        return WIFSIGNALED(status);
     }
 
     // ---- what the tables hold ----
@@ -765,7 +428,6 @@ class DrawnSettlements : public warehouse_save_testing::WarehouseSave {
         return h;
     }
 
-    zel_test::LedgerWatch ledger_;
     friend class Sequence;
 };
 
@@ -810,7 +472,10 @@ class Sequence {
         return "settlement " + sk.substr(0, 1) + " " + sk.substr(1) + " " + std::get<2>(k) +
                " of " + std::get<1>(k) + ":";
     }
+    using Fixture = DrawnSettlements;
     explicit Sequence(DrawnSettlements& f) : f_(f) {}
+    // The drawing's state at a sequence's start: no document begun.
+    Drawn start() const { return {}; }
     DrawnSettlements& f() { return f_; }
     std::vector<Doc> docs;             // by the order begun (the drawing's indexes)
     std::map<Key, double> orphans;     // entries a deletion kept: what they owed then
@@ -1796,80 +1461,12 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
                                           NewSupplierReturn, KilledCorrection, CashRun>()(m));
 }
 
-// The number of sequences of this run (split between the parts) and the seed of a part.
-int sequences_per_part(int parts) {
-    const char* v = std::getenv("ZEL_DRAWN_SEQUENCES");
-    const int total = v && *v ? std::atoi(v) : 150;
-    return std::max(1, (total + parts - 1) / parts);
-}
-
 constexpr int kParts = 6;
 
 class DrawnSequences : public DrawnSettlements {
   protected:
     void draw(int part) {
-        using namespace rc::detail;
-        TestParams params = configuration().testParams;
-        params.maxSuccess = sequences_per_part(kParts);
-        params.maxSize = 6;
-        const char* rc_params = std::getenv("RC_PARAMS");
-        if (!rc_params || std::string(rc_params).find("seed=") == std::string::npos)
-            params.seed = 20240315ull * 1000 + static_cast<uint64_t>(part);
-        TestMetadata metadata;
-        const auto info = ::testing::UnitTest::GetInstance()->current_test_info();
-        metadata.id = std::string(info->test_suite_name()) + "/" + info->name();
-        metadata.description = info->name();
-        int runs = 0;
-        const auto property = [this, &runs] {
-            ++runs;
-            // Each sequence on a fresh folder.
-            TearDown();
-            SetUp();
-            ledger_.start(dir);
-            Sequence sut(*this);
-            Drawn start;
-            // Five single steps and then one to seven more: six to twelve in all, each list
-            // shrinking to fewer.
-            Drawn state = start;
-            std::vector<rc::state::Commands<Step>> lists;
-            for (int i = 0; i < 6; ++i) {
-                lists.push_back(
-                    *rc::gen::resize(i < 5 ? 0 : 6, rc::state::gen::commands(state, &step)));
-                for (const auto& c : lists.back())
-                    if (rc::state::isValidCommand(*c, state)) c->apply(state);
-            }
-            Drawn now = start;
-            for (const auto& list : lists)
-                for (const auto& c : list) {
-                    // A step a shorter sequence left without its document is left out.
-                    if (!rc::state::isValidCommand(*c, now)) continue;
-                    c->run(now, sut);
-                    c->apply(now);
-                }
-            if (std::getenv("ZEL_DRAWN_VERBOSE")) {
-                std::printf("sequence %d:\n", runs);
-                for (const std::string& l : sut.log) std::printf("  %s\n", l.c_str());
-            }
-        };
-        const TestResult result = checkProperty(toProperty(property), metadata, params,
-                                                globalTestListener(), configuration().reproduce);
-        std::printf("%d sequences drawn (seed %llu)\n", runs,
-                    static_cast<unsigned long long>(params.seed));
-        if (result.template is<FailureResult>()) {
-            const FailureResult& failure = result.template get<FailureResult>();
-            Configuration c;
-            c.testParams = params;
-            c.reproduce[metadata.id] = failure.reproduce;
-            std::ostringstream ss;
-            printResultMessage(result, ss);
-            ADD_FAILURE() << ss.str() << "\nRun it again alone: RC_PARAMS=\""
-                          << configToMinimalString(c) << "\" " << ::testing::internal::GetArgvs()[0]
-                          << " --gtest_filter=" << info->test_suite_name() << "." << info->name();
-        } else if (!result.template is<SuccessResult>()) {
-            std::ostringstream ss;
-            printResultMessage(result, ss);
-            ADD_FAILURE() << ss.str();
-        }
+        DrawnSettlements::draw<Drawn, Sequence>(part, kParts, 150, 20240315ull * 1000, &step);
     }
 };
 

@@ -149,6 +149,49 @@ TEST_F(LotsOfOnePrice, AReturnCorrectionGivesEachLotBackItsOwnShare) {
     }
 }
 
+// Two returns of one sale, each saved under a return kind: the second gives back only what the
+// first left of the sale's shares, the newest lot first, so no lot gets back more than the sale
+// took from it. A sale of 7 (3 and 4 of the lots at 2.00) returned 2 and then 3: the newer lot
+// gets its 2 and then its other 2, the older 1 (1 and 4, as one return of 5 leaves them); 2 and
+// then 5: the lots hold all 3 and 4 again. A sale of 9 with the lot of 10 at 3.00 after them (3,
+// 4 and 2 of it) returned 2 and then 3: the 3.00 lot gets its 2, then the newer 2.00 lot 3.
+TEST_F(LotsOfOnePrice, ASecondReturnGivesBackWhatTheFirstLeft) {
+    struct Case {
+        double newer, sold, first, second;
+        std::vector<double> lots;
+    } cases[] = {{0, 7, 2, 3, {1, 4}}, {0, 7, 2, 5, {3, 4}}, {10, 9, 2, 3, {0, 3, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newer * 100 + c.second);
+        TearDown();
+        SetUp();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zo ")},
+                         {"nazwa_dok", Value("Korekta - zwrot")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
+        goods_c(c.newer);
+        const uint32_t rec = invoice(c.sold);
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string odn = db::field_text(n, "odnosnik");
+        for (const double back : {c.first, c.second}) {
+            area("tymczas").table().zap();
+            db::areas().select_area(area("naglowek").number());
+            area("naglowek").go_to(rec);
+            begin_return(odn);
+            mv::assign("_dokument", Value("Zo "));
+            propose_number("Zo ");
+            lines({{"C", back}});
+            ASSERT_TRUE(save());
+            state_.reset();
+        }
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(card_quantity("C"), 7 + c.newer - c.sold + c.first + c.second);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
 // A sale's second lot share carries the VAT of its own value rounded first: 4.5 at 0.33 takes 3
 // of the older lot and 1.5 of the newer one; that share's 0.495 is 0.50, whose 23 % is 0.115,
 // 0.12 (the unrounded value's 0.11385 would be 0.11).
