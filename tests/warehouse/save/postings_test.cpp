@@ -2297,6 +2297,45 @@ TEST_F(WarehousePostings, TheCollectiveCashRunTakesNoOtherPurchasesEntryAsPaying
     EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
 }
 
+// A purchase posted by an older version (its entry of 33.83 on "FZ 7/2024" named by it, no
+// share of it kept) and a second purchase of that invoice posted now (joined there: 67.66, its
+// share of 33.83 kept). The statement's run to cash and bank for the first pays its own 33.83,
+// the entry then owing the second's 33.83 with its 6.33 VAT; the run for the second pays that.
+TEST_F(WarehousePostings, TheCashRunPaysAnOlderVersionsPurchaseItsOwnOfAJoinedEntry) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs, [&](int i) {
+        if (i != 0) return;
+        ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+        db::WorkArea& d = area("rozr_dok");
+        db::areas().select_area(d.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            d.delete_record();
+            d.table().flush_record();
+        }
+        db::_db_unlock(0);
+        ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+    });
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[0]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(ledger("platnosc", refs[0], "kwota").amount, 33.83, 0.001);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    db::WorkArea& r = area("rozrach");
+    r.go_to(live("rozrach").front());
+    EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 33.83, 0.001);
+    EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 6.33, 0.001);
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    EXPECT_NEAR(ledger("platnosc", refs[1], "kwota").amount, 33.83, 0.001);
+    r.go_to(live("rozrach").front());
+    EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 0, 0.001);
+    EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 0, 0.001);
+    ledger_check();
+}
+
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements
 // asked (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", under
 // supplier 2 and then back under supplier 1: not marked as passed, its 33.83 still in the entry
