@@ -44,8 +44,12 @@ double daj_wart_zapl(const std::string& zn) {
         // takes it at the settlement's width.
         const std::string number =
             db::has_field(*r, "nr_dowodu") ? padr(nr, db::field_width(*r, "nr_dowodu")) : nr;
+        // An entry under its data that holds another document's share is that one's: the
+        // document, holding no share there, owes its gross.
         if (r->seek(Value(suite::przeds() + suite::zaklad() + zn + kind + number +
-                          db::field_text(*h, "kontrahent"))))
+                          db::field_text(*h, "kontrahent"))) &&
+            !suite::entry_of_another(zn, kind, nr, db::field_text(*h, "kontrahent"),
+                                     db::field_text(*h, "odnosnik")))
             kwota = db::field_num(*r, "do_zaplaty");
     }
     return kwota;
@@ -108,8 +112,19 @@ bool m_do_kasy(const CashUnit& u, double& ile_ok, double& ile_bad) {
             p.dokument = standing->dokument;
             p.nr_dowodu = standing->nr_dowodu;
             p.kontrahent = standing->kontrahent;
+            wynik = suite::zaplac(p);
+        } else if (!alltrim(u.odnosnik).empty() &&
+                   suite::entry_of_another(p.oper_kier, p.dokument, p.nr_dowodu, p.kontrahent,
+                                           u.odnosnik)) {
+            // The document holds no share in settlements, and the entry under its data is
+            // another document's (a purchase left out of settlements beside one received on the
+            // same supplier's invoice): it is not paid on that one's share.
+            tk::kom3(Value("Brak rozrachunku dokumentu " + alltrim(p.dokument) + " " +
+                           alltrim(p.nr_dowodu) + " !"),
+                     0, 0, 3);
+        } else {
+            wynik = suite::zaplac(p);
         }
-        wynik = suite::zaplac(p);
     }
     db::areas().select_area(selected);
     count_posting(wynik, u.all_odnosnik, 3, Value(), ile_ok, ile_bad);

@@ -1036,13 +1036,19 @@ struct CollectiveRun {
         p.uwagi = text::_p(t_uwag);
         // Asked of the entry where the document's posting stands (the payer's account when the
         // settlements run put it there).
-        if (const auto standing =
-                suite::entry_of_document(p.oper_kier, db::field_text(h, "odnosnik"))) {
+        const std::string odnosnik = db::field_text(h, "odnosnik");
+        const auto standing = suite::entry_of_document(p.oper_kier, odnosnik);
+        if (standing) {
             p.dokument = standing->dokument;
             p.nr_dowodu = standing->nr_dowodu;
             p.kontrahent = standing->kontrahent;
         }
-        if (suite::zaplacony(p)) return true;
+        // An entry under its data that holds another document's share (the document holding
+        // none) does not show it paid.
+        if ((standing || !suite::entry_of_another(p.oper_kier, p.dokument, p.nr_dowodu,
+                                                  p.kontrahent, odnosnik)) &&
+            suite::zaplacony(p))
+            return true;
         const Value d = db::field_value(h, "data_dok");
         return tk::decyzja(
             false, Value("Czy mimo to chcesz kotynuowac` przesyl` do KASY/BANKU ?"), 0, 0,

@@ -877,9 +877,23 @@ def owed_problems(folder, ent, heads, kinds):
     for k, h in current.items():
         named_by_headers.update(settlement_keys(k, h, kinds))
     for k, h in current.items():
-        if h.get('rozrach') is not True:
-            continue
         name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+        if h.get('rozrach') is not True:
+            # A document left out of settlements is paid on its newest share, the one its last
+            # passing save wrote: the others are entries the operator kept under its old data.
+            held = shares.get(k[:2] + (k[2].strip(),), [])
+            if len(held) > 1:
+                newest = held[-1][0]
+                kept = {e for e, _ in held[:-1]} - {newest}
+                for p in payments:
+                    if branch(p) == k[:2] and text(p.get('vat_odn')).strip() == k[2].strip() \
+                            and ref(p) in kept:
+                        out.add(('settlements', name,
+                                 'left out of settlements, its payment of %.2f stands on %s, '
+                                 'an entry kept under its old data, not on its newest share' %
+                                 (num(p.get('kwota')), entry_name(by_ref[ref(p)])
+                                  if ref(p) in by_ref else text(p.get('rozr_odn')).strip())))
+            continue
         keys = settlement_keys(k, h, kinds)
         own = [r for n in keys for r in by_key.get(n, [])]
         # Where the document stands: the entries naming it or holding its share.
@@ -1333,6 +1347,25 @@ class Check:
         cash = refs('KASA_OBR', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                            text(r.get('dokument')),
                                            text(r.get('nr_dowodu')).strip()))
+        # A purchase's payment goes to cash under its supplier's document, as its save pays
+        # it; the cash statement posts it there where the supplier's kind is a kind of the
+        # branch and the document's own kind is not an internal one (stock code "1"), else
+        # under the document's own kind and number, as any other document's.
+        def cash_docs_of(k, h):
+            own_doc = (text(h['dokument']), text(h['nr_dowodu']).strip())
+            supplier = text(h.get('dok_obcego'))
+            if not supplier.strip():
+                return [own_doc]
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            by_statement_own = (k[0], k[1], supplier) not in kinds or \
+                (kind is not None and text(kind['magazyn']) == '1')
+            return [(supplier, text(h.get('nr_obcego')).strip())] + \
+                ([own_doc] if by_statement_own else [])
+
+        # The headers as they stood before the run, when this is the folder after it.
+        before_heads = {}
+        if folder is self.a and ent_table(ent, 'NAGLOWEK') in self.b.files:
+            before_heads, _ = self.docs(self.b, ent)
         # A collective entry of the VAT register: a header that is not current, of the kind
         # and date of the documents it stands for.
         collective = {(k[0], k[1], text(h['dokument']), h.get('data_dok'))
@@ -1355,20 +1388,16 @@ class Check:
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
-            # A purchase's payment goes to cash under its supplier's document, as its save pays
-            # it; the cash statement posts it there where the supplier's kind is a kind of the
-            # branch and the document's own kind is not an internal one (stock code "1"), else
-            # under the document's own kind and number, as any other document's.
-            own_doc = (text(h['dokument']), text(h['nr_dowodu']).strip())
-            supplier = text(h.get('dok_obcego'))
-            cash_docs = [own_doc]
-            if supplier.strip():
-                kind = kinds.get((k[0], k[1], text(h['dokument'])))
-                by_statement_own = (k[0], k[1], supplier) not in kinds or \
-                    (kind is not None and text(kind['magazyn']) == '1')
-                cash_docs = [(supplier, text(h.get('nr_obcego')).strip())] + \
-                    ([own_doc] if by_statement_own else [])
-            if num(h.get('do_kasy')) == 1 and \
+            cash_docs = cash_docs_of(k, h)
+            # The cash book keeps a turnover under the data its document had when it was paid:
+            # a document the run saved again (it may now have another number or party) has its
+            # turnover under the data its header named before, if it was marked then; where the
+            # folder before the run does not hold it, under data the check cannot know.
+            resaved = k[:2] == tuple(self.scope) and k[2].strip() in self.resaved
+            was = before_heads.get(k)
+            if resaved and was is not None and num(was.get('do_kasy')) == 1:
+                cash_docs += cash_docs_of(k, was)
+            if num(h.get('do_kasy')) == 1 and not (resaved and was is None) and \
                     not any(cash.get((k[0], k[1]) + d) for d in cash_docs):
                 out.add(('postings', name, 'marked passed to cash with no turnover there'))
             if h.get('rozrach') is True and not settled:

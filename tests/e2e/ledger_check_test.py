@@ -121,6 +121,14 @@ def purchase_paid_in_cash(after, row=True, under=('Fz ', 'FZ 55/2026')):
         t.close()
 
 
+def purchase_renumbered(after):
+    # The purchase saved again under the supplier's number "FZ 56/2026".
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '900') as r:
+        r.nr_obcego = 'FZ 56/2026'
+    t.close()
+
+
 def total_a_grosz_off(after):
     t = table(after, 'P0001/NAGLOWEK.dbf')
     with first(t, lambda r: r.odnosnik.strip() == '1') as r:
@@ -400,6 +408,30 @@ def stale_name(after, share=True):
             share=share)
 
 
+def left_out_with_a_kept_entry(root):
+    """Invoice 1 (1320.41) saved again as FV 2/12/2026 with its entry under FV 1/12/2026 kept,
+    then saved again and left out of settlements: its header not marked, its shares in both
+    entries, the newest under FV 2/12/2026."""
+    settled(root, '1', '     1', 1320.41, '         1')
+    settled(root, '1', '     1', 1320.41, '         2', nr='FV 2/12/2026')
+    t = table(root, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.rozrach = False
+    t.close()
+
+
+def left_out_paid(after, rozr_odn):
+    # Paid 1320.41 naming invoice 1 on the entry ROZR_ODN.
+    nr = 'FV 1/12/2026' if rozr_odn.strip() == '1' else 'FV 2/12/2026'
+    t = table(after, 'P0001/ROZRACH.dbf')
+    with first(t, lambda r: r.rozr_odn.strip() == rozr_odn.strip()) as r:
+        r.do_zaplaty = 0
+    t.close()
+    append_row(after, 'P0001/PLATNOSC.dbf', przeds='0001', zaklad='1', rozr_odn=rozr_odn,
+               oper_kier='s', kontrahent='     1', dokument='Fa ', nr_dowodu=nr, kwota=1320.41,
+               vat_odn='     1')
+
+
 def purchase_without_vat(after, off=0.0, vat=False):
     """The purchase PZ 7/01/2027 saved by an enterprise without a VAT register: its header keeps
     its net and no VAT (o_p_vat "0"), nor do its lines (its editor marks them as carrying none);
@@ -523,6 +555,22 @@ CASES = [
      'postings', ['index']),
     ('a purchase marked paid in cash without its turnover', purchase_in_both,
      lambda after: purchase_paid_in_cash(after, row=False), 'postings', ['index']),
+    # A purchase paid in cash and saved again under another supplier's number: its turnover
+    # stays under the number it was paid under, which the folder before names.
+    ('a purchase paid in cash, saved again under another number', lambda root: (
+        purchase_in_both(root), purchase_paid_in_cash(root)), purchase_renumbered, None,
+     ['index', '--resaved 900']),
+    ('a purchase paid in cash, renumbered by a run that did not save it', lambda root: (
+        purchase_in_both(root), purchase_paid_in_cash(root)), purchase_renumbered, 'postings',
+     ['index']),
+    ('a purchase saved again, marked paid in cash without its turnover', purchase_in_both,
+     lambda after: (purchase_paid_in_cash(after, row=False), purchase_renumbered(after)),
+     'postings', ['index', '--resaved 900']),
+    ('a document left out of settlements paid on its newest share', left_out_with_a_kept_entry,
+     lambda after: left_out_paid(after, '         2'), None, ['index']),
+    ('a document left out of settlements paid on an entry kept under its old data',
+     left_out_with_a_kept_entry, lambda after: left_out_paid(after, '         1'), 'settlements',
+     ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index', 'identity']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a price correction moving more than it values', None, price_correction_moving_more,
@@ -658,7 +706,7 @@ def main():
             brk(after)
             args = []
             for b in besides:
-                args += ['--skip', b]
+                args += b.split(' ', 1) if b.startswith('--') else ['--skip', b]
             p = subprocess.run([sys.executable, CHECKER] + args + [before, after],
                                capture_output=True, text=True)
             lines = p.stdout.splitlines()

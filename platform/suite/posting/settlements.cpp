@@ -1318,6 +1318,49 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
             share_vat += db::field_num(*d, "kw_podatku");
         }
     }
+    if (!found && entry_due > 0) {
+        // A document posted before shares were kept owns the entry its name stands on, less
+        // what the documents holding shares there still owe of theirs (a purchase of the same
+        // supplier's invoice saved since joined it): their shares are not its debt.
+        double others = 0, others_vat = 0;
+        db::WorkArea* pl = db::areas().find("platnosc");
+        db::KeepArea keep(d, db::KeepArea::kOrderRecord);
+        d->set_order(2);
+        const std::string key = branch_key() + rozr_odn;
+        const std::string ref = document_ref(odnosnik);
+        for (d->seek(Value(key));
+             !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                                  db::field_text(*d, "rozr_odn") ==
+                              key;
+             d->skip(1)) {
+            const std::string holder = db::field_text(*d, "odnosnik");
+            if (d->table().deleted() || holder == ref) continue;
+            const double held = db::field_num(*d, "wartosc"),
+                         held_vat = db::field_num(*d, "kw_podatku");
+            double held_paid = 0;
+            if (pl && !alltrim(holder).empty()) {
+                db::KeepArea keep_p(pl, db::KeepArea::kOrderRecord);
+                pl->set_order(1);
+                for (pl->seek(Value(key));
+                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
+                                           db::field_text(*pl, "rozr_odn") ==
+                                       key;
+                     pl->skip(1))
+                    if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == holder)
+                        held_paid += db::field_num(*pl, "kwota");
+            }
+            const double owed = e_round(held - held_paid, 2);
+            if (owed <= 0) continue;
+            others += owed;
+            others_vat += e_round(
+                held_vat - payment_vat_share(held_vat, held, 0, 0, e_round(held_paid, 2)), 2);
+        }
+        if (others <= 0) return entry_due;
+        const double due = std::max(0.0, e_round(entry_due - others, 2));
+        if (vat_due)
+            *vat_due = due == 0 ? 0 : std::max(0.0, e_round(entry_vat_due - others_vat, 2));
+        return due;
+    }
     if (!found || share <= 0) return entry_due;
     double paid = 0;
     if (db::WorkArea* pl = db::areas().find("platnosc")) {
@@ -1481,7 +1524,8 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
     SharesOpen shares(false);
     db::KeepArea keep(r, db::KeepArea::kOrderRecord);
     // Where a document holds shares in more than one entry (one the operator kept under its old
-    // data), the one its header names.
+    // data), the one its header names; where the header names none (not passed on), its newest
+    // share, the one its last passing save wrote: the others are the operator's kept ones.
     std::optional<StandingEntry> found;
     for (const Posted& p : posted_of(*r, shares.table(), oper_kier, odnosnik)) {
         if (!p.entry || (p.wartosc == 0 && p.kw_vat == 0)) continue;
@@ -1495,9 +1539,22 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
         double vat_due = 0;
         const double due = document_due(oper_kier, odnosnik, &vat_due);
         found = StandingEntry{now.kier, now.dokument, now.nr_dowodu, now.kontrahent, due, vat_due};
-        if (as_header) break;
+        if (want && as_header) break;
     }
     return found;
+}
+
+bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
+                      std::string_view nr_dowodu, std::string_view kontrahent,
+                      std::string_view odnosnik) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) return false;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(1);
+    if (!r->seek(Value(settlement_key(oper_kier, dokument, nr_dowodu, kontrahent)))) return false;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    return d && !other_holder(*d, db::field_text(*r, "rozr_odn"), document_ref(odnosnik)).empty();
 }
 
 bool zaplacony(const Payment& p) {

@@ -114,8 +114,11 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
         mark_kind("Kf ", {{"rozrach", "1"}});
         // The kind of a return to the supplier, settled.
         return_kind("rozrach", "1");
-        mark_kind("Fa ", {{"rozrach", "1"}});
-        mark_kind("Fb ", {{"rozrach", "1"}});
+        // The sales kinds on the sales side, as the statement's runs take a kind's side from
+        // it.
+        mark_kind("Fa ", {{"rozrach", "1"}, {"oper_kier", "s"}});
+        mark_kind("Fb ", {{"rozrach", "1"}, {"oper_kier", "s"}});
+        mark_kind("Kf ", {{"oper_kier", "s"}});
         settings();
     }
     void TearDown() override {

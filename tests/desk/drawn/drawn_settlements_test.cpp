@@ -4,13 +4,14 @@
 // owes), of a sale's corrections made by the sales editor (a return of part of what it sold, a
 // price down, and a price correction of a price correction), of a return to the supplier of
 // part of a purchase received by the warehouse save, and of payments in full, in part, or in
-// part and then the rest, each step checked against a small model of what every document owes:
-// its gross less its payments, once, under the party and number its header names (a sale under
-// its customer and number, a purchase under its supplier and the supplier's invoice number, a
-// sale's correction under the corrected document's customer and its own kind and number, a
-// return to the supplier under the purchase's supplier and the number it is received under,
-// each the change it makes, below 0); an entry kept by the operator's word stands beside it as
-// what it owed then. The header's settlement mark says whether the document stands in
+// part and then the rest, of the statement's run to cash and bank over one party's documents of
+// a kind, one by one, and of a correction's save killed, each step checked against a small
+// model of what every document owes: its gross less its payments, once, under the party and number
+// its header names (a sale under its customer and number, a purchase under its supplier and the
+// supplier's invoice number, a sale's correction under the corrected document's customer and its
+// own kind and number, a return to the supplier under the purchase's supplier and the number it is
+// received under, each the change it makes, below 0); an entry kept by the operator's word stands
+// beside it as what it owed then. The header's settlement mark says whether the document stands in
 // settlements, and a document paid in full is offered no payment.
 // The ledger check reads the folder after every step too.
 //
@@ -52,12 +53,14 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
+#include "posting/statements/statements.h"
 #include "sales/driver/driver.h"
 #include "stock/journal/journal.h"
 #include "tests/desk/drawn/drawn_saves.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
+#include "tests/support/suite_payments.h"
 #include "tests/warehouse/save/save_fixture.h"
 #include "warehouse/warehouse.h"
 
@@ -339,6 +342,28 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
                                     purchase_vat(b));
     }
 
+    // ---- the statement's run to cash and bank over March 2024 for the documents of `kind`
+    // of one party, one by one ("Wszystkie - pojedynczo"), its messages answered ----
+    bool cash_run(const std::string& kind, const std::string& party) {
+        mv::PrivateScope scope;
+        if (!zel_test::choose_statement_run(scope, area("dokument"), kind, std::string(6, ' ')))
+            return false;
+        mv::assign("tekst_3", Value("Wszystkie - pojedynczo"));
+        mv::assign("tekst_4", Value("Wybrany"));
+        mv::assign("_kontrahent", Value(party));
+        db::areas().select_area(area("naglowek").number());
+        posting::przesyl_do(3, false, true, false, 0);
+        return true;
+    }
+    // Whether the document's header is marked as passed to cash and bank.
+    bool cashed(const std::string& odn) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return false;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        return db::field_num(n, "do_kasy") != 0;
+    }
+
     // ---- what the tables hold ----
     struct Entry {
         double owed = 0, value = 0;
@@ -401,6 +426,36 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
 
     friend class Sequence;
 };
+
+// A sale "FS 1/2024" of customer 1 (12.30) saved again as "FS 2/2024", its old entry kept
+// ("Nie" to removing it), then saved again under customer 2, kind "Fb", and left out of
+// settlements ("Nie" to passing it on): its shares stand under both numbers of customer 1, the
+// newest under "FS 2/2024". The cash run of customer 2's "Fb" documents pays the sale's 12.30
+// there; the entry the operator kept under "FS 1/2024" still owes its 12.30.
+TEST_F(DrawnSettlements, TheCashRunPaysADocumentLeftOutOfSettlementsOnItsNewestShare) {
+    const std::string odn = new_sale("     1", "FS 1/2024", 1);
+    ASSERT_FALSE(odn.empty());
+    Answers keep;
+    keep.take_off = false;
+    ASSERT_TRUE(with_answers(keep, [&] { return resave_sale(odn, "     1", "FS 2/2024", 1, 1); }));
+    Answers left_out = keep;
+    left_out.ask_send = true;
+    left_out.send = false;
+    ASSERT_TRUE(with_answers(left_out,
+                             [&] { return resave_sale(odn, "     2", "FS 1/2024", 1, 1, "Fb"); }));
+    ASSERT_TRUE(asked("pass to settlements"));
+    using Owed = std::map<Key, double>;
+    auto owed = [this] {
+        Owed o;
+        for (const auto& [k, e] : entries()) o[k] = e.owed;
+        return o;
+    };
+    ASSERT_EQ(owed(),
+              (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}, {{"sFa", "1", "FS 2/2024"}, 12.30}}));
+    ASSERT_TRUE(with_answers(Answers{}, [&] { return cash_run("Fb ", "     2"); }));
+    EXPECT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}, {{"sFa", "1", "FS 2/2024"}, 0}}));
+    EXPECT_NEAR(payments_of(odn), 12.30, 0.001);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The system under test: the fixture's folder and the model of what it should hold.
@@ -920,6 +975,9 @@ struct KilledSave : Step {
             words = "new " + d.name + " \"" + nr + "\" of party " + platform::alltrim(party_to) +
                     " killed at point " + std::to_string(point) + ", then the start";
             killed = f.killed_save(point, [&] {
+                // The operator answers its messages as they come.
+                f.screen_ = DrawnSettlements::Screen{Answers{}, {}, 0};
+                f.answer_next();
                 if (d.side == 's')
                     f.new_sale(party_to, nr, 5);
                 else
@@ -989,6 +1047,9 @@ struct KilledSave : Step {
                 if (d.key() != before && !d.passed && was_passed)
                     d.pending = std::pair{before, before_owes};
                 if (d.passed) d.pending.reset();
+                // Come back under an entry kept under its data, it takes it up, as a save that
+                // is not killed does.
+                if (d.passed) d.kept.erase(d.key());
                 // The save asks again whether an entry kept under old data is removed, and the
                 // killed save's operator says yes: each kept entry is gone once its settlement
                 // went through (the tables tell which), or stands.
@@ -1216,14 +1277,184 @@ struct SameInvoice : Step {
     }
 };
 
+// A correction of a sale whose save by the sales editor is killed at its n-th point, then the
+// start: a return of 1 A (-12.30) or the price of A 1.00 down; the correction stands as its
+// header says (owing, when marked as passed, the change it makes, below 0, under the sale's
+// customer and its own kind and number), or is absent; the sale owes as it did.
+struct KilledCorrection : Step {
+    Ref which;
+    bool price = *rc::gen::arbitrary<bool>();  // a price correction, else a return
+    int number = *rc::gen::inRange(0, 3);
+    int point = *rc::gen::inRange(1, 40);
+    explicit KilledCorrection(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.side == 's'); }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 's' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        Doc* sale = s.doc(which);
+        Doc d = new_correction(s, 's', price ? "Kf" : "Zo");
+        d.number = free_correction_number(s, number);
+        if (!sale || (!price && sale->qty - sale->returned < 1) || d.number.empty()) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        d.of = sale->name;
+        d.party = sale->party;
+        d.qty = price ? sale->qty : 1;
+        d.price = price ? sale->price - 1 : sale->price;
+        d.gross = price ? platform::e_round(NewPriceCorrection::line_gross(d.qty, d.price) -
+                                                NewPriceCorrection::line_gross(d.qty, sale->price),
+                                            2)
+                        : -sale_gross(1);
+        std::set<std::string> known;
+        for (const Doc& o : s.docs) known.insert(o.odn);
+        const std::string sale_odn = sale->odn, nr = d.number;
+        const double to = d.price;
+        std::string words = "new " + d.name + " \"" + nr + "\" of " + sale->name +
+                            (price ? ", A at " + money(to) : std::string(", A x 1 given back")) +
+                            ", " + money(d.gross) + ", killed at point " + std::to_string(point) +
+                            ", then the start";
+        const bool killed = f.killed_save(point, [&] {
+            // The operator answers its windows as they come (the settlement data as proposed).
+            f.screen_ = DrawnSettlements::Screen{Answers{}, {}, 0};
+            f.answer_next();
+            if (price)
+                f.new_price_correction(sale_odn, nr, to);
+            else
+                f.new_return(sale_odn, nr, 1);
+        });
+        d.live = false;
+        for (uint32_t r : f.live("naglowek")) {
+            db::WorkArea& n = f.area("naglowek");
+            n.go_to(r);
+            const std::string odn = db::field_text(n, "odnosnik");
+            if (!known.count(odn)) {
+                d.odn = odn;
+                d.live = true;
+            }
+        }
+        if (d.live) {
+            const DrawnSettlements::Header h = f.header(d);
+            d.passed = h.passed;
+            if (!price) sale->returned += 1;
+            words += std::string(killed ? "" : " (not killed)") + ": it stands" +
+                     (h.passed ? ", marked as passed" : ", not passed");
+        } else {
+            words += std::string(killed ? "" : " (not killed)") + ": it is absent";
+        }
+        s.docs.push_back(d);
+        s.note(words);
+        s.check(words);
+    }
+    void show(std::ostream& os) const override {
+        os << "KilledCorrection(" << (price ? "price" : "return") << " of " << which.name()
+           << ", \"" << kCorrectionNumbers[number] << "\", point " << point << ")";
+    }
+};
+
+// The statement's run to cash and bank over March 2024 for one party's documents of one kind,
+// one by one: each of them not yet passed to cash that stands in settlements is paid what it
+// still owes, or paid back what it was paid above its gross, as far as its entry owes that
+// (a purchase whose return joined its entry pays what the entry owes), and marked as passed to
+// cash; one paid exactly, or left out of settlements, is paid nothing and not marked.
+struct CashRun : Step {
+    int kind = *rc::gen::inRange(0, 3);  // "Fa ", "Fb " or "Pz "
+    int party = *rc::gen::inRange(0, 3);
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        static const char* const kKinds[] = {"Fa ", "Fb ", "Pz "};
+        const std::string kind_of = kKinds[kind];
+        std::vector<Doc*> taken;  // the documents the run takes
+        std::string who;
+        for (Doc& d : s.docs) {
+            if (!d.live || d.correction ||
+                platform::alltrim(d.party) != platform::alltrim(kParties[party]))
+                continue;
+            if (kind == 2 ? d.side != 'z' : (d.side != 's' || d.kind != platform::alltrim(kind_of)))
+                continue;
+            if (f.cashed(d.odn)) continue;
+            taken.push_back(&d);
+            who += (who.empty() ? "" : ", ") + d.name;
+        }
+        std::string words = "the cash run of \"" + platform::alltrim(kind_of) + "\" of party " +
+                            platform::alltrim(kParties[party]) +
+                            (who.empty() ? " (no document)" : " (" + who + ")");
+        const bool ok =
+            f.with_answers(Answers{}, [&] { return f.cash_run(kind_of, kParties[party]); });
+        words += asked_text(f);
+        if (!ok) {
+            s.note(words + " (no statement)");
+            s.check(words);
+            return;
+        }
+        // What each entry owed before the run: its documents' and what deletions kept there;
+        // and the keys where an amount kept under old data may stand too.
+        std::map<Key, double> entry_due;
+        std::set<Key> unsure;
+        for (const Doc& o : s.docs) {
+            if (!o.live) continue;
+            if (o.passed) entry_due[o.key()] = platform::e_round(entry_due[o.key()] + o.owes(), 2);
+            if (!o.passed && o.pending) unsure.insert(o.pending->first);
+            for (const auto& [k, v] : o.kept) unsure.insert(k);
+        }
+        for (const auto& [k, v] : s.orphans) entry_due[k] = platform::e_round(entry_due[k] + v, 2);
+        std::string marks;
+        for (Doc* d : taken) {
+            // A share a save left out of settlements may stand under its data still: paid
+            // there or not, as the tables say (the payments naming it), and owing less by what
+            // was paid there.
+            if (!d->passed && d->pending) {
+                const double now = f.payments_of(d->odn);
+                d->pending->second = platform::e_round(d->pending->second - (now - d->paid), 2);
+                d->paid = now;
+            }
+            // A document in settlements is paid what it owes, or paid back what its payments
+            // stand above its gross, never beyond what its entry owes: no other document's
+            // share is paid, no other's credit taken.
+            double pay = 0;
+            if (d->passed && unsure.count(d->key())) {
+                pay = platform::e_round(f.payments_of(d->odn) - d->paid, 2);
+            } else if (d->passed) {
+                const double owes = d->owes(), entry = entry_due[d->key()];
+                pay = owes > 0   ? std::min(owes, std::max(entry, 0.0))
+                      : owes < 0 ? std::max(owes, std::min(entry, 0.0))
+                                 : 0;
+            }
+            const bool pays = std::fabs(pay) >= 0.005;
+            if (pays) {
+                d->paid = platform::e_round(d->paid + pay, 2);
+                entry_due[d->key()] = platform::e_round(entry_due[d->key()] - pay, 2);
+            }
+            // The mark says the document's payment is made.
+            if (f.cashed(d->odn) != pays && (d->passed || !d->pending))
+                marks += "  " + d->name + ": its header " +
+                         (pays ? "is not marked as passed to cash, its payment made\n"
+                               : "is marked as passed to cash, no payment made\n");
+        }
+        s.note(words);
+        s.check(words);
+        if (!marks.empty()) RC_FAIL("after \"" + words + "\":\n" + marks);
+    }
+    void show(std::ostream& os) const override {
+        os << "CashRun(kind " << kind << ", party " << platform::alltrim(kParties[party]) << ")";
+    }
+};
+
 rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
     (void)m;
     // The list's size sets only how many steps it has: each step draws its kind and values over
     // their whole ranges.
     return rc::gen::resize(
-        100, rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
-                                               KilledSave, SameInvoice, NewReturn,
-                                               NewPriceCorrection, NewSupplierReturn>()(m));
+        100,
+        rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
+                                          KilledSave, SameInvoice, NewReturn, NewPriceCorrection,
+                                          NewSupplierReturn, KilledCorrection, CashRun>()(m));
 }
 
 constexpr int kParts = 6;

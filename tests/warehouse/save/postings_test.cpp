@@ -2198,6 +2198,144 @@ TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) 
     }
 }
 
+// Two purchases received on the supplier's invoice "FZ 7/2024" (33.83 each), the first left out
+// of settlements ("Nie" to "Czy przesl`ac` informacje do rozrachunko`w ?"), the second passed:
+// the entry holds the second's 33.83. The statement's run to cash and bank for the first finds
+// no settlement of its own ("Brak rozrachunku dokumentu Fo FZ 7/2024 !"): nothing paid, the
+// first not marked as passed to cash; the run for the second pays its 33.83, naming it, and
+// marks it.
+TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnTheEntryOfAnotherOne) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    for (int i = 0; i < 2; ++i) {
+        set("sp_rozr", Value(i == 0 ? 2 : 1));
+        if (i == 0) keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        EXPECT_EQ(keys().pending(), 0u);
+        heads.push_back(last_purchase().recno());
+        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+        wh_state_.reset();
+    }
+    set("sp_rozr", Value(1));
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    auto cashed = [this](uint32_t head) {
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        return db::field_num(n, "do_kasy") != 0;
+    };
+    // The first: its message answered, then the run's closing one.
+    keys().key(platform::term::K_ENTER);
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[0]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_TRUE(live("platnosc").empty());
+    EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+    EXPECT_FALSE(cashed(heads[0]));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(ledger("platnosc", refs[1], "kwota").amount, 33.83, 0.001);
+    EXPECT_EQ(live("platnosc").size(), 1u);
+    EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());  // nothing owed
+    EXPECT_TRUE(cashed(heads[1]));
+    EXPECT_FALSE(cashed(heads[0]));
+    ledger_check();
+}
+
+// The same two purchases, the second paid in full by the run to cash and bank for it; then the
+// collective run of March ("Wszystkie", "Dzienny"): the first, holding no share in settlements,
+// is not shown paid by the second's entry, so the run asks whether it goes on ("Tak") and takes
+// the first's 33.83 into cash, the second's nothing.
+TEST_F(WarehousePostings, TheCollectiveCashRunTakesNoOtherPurchasesEntryAsPayingOneLeftOut) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    for (int i = 0; i < 2; ++i) {
+        set("sp_rozr", Value(i == 0 ? 2 : 1));
+        if (i == 0) keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        heads.push_back(last_purchase().recno());
+        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
+        wh_state_.reset();
+    }
+    set("sp_rozr", Value(1));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    ASSERT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
+    ASSERT_TRUE(db::_open_set("KASA_OBR", ""));
+    auto in_cash = [this] {
+        double sum = 0;
+        db::WorkArea& k = area("kasa_obr");
+        for (uint32_t r : live("kasa_obr")) {
+            k.go_to(r);
+            sum += db::field_num(k, "kwota");
+        }
+        return platform::e_round(sum, 2);
+    };
+    const double before = in_cash();
+    {
+        mv::PrivateScope scope;
+        ASSERT_TRUE(zel_test::choose_statement_run(scope, area("dokument"), "Pz ", refs[0]));
+        mv::assign("tekst_3", Value("Wszystkie"));
+        db::areas().select_area(area("naglowek").number());
+        keys()
+            .key(platform::term::K_ENTER)  // "Dzienny"
+            .action([] {
+                EXPECT_NE(platform::term::screen_text().find("nie został zapłacony"),
+                          std::string::npos)
+                    << platform::term::screen_text();
+            })
+            .key('T')
+            .key(platform::term::K_ENTER);
+        posting::przesyl_do(3, false, true, false, 0);
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(in_cash() - before, -33.83, 0.001);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[0]);
+    EXPECT_NE(db::field_num(n, "do_kasy"), 0);
+    EXPECT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
+}
+
+// A purchase posted by an older version (its entry of 33.83 on "FZ 7/2024" named by it, no
+// share of it kept) and a second purchase of that invoice posted now (joined there: 67.66, its
+// share of 33.83 kept). The statement's run to cash and bank for the first pays its own 33.83,
+// the entry then owing the second's 33.83 with its 6.33 VAT; the run for the second pays that.
+TEST_F(WarehousePostings, TheCashRunPaysAnOlderVersionsPurchaseItsOwnOfAJoinedEntry) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs, [&](int i) {
+        if (i != 0) return;
+        ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+        db::WorkArea& d = area("rozr_dok");
+        db::areas().select_area(d.number());
+        ASSERT_TRUE(db::_file_lock());
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            d.delete_record();
+            d.table().flush_record();
+        }
+        db::_db_unlock(0);
+        ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+    });
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[0]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(ledger("platnosc", refs[0], "kwota").amount, 33.83, 0.001);
+    ASSERT_EQ(live("rozrach").size(), 1u);
+    db::WorkArea& r = area("rozrach");
+    r.go_to(live("rozrach").front());
+    EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 33.83, 0.001);
+    EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 6.33, 0.001);
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    EXPECT_NEAR(ledger("platnosc", refs[1], "kwota").amount, 33.83, 0.001);
+    r.go_to(live("rozrach").front());
+    EXPECT_NEAR(db::field_num(r, "do_zaplaty"), 0, 0.001);
+    EXPECT_NEAR(db::field_num(r, "kw_pod_doz"), 0, 0.001);
+    ledger_check();
+}
+
 // A posted purchase (33.83 of supplier 1 on "FZ 7/2024") saved again with the settlements
 // asked (sp_rozr 2) and "Czy przesl`ac` informacje do rozrachunko`w ?" answered "Nie", under
 // supplier 2 and then back under supplier 1: not marked as passed, its 33.83 still in the entry
