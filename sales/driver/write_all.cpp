@@ -406,7 +406,9 @@ bool header_record(int& n_co_robic, uint32_t& rek_trnag1) {
 
 // An edited sale whose saved returns gave back some of its goods may not be lowered below what
 // they gave back, nor made to move no stock while they hold any: a sale holds no less than its
-// returns took back. The first goods so lowered ("" none) and the quantity its returns hold.
+// returns took back. Nor may one of its lines be lowered below what the returns took back of
+// that line's own shares: a lowered line gives back only out of its own shares, what the returns
+// left of them. The first goods so lowered ("" none) and the quantity its returns hold.
 // Reads only.
 std::pair<std::string, double> lowered_below_returns() {
     if (!L("czy_edycja")) return {};
@@ -422,6 +424,7 @@ std::pair<std::string, double> lowered_below_returns() {
         std::string gl;
         bool sub;
         SaleShare share;
+        std::string line;  // nr_poz_gl, which the editor's line of it keeps
     };
     std::vector<Stored> stored;
     poz.set_order(1);
@@ -438,7 +441,8 @@ std::pair<std::string, double> lowered_below_returns() {
         stored.push_back({sub ? db::field_text(poz, "nr_poz_gl") : db::field_text(poz, "nr_poz"),
                           sub,
                           {db::field_text(poz, "material"), db::field_num(poz, "magazyn"),
-                           db::field_num(poz, "cena"), q}});
+                           db::field_num(poz, "cena"), q},
+                          db::field_text(poz, "nr_poz_gl")});
     }
     if (stored.empty()) return {};
     std::stable_sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) {
@@ -460,6 +464,37 @@ std::pair<std::string, double> lowered_below_returns() {
         }
     for (const auto& [goods, q] : holds)
         if (now[goods] < q - 1e-9) return {goods.first, q};
+    // Line by line (with lots): what the returns took back of the shares of each stored line,
+    // against what the editor's line that stands for it (the same line number, or a summed line
+    // listing it, of the same goods and warehouse) holds now; none, a line taken out: 0.
+    if (lots && !L("no_stany")) {
+        std::map<std::pair<uint32_t, std::string>, double> line_holds;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            if (held[i] == 0) continue;
+            uint32_t at = 0;
+            for (uint32_t r = 1; r <= tym.table().record_count() && at == 0; ++r) {
+                tym.go_to(r);
+                if (tym.table().deleted() || db::field_num(tym, "mag_new") != 0) continue;
+                const bool summed =
+                    !platform::alltrim(db::field_text(tym, "pozsum")).empty() &&
+                    platform::rtrim(db::field_text(tym, "ktore_sum")).find(stored[i].line) !=
+                        std::string::npos;
+                if (db::field_text(tym, "nr_poz_gl") == stored[i].line || summed) at = r;
+            }
+            if (at != 0 && (db::field_text(tym, "material") != shares[i].material ||
+                            db::field_num(tym, "magazyn") != shares[i].magazyn))
+                at = 0;
+            line_holds[{at, shares[i].material}] += held[i];
+        }
+        for (const auto& [line, h] : line_holds) {
+            double q = 0;
+            if (line.first != 0) {
+                tym.go_to(line.first);
+                q = db::field_num(tym, "ilosc");
+            }
+            if (q < h - 1e-9) return {line.second, h};
+        }
+    }
     return {};
 }
 

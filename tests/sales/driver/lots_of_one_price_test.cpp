@@ -442,3 +442,84 @@ TEST_F(LotsOfOnePrice, ASaleIsNotLoweredBelowWhatItsReturnsGaveBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sale of C in two lines, 3 (the older lot) and 4 (the newer), that a return corrected (the
+// newest lot's share first: the second line's), then its second line changed while editing. A
+// lowered line gives back only out of what the return left of its own shares: lowered below what
+// the return took back of them (though the goods as a whole still hold it), it is refused before
+// anything is written, the lots and the card as the return left them. Down to what the return
+// left, or raised, it is saved.
+TEST_F(LotsOfOnePrice, ALineIsNotLoweredBelowWhatTheReturnsTookBackOfItsShares) {
+    struct Case {
+        double back, to;
+        bool saved;
+        std::vector<double> lots;
+        double card;
+    } cases[] = {
+        // The return took back the second line's 4; the line cannot give back 3 more.
+        {4, 1, false, {0, 4}, 4},
+        // 2 of the line's 4 returned: 2 left to give back, not 3.
+        {2, 1, false, {0, 2}, 2},
+        {2, 2, true, {0, 4}, 4},
+        // Raised by 1: taken from the newer lot, which the return filled again.
+        {4, 5, true, {0, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back * 10 + c.to);
+        TearDown();
+        SetUp();
+        kinds_.clear();
+        goods_c();
+        begin();
+        lines({{"C", 3}, {"C", 4}});
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
+        }
+        ASSERT_TRUE(save());
+        state_.reset();
+        area("tymczas").table().zap();
+        const uint32_t rec = live("naglowek").back();
+        ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 0}));
+        returned(rec, c.back);
+        ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, c.back}));
+        open_as(3, rec);
+        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
+        ASSERT_TRUE(sales::load_stored_items());
+        {
+            db::WorkArea& t = area("tymczas");
+            db::areas().select_area(t.number());
+            int seen = 0;
+            for (t.go_top(); !t.eof(); t.skip())
+                if (db::field_num(t, "mag_new") == 0 && ++seen == 2) break;
+            ASSERT_FALSE(t.eof());
+            ASSERT_EQ(db::field_num(t, "ilosc"), 4);
+            db::put_field(t, "ilosc", Value(c.to));
+            ASSERT_TRUE(sales::s_ok_ilosc(4));
+            sales::_oblicz(Value(5));
+            sales::daj_wart_vat(sales::totals_kind());
+        }
+        WindowSeen seen;
+        answer_window_noting(seen);
+        const bool saved = sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"));
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(saved, c.saved);
+        if (!c.saved) {
+            const std::string told =
+                "nie można zmniejszyć poniżej " + std::to_string(static_cast<int>(c.back));
+            EXPECT_NE(seen.shown.find(told), std::string::npos) << seen.shown;
+            EXPECT_TRUE(seen.free);
+            EXPECT_FALSE(seen.journal);
+        }
+        EXPECT_EQ(card_quantity("C"), c.card);
+        EXPECT_EQ(lot_quantities("C"), c.lots);
+        EXPECT_EQ(taken_off("C"), 0);
+        EXPECT_FALSE(journal_left());
+    }
+}
+
+}  // namespace
