@@ -452,8 +452,11 @@ endfunction()
 
 # Test cases per CTest entry: each entry runs, in one process, suites next to each other whose
 # cases add up to ZEL_TEST_GROUP at most, or ZEL_TEST_GROUP cases of a bigger suite
-# (cmake/zel_test_groups.cmake says why); 1 gives each case its own entry.
-set(ZEL_TEST_GROUP 16 CACHE STRING "Test cases run by one CTest entry at most")
+# (cmake/zel_test_groups.cmake says why); 1 gives each case its own entry. At 48 instead of 16
+# the binaries start 344 times instead of 649 and their cases took 638 s of processor time
+# instead of 692 on two processors; the kill and power-loss sweeps, which hold the processors
+# longest, keep their entries of their own, so the groups still fill in beside them.
+set(ZEL_TEST_GROUP 48 CACHE STRING "Test cases run by one CTest entry at most")
 set(ZEL_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/zel_test_groups.cmake)
 
 # zel_test(<name> [ALONE file...] [SINGLE suite...])

@@ -16,8 +16,11 @@
 
 #ifdef ZEL_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 #endif
@@ -48,12 +51,34 @@ void stacks_after_fork_in_parent() {
 }
 void stacks_after_fork_in_child() {
     // Only the forking thread came along, and it is none of these.
-    for (const NotedStack& s : g_stacks) __asan_unpoison_memory_region(s.low, s.size);
+    for (const NotedStack& s : g_stacks) clear_sanitizer_marks(s.low, s.size);
     g_stacks.clear();
     g_stacks_mutex.unlock();
 }
 
 }  // namespace
+
+void clear_sanitizer_marks(char* low, size_t size) {
+    size_t scale = 0;
+    size_t offset = 0;
+    __asan_get_shadow_mapping(&scale, &offset);
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<uintptr_t>(low);
+    const uintptr_t granule = uintptr_t{1} << scale;
+    const uintptr_t marks = (at >> scale) + offset;
+    const uintptr_t marks_end = ((at + size) >> scale) + offset;
+    const uintptr_t whole = (marks + page - 1) / page * page;
+    const uintptr_t whole_end = marks_end / page * page;
+    if (page == 0 || at % granule != 0 || size % granule != 0 || whole >= whole_end ||
+        ::madvise(reinterpret_cast<void*>(whole), whole_end - whole, MADV_DONTNEED) != 0) {
+        __asan_unpoison_memory_region(low, size);
+        return;
+    }
+    // The memory whose marks share a page with others' before and after the whole pages.
+    __asan_unpoison_memory_region(low, (whole - marks) << scale);
+    char* const tail = low + ((whole_end - marks) << scale);
+    __asan_unpoison_memory_region(tail, static_cast<size_t>(low + size - tail));
+}
 
 void ThreadStackNoted::note_at_fork() {
     static const bool handlers = [] {
@@ -85,6 +110,7 @@ ThreadStackNoted::~ThreadStackNoted() {
         g_stacks.end());
 }
 #else
+void clear_sanitizer_marks(char*, size_t) {}
 void ThreadStackNoted::note_at_fork() {}
 ThreadStackNoted::ThreadStackNoted() = default;
 ThreadStackNoted::~ThreadStackNoted() = default;

@@ -6,6 +6,8 @@
 
 #include <signal.h>
 
+#include <cstddef>
+
 #include <exception>
 #include <functional>
 #include <thread>
@@ -45,6 +47,14 @@ class ThreadStackNoted {
     ThreadStackNoted(const ThreadStackNoted&) = delete;
     ThreadStackNoted& operator=(const ThreadStackNoted&) = delete;
 };
+
+// Clears the address sanitizer's marks of the memory [low, low + size), as the sanitizer's own
+// unpoisoning does, and leaves those of the memory around it. A thread's stack is megabytes, of
+// which the thread marked a few pages: the whole pages holding the range's marks are given back to
+// the system (they read as unmarked afterwards, as a page never written does) instead of each of
+// their bytes written, which made a page of its own of every one of them. Without the sanitizer it
+// does nothing.
+void clear_sanitizer_marks(char* low, size_t size);
 
 class AsideWork {
   public:

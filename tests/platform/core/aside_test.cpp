@@ -6,12 +6,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -157,39 +159,118 @@ TEST(AsideWork, AForkMadeAsTheFirstThreadOfTheCrewStartsGoesThrough) {
 }
 
 #ifdef ZEL_TEST_ADDRESS_SANITIZER
-// A child forked while a thread of ours waits has none of that thread's stack marked: the memory
-// goes to the child's later mappings, which would read as overflows through the stale marks.
+// A child forked while a thread of ours waits has none of that thread's stack marked, from its
+// lowest byte to its highest: the memory goes to the child's later mappings, which would read as
+// overflows through the stale marks. Marks are left at both ends of the stack and within it.
 TEST(AsideWork, AForkedChildKeepsNoSanitizerMarksOfTheThreadsLeftBehind) {
     constexpr size_t kSize = 4096;
     std::mutex m;
     std::condition_variable cv;
     char* marked = nullptr;
+    char* low = nullptr;
+    size_t size = 0;
     bool go = false;
     AsideWork w([&] {
         char frame[kSize] = {};
         __asan_poison_memory_region(frame, kSize);
+        pthread_attr_t attr;
+        void* stack = nullptr;
+        size_t stack_size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            if (pthread_attr_getstack(&attr, &stack, &stack_size) != 0) stack = nullptr;
+            pthread_attr_destroy(&attr);
+        }
+        char* const bottom = static_cast<char*>(stack);
+        // Near the far end (no frame reaches it) a mark in each 4096 bytes of the lowest 40960,
+        // whose marks fill the first page of marks whatever its place; a run across the middle.
+        const auto marks = [&](bool on) {
+            const auto mark = on ? __asan_poison_memory_region : __asan_unpoison_memory_region;
+            for (size_t k = 0; k < 10; ++k) mark(bottom + k * 4096 + 8, 8);
+            mark(bottom + stack_size / 2 - 3 * kSize, 2 * kSize + 24);
+        };
+        if (bottom) marks(true);
         std::unique_lock<std::mutex> l(m);
         marked = frame;
+        low = bottom;
+        size = stack_size;
         cv.notify_all();
         cv.wait(l, [&] { return go; });
         __asan_unpoison_memory_region(frame, kSize);
+        if (bottom) marks(false);
     });
     {
         std::unique_lock<std::mutex> l(m);
         cv.wait(l, [&] { return marked != nullptr; });
     }
+    EXPECT_NE(low, nullptr);
+    EXPECT_GT(size, 16 * kSize);
     EXPECT_NE(__asan_region_is_poisoned(marked, kSize), nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) _exit(__asan_region_is_poisoned(marked, kSize) == nullptr ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(__asan_region_is_poisoned(low, size), low + 8);
+    const pid_t pid = low && size > 16 * kSize ? fork() : -1;
+    if (pid == 0) {
+        // 1: a mark left in the frame; 2: elsewhere on the stack.
+        if (__asan_region_is_poisoned(marked, kSize) != nullptr) _exit(1);
+        _exit(__asan_region_is_poisoned(low, size) == nullptr ? 0 : 2);
+    }
+    int status = -1;
+    const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
     {
         std::lock_guard<std::mutex> g(m);
         go = true;
     }
     cv.notify_all();
     w.wait();
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The marks of the range are cleared, to its first and last byte, and those around it are kept,
+// wherever the range begins and ends against the pages that hold the marks (a page of marks
+// holds those of 32 KB of memory): whole pages only, some memory either side, a range within one
+// page, a range shorter than a page's memory.
+TEST(AsideWork, ClearingTheMarksOfARangeClearsItAllAndNothingAround) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t span = page * 8;  // the memory one page of marks covers
+    const size_t block = 64 * span;
+    void* mapped = mmap(nullptr, block + span, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    // A start whose marks begin a page of marks.
+    char* const base =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + span - 1) / span * span);
+    struct Case {
+        size_t from;
+        size_t size;
+    };
+    const Case cases[] = {
+        {span, 8 * span},                    // whole pages of marks
+        {span + 8, 8 * span - 8},            // from within a page of marks
+        {span, 8 * span + 8},                // to within one
+        {span + 4096, 8 * span - 2 * 4096},  // from and to within one
+        {span + 64, 4096},                   // within one page of marks
+        {span - 4096, span + 8192},          // across a page's border, one whole page
+        {2 * span - 8, 16},                  // a few bytes across a border
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.from) + ", " + std::to_string(c.size) + " bytes");
+        __asan_poison_memory_region(base, block);
+        char* const low = base + c.from;
+        platform::clear_sanitizer_marks(low, c.size);
+        EXPECT_EQ(__asan_region_is_poisoned(low, c.size), nullptr);
+        EXPECT_TRUE(__asan_address_is_poisoned(low - 1));
+        EXPECT_TRUE(__asan_address_is_poisoned(low + c.size));
+        EXPECT_EQ(__asan_region_is_poisoned(base, c.from), base);
+        const size_t after = block - c.from - c.size;
+        EXPECT_EQ(__asan_region_is_poisoned(low + c.size, after), low + c.size);
+        // Each granule of 8 bytes before and after is still marked, not only the nearest one.
+        size_t left = 0;
+        for (char* p = base; p < low; p += 8) left += __asan_address_is_poisoned(p) ? 0 : 1;
+        for (char* p = low + c.size; p < base + block; p += 8)
+            left += __asan_address_is_poisoned(p) ? 0 : 1;
+        EXPECT_EQ(left, 0u);
+    }
+    __asan_unpoison_memory_region(base, block);
+    munmap(mapped, block + span);
 }
 #endif
 
