@@ -93,9 +93,11 @@ def files_of(root):
     if not root or not os.path.isdir(root):
         return out
     for d, _, names in os.walk(root):
+        # The folder's path from the root reckoned once for all its files.
+        rel = os.path.relpath(d, root)
+        rel = '' if rel == '.' else rel + '/'
         for n in names:
-            p = os.path.join(d, n)
-            out[os.path.relpath(p, root).upper()] = p
+            out[(rel + n).upper()] = os.path.join(d, n)
     return out
 
 
@@ -130,6 +132,7 @@ class Table:
         self.rows = []
         self.fields, self.types, self.lengths = [], {}, {}
         self.readable = True
+        self.key = None
         if path is None:
             return
         try:
@@ -145,6 +148,8 @@ class Table:
                     break
         except OSError:
             data = None
+        # What the table was read from: a check of its index meets the same bytes again.
+        self.key = data
         known = _read_tables.get(data) if data is not None else None
         if known is not None:
             self.readable, self.fields, self.types, self.lengths, rows = known
@@ -276,10 +281,12 @@ def cdx_tag(data, at, pad=b' '):
     return {'key': key, 'for': cond, 'keylen': keylen, 'opts': opts, 'entries': entries}
 
 
-def cdx_tags(path):
+def cdx_tags(path, data=None):
     """Tag name -> (the tag with blanks as its pad, the same with zero bytes): which pad the
-    tag's keys take is its expression's type, known once it is evaluated."""
-    data = open(path, 'rb').read()
+    tag's keys take is its expression's type, known once it is evaluated. DATA is the file's
+    bytes where they were read already."""
+    if data is None:
+        data = open(path, 'rb').read()
     d = cdx_tag(data, 0)
     return {k.rstrip(b'\0 ').decode('latin-1'): (cdx_tag(data, rec), cdx_tag(data, rec, b'\0'))
             for k, rec in d['entries']}
@@ -520,6 +527,17 @@ class Expr:
         return a - b
 
 
+# The key expressions parsed, by their text: a check meets the same few tags in every folder.
+_exprs = {}
+
+
+def expr(source):
+    e = _exprs.get(source)
+    if e is None:
+        e = _exprs[source] = Expr(source)
+    return e
+
+
 def _numeric_key(v):
     b = bytearray(struct.pack('>d', float(v)))
     if b[0] & 0x80:
@@ -545,19 +563,50 @@ def _raw_row(table, row):
     return out
 
 
+# What the index check found, by the bytes of the table and of its index: the check of a
+# pair of files depends on nothing else, and a sweep's folders hold the same pairs again and
+# again (the tables its work leaves alone).
+_checked_indexes = {}
+_checked_indexes_bytes = 0
+
+
 def check_index(table, cdx_path, where, report):
+    global _checked_indexes_bytes
     if not table.readable:
         return
     try:
-        tags = cdx_tags(cdx_path)
-    except (ValueError, IndexError, struct.error, OSError) as e:
+        with open(cdx_path, 'rb') as f:
+            data = f.read()
+    except OSError as e:
         report('index', where, 'its index cannot be read: %s' % e)
+        return
+    key = (table.key, data) if table.key is not None else None
+    found = _checked_indexes.get(key) if key is not None else None
+    if found is None:
+        found = []
+        index_problems(table, cdx_path, data, lambda rule, message: found.append((rule, message)))
+        if key is not None:
+            if _checked_indexes_bytes + len(data) > _READ_TABLES_LIMIT:
+                _checked_indexes.clear()
+                _checked_indexes_bytes = 0
+            _checked_indexes[key] = found
+            _checked_indexes_bytes += len(data)
+    for rule, message in found:
+        report(rule, where, message)
+
+
+def index_problems(table, cdx_path, data, report):
+    """The problems of one table's index (DATA, the bytes of CDX_PATH): (rule, message)."""
+    try:
+        tags = cdx_tags(cdx_path, data)
+    except (ValueError, IndexError, struct.error, OSError) as e:
+        report('index', 'its index cannot be read: %s' % e)
         return
     rows = [_raw_row(table, r) for r in table.rows]
     for name, (tag, zero_pad) in sorted(tags.items()):
         try:
-            key = Expr(tag['key'])
-            cond = Expr(tag['for']) if tag['for'] else None
+            key = expr(tag['key'])
+            cond = expr(tag['for']) if tag['for'] else None
             want, is_char = [], True
             for r in rows:
                 if cond is not None and not cond.eval(r):
@@ -577,7 +626,7 @@ def check_index(table, cdx_path, where, report):
             # names each record that it should, once.
             got = sorted(rec for _, rec in tag['entries'])
             if cond is None and not tag['opts'] & 1 and got != [r['_recno'] for r in rows]:
-                report('index', where, 'tag %s does not name every record once' % name)
+                report('index', 'tag %s does not name every record once' % name)
             continue
         got = tag['entries'] if is_char else zero_pad['entries']
         if tag['opts'] & 1:  # unique: one record per key
@@ -587,11 +636,11 @@ def check_index(table, cdx_path, where, report):
             want = [(k, rec) for k, rec in seen.items()]
         gs, ws = set(got), set(want)
         if len(gs) != len(got):
-            report('index', where, 'tag %s names a record twice' % name)
+            report('index', 'tag %s names a record twice' % name)
         for k, rec in sorted(ws - gs, key=lambda x: x[1])[:3]:
-            report('index', where, 'tag %s lacks record %d under its key %r' % (name, rec, k))
+            report('index', 'tag %s lacks record %d under its key %r' % (name, rec, k))
         for k, rec in sorted(gs - ws, key=lambda x: x[1])[:3]:
-            report('index', where, 'tag %s holds record %d under the stale key %r' %
+            report('index', 'tag %s holds record %d under the stale key %r' %
                    (name, rec, k))
 
 
