@@ -66,8 +66,8 @@ folder's own history raises no alarm; a movement rule compares the changes):
   index      every tag of a changed table's index agrees with its table (the journal tables
              made ahead, TRANNOWP and TRANNOWM, and the scratch tables _WRK* left out)
 """
-import filecmp
 import os
+import stat
 import struct
 import sys
 from collections import defaultdict
@@ -101,6 +101,28 @@ def files_of(root):
     return out
 
 
+# The bytes of the files one check read: the comparison of the two folders reads most of them,
+# and the tables and indexes read after it take the same bytes. Given up when the check ends.
+_file_bytes = {}
+
+
+def file_bytes(path):
+    data = _file_bytes.get(path)
+    if data is None:
+        with open(path, 'rb') as f:
+            data = f.read()
+        _file_bytes[path] = data
+    return data
+
+
+def same_file(a, b):
+    """Whether A and B are regular files of the same bytes."""
+    sa, sb = os.stat(a), os.stat(b)
+    if not (stat.S_ISREG(sa.st_mode) and stat.S_ISREG(sb.st_mode)):
+        return False
+    return sa.st_size == sb.st_size and file_bytes(a) == file_bytes(b)
+
+
 def changed_files(before, after):
     """The relative paths (upper case) of files that differ, appeared or disappeared."""
     out = set()
@@ -108,7 +130,7 @@ def changed_files(before, after):
         a, b = before.get(k), after.get(k)
         if a is None or b is None:
             out.add(k)
-        elif not filecmp.cmp(a, b, shallow=False):
+        elif not same_file(a, b):
             out.add(k)
     return out
 
@@ -136,15 +158,13 @@ class Table:
         if path is None:
             return
         try:
-            with open(path, 'rb') as f:
-                data = f.read()
+            data = file_bytes(path)
             # The reader opens the table's memo file too (and fails without a sound one): its
             # bytes are part of what was read.
             stem = os.path.splitext(path)[0]
             for ext in ('.fpt', '.FPT', '.dbt', '.DBT'):
                 if os.path.exists(stem + ext):
-                    with open(stem + ext, 'rb') as f:
-                        data = (data, ext.lower(), f.read())
+                    data = (data, ext.lower(), file_bytes(stem + ext))
                     break
         except OSError:
             data = None
@@ -575,8 +595,7 @@ def check_index(table, cdx_path, where, report):
     if not table.readable:
         return
     try:
-        with open(cdx_path, 'rb') as f:
-            data = f.read()
+        data = file_bytes(cdx_path)
     except OSError as e:
         report('index', where, 'its index cannot be read: %s' % e)
         return
@@ -1719,7 +1738,11 @@ def main(argv):
     if len(args) != 2 or not os.path.isdir(args[0]) or not os.path.isdir(args[1]):
         print(__doc__.strip().split('\n\n')[1])
         return 2
-    out = Check(args[0], args[1], scope, skip, resaved).run()
+    _file_bytes.clear()
+    try:
+        out = Check(args[0], args[1], scope, skip, resaved).run()
+    finally:
+        _file_bytes.clear()
     for line in out:
         print(line)
     return 1 if out else 0
