@@ -605,11 +605,14 @@ def check_index(table, cdx_path, where, report):
         found = []
         index_problems(table, cdx_path, data, lambda rule, message: found.append((rule, message)))
         if key is not None:
-            if _checked_indexes_bytes + len(data) > _READ_TABLES_LIMIT:
+            # The key holds the table's bytes as well as the index's.
+            t = table.key
+            size = len(data) + (len(t) if isinstance(t, bytes) else len(t[0]) + len(t[2]))
+            if _checked_indexes_bytes + size > _READ_TABLES_LIMIT:
                 _checked_indexes.clear()
                 _checked_indexes_bytes = 0
             _checked_indexes[key] = found
-            _checked_indexes_bytes += len(data)
+            _checked_indexes_bytes += size
     for rule, message in found:
         report(rule, where, message)
 
