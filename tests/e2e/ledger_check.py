@@ -71,8 +71,8 @@ folder's own history raises no alarm; a movement rule compares the changes):
   index      every tag of a changed table's index agrees with its table (the journal tables
              made ahead, TRANNOWP and TRANNOWM, and the scratch tables _WRK* left out)
 """
-import filecmp
 import os
+import stat
 import struct
 import sys
 from collections import defaultdict
@@ -98,10 +98,34 @@ def files_of(root):
     if not root or not os.path.isdir(root):
         return out
     for d, _, names in os.walk(root):
+        # The folder's path from the root reckoned once for all its files.
+        rel = os.path.relpath(d, root)
+        rel = '' if rel == '.' else rel + '/'
         for n in names:
-            p = os.path.join(d, n)
-            out[os.path.relpath(p, root).upper()] = p
+            out[(rel + n).upper()] = os.path.join(d, n)
     return out
+
+
+# The bytes of the files one check read: the comparison of the two folders reads most of them,
+# and the tables and indexes read after it take the same bytes. Given up when the check ends.
+_file_bytes = {}
+
+
+def file_bytes(path):
+    data = _file_bytes.get(path)
+    if data is None:
+        with open(path, 'rb') as f:
+            data = f.read()
+        _file_bytes[path] = data
+    return data
+
+
+def same_file(a, b):
+    """Whether A and B are regular files of the same bytes."""
+    sa, sb = os.stat(a), os.stat(b)
+    if not (stat.S_ISREG(sa.st_mode) and stat.S_ISREG(sb.st_mode)):
+        return False
+    return sa.st_size == sb.st_size and file_bytes(a) == file_bytes(b)
 
 
 def changed_files(before, after):
@@ -111,7 +135,7 @@ def changed_files(before, after):
         a, b = before.get(k), after.get(k)
         if a is None or b is None:
             out.add(k)
-        elif not filecmp.cmp(a, b, shallow=False):
+        elif not same_file(a, b):
             out.add(k)
     return out
 
@@ -135,21 +159,22 @@ class Table:
         self.rows = []
         self.fields, self.types, self.lengths = [], {}, {}
         self.readable = True
+        self.key = None
         if path is None:
             return
         try:
-            with open(path, 'rb') as f:
-                data = f.read()
+            data = file_bytes(path)
             # The reader opens the table's memo file too (and fails without a sound one): its
             # bytes are part of what was read.
             stem = os.path.splitext(path)[0]
             for ext in ('.fpt', '.FPT', '.dbt', '.DBT'):
                 if os.path.exists(stem + ext):
-                    with open(stem + ext, 'rb') as f:
-                        data = (data, ext.lower(), f.read())
+                    data = (data, ext.lower(), file_bytes(stem + ext))
                     break
         except OSError:
             data = None
+        # What the table was read from: a check of its index meets the same bytes again.
+        self.key = data
         known = _read_tables.get(data) if data is not None else None
         if known is not None:
             self.readable, self.fields, self.types, self.lengths, rows = known
@@ -281,10 +306,12 @@ def cdx_tag(data, at, pad=b' '):
     return {'key': key, 'for': cond, 'keylen': keylen, 'opts': opts, 'entries': entries}
 
 
-def cdx_tags(path):
+def cdx_tags(path, data=None):
     """Tag name -> (the tag with blanks as its pad, the same with zero bytes): which pad the
-    tag's keys take is its expression's type, known once it is evaluated."""
-    data = open(path, 'rb').read()
+    tag's keys take is its expression's type, known once it is evaluated. DATA is the file's
+    bytes where they were read already."""
+    if data is None:
+        data = open(path, 'rb').read()
     d = cdx_tag(data, 0)
     return {k.rstrip(b'\0 ').decode('latin-1'): (cdx_tag(data, rec), cdx_tag(data, rec, b'\0'))
             for k, rec in d['entries']}
@@ -525,6 +552,17 @@ class Expr:
         return a - b
 
 
+# The key expressions parsed, by their text: a check meets the same few tags in every folder.
+_exprs = {}
+
+
+def expr(source):
+    e = _exprs.get(source)
+    if e is None:
+        e = _exprs[source] = Expr(source)
+    return e
+
+
 def _numeric_key(v):
     b = bytearray(struct.pack('>d', float(v)))
     if b[0] & 0x80:
@@ -550,19 +588,52 @@ def _raw_row(table, row):
     return out
 
 
+# What the index check found, by the bytes of the table and of its index: the check of a
+# pair of files depends on nothing else, and a sweep's folders hold the same pairs again and
+# again (the tables its work leaves alone).
+_checked_indexes = {}
+_checked_indexes_bytes = 0
+
+
 def check_index(table, cdx_path, where, report):
+    global _checked_indexes_bytes
     if not table.readable:
         return
     try:
-        tags = cdx_tags(cdx_path)
-    except (ValueError, IndexError, struct.error, OSError) as e:
+        data = file_bytes(cdx_path)
+    except OSError as e:
         report('index', where, 'its index cannot be read: %s' % e)
+        return
+    key = (table.key, data) if table.key is not None else None
+    found = _checked_indexes.get(key) if key is not None else None
+    if found is None:
+        found = []
+        index_problems(table, cdx_path, data, lambda rule, message: found.append((rule, message)))
+        if key is not None:
+            # The key holds the table's bytes as well as the index's.
+            t = table.key
+            size = len(data) + (len(t) if isinstance(t, bytes) else len(t[0]) + len(t[2]))
+            if _checked_indexes_bytes + size > _READ_TABLES_LIMIT:
+                _checked_indexes.clear()
+                _checked_indexes_bytes = 0
+            _checked_indexes[key] = found
+            _checked_indexes_bytes += size
+    for rule, message in found:
+        report(rule, where, message)
+
+
+def index_problems(table, cdx_path, data, report):
+    """The problems of one table's index (DATA, the bytes of CDX_PATH): (rule, message)."""
+    try:
+        tags = cdx_tags(cdx_path, data)
+    except (ValueError, IndexError, struct.error, OSError) as e:
+        report('index', 'its index cannot be read: %s' % e)
         return
     rows = [_raw_row(table, r) for r in table.rows]
     for name, (tag, zero_pad) in sorted(tags.items()):
         try:
-            key = Expr(tag['key'])
-            cond = Expr(tag['for']) if tag['for'] else None
+            key = expr(tag['key'])
+            cond = expr(tag['for']) if tag['for'] else None
             want, is_char = [], True
             for r in rows:
                 if cond is not None and not cond.eval(r):
@@ -582,7 +653,7 @@ def check_index(table, cdx_path, where, report):
             # names each record that it should, once.
             got = sorted(rec for _, rec in tag['entries'])
             if cond is None and not tag['opts'] & 1 and got != [r['_recno'] for r in rows]:
-                report('index', where, 'tag %s does not name every record once' % name)
+                report('index', 'tag %s does not name every record once' % name)
             continue
         got = tag['entries'] if is_char else zero_pad['entries']
         if tag['opts'] & 1:  # unique: one record per key
@@ -592,11 +663,11 @@ def check_index(table, cdx_path, where, report):
             want = [(k, rec) for k, rec in seen.items()]
         gs, ws = set(got), set(want)
         if len(gs) != len(got):
-            report('index', where, 'tag %s names a record twice' % name)
+            report('index', 'tag %s names a record twice' % name)
         for k, rec in sorted(ws - gs, key=lambda x: x[1])[:3]:
-            report('index', where, 'tag %s lacks record %d under its key %r' % (name, rec, k))
+            report('index', 'tag %s lacks record %d under its key %r' % (name, rec, k))
         for k, rec in sorted(gs - ws, key=lambda x: x[1])[:3]:
-            report('index', where, 'tag %s holds record %d under the stale key %r' %
+            report('index', 'tag %s holds record %d under the stale key %r' %
                    (name, rec, k))
 
 
@@ -1757,7 +1828,11 @@ def main(argv):
     if len(args) != 2 or not os.path.isdir(args[0]) or not os.path.isdir(args[1]):
         print(__doc__.strip().split('\n\n')[1])
         return 2
-    out = Check(args[0], args[1], scope, skip, resaved).run()
+    _file_bytes.clear()
+    try:
+        out = Check(args[0], args[1], scope, skip, resaved).run()
+    finally:
+        _file_bytes.clear()
     for line in out:
         print(line)
     return 1 if out else 0
