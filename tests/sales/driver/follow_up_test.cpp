@@ -1935,7 +1935,9 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceWhoseReceiptWasReturnedGivesBackOnlyWh
             o.nDelPlatnosc = &all_p;
             std::string why;
             done = documents::del_dok(sale, true, o, why);
-            if (!done) EXPECT_EQ(why, "niesk.- ma korekty - zwroty");
+            if (!done) {
+                EXPECT_EQ(why, "niesk.- ma korekty - zwroty");
+            }
         } else {
             open_as(3, header(sale).recno());
             ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
