@@ -1099,8 +1099,7 @@ void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
     {
         db::KeepArea keep(n, db::KeepArea::kOrderRecord);
         n->set_order(3);
-        if (!n->seek(Value(branch_key() + document_ref(odnosnik))) || n->table().deleted())
-            return;
+        if (!n->seek(Value(branch_key() + document_ref(odnosnik))) || n->table().deleted()) return;
         header = header_posting(*n);
     }
     if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return;
