@@ -45,7 +45,7 @@ void new_header_marks(const std::string& uwagi);
 // The header state of the stored invoice-type document NAGLOWEK stands on, under a named
 // semaphore held for the rest of the pass: kSemaphore when another station holds the header,
 // kRate when its foreign currency has no stored rate (the semaphore given back).
-enum class StoredHeader { kLoaded, kSemaphore, kRate };
+enum class StoredHeader { kLoaded, kSemaphore, kRate, kShares };
 StoredHeader load_stored_header();
 // The tax marks of the stored header h into the editor state (exemption reason, JPK marks,
 // split payment, GTU and procedure marks, the e-invoice mark): what an edited document and a

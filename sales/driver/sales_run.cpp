@@ -463,6 +463,12 @@ bool run(platform::expr::Args& args) {
                 event(do_rap, "Przerwano - bledna waluta");
                 return false;
             }
+            if (got == StoredHeader::kShares) {
+                if (n_seryjny == 2)
+                    serial_entry("Bl`e`dny udzial` dokumentu w rozrachunku", Value(1));
+                event(do_rap, "Przerwano - bledny udzial w rozrachunku");
+                return false;
+            }
         }
         // The kind of an offer or a new order; the old values of an edit or a serial task.
         if (L("no_stany") && !L("f_zalicz")) {

@@ -18,6 +18,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/suite/currency/currency.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/lock_dialog.h"
 #include "sales/driver/driver.h"
@@ -54,6 +55,16 @@ StoredHeader load_stored_header() {
             platform::tk::document_edited_elsewhere(db::field_text(nag, "dokument"),
                                                     db::field_text(nag, "nr_dowodu"));
         return StoredHeader::kSemaphore;
+    }
+    // A stored document whose shares in settlements cannot be trusted is refused before its
+    // lines are edited, as its save would refuse it: the item check takes an edit's changes
+    // off stock while the document is edited.
+    if (mv::log("czy_edycja") && mv::log("_wrk_rozrach") && mv::num("sp_rozr") != 3 &&
+        !platform::suite::stored_shares_hold(db::field_text(nag, "odnosnik"),
+                                             mv::num("nSeryjny") != 2)) {
+        db::areas().select_area(nag.number());
+        db::semaf_f();
+        return StoredHeader::kShares;
     }
     auto f = [&](std::string_view n) { return db::field_value(nag, n); };
     auto ft = [&](std::string_view n) { return db::field_text(nag, n); };

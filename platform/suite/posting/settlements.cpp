@@ -1085,6 +1085,48 @@ bool zapis_rozr(const Settlement& s, int* sposob) {
                   sposob);
 }
 
+namespace {
+
+// The document's share in the entry its header names brought down to the header's gross where
+// it holds more (a save cut short after its header stood, before its settlement step took the
+// old amount off): the entry owes what the header says the document is, VAT in proportion, and
+// the document's next save finds its share as its own check wants it. Under the undo.
+void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
+                     std::string_view odnosnik) {
+    db::WorkArea* n = db::areas().find("naglowek");
+    if (!n) return;
+    HeaderPosting header;
+    {
+        db::KeepArea keep(n, db::KeepArea::kOrderRecord);
+        n->set_order(3);
+        if (!n->seek(Value(branch_key() + document_ref(odnosnik))) || n->table().deleted()) return;
+        header = header_posting(*n);
+    }
+    if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return;
+    const double gross = e_round(*header.gross, 2);
+    for (uint32_t rec : share_records(&d, "", document_ref(odnosnik))) {
+        d.go_to(rec);
+        const double share = e_round(db::field_num(d, "wartosc"), 2);
+        if ((share < 0) != (gross < 0) || std::abs(share) <= std::abs(gross) + 0.005) continue;
+        if (!seek_entry(r, db::field_text(d, "rozr_odn"))) continue;
+        const std::string key = entry_key(r);
+        bool current = false;
+        for (const HeaderPosting::Key& k : header.keys)
+            current = current ||
+                      key == settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent);
+        if (!current) continue;
+        const double vat = e_round(db::field_num(d, "kw_podatku"), 2);
+        const double new_vat = e_round(vat * gross / share, 2);
+        add_to_entry(r, undo, gross - share, new_vat - vat);
+        undo.before_change(d);
+        db::put_field(d, "wartosc", Value(gross, 15, 2));
+        db::put_field(d, "kw_podatku", Value(new_vat, 15, 2));
+        d.table().flush_record();
+    }
+}
+
+}  // namespace
+
 bool settle_as_header(std::string_view odnosnik) {
     if (alltrim(odnosnik).empty()) return true;
     const int selected = db::areas().current_area();
@@ -1136,6 +1178,7 @@ bool settle_as_header(std::string_view odnosnik) {
     try {
         PostingUndo undo;
         follow_headers(*r, *d, pl, undo, at, ref, true);
+        bring_to_header(*r, *d, undo, odnosnik);
         posting_point("settlement:record");
         undo.commit();
     } catch (const std::exception& ex) {

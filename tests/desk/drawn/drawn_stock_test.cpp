@@ -281,6 +281,45 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     friend class Sequence;
 };
 
+// A sale of A x 2 (24.60) saved again at A x 1, killed after its header stood and before its
+// settlement step, then the start: saved again at A x 2 it is saved, its entry owing 24.60 and
+// nothing left taken off stock.
+TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepIsSavedAgainAfterTheStart) {
+    auto owed = [this] {
+        double sum = 0;
+        db::WorkArea& e = area("rozrach");
+        for (uint32_t r : live("rozrach")) {
+            e.go_to(r);
+            sum += db::field_num(e, "wartosc");
+        }
+        return sum;
+    };
+    const std::string odn = save_new_sale("     1", "FS 1/2024", {{"A", 2}}, true);
+    ASSERT_FALSE(odn.empty());
+    killed_save(12, [&] {
+        screen_ = Screen{};
+        answer_next();
+        resave_sale_lines(odn, "     1", "FS 1/2024", {{"A", 1.0}});
+    });
+    double stands = -1;
+    lines_of(odn, &stands);
+    ASSERT_EQ(stands, 1);
+    // The start leaves the entry owing what the header it found says: 12.30.
+    EXPECT_NEAR(owed(), 12.30, 0.001);
+    screen_ = Screen{};
+    answer_next();
+    EXPECT_TRUE(resave_sale_lines(odn, "     1", "FS 1/2024", {{"A", 2.0}}));
+    lines_of(odn, &stands);
+    EXPECT_EQ(stands, 2);
+    EXPECT_NEAR(card_quantity("A", 1), 8, 1e-6);
+    db::WorkArea& s = area("stan_mag");
+    for (uint32_t r : live("stan_mag")) {
+        s.go_to(r);
+        EXPECT_EQ(db::field_num(s, "zdjety"), 0) << "stock record " << r;
+    }
+    EXPECT_NEAR(owed(), 24.60, 0.001);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The system under test: the fixture's folder and the model of what it should hold.
 

@@ -847,9 +847,9 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceAloneOverpaidByAPaymentNamingNoDocu
 }
 
 // An invoice of 61.50 (11.50 VAT) under customer 1 whose share row was damaged (another program
-// editing the tables, a cut file): saved again under customer 2, the save is refused before
-// anything is written, the invoice and its entry named; it stays under customer 1, its entry
-// as it was. A share that holds is trusted: the save moves it.
+// editing the tables, a cut file): opened again to be saved under customer 2, it is refused
+// before a line is edited or anything written, the invoice and its entry named; it stays under
+// customer 1, its entry as it was. A share that holds is trusted: the save moves it.
 TEST_F(Driver2SettlementAfterEdits, ASaveAgainChecksTheInvoicesShareBeforeItTrustsIt) {
     struct Case {
         const char* what;
@@ -887,15 +887,17 @@ TEST_F(Driver2SettlementAfterEdits, ASaveAgainChecksTheInvoicesShareBeforeItTrus
             db::_db_unlock(0);
             ASSERT_TRUE(db::_close_set("ROZR_DOK"));
         }
-        open_for_edit(rec);
-        mv::assign("_kontrahent", Value("     2"));
         std::string told;
         if (c.entry) {
+            // Refused as it is opened, before a line is edited (and taken off stock).
+            open_as(3, rec);
             keys()
                 .action([&] { told = platform::term::screen_text(); })
                 .key(platform::term::K_ENTER);
-            EXPECT_FALSE(sales::write_all(Value("tak"), Value(false), mv::value("wart_zal_ed")));
+            EXPECT_EQ(sales::load_stored_header(), sales::StoredHeader::kShares);
         } else {
+            open_for_edit(rec);
+            mv::assign("_kontrahent", Value("     2"));
             ledger_resaved(odn);
             // The book's message, then the old entry's question.
             keys().key(platform::term::K_ENTER).type("T");
