@@ -1417,17 +1417,10 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
         // The first posted as an older version posts: no share of it kept.
         two_purchases(heads, refs, [&](int i) {
             if (i != 0) return;
-            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-            db::WorkArea& d = area("rozr_dok");
-            db::areas().select_area(d.number());
-            ASSERT_TRUE(db::_file_lock());
-            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-                d.go_to(r);
+            ASSERT_TRUE(zel_test::rewrite_kept_shares([](db::WorkArea& d) {
                 d.delete_record();
-                d.table().flush_record();
-            }
-            db::_db_unlock(0);
-            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+                return true;
+            }));
         });
         ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
@@ -2306,17 +2299,10 @@ TEST_F(WarehousePostings, TheCashRunPaysAnOlderVersionsPurchaseItsOwnOfAJoinedEn
     std::vector<std::string> refs;
     two_purchases(heads, refs, [&](int i) {
         if (i != 0) return;
-        ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-        db::WorkArea& d = area("rozr_dok");
-        db::areas().select_area(d.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
+        ASSERT_TRUE(zel_test::rewrite_kept_shares([](db::WorkArea& d) {
             d.delete_record();
-            d.table().flush_record();
-        }
-        db::_db_unlock(0);
-        ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+            return true;
+        }));
     });
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
