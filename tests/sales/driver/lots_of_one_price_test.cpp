@@ -168,12 +168,7 @@ TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
         goods_c();
         const uint32_t rec = invoice(7);
         ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 0}));
-        open_as(3, rec);
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
-        change_quantity("C", c.lowered_to);
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
+        ASSERT_NO_FATAL_FAILURE(sale_saved_again(rec, c.lowered_to));
         expect_c_as(c.lots, 7 - c.lowered_to, rec, c.items);
     }
 }
@@ -184,13 +179,7 @@ TEST_F(LotsOfOnePrice, ASaleLoweredTwiceGivesEachLotBackItsOwnShare) {
     goods_c();
     const uint32_t rec = invoice(7);
     for (const double to : {5.0, 1.0}) {
-        open_as(3, rec);
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
-        change_quantity("C", to);
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
-        area("tymczas").table().zap();
+        ASSERT_NO_FATAL_FAILURE(sale_saved_again(rec, to));
     }
     EXPECT_EQ(lot_quantities("C"), (std::vector<double>{2, 4}));
     EXPECT_EQ(card_quantity("C"), 6);
