@@ -256,6 +256,18 @@ class WarehousePostings : public WarehouseSave {
             if (after) after(i);
         }
     }
+    // Two purchases as two_purchases, the first posted as an older version posts: no share of it
+    // kept.
+    void two_purchases_the_first_posted_as_older_versions_post(std::vector<uint32_t>& heads,
+                                                               std::vector<std::string>& refs) {
+        two_purchases(heads, refs, [](int i) {
+            if (i != 0) return;
+            ASSERT_TRUE(zel_test::rewrite_kept_shares([](db::WorkArea& d) {
+                d.delete_record();
+                return true;
+            }));
+        });
+    }
     // The stored purchase odn deleted with its stock given back, its settlement and its payments
     // ("Usuna`c` wszystkie"), without messages; false when refused.
     bool delete_with_settlement(const std::string& odn) {
@@ -1415,13 +1427,7 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
         std::vector<uint32_t> heads;
         std::vector<std::string> refs;
         // The first posted as an older version posts: no share of it kept.
-        two_purchases(heads, refs, [&](int i) {
-            if (i != 0) return;
-            ASSERT_TRUE(zel_test::rewrite_kept_shares([](db::WorkArea& d) {
-                d.delete_record();
-                return true;
-            }));
-        });
+        ASSERT_NO_FATAL_FAILURE(two_purchases_the_first_posted_as_older_versions_post(heads, refs));
         ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
         if (deleted) {
@@ -2297,13 +2303,7 @@ TEST_F(WarehousePostings, TheCollectiveCashRunTakesNoOtherPurchasesEntryAsPaying
 TEST_F(WarehousePostings, TheCashRunPaysAnOlderVersionsPurchaseItsOwnOfAJoinedEntry) {
     std::vector<uint32_t> heads;
     std::vector<std::string> refs;
-    two_purchases(heads, refs, [&](int i) {
-        if (i != 0) return;
-        ASSERT_TRUE(zel_test::rewrite_kept_shares([](db::WorkArea& d) {
-            d.delete_record();
-            return true;
-        }));
-    });
+    ASSERT_NO_FATAL_FAILURE(two_purchases_the_first_posted_as_older_versions_post(heads, refs));
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
     ASSERT_NO_FATAL_FAILURE(cash_run(refs[0]));
