@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
@@ -185,6 +187,19 @@ inline bool table_free_elsewhere(const std::string& path) {
                                                  platform::db::LockKind::Write);
     ::close(fd);  // its lock goes with its description
     return free;
+}
+
+// Of the tables open under `aliases`, those another station could not lock whole now (each
+// tried as table_free_elsewhere; an alias not open counts as held), in the order given: what a
+// question asked with the tables taken before it given back must find empty.
+inline std::vector<std::string> tables_held_from_others(
+    std::initializer_list<const char*> aliases) {
+    std::vector<std::string> held;
+    for (const char* alias : aliases) {
+        const platform::db::WorkArea* w = platform::db::areas().find(alias);
+        if (!w || !table_free_elsewhere(w->table().path())) held.push_back(alias);
+    }
+    return held;
 }
 
 // Whether another station could lock record rec of the table at path now, tried from a handle

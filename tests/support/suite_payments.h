@@ -2,6 +2,7 @@
 // tests of the editors that post it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,26 @@ inline bool pay_entry_naming_no_document(platform::db::WorkArea& rozrach,
     db::_db_unlock(0);
     db::areas().select_area(selected);
     return true;
+}
+
+// Another program of the suite rewrites the kept shares of the documents' settlements: ROZR_DOK
+// opened for the while and locked whole, `change` given its area standing at each live record in
+// turn, the record written when it says it changed it; the table closed again. False when the
+// table, its lock or its closing was refused.
+template <class Change>
+bool rewrite_kept_shares(Change&& change) {
+    namespace db = platform::db;
+    if (!db::_open_set("ROZR_DOK", "S")) return false;
+    db::WorkArea& d = *db::areas().find("rozr_dok");
+    db::areas().select_area(d.number());
+    if (!db::_file_lock()) return false;
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        if (d.table().deleted()) continue;
+        if (change(d)) d.table().flush_record();
+    }
+    db::_db_unlock(0);
+    return db::_close_set("ROZR_DOK");
 }
 
 }  // namespace zel_test

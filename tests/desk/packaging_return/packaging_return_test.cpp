@@ -212,9 +212,7 @@ TEST_F(Fisc4PackagingReturn, TheReturnsLockQuestionIsAskedWithTheTablesBeforeGiv
     keys()
         .action([&] {
             asked = platform::term::screen_text();
-            for (const char* before_it : {"naglowek", "pozycje"})
-                if (!zel_test::table_free_elsewhere(area(before_it).table().path()))
-                    locked_meanwhile.push_back(before_it);
+            locked_meanwhile = zel_test::tables_held_from_others({"naglowek", "pozycje"});
             other.release();
         })
         .key(platform::term::K_ENTER);

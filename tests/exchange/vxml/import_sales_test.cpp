@@ -889,9 +889,7 @@ TEST_F(ImportSales, TheSavesLockQuestionIsAskedWithTheTablesBeforeGivenBack) {
     keys()
         .action([&] {
             asked = platform::term::screen_text();
-            for (const char* before : {"naglowek", "kontrahe"})
-                if (!zel_test::table_free_elsewhere(area(before).table().path()))
-                    locked_meanwhile.push_back(before);
+            locked_meanwhile = zel_test::tables_held_from_others({"naglowek", "kontrahe"});
             other.release();
         })
         .key(platform::term::K_ENTER);

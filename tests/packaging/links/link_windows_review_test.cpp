@@ -39,6 +39,35 @@ class LinkFormsReview : public stock_testing::StockTest {
         area("opakow").set_order(1);
         db::set_deleted(true);  // as the program runs
     }
+    // The links window of the goods key `k` opened, handed the queued keys and closed, in the
+    // carton-and-foil view when `carton_and_foil`.
+    static void links_window(const std::string& k, bool carton_and_foil = false) {
+        Value w = packaging::inishopak(k, false, true, carton_and_foil);
+        packaging::freshshopak(w, k, true, carton_and_foil);
+        packaging::shopak(w, k, Value(), true, carton_and_foil);
+        packaging::closeshopak(w);
+    }
+    // The link of SER in warehouse 1 to 10 PUSZKA05, number 1; its record.
+    uint32_t can_link_of_ser() {
+        return add("opakow", {{"zaklad", Value("1")},
+                              {"material", Value("SER")},
+                              {"mag_mat", Value(1)},
+                              {"typ", Value(" ")},
+                              {"opakowanie", Value("PUSZKA05")},
+                              {"mag_opak", Value(1)},
+                              {"ilosc", Value(10)},
+                              {"nr_pow", Value("  1")}});
+    }
+    // A stored item of SER in warehouse 1 (document A00001) using the link number `nr_pow`; its
+    // record.
+    uint32_t stored_item_of_ser(const Value& nr_pow) {
+        return add("pozycje", {{"przeds", Value("0001")},
+                               {"zaklad", Value("1")},
+                               {"odnosnik", Value("A00001")},
+                               {"material", Value("SER")},
+                               {"magazyn", Value(1)},
+                               {"nr_pow", nr_pow}});
+    }
     stock_testing::ScreenShot start, after;
 };
 
@@ -75,29 +104,16 @@ TEST_F(LinkFormsReview, TheCartonFormDrawsThePriceOnlyAfterTheNewLinksPackaging)
 // once, at level 2 it asks first; a deletion asks at level 2 and is reported only at level 3.
 TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
     card("SER", 1);
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("SER")},
-                   {"mag_mat", Value(1)},
-                   {"typ", Value(" ")},
-                   {"opakowanie", Value("PUSZKA05")},
-                   {"mag_opak", Value(1)},
-                   {"ilosc", Value(10)},
-                   {"nr_pow", Value("  1")}});
+    can_link_of_ser();
     const std::string k = packaging::goods_key("SER", 1, 0);
-    auto work = [&] {
-        Value w = packaging::inishopak(k, false, true, false);
-        packaging::freshshopak(w, k, true, false);
-        packaging::shopak(w, k, Value(), true, false);
-        packaging::closeshopak(w);
-    };
     set("p_query", Value(1));
     keys().key(K_INS).action(start.take()).key(K_ESC).key(K_TAB);
-    work();
+    links_window(k);
     EXPECT_NE(start.text.find("Wprowadź dane opakowania"), std::string::npos) << start.text;
     EXPECT_EQ(start.text.find("Czy dodać"), std::string::npos) << start.text;
     set("p_query", Value(2));
     keys().key(K_INS).action(start.take()).key(K_ESC).key(K_TAB);
-    work();
+    links_window(k);
     EXPECT_NE(start.text.find("Czy dodać nowe opakowanie ?"), std::string::npos) << start.text;
     EXPECT_EQ(start.text.find("Rejestr opakowań"), std::string::npos) << start.text;
     // Del asks; Yes deletes without a report; the window, empty now, offers an add: No.
@@ -109,7 +125,7 @@ TEST_F(LinkFormsReview, TheWindowsQuestionsFollowTheQuestionLevel) {
         .action(after.take())
         .key(K_RIGHT)
         .key(K_ENTER);
-    work();
+    links_window(k);
     EXPECT_NE(start.text.find("Czy usunąć wybrane opakowanie ?"), std::string::npos) << start.text;
     EXPECT_EQ(after.text.find("zostało usunięte"), std::string::npos) << after.text;
     EXPECT_NE(after.text.find("Rejestr opakowań dla towaru jest pusty !"), std::string::npos)
@@ -125,21 +141,8 @@ TEST_F(LinkFormsReview, TheDeletionsQuestionAndNoteWaitWithTheLinksRecordUnlocke
     for (const bool used : {false, true}) {
         SCOPED_TRACE(used ? "used by a stored item" : "unused");
         card("SER", 1);
-        const uint32_t rec = add("opakow", {{"zaklad", Value("1")},
-                                            {"material", Value("SER")},
-                                            {"mag_mat", Value(1)},
-                                            {"typ", Value(" ")},
-                                            {"opakowanie", Value("PUSZKA05")},
-                                            {"mag_opak", Value(1)},
-                                            {"ilosc", Value(10)},
-                                            {"nr_pow", Value("  1")}});
-        const uint32_t item = used ? add("pozycje", {{"przeds", Value("0001")},
-                                                     {"zaklad", Value("1")},
-                                                     {"odnosnik", Value("A00001")},
-                                                     {"material", Value("SER")},
-                                                     {"magazyn", Value(1)},
-                                                     {"nr_pow", Value("  1")}})
-                                   : 0;
+        const uint32_t rec = can_link_of_ser();
+        const uint32_t item = used ? stored_item_of_ser(Value("  1")) : 0;
         const std::string path = area("opakow").table().path();
         const std::string k = packaging::goods_key("SER", 1, 0);
         set("p_query", Value(3));
@@ -162,10 +165,7 @@ TEST_F(LinkFormsReview, TheDeletionsQuestionAndNoteWaitWithTheLinksRecordUnlocke
             .key(K_ENTER)  // the note
             .key(K_RIGHT)
             .key(K_ENTER);  // the empty window's offer of an add: Nie
-        Value w = packaging::inishopak(k, false, true, false);
-        packaging::freshshopak(w, k, true, false);
-        packaging::shopak(w, k, Value(), true, false);
-        packaging::closeshopak(w);
+        links_window(k);
         if (used) {
             EXPECT_NE(asked.find("Czy mimo to chcesz usunąć powiązanie ?"), std::string::npos)
                 << asked;
@@ -188,20 +188,8 @@ TEST_F(LinkFormsReview, ADeletionRefusedTheLinksRecordLeavesTheItemsLinkNumber) 
     const zel_test::ShortLockWait shorter;  // gives the policy back at the end
     platform::tk::install_lock_dialog();    // the program's question
     card("SER", 1);
-    const uint32_t rec = add("opakow", {{"zaklad", Value("1")},
-                                        {"material", Value("SER")},
-                                        {"mag_mat", Value(1)},
-                                        {"typ", Value(" ")},
-                                        {"opakowanie", Value("PUSZKA05")},
-                                        {"mag_opak", Value(1)},
-                                        {"ilosc", Value(10)},
-                                        {"nr_pow", Value("  1")}});
-    const uint32_t item = add("pozycje", {{"przeds", Value("0001")},
-                                          {"zaklad", Value("1")},
-                                          {"odnosnik", Value("A00001")},
-                                          {"material", Value("SER")},
-                                          {"magazyn", Value(1)},
-                                          {"nr_pow", Value("  1")}});
+    const uint32_t rec = can_link_of_ser();
+    const uint32_t item = stored_item_of_ser(Value("  1"));
     const std::string path = area("opakow").table().path();
     const std::string k = packaging::goods_key("SER", 1, 0);
     set("p_query", Value(2));
@@ -223,10 +211,7 @@ TEST_F(LinkFormsReview, ADeletionRefusedTheLinksRecordLeavesTheItemsLinkNumber) 
         .action([&] { lock_asked = screen_text(); })
         .key('N')  // the lock question: Nie
         .key(K_ESC);
-    Value w = packaging::inishopak(k, false, true, false);
-    packaging::freshshopak(w, k, true, false);
-    packaging::shopak(w, k, Value(), true, false);
-    packaging::closeshopak(w);
+    links_window(k);
     ASSERT_TRUE(other && other->held());
     other->release();
     EXPECT_NE(lock_asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
@@ -280,12 +265,6 @@ TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
     card("SER", 1);
     card("SKRZYNKA", 1, 0, 0, {{"grupa", Value("o")}});
     const std::string k = packaging::goods_key("SER", 1, 0);
-    auto work = [&] {
-        Value w = packaging::inishopak(k, false, true, false);
-        packaging::freshshopak(w, k, true, false);
-        packaging::shopak(w, k, Value(), true, false);
-        packaging::closeshopak(w);
-    };
     set("p_query", Value(1));
     keys()
         .key(K_ENTER)  // the empty window's question: yes
@@ -299,19 +278,14 @@ TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
         .key(K_ENTER)
         .key(K_CTRL_W)
         .key(K_TAB);
-    work();
+    links_window(k);
     EXPECT_NE(start.text.find("Ilość musi być dodatnia !"), std::string::npos) << start.text;
     db::WorkArea& o = area("opakow");
     ASSERT_EQ(o.table().record_count(), 1u);
     o.go_to(1);
     EXPECT_DOUBLE_EQ(db::field_num(o, "ilosc"), 6);
     // A stored item uses the link (its number): the quantity stays, the sale-price number goes.
-    add("pozycje", {{"przeds", Value("0001")},
-                    {"zaklad", Value("1")},
-                    {"odnosnik", Value("A00001")},
-                    {"material", Value("SER")},
-                    {"magazyn", Value(1)},
-                    {"nr_pow", db::field_value(o, "nr_pow")}});
+    stored_item_of_ser(db::field_value(o, "nr_pow"));
     keys()
         .key(K_F4)
         .type("8")
@@ -321,7 +295,7 @@ TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
         .action(after.take())
         .key(K_ENTER)
         .key(K_TAB);
-    work();
+    links_window(k);
     EXPECT_NE(after.text.find("Powiązanie jest już wykorzystane na dokumentach."),
               std::string::npos)
         << after.text;
@@ -351,10 +325,7 @@ TEST_F(LinkFormsReview, TheNumberLimitIsSaidBeforeTheCartonAndFoilLimit) {
     const std::string k = packaging::goods_key("SER", 1, 0);
     set("p_query", Value(1));
     keys().key(K_INS).action(start.take()).key(K_ENTER).key(K_TAB);
-    Value w = packaging::inishopak(k, false, true, true);
-    packaging::freshshopak(w, k, true, true);
-    packaging::shopak(w, k, Value(), true, true);
-    packaging::closeshopak(w);
+    links_window(k, true);
     EXPECT_NE(start.text.find("do towaru o numerze większym niż 999"), std::string::npos)
         << start.text;
     EXPECT_EQ(keys().pending(), 0u);

@@ -37,6 +37,21 @@ class Pack42BalancePane : public PackagingTest {
         card("OP", 1, 0, 10, {{"grupa", Value("o")}});
         analytic("OP", 1, 1.5, 10, {{"grupa", Value("o")}});
     }
+    // A document save drops the balance row `rec` (its balance reached 0) under the row's lock,
+    // the balances' area left standing where it stood.
+    void drop_row(uint32_t rec) {
+        db::WorkArea& w = area("knt_opak");
+        const uint32_t at = w.recno();
+        w.go_to(rec);
+        {
+            db::AreaGuard g(w.number());
+            ASSERT_TRUE(db::_rec_lock());
+            w.delete_record();
+            w.table().flush_record();
+            db::_db_unlock(1);
+        }
+        w.go_to(at);
+    }
 };
 
 TEST_F(Pack42BalancePane, RowCheckRefusesWhatTheBalancesCannotHold) {
@@ -161,18 +176,10 @@ TEST_F(Pack42BalancePane, ACorrectionReachesTheRowOfItsKeyMadeAgainMeanwhile) {
         .key('T')  // "Chcesz przeprowadzić edycję ?"
         .type("-5")
         .action([&] {
-            db::WorkArea& w = area("knt_opak");
-            const uint32_t at = w.recno();
-            w.go_to(mine);
-            {
-                db::AreaGuard g(w.number());
-                ASSERT_TRUE(db::_rec_lock());
-                w.delete_record();
-                w.table().flush_record();
-                db::_db_unlock(1);
-            }
-            again = balance(kKontr, "OP", 1.5, 2, -4);
-            w.go_to(at);
+            const uint32_t at = area("knt_opak").recno();
+            ASSERT_NO_FATAL_FAILURE(drop_row(mine));
+            again = balance(kKontr, "OP", 1.5, 2, -4);  // appended: the area stands on it
+            area("knt_opak").go_to(at);
         })
         .key(K_CTRL_W)
         .key(K_TAB)
@@ -199,19 +206,7 @@ TEST_F(Pack42BalancePane, ARowGoneMeanwhileIsToldWithTheTableGivenBack) {
         .key(K_ENTER)
         .key('T')  // "Chcesz przeprowadzić edycję ?"
         .type("-5")
-        .action([&] {
-            db::WorkArea& w = area("knt_opak");
-            const uint32_t at = w.recno();
-            w.go_to(mine);
-            {
-                db::AreaGuard g(w.number());
-                ASSERT_TRUE(db::_rec_lock());
-                w.delete_record();
-                w.table().flush_record();
-                db::_db_unlock(1);
-            }
-            w.go_to(at);
-        })
+        .action([&] { ASSERT_NO_FATAL_FAILURE(drop_row(mine)); })
         .key(K_CTRL_W)
         .action([&] {
             told = screen_text();

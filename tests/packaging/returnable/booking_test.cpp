@@ -42,6 +42,16 @@ class Pack4Booking : public PackagingTest {
         if (ok) line_rec = rec;
         return ok;
     }
+    // A new line of 3 of OP booked, and after it a line of -2 of GONE, a card the register does
+    // not hold.
+    void book_op_and_a_line_of_a_gone_card() {
+        ASSERT_TRUE(book(3, 0, 0, true));
+        add("tymopak", {{"stary", Value(" ")},
+                        {"opakowanie", Value("GONE")},
+                        {"mag_opak", Value(1)},
+                        {"ilosc", Value(-2)},
+                        {"il_stara", Value(-2)}});
+    }
     double zdjety() { return num(card_rec, "zdjety"); }
     double line(const char* f) {
         db::WorkArea& t = area("tymopak");
@@ -394,12 +404,7 @@ TEST_F(Pack4Booking, AbandonAfterDeletingAStoredReceiptGivesBackWhatTheDeletionH
 }
 
 TEST_F(Pack4Booking, AbandonWithAMissingCardChangesNothing) {
-    ASSERT_TRUE(book(3, 0, 0, true));
-    add("tymopak", {{"stary", Value(" ")},
-                    {"opakowanie", Value("GONE")},
-                    {"mag_opak", Value(1)},
-                    {"ilosc", Value(-2)},
-                    {"il_stara", Value(-2)}});
+    ASSERT_NO_FATAL_FAILURE(book_op_and_a_line_of_a_gone_card());
     stock_testing::ScreenShot shot;
     keys().action(shot.take()).key(K_ENTER);
     EXPECT_FALSE(packaging::del_opak_s());
@@ -413,12 +418,7 @@ TEST_F(Pack4Booking, AbandonWithAMissingCardChangesNothing) {
 // give-back took so far given back: another station could take OP's card's semaphore while the
 // operator reads it, as every save of another station waits for a card's semaphore.
 TEST_F(Pack4Booking, AMissingCardsMessageWaitsWithNoCardHeld) {
-    ASSERT_TRUE(book(3, 0, 0, true));
-    add("tymopak", {{"stary", Value(" ")},
-                    {"opakowanie", Value("GONE")},
-                    {"mag_opak", Value(1)},
-                    {"ilosc", Value(-2)},
-                    {"il_stara", Value(-2)}});
+    ASSERT_NO_FATAL_FAILURE(book_op_and_a_line_of_a_gone_card());
     const std::string path = area("stan_mag").table().path();
     std::string seen;
     bool free_then = false;

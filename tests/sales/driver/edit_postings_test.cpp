@@ -874,18 +874,11 @@ TEST_F(Driver2SettlementAfterEdits, ASaveAgainChecksTheInvoicesShareBeforeItTrus
         ASSERT_EQ(owed(settlements()),
                   (std::map<std::string, std::string>{{"1 " + numer, "61.50 61.50 11.50"}}));
         if (c.field) {
-            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-            db::WorkArea& d = area("rozr_dok");
-            db::areas().select_area(d.number());
-            ASSERT_TRUE(db::_file_lock());
-            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-                d.go_to(r);
-                if (d.table().deleted() || db::field_text(d, "odnosnik") != odn) continue;
+            ASSERT_TRUE(zel_test::rewrite_kept_shares([&](db::WorkArea& d) {
+                if (db::field_text(d, "odnosnik") != odn) return false;
                 db::put_field(d, c.field, c.value);
-                d.table().flush_record();
-            }
-            db::_db_unlock(0);
-            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+                return true;
+            }));
         }
         std::string told;
         if (c.entry) {

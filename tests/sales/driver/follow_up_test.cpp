@@ -862,6 +862,40 @@ class Driver3bSecondaryReceipt : public Driver3bFollowUp {
             }
         }
     }
+    // The kinds "Zo " and "Zp " made, and an invoice of 7 of C (lots of 3 and then 4 at 2.00)
+    // saved with its receipt; `sale` and `receipt` their references.
+    void save_invoice_of_two_lots_with_receipt(std::string& sale, std::string& receipt) {
+        for (const char* k : {"Zo ", "Zp "})
+            kind(k, {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "4"}});
+        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
+        lot("C", 1, 2.0, 3, 1);
+        lot("C", 1, 2.0, 4, 2);
+        begin();
+        lines({{"C", 7}});
+        {
+            db::WorkArea& t = area("tymczas");
+            db::AreaGuard g(t.number());
+            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
+        }
+        mv::assign("wtorny_paragon", Value("Par"));
+        keys().key(term::K_ENTER).key(term::K_ENTER);
+        ASSERT_TRUE(save());
+        sale = mv::text("_odnosnik");
+        state_.reset();
+        receipt = receipt_made();
+        ASSERT_FALSE(receipt.empty());
+    }
+    // A return (kind 11) of `back` of C made of the saved document `of` on 20.03.2024 and saved.
+    void save_return_of_c(const std::string& of, double back) {
+        area("tymczas").table().zap();
+        open_as(11, header(of).recno());
+        ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady) << of;
+        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
+        propose_number(mv::text("_dokument").c_str());
+        lines({{"C", back}});
+        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed"))) << of;
+        state_.reset();
+    }
     std::filesystem::path old_cwd;
 };
 
@@ -1837,37 +1871,12 @@ TEST_F(Driver3bSecondaryReceipt, ASecondReturnOfTheInvoiceOrItsReceiptGivesBackW
         SCOPED_TRACE(std::to_string(first_of_receipt) + std::to_string(second_of_receipt));
         TearDown();
         SetUp();
-        for (const char* k : {"Zo ", "Zp "})
-            kind(k, {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "4"}});
-        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
-        lot("C", 1, 2.0, 3, 1);
-        lot("C", 1, 2.0, 4, 2);
-        begin();
-        lines({{"C", 7}});
-        {
-            db::WorkArea& t = area("tymczas");
-            db::AreaGuard g(t.number());
-            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
-        }
-        mv::assign("wtorny_paragon", Value("Par"));
-        keys().key(term::K_ENTER).key(term::K_ENTER);
-        ASSERT_TRUE(save());
-        const std::string sale = mv::text("_odnosnik");
-        state_.reset();
-        const std::string receipt = receipt_made();
-        ASSERT_FALSE(receipt.empty());
+        std::string sale, receipt;
+        ASSERT_NO_FATAL_FAILURE(save_invoice_of_two_lots_with_receipt(sale, receipt));
         ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 0}));
         for (const auto& [of, back] : {std::pair{first_of_receipt ? receipt : sale, 2.0},
                                        std::pair{second_of_receipt ? receipt : sale, 3.0}}) {
-            area("tymczas").table().zap();
-            open_as(11, header(of).recno());
-            ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady) << of;
-            mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
-            propose_number(mv::text("_dokument").c_str());
-            lines({{"C", back}});
-            ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")))
-                << of;
-            state_.reset();
+            ASSERT_NO_FATAL_FAILURE(save_return_of_c(of, back)) << of;
         }
         EXPECT_EQ(lot_quantities("C"), (std::vector<double>{1, 4}));
         EXPECT_EQ(card_quantity("C"), 5);
@@ -1896,33 +1905,9 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceWhoseReceiptWasReturnedGivesBackOnlyWh
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        for (const char* k : {"Zo ", "Zp "})
-            kind(k, {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "4"}});
-        card("C", 1, 0, 7, {{"vat_symbol", Value("S")}});
-        lot("C", 1, 2.0, 3, 1);
-        lot("C", 1, 2.0, 4, 2);
-        begin();
-        lines({{"C", 7}});
-        {
-            db::WorkArea& t = area("tymczas");
-            db::AreaGuard g(t.number());
-            for (t.go_top(); !t.eof(); t.skip()) ASSERT_TRUE(sales::s_ok_ilosc(0));
-        }
-        mv::assign("wtorny_paragon", Value("Par"));
-        keys().key(term::K_ENTER).key(term::K_ENTER);
-        ASSERT_TRUE(save());
-        const std::string sale = mv::text("_odnosnik");
-        state_.reset();
-        const std::string receipt = receipt_made();
-        ASSERT_FALSE(receipt.empty());
-        area("tymczas").table().zap();
-        open_as(11, header(receipt).recno());
-        ASSERT_EQ(sales::new_header(), sales::NewHeader::kReady);
-        mv::assign("_data_dok", Value(platform::make_date(2024, 3, 20)));
-        propose_number(mv::text("_dokument").c_str());
-        lines({{"C", 2}});
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
+        std::string sale, receipt;
+        ASSERT_NO_FATAL_FAILURE(save_invoice_of_two_lots_with_receipt(sale, receipt));
+        ASSERT_NO_FATAL_FAILURE(save_return_of_c(receipt, 2));
         area("tymczas").table().zap();
         ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 2}));
         bool done = false;

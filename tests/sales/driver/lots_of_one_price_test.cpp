@@ -117,6 +117,16 @@ class LotsOfOnePrice : public DriverSave {
         area("tymczas").table().zap();
         return ok;
     }
+    // After the saves: C's lots hold `lots` and its card `card`, the sale at header `rec` has the
+    // `items`, no share of C is left booked on its card and the journal is emptied.
+    void expect_c_as(const std::vector<double>& lots, double card, uint32_t rec,
+                     const std::vector<std::string>& items) {
+        EXPECT_EQ(lot_quantities("C"), lots);
+        EXPECT_EQ(card_quantity("C"), card);
+        EXPECT_EQ(items_of(rec), items);
+        EXPECT_EQ(taken_off("C"), 0);
+        EXPECT_FALSE(journal_left());
+    }
     std::set<std::string> kinds_;
 };
 
@@ -133,12 +143,8 @@ TEST_F(LotsOfOnePrice, ASaleTakesEachLotOfThePriceAsItself) {
         SetUp();
         goods_c(c.newer);
         const uint32_t rec = invoice(5);
-        EXPECT_EQ(lot_quantities("C"), c.lots);
-        EXPECT_EQ(card_quantity("C"), 2 + c.newer);
         // The item's first lot share in its own record, the second a sub-item, both at 2.00.
-        EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 3", "C 0/1 2.00 2"}));
-        EXPECT_EQ(taken_off("C"), 0);
-        EXPECT_FALSE(journal_left());
+        expect_c_as(c.lots, 2 + c.newer, rec, {"C 1/1 2.00 3", "C 0/1 2.00 2"});
     }
 }
 
@@ -162,17 +168,8 @@ TEST_F(LotsOfOnePrice, ALoweredSaleGivesEachLotBackItsOwnShare) {
         goods_c();
         const uint32_t rec = invoice(7);
         ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 0}));
-        open_as(3, rec);
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
-        change_quantity("C", c.lowered_to);
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
-        EXPECT_EQ(lot_quantities("C"), c.lots);
-        EXPECT_EQ(card_quantity("C"), 7 - c.lowered_to);
-        EXPECT_EQ(items_of(rec), c.items);
-        EXPECT_EQ(taken_off("C"), 0);
-        EXPECT_FALSE(journal_left());
+        ASSERT_NO_FATAL_FAILURE(sale_saved_again(rec, c.lowered_to));
+        expect_c_as(c.lots, 7 - c.lowered_to, rec, c.items);
     }
 }
 
@@ -182,13 +179,7 @@ TEST_F(LotsOfOnePrice, ASaleLoweredTwiceGivesEachLotBackItsOwnShare) {
     goods_c();
     const uint32_t rec = invoice(7);
     for (const double to : {5.0, 1.0}) {
-        open_as(3, rec);
-        ASSERT_EQ(sales::load_stored_header(), sales::StoredHeader::kLoaded);
-        ASSERT_TRUE(sales::load_stored_items());
-        change_quantity("C", to);
-        ASSERT_TRUE(sales::write_all(Value("nie"), Value(false), mv::value("wart_zal_ed")));
-        state_.reset();
-        area("tymczas").table().zap();
+        ASSERT_NO_FATAL_FAILURE(sale_saved_again(rec, to));
     }
     EXPECT_EQ(lot_quantities("C"), (std::vector<double>{2, 4}));
     EXPECT_EQ(card_quantity("C"), 6);
@@ -413,11 +404,7 @@ TEST_F(LotsOfOnePrice, ALoweredSaleGivesBackOnlyWhatItsReturnsLeft) {
         const uint32_t rec = invoice(7);
         returned(rec, c.back);
         ASSERT_TRUE(saved_again(rec, c.lowered_to));
-        EXPECT_EQ(lot_quantities("C"), c.lots);
-        EXPECT_EQ(card_quantity("C"), c.back + 7 - c.lowered_to);
-        EXPECT_EQ(items_of(rec), c.items);
-        EXPECT_EQ(taken_off("C"), 0);
-        EXPECT_FALSE(journal_left());
+        expect_c_as(c.lots, c.back + 7 - c.lowered_to, rec, c.items);
     }
 }
 
@@ -434,11 +421,7 @@ TEST_F(LotsOfOnePrice, ASaleIsNotLoweredBelowWhatItsReturnsGaveBack) {
     EXPECT_NE(seen.shown.find("nie można zmniejszyć poniżej 4"), std::string::npos) << seen.shown;
     EXPECT_TRUE(seen.free);
     EXPECT_FALSE(seen.journal);
-    EXPECT_EQ(lot_quantities("C"), (std::vector<double>{0, 4}));
-    EXPECT_EQ(card_quantity("C"), 4);
-    EXPECT_EQ(items_of(rec), (std::vector<std::string>{"C 1/1 2.00 3", "C 0/1 2.00 4"}));
-    EXPECT_EQ(taken_off("C"), 0);
-    EXPECT_FALSE(journal_left());
+    expect_c_as({0, 4}, 4, rec, {"C 1/1 2.00 3", "C 0/1 2.00 4"});
 }
 
 }  // namespace

@@ -256,6 +256,18 @@ class WarehousePostings : public WarehouseSave {
             if (after) after(i);
         }
     }
+    // Two purchases as two_purchases, the first posted as an older version posts: no share of it
+    // kept.
+    void two_purchases_the_first_posted_as_older_versions_post(std::vector<uint32_t>& heads,
+                                                               std::vector<std::string>& refs) {
+        two_purchases(heads, refs, [](int i) {
+            if (i != 0) return;
+            ASSERT_TRUE(zel_test::rewrite_kept_shares([](db::WorkArea& d) {
+                d.delete_record();
+                return true;
+            }));
+        });
+    }
     // The stored purchase odn deleted with its stock given back, its settlement and its payments
     // ("Usuna`c` wszystkie"), without messages; false when refused.
     bool delete_with_settlement(const std::string& odn) {
@@ -1415,20 +1427,7 @@ TEST_F(WarehousePostings, AnEntryOfAnOlderVersionJoinedNowGivesEachPurchaseItsOw
         std::vector<uint32_t> heads;
         std::vector<std::string> refs;
         // The first posted as an older version posts: no share of it kept.
-        two_purchases(heads, refs, [&](int i) {
-            if (i != 0) return;
-            ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-            db::WorkArea& d = area("rozr_dok");
-            db::areas().select_area(d.number());
-            ASSERT_TRUE(db::_file_lock());
-            for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-                d.go_to(r);
-                d.delete_record();
-                d.table().flush_record();
-            }
-            db::_db_unlock(0);
-            ASSERT_TRUE(db::_close_set("ROZR_DOK"));
-        });
+        ASSERT_NO_FATAL_FAILURE(two_purchases_the_first_posted_as_older_versions_post(heads, refs));
         ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
         if (deleted) {
@@ -2304,20 +2303,7 @@ TEST_F(WarehousePostings, TheCollectiveCashRunTakesNoOtherPurchasesEntryAsPaying
 TEST_F(WarehousePostings, TheCashRunPaysAnOlderVersionsPurchaseItsOwnOfAJoinedEntry) {
     std::vector<uint32_t> heads;
     std::vector<std::string> refs;
-    two_purchases(heads, refs, [&](int i) {
-        if (i != 0) return;
-        ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
-        db::WorkArea& d = area("rozr_dok");
-        db::areas().select_area(d.number());
-        ASSERT_TRUE(db::_file_lock());
-        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
-            d.go_to(r);
-            d.delete_record();
-            d.table().flush_record();
-        }
-        db::_db_unlock(0);
-        ASSERT_TRUE(db::_close_set("ROZR_DOK"));
-    });
+    ASSERT_NO_FATAL_FAILURE(two_purchases_the_first_posted_as_older_versions_post(heads, refs));
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
     ASSERT_NO_FATAL_FAILURE(cash_run(refs[0]));

@@ -107,9 +107,7 @@ TEST_F(WarehouseSave, TheLockQuestionOfThePurchasesSetIsAskedWithTheTablesBefore
     keys()
         .action([&] {
             asked = platform::term::screen_text();
-            for (const char* before : {"naglowek", "pozycje"})
-                if (!zel_test::table_free_elsewhere(table_path(before)))
-                    locked_meanwhile.push_back(before);
+            locked_meanwhile = zel_test::tables_held_from_others({"naglowek", "pozycje"});
             other.release();
         })
         .key(platform::term::K_ENTER);
