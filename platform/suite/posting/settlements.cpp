@@ -1089,7 +1089,7 @@ namespace {
 
 // The document's share in the entry its header names brought down to the header's gross where
 // it holds more (a save cut short after its header stood, before its settlement step took the
-// old amount off): the entry owes what the header says the document is, VAT in proportion, and
+// old amount off): the entry owes what the header says the document is, and
 // the document's next save finds its share as its own check wants it. The VAT is the header's,
 // as the settlement step passes it (a sale's rounded by the document rounding setting): the
 // edit may have changed the rates' mix. Under the undo.
