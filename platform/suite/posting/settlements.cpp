@@ -1091,30 +1091,36 @@ namespace {
 // it holds more (a save cut short after its header stood, before its settlement step took the
 // old amount off): the entry owes what the header says the document is, and
 // the document's next save finds its share as its own check wants it. The VAT is the header's,
-// as the settlement step passes it (a sale's rounded by the document rounding setting): the
-// edit may have changed the rates' mix. Under the undo.
+// as the settlement step passes it (a sale's gross and VAT rounded by the document rounding
+// setting, where the check allows the gross unrounded): the edit may have changed the rates'
+// mix. Under the undo.
 void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
                      std::string_view odnosnik) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return;
     HeaderPosting header;
-    double header_vat = 0;
+    double header_vat = 0, header_gross = 0;
     {
         db::KeepArea keep(n, db::KeepArea::kOrderRecord);
         n->set_order(3);
         if (!n->seek(Value(branch_key() + document_ref(odnosnik))) || n->table().deleted()) return;
         header = header_posting(*n);
         header_vat = db::field_num(*n, "kw_podatku");
+        header_gross = db::field_num(*n, "wartosc") + header_vat;
     }
-    const bool sale = !header.keys.empty() && header.keys.front().oper_kier == "s";
-    if (sale) header_vat = licz_zaokr(header_vat, memvar::num("sp_zaokr"));
-    header_vat = e_round(header_vat, 2);
     if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return;
-    const double gross = e_round(*header.gross, 2);
+    const double limit = e_round(*header.gross, 2);
+    double gross = limit;
+    const bool sale = !header.keys.empty() && header.keys.front().oper_kier == "s";
+    if (sale) {
+        header_vat = licz_zaokr(header_vat, memvar::num("sp_zaokr"));
+        gross = licz_zaokr(header_gross, memvar::num("sp_zaokr"));
+    }
+    header_vat = e_round(header_vat, 2);
     for (uint32_t rec : share_records(&d, "", document_ref(odnosnik))) {
         d.go_to(rec);
         const double share = e_round(db::field_num(d, "wartosc"), 2);
-        if ((share < 0) != (gross < 0) || std::abs(share) <= std::abs(gross) + 0.005) continue;
+        if ((share < 0) != (limit < 0) || std::abs(share) <= std::abs(limit) + 0.005) continue;
         if (!seek_entry(r, db::field_text(d, "rozr_odn"))) continue;
         const std::string key = entry_key(r);
         bool current = false;

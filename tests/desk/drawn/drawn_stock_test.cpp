@@ -239,7 +239,10 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     void more_settings() override {
         set("sp_kontrol", Value(false));
         set("sp_uj_stan", Value(true));
+        if (rounding_ > 0) set("sp_zaokr", Value(rounding_));
     }
+    // The document rounding unit a test sets (none: the program's own).
+    double rounding_ = 0;
 
   public:
     // A move of q of the goods at the price from warehouse 1 to warehouse 2, saved by the
@@ -382,6 +385,32 @@ TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepOwesItsHeadersVatAfterTheSt
     }
     ASSERT_TRUE(db::_close_set("ROZR_DOK"));
     EXPECT_NEAR(share_vat, 5.40, 0.001);
+}
+
+// Amounts rounded to 0.10: a sale of A x 2 at 10.01 (20.02 + 4.60, passed as 24.60) saved
+// again at A x 1 (10.01 + 2.30 = 12.31, passed as 12.30), killed after its header stood and
+// before its settlement step: the start leaves the entry owing 12.30, what the step passes.
+TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepOwesItsRoundedGrossAfterTheStart) {
+    rounding_ = 0.10;
+    settings();
+    auto owed = [this] {
+        double sum = 0;
+        db::WorkArea& e = area("rozrach");
+        for (uint32_t r : live("rozrach")) {
+            e.go_to(r);
+            sum += db::field_num(e, "wartosc");
+        }
+        return sum;
+    };
+    const std::string odn = save_new_sale("     1", "FS 1/2024", {{"A", 2, 10.01}}, true);
+    ASSERT_FALSE(odn.empty());
+    ASSERT_NEAR(owed(), 24.60, 0.001);
+    killed_save(12, [&] {
+        screen_ = Screen{};
+        answer_next();
+        resave_sale_lines(odn, "     1", "FS 1/2024", {{"A", 1.0}});
+    });
+    EXPECT_NEAR(owed(), 12.30, 0.001);
 }
 
 // ---------------------------------------------------------------------------------------------
