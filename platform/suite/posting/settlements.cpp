@@ -1090,10 +1090,10 @@ namespace {
 // The document's share in the entry its header names brought down to the header's gross where
 // it holds more (a save cut short after its header stood, before its settlement step took the
 // old amount off): the entry owes what the header says the document is, and
-// the document's next save finds its share as its own check wants it. The VAT is the header's,
-// as the settlement step passes it (a sale's gross and VAT rounded by the document rounding
-// setting, where the check allows the gross unrounded): the edit may have changed the rates'
-// mix. Under the undo.
+// the document's next save finds its share as its own check wants it. A sale's gross and VAT
+// are its header's as its settlement step passes them (rounded by the document rounding
+// setting, where the check allows the gross unrounded; the VAT the header's, as the edit may
+// have changed the rates' mix). Under the undo.
 void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
                      std::string_view odnosnik) {
     db::WorkArea* n = db::areas().find("naglowek");
@@ -1129,7 +1129,9 @@ void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
                       key == settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent);
         if (!current) continue;
         const double vat = e_round(db::field_num(d, "kw_podatku"), 2);
-        const double new_vat = header_vat;
+        // A purchase's VAT passed may be other than its header's (a mirrored document passed
+        // net): scaled in proportion to the gross.
+        const double new_vat = sale ? header_vat : e_round(vat * gross / share, 2);
         add_to_entry(r, undo, gross - share, new_vat - vat);
         undo.before_change(d);
         db::put_field(d, "wartosc", Value(gross, 15, 2));
