@@ -1089,25 +1089,38 @@ namespace {
 
 // The document's share in the entry its header names brought down to the header's gross where
 // it holds more (a save cut short after its header stood, before its settlement step took the
-// old amount off): the entry owes what the header says the document is, VAT in proportion, and
-// the document's next save finds its share as its own check wants it. Under the undo.
+// old amount off): the entry owes what the header says the document is, and
+// the document's next save finds its share as its own check wants it. A sale's gross and VAT
+// are its header's as its settlement step passes them (rounded by the document rounding
+// setting, where the check allows the gross unrounded; the VAT the header's, as the edit may
+// have changed the rates' mix). Under the undo.
 void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
                      std::string_view odnosnik) {
     db::WorkArea* n = db::areas().find("naglowek");
     if (!n) return;
     HeaderPosting header;
+    double header_vat = 0, header_gross = 0;
     {
         db::KeepArea keep(n, db::KeepArea::kOrderRecord);
         n->set_order(3);
         if (!n->seek(Value(branch_key() + document_ref(odnosnik))) || n->table().deleted()) return;
         header = header_posting(*n);
+        header_vat = db::field_num(*n, "kw_podatku");
+        header_gross = db::field_num(*n, "wartosc") + header_vat;
     }
     if (!header.posted || !header.gross || e_round(*header.gross, 2) == 0) return;
-    const double gross = e_round(*header.gross, 2);
+    const double limit = e_round(*header.gross, 2);
+    double gross = limit;
+    const bool sale = !header.keys.empty() && header.keys.front().oper_kier == "s";
+    if (sale) {
+        header_vat = licz_zaokr(header_vat, memvar::num("sp_zaokr"));
+        gross = licz_zaokr(header_gross, memvar::num("sp_zaokr"));
+    }
+    header_vat = e_round(header_vat, 2);
     for (uint32_t rec : share_records(&d, "", document_ref(odnosnik))) {
         d.go_to(rec);
         const double share = e_round(db::field_num(d, "wartosc"), 2);
-        if ((share < 0) != (gross < 0) || std::abs(share) <= std::abs(gross) + 0.005) continue;
+        if ((share < 0) != (limit < 0) || std::abs(share) <= std::abs(limit) + 0.005) continue;
         if (!seek_entry(r, db::field_text(d, "rozr_odn"))) continue;
         const std::string key = entry_key(r);
         bool current = false;
@@ -1116,7 +1129,9 @@ void bring_to_header(db::WorkArea& r, db::WorkArea& d, PostingUndo& undo,
                       key == settlement_key(k.oper_kier, k.dokument, k.nr_dowodu, k.kontrahent);
         if (!current) continue;
         const double vat = e_round(db::field_num(d, "kw_podatku"), 2);
-        const double new_vat = e_round(vat * gross / share, 2);
+        // A purchase's VAT passed may be other than its header's (a mirrored document passed
+        // net): scaled in proportion to the gross.
+        const double new_vat = sale ? header_vat : e_round(vat * gross / share, 2);
         add_to_entry(r, undo, gross - share, new_vat - vat);
         undo.before_change(d);
         db::put_field(d, "wartosc", Value(gross, 15, 2));

@@ -471,10 +471,12 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        // The next start on this station: its recoveries, its tables.
+        // The next start on this station: its recoveries, its tables, the settings read before
+        // its recoveries as the program reads its parameters.
         zel_test::recover_before_tables();
         restart();
         open_ledgers();
+        settings();
         zel_test::recover_with_tables();
         settings();
         const std::vector<std::string> said = platform::suite::left_unposted();

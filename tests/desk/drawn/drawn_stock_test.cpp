@@ -237,7 +237,10 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     void more_settings() override {
         set("sp_kontrol", Value(false));
         set("sp_uj_stan", Value(true));
+        if (rounding_ > 0) set("sp_zaokr", Value(rounding_));
     }
+    // The document rounding unit a test sets (none: the program's own).
+    double rounding_ = 0;
 
   public:
     // A move of q of the goods at the price from warehouse 1 to warehouse 2, saved by the
@@ -318,6 +321,94 @@ TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepIsSavedAgainAfterTheStart) 
         EXPECT_EQ(db::field_num(s, "zdjety"), 0) << "stock record " << r;
     }
     EXPECT_NEAR(owed(), 24.60, 0.001);
+}
+
+// A sale of A x 2 at 23 % and B x 2 at 8 % (46.20, VAT 6.20) saved again with B x 1 (35.40,
+// VAT 4.60 + 0.80 = 5.40), killed after its header stood and before its settlement step: the
+// start leaves its share and its entry with the header's VAT, as the step would have, not the
+// old VAT scaled to the new gross (4.75).
+TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepOwesItsHeadersVatAfterTheStart) {
+    area("tymczas").table().zap();
+    begin();
+    drawn_testing::mv::assign("_kontrahent", Value("     1"));
+    drawn_testing::mv::assign("text_dowodu", Value("FS 1/2024"));
+    lines({{"A", 2}, {"B", 2}});
+    {
+        db::WorkArea& t = area("tymczas");
+        db::AreaGuard g(t.number());
+        for (t.go_top(); !t.eof(); t.skip()) {
+            if (platform::alltrim(db::field_text(t, "material")) != "B") continue;
+            db::put_field(t, "vat_symbol", Value("T"));
+            db::put_field(t, "kw_podatku", Value(1.60));
+        }
+        sales::_oblicz(Value(5));
+        sales::daj_wart_vat(sales::totals_kind());
+    }
+    lines_checked();
+    sale_header_data();
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    const std::string odn = drawn_testing::mv::text("_odnosnik");
+    state_.reset();
+    area("tymczas").table().zap();
+    auto entry = [this](double& gross, double& vat, double& vat_due) {
+        db::WorkArea& e = area("rozrach");
+        gross = vat = vat_due = 0;
+        for (uint32_t r : live("rozrach")) {
+            e.go_to(r);
+            gross += db::field_num(e, "wartosc");
+            vat += db::field_num(e, "kw_podatku");
+            vat_due += db::field_num(e, "kw_pod_doz");
+        }
+    };
+    double gross = 0, vat = 0, vat_due = 0;
+    entry(gross, vat, vat_due);
+    ASSERT_NEAR(gross, 46.20, 0.001);
+    ASSERT_NEAR(vat, 6.20, 0.001);
+    killed_save(12, [&] {
+        screen_ = Screen{};
+        answer_next();
+        resave_sale_lines(odn, "     1", "FS 1/2024", {{"B", 1.0}});
+    });
+    entry(gross, vat, vat_due);
+    EXPECT_NEAR(gross, 35.40, 0.001);
+    EXPECT_NEAR(vat, 5.40, 0.001);
+    EXPECT_NEAR(vat_due, 5.40, 0.001);
+    // The one document's share.
+    double share_vat = 0;
+    ASSERT_TRUE(db::_open_set("ROZR_DOK", "S"));
+    db::WorkArea& d = area("rozr_dok");
+    for (uint32_t r : live("rozr_dok")) {
+        d.go_to(r);
+        share_vat += db::field_num(d, "kw_podatku");
+    }
+    ASSERT_TRUE(db::_close_set("ROZR_DOK"));
+    EXPECT_NEAR(share_vat, 5.40, 0.001);
+}
+
+// Amounts rounded to 0.10: a sale of A x 2 at 10.01 (20.02 + 4.60, passed as 24.60) saved
+// again at A x 1 (10.01 + 2.30 = 12.31, passed as 12.30), killed after its header stood and
+// before its settlement step: the start leaves the entry owing 12.30, what the step passes.
+TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepOwesItsRoundedGrossAfterTheStart) {
+    rounding_ = 0.10;
+    settings();
+    auto owed = [this] {
+        double sum = 0;
+        db::WorkArea& e = area("rozrach");
+        for (uint32_t r : live("rozrach")) {
+            e.go_to(r);
+            sum += db::field_num(e, "wartosc");
+        }
+        return sum;
+    };
+    const std::string odn = save_new_sale("     1", "FS 1/2024", {{"A", 2, 10.01}}, true);
+    ASSERT_FALSE(odn.empty());
+    ASSERT_NEAR(owed(), 24.60, 0.001);
+    killed_save(12, [&] {
+        screen_ = Screen{};
+        answer_next();
+        resave_sale_lines(odn, "     1", "FS 1/2024", {{"A", 1.0}});
+    });
+    EXPECT_NEAR(owed(), 12.30, 0.001);
 }
 
 // ---------------------------------------------------------------------------------------------
