@@ -34,6 +34,7 @@
 #include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
 #include "tests/support/power_loss.h"
+#include "tests/support/quiet_deletion.h"
 
 using namespace stock_testing;
 using platform::Value;
@@ -172,13 +173,7 @@ class Deletion : public driver_testing::DriverSave {
     // answer "Usuna`c` wszystkie" says (mode 5).
     bool del(const std::string& odn, std::string& why, bool stock = true) {
         ledger_work();
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int mode_r = mode_r_, mode_p = mode_p_;
-        o.nDelRozrach = &mode_r;
-        o.nDelPlatnosc = &mode_p;
-        return documents::del_dok(odn, stock, o, why);
+        return zel_test::delete_quietly(odn, why, stock, mode_r_, mode_p_);
     }
     // The standing answers of del() about the settlement entry and the payments ("Usuna`c`
     // wszystkie" unless a test says otherwise).
@@ -956,12 +951,9 @@ TEST_F(Deletion, ALockRefusedIsToldWithTheTablesGivenBack) {
     zel_test::StationHoldingTable other(area("rozrach").table().path());
     ASSERT_TRUE(other.locked());
     ledger_work();
-    documents::DelDokOptions o;
-    o.czy_komy = true;
-    o.belka = false;
     int mode_r = 5, mode_p = 5;
-    o.nDelRozrach = &mode_r;
-    o.nDelPlatnosc = &mode_p;
+    documents::DelDokOptions o = zel_test::quiet_deletion(mode_r, mode_p);
+    o.czy_komy = true;
     std::string seen;
     std::vector<std::string> locked;
     keys()
@@ -1687,9 +1679,8 @@ class PostedDeletion : public driver_testing::PostingsSave,
     // wszystkie".
     bool del(const std::string& odn, int mode) {
         ledger_work();
-        int r = mode, p = mode;
         std::string why;
-        return documents::del_dok(odn, true, quiet(r, p), why);
+        return zel_test::delete_quietly(odn, why, true, mode, mode);
     }
     // Another station holding the record of the settlement entry (a payment being entered
     // there), in the table of the path given.
@@ -1702,15 +1693,6 @@ class PostedDeletion : public driver_testing::PostingsSave,
             db::areas().area(n)->go_to(entry);
             return db::_rec_lock();
         });
-    }
-    // The options of a deletion without messages, its modes those given.
-    static documents::DelDokOptions quiet(int& r, int& p) {
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        o.nDelRozrach = &r;
-        o.nDelPlatnosc = &p;
-        return o;
     }
     // The program's start on what a station left: its recoveries with only the tables the start
     // itself opens (no ledger among them), then the ledgers as the next option opens them.
@@ -1809,9 +1791,8 @@ TEST_P(PostedDeletion, TheSettlementHeldElsewhereRefusesTheDeletionBeforeAnythin
     {
         const auto other = entry_held_elsewhere(rozrach, entry);
         ASSERT_TRUE(other->held());
-        int r = c.mode, p = c.mode;
         std::string why;
-        EXPECT_FALSE(documents::del_dok(odn, true, quiet(r, p), why));
+        EXPECT_FALSE(zel_test::delete_quietly(odn, why, true, c.mode, c.mode));
         EXPECT_EQ(why, "niesk.- nie udana blok. semafor.");
         EXPECT_FALSE(db::_test_open("ROZRACH"));  // given back as it was found
         db::WorkArea& n = area("naglowek");
@@ -1858,7 +1839,7 @@ TEST_P(PostedDeletion, ACallerHoldingItsOwnLocksHasTheSettlementTablesLockedToo)
         ASSERT_TRUE(*callers.back()) << alias;
     }
     int r = c.mode, p = c.mode;
-    documents::DelDokOptions o = quiet(r, p);
+    documents::DelDokOptions o = zel_test::quiet_deletion(r, p);
     o.czy_lock = false;
     std::string why;
     EXPECT_FALSE(documents::del_dok(odn, true, o, why));
@@ -1919,7 +1900,7 @@ TEST_F(PostedDeletionModes, TheCallersOwnSettlementTablesAreAskedAbout) {
     const std::string odn = posted_invoice(true);
     const size_t entries = live("rozrach").size();
     int r = 0, p = 0;
-    documents::DelDokOptions o = quiet(r, p);
+    documents::DelDokOptions o = zel_test::quiet_deletion(r, p);
     o.czy_komy = true;
     std::string why;
     stock_testing::ScreenShot entry, payment;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "desk/deletion/deletion.h"
 #include "platform/suite/posting/posting.h"
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "posting/statements/statements.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/other_station.h"
+#include "tests/support/quiet_deletion.h"
 #include "tests/support/suite_payments.h"
 
 namespace {
@@ -691,14 +691,8 @@ std::map<std::string, std::string> owed(const Settlements& s) {
 // The stored invoice deleted with its stock given back, its settlement and its payments
 // ("Usuna`c` wszystkie", or mode 4 "Nie usuwac` x`adnych"), without messages.
 void delete_with_settlement(const std::string& odn, int mode = 5) {
-    documents::DelDokOptions o;
-    o.czy_komy = false;
-    o.belka = false;
-    int all = mode, all_p = mode;
-    o.nDelRozrach = &all;
-    o.nDelPlatnosc = &all_p;
     std::string why;
-    EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+    EXPECT_TRUE(zel_test::delete_quietly(odn, why, true, mode, mode)) << why;
 }
 
 // An invoice of 61.50 (11.50 VAT) under customer 1 saved again under customer 2, "Czy usuna`c`

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 
-#include "desk/deletion/deletion.h"
 #include "packaging/packaging.h"
 #include "platform/core/strings.h"
 #include "platform/db/toolkit.h"
@@ -23,6 +22,7 @@
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
+#include "tests/support/quiet_deletion.h"
 
 namespace {
 
@@ -1336,14 +1336,8 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceDeletedWhileItsReceiptsNumberIsAskedLe
     }
     bool deleted = false;
     if (asked && !invoice.empty()) {
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
         std::string why;
-        deleted = documents::del_dok(invoice, true, o, why);
+        deleted = zel_test::delete_quietly(invoice, why);
         EXPECT_TRUE(deleted) << why;
     }
     EXPECT_TRUE(station.answer());
@@ -1912,14 +1906,8 @@ TEST_F(Driver3bSecondaryReceipt, AnInvoiceWhoseReceiptWasReturnedGivesBackOnlyWh
         ASSERT_EQ(lot_quantities("C"), (std::vector<double>{0, 2}));
         bool done = false;
         if (c.saved_with == 0) {
-            documents::DelDokOptions o;
-            o.czy_komy = false;
-            o.belka = false;
-            int all = 5, all_p = 5;
-            o.nDelRozrach = &all;
-            o.nDelPlatnosc = &all_p;
             std::string why;
-            done = documents::del_dok(sale, true, o, why);
+            done = zel_test::delete_quietly(sale, why);
             if (!done) {
                 EXPECT_EQ(why, "niesk.- ma korekty - zwroty");
             }

@@ -3,10 +3,10 @@
 // value and VAT differences into the work table.
 #include <map>
 
-#include "desk/deletion/deletion.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "stock/reports/reports.h"
+#include "tests/support/quiet_deletion.h"
 #include "tests/warehouse/save/save_fixture.h"
 
 using namespace warehouse_save_testing;
@@ -87,13 +87,7 @@ class CorrectionItem : public WarehouseSave {
     }
     // The document odn deleted with its stock restored, its settlements and payments with it.
     bool delete_with_stock(const std::string& odn, std::string& why) {
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all;
-        return documents::del_dok(odn, true, o, why);
+        return zel_test::delete_quietly(odn, why);
     }
     // The net purchase value the full turnover statement gives the first item of the document
     // odn, NAGLOWEK and POZYCJE standing on them as the statement's run has them.

@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "desk/deletion/deletion.h"
 #include "documents/doc_kinds.h"
 #include "goods/goods.h"
 #include "platform/core/file_io.h"
@@ -38,6 +37,7 @@
 #include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
+#include "tests/support/quiet_deletion.h"
 #include "tests/support/suite_payments.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -271,14 +271,8 @@ class WarehousePostings : public WarehouseSave {
     // The stored purchase odn deleted with its stock given back, its settlement and its payments
     // ("Usuna`c` wszystkie"), without messages; false when refused.
     bool delete_with_settlement(const std::string& odn) {
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
         std::string why;
-        const bool done = documents::del_dok(odn, true, o, why);
+        const bool done = zel_test::delete_quietly(odn, why);
         EXPECT_TRUE(done) << why;
         return done;
     }
@@ -2099,14 +2093,8 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
             wh_state_.reset();
             for (auto& [k, v] : left) v.vat_odn = platform::alltrim(second);
         }
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int mode_r = c.rozrach, mode_p = c.platnosc;
-        o.nDelRozrach = &mode_r;
-        o.nDelPlatnosc = &mode_p;
         std::string why;
-        ASSERT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        ASSERT_TRUE(zel_test::delete_quietly(odn, why, true, c.rozrach, c.platnosc)) << why;
         EXPECT_EQ(payables(area("rozrach")), left);
         EXPECT_EQ(live("platnosc").size(), c.payments);
         EXPECT_EQ(unexplained(area("rozrach"), area("platnosc")),
@@ -2123,14 +2111,8 @@ TEST_F(WarehousePostings, PaymentsDeletedWithAPurchaseGiveTheEntryKeptBackWhatTh
 // stays with the 33.83 kept, naming no document; it is not deleted as the second's alone.
 TEST_F(WarehousePostings, AnEntryADeletionKeptStaysWhenTheOtherPurchaseIsDeletedWithIt) {
     auto del = [](const std::string& odn, int mode_r) {
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int mode_p = 4;
-        o.nDelRozrach = &mode_r;
-        o.nDelPlatnosc = &mode_p;
         std::string why;
-        EXPECT_TRUE(documents::del_dok(odn, true, o, why)) << why;
+        EXPECT_TRUE(zel_test::delete_quietly(odn, why, true, mode_r, 4)) << why;
     };
     for (const bool joined_before : {true, false}) {
         SCOPED_TRACE(joined_before ? "the second received before the deletion"
@@ -2375,14 +2357,8 @@ TEST_F(WarehousePostings, AnEntryADeletionKeptGoneFromTheTableLeavesNothingInThe
         const std::string first = db::field_text(purchase(), "odnosnik");
         wh_state_.reset();
         area("tymczas").table().zap();
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int mode_r = 4, mode_p = 4;
-        o.nDelRozrach = &mode_r;
-        o.nDelPlatnosc = &mode_p;
         std::string why;
-        ASSERT_TRUE(documents::del_dok(first, true, o, why)) << why;
+        ASSERT_TRUE(zel_test::delete_quietly(first, why, true, 4, 4)) << why;
         ASSERT_EQ(live("rozrach").size(), 1u);
         // The other program's deletion and packing, the table its alone.
         ASSERT_TRUE(db::_close_set("ROZRACH"));
@@ -2546,14 +2522,8 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
                 ledger_by_the_test();
                 continue;
             }
-            documents::DelDokOptions o;
-            o.czy_komy = false;
-            o.belka = false;
-            int all = 5, all_p = 5;
-            o.nDelRozrach = &all;
-            o.nDelPlatnosc = &all_p;
             std::string why;
-            const bool done = documents::del_dok(refs[1], true, o, why);
+            const bool done = zel_test::delete_quietly(refs[1], why);
             if (done) {
                 EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                           (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
@@ -2702,15 +2672,9 @@ TEST_F(WarehousePostings, APurchaseAndAReturnInOneEntryAreEachDeletedWithTheirSh
         // The purchase's goods partly returned, its deletion leaves the stock as it stands (the
         // cards then differ from the documents' movements by design).
         if (purchase_first) ledger_skip_.push_back("movement");
-        documents::DelDokOptions o;
-        o.czy_komy = false;
-        o.belka = false;
-        int all = 5, all_p = 5;
-        o.nDelRozrach = &all;
-        o.nDelPlatnosc = &all_p;
         std::string why;
-        EXPECT_TRUE(
-            documents::del_dok(purchase_first ? purchase_odn : return_odn, !purchase_first, o, why))
+        EXPECT_TRUE(zel_test::delete_quietly(purchase_first ? purchase_odn : return_odn, why,
+                                             !purchase_first))
             << why;
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
                   (std::map<std::string, double>{{"1 FZ 7/2024", purchase_first ? -6.15 : 33.83}}));
