@@ -41,6 +41,14 @@ struct Packaging {
     const char* nr_poz_gl = "    0";
 };
 
+// In a station: its build stands after the number it agreed, before its locks, until the
+// test's word.
+void stand_at_the_number(zel_test::StationAtQuestion& st) {
+    print::set_build_point_hook([&st](std::string_view point) {
+        if (point == "number" && !st.stand()) _exit(8);
+    });
+}
+
 class Driver3bFollowUp : public DriverSave {
   protected:
     void SetUp() override {
@@ -90,6 +98,30 @@ class Driver3bFollowUp : public DriverSave {
                                 {"dok_kauc", Value(l.dok_kauc)}});
             return true;
         });
+    }
+    // A station's run on the folder (its work folder `work`), with the settings of the deposit
+    // documents made without a question.
+    bool deposit_station(const std::string& work) {
+        restart(work);
+        if (!db::_open_set("KONTRAHE", "")) return false;
+        set("sp_psk_dok", Value("Kau"));
+        set("sp_num", Value(2));
+        set("_wrk_rozrach", Value(false));
+        set("sp_reszta", Value(false));
+        set("sp_psk_wys", Value(2));  // without a question
+        return true;
+    }
+    // The keys of a deposit document's number window: the kind and 1 as proposed, then one
+    // more Enter (a number asked again, counted in `asked`, or a message closed).
+    void number_keys(int& asked) {
+        keys()
+            .key(term::K_ENTER)
+            .key(term::K_ENTER)
+            .action([&asked] {
+                asked +=
+                    term::screen_text().find("Wprowadź nowy numer dokumentu") != std::string::npos;
+            })
+            .key(term::K_ENTER);
     }
     bool save_with_deposit(double psk_ile_ok) {
         begin();
@@ -435,38 +467,18 @@ TEST_F(Driver3bFollowUp, ADepositDocumentNotMadeGivesNoSettlementToAnyOtherDocum
 // taken under the locks and asked again with them given back (2 proposed), so the two deposit
 // documents are numbered 1 and 2, each of its own sale, and the kind's counter stands at 2.
 TEST_F(Driver3bFollowUp, ADepositDocumentsNumberTakenMeanwhileIsAskedAgainWithNothingHeld) {
-    // A station's run on the folder, with the settings of the deposit documents.
-    auto run = [&](const std::string& work) {
-        restart(work);
-        if (!db::_open_set("KONTRAHE", "")) return false;
-        set("sp_psk_dok", Value("Kau"));
-        set("sp_num", Value(2));
-        set("_wrk_rozrach", Value(false));
-        set("sp_reszta", Value(false));
-        set("sp_psk_wys", Value(2));  // without a question
-        return true;
-    };
     db::areas().close_all();
     zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
-        if (!run(dir + "/asking")) _exit(9);
+        if (!deposit_station(dir + "/asking")) _exit(9);
         packaging_at_follow_up({{"OP1", 4, 0.5, true}});
-        print::set_build_point_hook([&](std::string_view point) {
-            if (point == "number" && !st.stand()) _exit(8);
-        });
+        stand_at_the_number(st);
         int asked = 0;
-        keys()
-            .key(term::K_ENTER)  // the kind as proposed
-            .key(term::K_ENTER)  // 1, as proposed
-            .action([&] {
-                asked +=
-                    term::screen_text().find("Wprowadź nowy numer dokumentu") != std::string::npos;
-            })
-            .key(term::K_ENTER);  // 2, as proposed
+        number_keys(asked);  // 2, as proposed
         return save_with_deposit(1) && asked == 1 && keys().pending() == 0 ? 0 : 6;
     });
     ASSERT_TRUE(station.started());
     const bool asked = station.asked();
-    ASSERT_TRUE(run(""));
+    ASSERT_TRUE(deposit_station(""));
     std::string other;
     if (asked) other = sale_with_deposit_document();
     EXPECT_TRUE(station.answer());
@@ -498,16 +510,6 @@ TEST_F(Driver3bFollowUp, ADepositDocumentsNumberTakenMeanwhileIsAskedAgainWithNo
 // finds the second's and makes it again in place under its own number; there is one deposit
 // document, Kau 1 of the sale's crates, the kind's counter at 1.
 TEST_F(Driver3bFollowUp, TwoStationsMakingOneSalesDepositDocumentMakeOne) {
-    auto run = [&](const std::string& work) {
-        restart(work);
-        if (!db::_open_set("KONTRAHE", "")) return false;
-        set("sp_psk_dok", Value("Kau"));
-        set("sp_num", Value(2));
-        set("_wrk_rozrach", Value(false));
-        set("sp_reszta", Value(false));
-        set("sp_psk_wys", Value(2));  // without a question
-        return true;
-    };
     set("sp_psk_wys", Value(0));  // the sale saved without its deposit document
     packaging_at_follow_up({{"OP1", 4, 0.5, true}});
     ASSERT_TRUE(save_with_deposit(1));
@@ -516,26 +518,17 @@ TEST_F(Driver3bFollowUp, TwoStationsMakingOneSalesDepositDocumentMakeOne) {
     ASSERT_TRUE(platform::alltrim(db::field_text(header(sale), "odn_kauc")).empty());
     db::areas().close_all();
     zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
-        if (!run(dir + "/asking")) _exit(9);
+        if (!deposit_station(dir + "/asking")) _exit(9);
         mv::assign("_odnosnik", Value(sale));
-        print::set_build_point_hook([&](std::string_view point) {
-            if (point == "number" && !st.stand()) _exit(8);
-        });
+        stand_at_the_number(st);
         int asked_again = 0;
-        keys()
-            .key(term::K_ENTER)  // the kind as proposed
-            .key(term::K_ENTER)  // 1, as proposed
-            .action([&] {
-                asked_again +=
-                    term::screen_text().find("Wprowadź nowy numer dokumentu") != std::string::npos;
-            })
-            .key(term::K_ENTER);  // a number asked again (none is), or a message closed
+        number_keys(asked_again);  // a number asked again (none is), or a message closed
         if (!sales::dok_kaucyjne(sale)) return 6;
         return asked_again == 0 ? 0 : 5;
     });
     ASSERT_TRUE(station.started());
     const bool asked = station.asked();
-    ASSERT_TRUE(run(""));
+    ASSERT_TRUE(deposit_station(""));
     if (asked) {
         mv::assign("_odnosnik", Value(sale));
         keys().key(term::K_ENTER).key(term::K_ENTER);
@@ -1191,9 +1184,7 @@ TEST_F(Driver3bSecondaryReceipt, AStationAskedForANewNumberKeepsNoOtherStationsB
         zel_test::StationAtQuestion station([&](zel_test::StationAtQuestion& st) {
             reopen(dir + "/asking");
             // The number accepted; the other station makes its document first.
-            print::set_build_point_hook([&](std::string_view point) {
-                if (point == "number" && !st.stand()) _exit(8);
-            });
+            stand_at_the_number(st);
             int asked = 0;
             auto at_window = [&] {
                 ++asked;
@@ -1375,9 +1366,7 @@ TEST_F(Driver3bSecondaryReceipt,
         begin();
         lines({{"B", 1}});
         mv::assign("wtorny_paragon", Value("Par"));
-        print::set_build_point_hook([&](std::string_view point) {
-            if (point == "number" && !st.stand()) _exit(8);
-        });
+        stand_at_the_number(st);
         keys()
             .key(term::K_ENTER)   // the test-version note
             .key(term::K_ENTER);  // the receipt's number as proposed
