@@ -256,6 +256,17 @@ class WarehousePostings : public WarehouseSave {
             if (after) after(i);
         }
     }
+    // Two purchases as two_purchases, the first left out of settlements ("Nie" to "Czy przesl`ac`
+    // informacje do rozrachunko`w ?"), the second passed; each save uses every key it is given.
+    void two_purchases_the_first_left_out(std::vector<uint32_t>& heads,
+                                          std::vector<std::string>& refs) {
+        set("sp_rozr", Value(2));
+        keys().key('N');
+        two_purchases(heads, refs, [this](int i) {
+            EXPECT_EQ(keys().pending(), 0u);
+            if (i == 0) set("sp_rozr", Value(1));
+        });
+    }
     // Two purchases as two_purchases, the first posted as an older version posts: no share of it
     // kept.
     void two_purchases_the_first_posted_as_older_versions_post(std::vector<uint32_t>& heads,
@@ -2188,17 +2199,7 @@ TEST_F(WarehousePostings, TheCashRunPaysEachPurchaseOfAJoinedEntryItsOwnAmount) 
 TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnTheEntryOfAnotherOne) {
     std::vector<uint32_t> heads;
     std::vector<std::string> refs;
-    for (int i = 0; i < 2; ++i) {
-        set("sp_rozr", Value(i == 0 ? 2 : 1));
-        if (i == 0) keys().key('N');
-        area("tymczas").table().zap();
-        ASSERT_TRUE(save_purchase());
-        EXPECT_EQ(keys().pending(), 0u);
-        heads.push_back(last_purchase().recno());
-        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-        wh_state_.reset();
-    }
-    set("sp_rozr", Value(1));
+    ASSERT_NO_FATAL_FAILURE(two_purchases_the_first_left_out(heads, refs));
     ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
               (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
     auto cashed = [this](uint32_t head) {
@@ -2231,16 +2232,7 @@ TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnTheEntry
 TEST_F(WarehousePostings, TheCollectiveCashRunTakesNoOtherPurchasesEntryAsPayingOneLeftOut) {
     std::vector<uint32_t> heads;
     std::vector<std::string> refs;
-    for (int i = 0; i < 2; ++i) {
-        set("sp_rozr", Value(i == 0 ? 2 : 1));
-        if (i == 0) keys().key('N');
-        area("tymczas").table().zap();
-        ASSERT_TRUE(save_purchase());
-        heads.push_back(last_purchase().recno());
-        refs.push_back(db::field_text(last_purchase(), "odnosnik"));
-        wh_state_.reset();
-    }
-    set("sp_rozr", Value(1));
+    ASSERT_NO_FATAL_FAILURE(two_purchases_the_first_left_out(heads, refs));
     ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
     ASSERT_TRUE(owed_payables(area("rozrach"), live("rozrach")).empty());
     ASSERT_TRUE(db::_open_set("KASA_OBR", ""));
