@@ -11,14 +11,15 @@
 
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/db/locks.h"
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
+#include "platform/term/backend.h"
 #include "platform/term/console.h"
+#include "platform/term/keys.h"
 
 namespace zel_test {
 
@@ -192,14 +193,28 @@ inline bool table_free_elsewhere(const std::string& path) {
 // Of the tables open under `aliases`, those another station could not lock whole now (each
 // tried as table_free_elsewhere; an alias not open counts as held), in the order given: what a
 // question asked with the tables taken before it given back must find empty.
-inline std::vector<std::string> tables_held_from_others(
-    std::initializer_list<const char*> aliases) {
+inline std::vector<std::string> tables_held_from_others(const std::vector<std::string>& aliases) {
     std::vector<std::string> held;
-    for (const char* alias : aliases) {
+    for (const std::string& alias : aliases) {
         const platform::db::WorkArea* w = platform::db::areas().find(alias);
         if (!w || !table_free_elsewhere(w->table().path())) held.push_back(alias);
     }
     return held;
+}
+
+// The lock question a save asks about what `other` holds, answered "Tak" (try again) once the
+// station is let go: `asked` gets the question's screen and, when `held` is given, those of the
+// tables open under `aliases` another station could not lock whole while the question stood
+// (tables_held_from_others).
+inline void let_go_when_asked(platform::term::VirtualBackend& keys, StationHolding& other,
+                              std::string& asked, std::vector<std::string>* held = nullptr,
+                              std::vector<std::string> aliases = {}) {
+    keys.action([&other, &asked, held, aliases = std::move(aliases)] {
+            asked = platform::term::screen_text();
+            if (held) *held = tables_held_from_others(aliases);
+            other.release();
+        })
+        .key(platform::term::K_ENTER);
 }
 
 // Whether another station could lock record rec of the table at path now, tried from a handle

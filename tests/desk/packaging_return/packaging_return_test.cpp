@@ -184,10 +184,7 @@ TEST_F(Fisc4PackagingReturn, AReturnWaitsOutACardAnotherStationHoldsForAMoment) 
     zel_test::StationHoldingRecord other(area("stan_mag").table().path(), 1);
     ASSERT_TRUE(other.held());
     std::string asked;
-    keys().action([&] {
-        asked = platform::term::screen_text();
-        other.release();
-    }).key(platform::term::K_ENTER);
+    zel_test::let_go_when_asked(keys(), other, asked);
     ASSERT_TRUE(pr::write_all());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
@@ -209,13 +206,7 @@ TEST_F(Fisc4PackagingReturn, TheReturnsLockQuestionIsAskedWithTheTablesBeforeGiv
     ASSERT_TRUE(other.locked());
     std::string asked;
     std::vector<std::string> locked_meanwhile;
-    keys()
-        .action([&] {
-            asked = platform::term::screen_text();
-            locked_meanwhile = zel_test::tables_held_from_others({"naglowek", "pozycje"});
-            other.release();
-        })
-        .key(platform::term::K_ENTER);
+    zel_test::let_go_when_asked(keys(), other, asked, &locked_meanwhile, {"naglowek", "pozycje"});
     ASSERT_TRUE(pr::write_all());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Baza \"STAN_MAG\" jest zablokowana"), std::string::npos) << asked;

@@ -59,17 +59,6 @@ TEST_F(WarehouseSave, APurchaseRaisesCardsAndLotsOnceThroughTheJournal) {
     expect_consistent();
 }
 
-// The lock question a save asks about the card the other station holds, answered "retry" once
-// the station is let go; asked: what the question showed.
-void let_go_when_asked(platform::term::VirtualBackend& keys, zel_test::StationHolding& other,
-                       std::string& asked) {
-    keys.action([&other, &asked] {
-            asked = platform::term::screen_text();
-            other.release();
-        })
-        .key(platform::term::K_ENTER);
-}
-
 // A goods card another station holds for a moment (an import's line): the purchase's lock step
 // waits it out and asks the lock question naming the record; once the station lets the card go
 // the purchase is saved whole.
@@ -81,7 +70,7 @@ TEST_F(WarehouseSave, APurchaseWaitsOutACardAnotherStationHoldsForAMoment) {
     zel_test::StationHoldingRecord other(table_path("stan_mag"), 3);
     ASSERT_TRUE(other.held());
     std::string asked;
-    let_go_when_asked(keys(), other, asked);
+    zel_test::let_go_when_asked(keys(), other, asked);
     ASSERT_TRUE(save_wh());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Czy powtórzyć operację blokowania rekordu ?"), std::string::npos)
@@ -104,13 +93,7 @@ TEST_F(WarehouseSave, TheLockQuestionOfThePurchasesSetIsAskedWithTheTablesBefore
     ASSERT_TRUE(other.locked());
     std::vector<std::string> locked_meanwhile;
     std::string asked;
-    keys()
-        .action([&] {
-            asked = platform::term::screen_text();
-            locked_meanwhile = zel_test::tables_held_from_others({"naglowek", "pozycje"});
-            other.release();
-        })
-        .key(platform::term::K_ENTER);
+    zel_test::let_go_when_asked(keys(), other, asked, &locked_meanwhile, {"naglowek", "pozycje"});
     ASSERT_TRUE(save_wh());
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Czy powtórzyć operację blokowania bazy ?"), std::string::npos) << asked;
@@ -143,7 +126,7 @@ TEST_F(WarehouseSave, WhileAPurchaseWaitsOutAHeldCardTheHolderCanStillWriteIt) {
     const zel_test::ShortLockWait shorter;
     platform::tk::install_lock_dialog();
     std::string asked;
-    let_go_when_asked(keys(), other, asked);
+    zel_test::let_go_when_asked(keys(), other, asked);
     ASSERT_TRUE(save_wh());
     char wrote = 0;
     ASSERT_EQ(read(told[0], &wrote, 1), 1);
