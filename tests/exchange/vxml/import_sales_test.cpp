@@ -30,6 +30,16 @@ class ImportSales : public ImportTest {
     bool post(int mode, const char* konw, std::string& opis, bool& okdok) {
         return exchange::fim_faktura(mode, konw, opis, okdok, Value(), "33.02");
     }
+    // The file of one invoice read and its document, "FV", posted by the run: it is to go on and
+    // the invoice to come in whole.
+    void post_whole(const std::string& file) {
+        read_file({file});
+        ASSERT_NO_FATAL_FAILURE(on_document(1, "FV"));
+        std::string opis;
+        bool okdok = false;
+        ASSERT_TRUE(post(1, kInvoice, opis, okdok)) << opis;
+        ASSERT_TRUE(okdok) << opis;
+    }
     // A rate of a currency from its day: the purchase, sale and average rate.
     void currency_rate(const char* id, const char* waluta, platform::Date day, double z, double s,
                        double sred) {
@@ -121,12 +131,8 @@ TEST_F(ImportSales, ABuyerTheImportAddsTakesTheNextCodeAndTheNewRecordMark) {
                      {"kontrahent", Value(platform::str(900, 6))},
                      {"skrot", Value("OBCY")},
                      {"nazwa", Value("Odbiorca innej firmy")}});
-    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(
+        post_whole(invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")));
     const std::vector<uint32_t> added = where("kontrahe", "skrot", "ODBIORCA");
     ASSERT_EQ(added.size(), 1u);
     db::WorkArea& k = area("kontrahe");
@@ -506,12 +512,7 @@ TEST_F(ImportSales, TheDiscountPriceAfterItAndTheTaxDateAreTheFilesOrTheirDefaul
     const std::string obow = x_field("DataObowPodat", "14.03.2024");
     ASSERT_NE(file.find(obow), std::string::npos);
     file.replace(file.find(obow), obow.size(), x_field("DataObowPodat", ""));
-    read_file({file});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok)) << opis;
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_whole(file));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek")[0]);
@@ -685,12 +686,7 @@ TEST_F(ImportSales, DescribingTextsTooLongForTheirFieldsAreKeptCut) {
     file.replace(file.find("</Naglowek>"), 11, x_block("UwagiDoKsiegi", ks) + "</Naglowek>");
     file.replace(file.find("</Stopka>"), 9,
                  x_block("OsobaUprawniona", osoba) + x_block("Uwagi", uwagi) + "</Stopka>");
-    read_file({file});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_whole(file));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& h = area("naglowek");
     h.go_to(live("naglowek")[0]);
@@ -732,12 +728,8 @@ TEST_F(ImportSales, AnOrdersHeaderRemarksOfAnyLengthDoNotRefuseIt) {
 TEST_F(ImportSales, ASourceDescriptionTooLongForTheRemarksIsKeptCut) {
     set("vxml_infod", Value(true));
     set("cDokPierw", Value("Fv  " + std::string(30, '7') + " 14.03.2024"));
-    read_file({invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    EXPECT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(
+        post_whole(invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30")));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& h = area("naglowek");
     h.go_to(live("naglowek")[0]);
@@ -783,12 +775,7 @@ TEST_F(ImportSales, ACurrencyInvoiceGoesToTheTablesInZlotyAndInItsCurrency) {
     invoice_rate_kind(3.0);
     std::string file = invoice({{"A", "5", "10.00", "50.00", "11.50"}}, "50.00", "11.50");
     file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
-    read_file({file});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_whole(file));
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek").back());
     EXPECT_EQ(platform::alltrim(db::field_text(n, "waluta")), "EUR");
@@ -818,12 +805,7 @@ TEST_F(ImportSales, ACurrencyInvoicesZlotyTotalsAreItsRatesTurnedOneAtATime) {
     const std::string at23 = rate(23);
     file.replace(file.rfind(at23), at23.size(), rate(8));
     file.replace(file.find("</Stopka>"), 9, x_block("Waluta", "EUR") + "</Stopka>");
-    read_file({file});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_whole(file));
     db::WorkArea& n = area("naglowek");
     n.go_to(live("naglowek").back());
     EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), 104.89);
@@ -865,12 +847,7 @@ TEST_F(ImportSales, ACustomerTableAnotherStationHoldsRefusesTheDocument) {
         EXPECT_EQ(zdjete_total(), 0);
         platform::tk::ie_destroy();
     }
-    read_file({doc});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_whole(doc));
     EXPECT_EQ(where("kontrahe", "skrot", "ODBIORCA").size(), 1u);
     EXPECT_EQ(live("naglowek").size(), 1u);
 }
@@ -886,19 +863,8 @@ TEST_F(ImportSales, TheSavesLockQuestionIsAskedWithTheTablesBeforeGivenBack) {
     ASSERT_TRUE(other.locked());
     std::string asked;
     std::vector<std::string> locked_meanwhile;
-    keys()
-        .action([&] {
-            asked = platform::term::screen_text();
-            locked_meanwhile = zel_test::tables_held_from_others({"naglowek", "kontrahe"});
-            other.release();
-        })
-        .key(platform::term::K_ENTER);
-    read_file({doc});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    EXPECT_TRUE(okdok) << opis;
+    zel_test::let_go_when_asked(keys(), other, asked, &locked_meanwhile, {"naglowek", "kontrahe"});
+    ASSERT_NO_FATAL_FAILURE(post_whole(doc));
     EXPECT_EQ(keys().pending(), 0u);
     EXPECT_NE(asked.find("Baza \"POZYCJE\" jest zablokowana"), std::string::npos) << asked;
     EXPECT_TRUE(locked_meanwhile.empty()) << ::testing::PrintToString(locked_meanwhile);
@@ -1177,12 +1143,7 @@ TEST_F(ImportSales, AnOssRateNeedsItsCountryAndAKindOfOneOrTwo) {
     for (const auto& c : taken) {
         SCOPED_TRACE(c.rodzaj);
         const size_t before = live("naglowek").size();
-        read_file({oss_invoice("DE", c.rodzaj, c.nr)});
-        on_document(1, "FV");
-        std::string opis;
-        bool okdok = false;
-        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-        ASSERT_TRUE(okdok) << opis;
+        ASSERT_NO_FATAL_FAILURE(post_whole(oss_invoice("DE", c.rodzaj, c.nr)));
         ASSERT_EQ(live("naglowek").size(), before + 1);
         // The rate of DE at 19 % of this kind: one record of the rate table.
         db::WorkArea& st = area("oss_st");
@@ -1536,12 +1497,7 @@ TEST_F(ImportSales, TheFootersPaymentPersonAndRemarksGoToTheDocument) {
                      x_block("FormaPlatnosci", "gotowka") +
                          x_block("OsobaUprawniona", "Jan Nowak") +
                          x_block("Uwagi", "Uwagi ze stopki") + "</Stopka>");
-        read_file({file});
-        on_document(1, "FV");
-        std::string opis;
-        bool okdok = false;
-        ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-        ASSERT_TRUE(okdok) << opis;
+        ASSERT_NO_FATAL_FAILURE(post_whole(file));
         db::WorkArea& h = area("naglowek");
         h.go_to(live("naglowek").back());
         EXPECT_EQ(platform::alltrim(db::field_text(h, "forma_plat")), "gotowka");
@@ -1562,12 +1518,7 @@ TEST_F(ImportSales, AnUnknownKindTakesTheConversionsKindItsNextNumberAndTodaysDa
     std::string file = invoice({{"A", "1", "10.00", "10.00", "2.30"}}, "10.00", "2.30");
     const std::string kind = x_block("SymbolDokumentu", "Fv");
     file.replace(file.find(kind), kind.size(), x_block("SymbolDokumentu", "Qq"));
-    read_file({file});
-    on_document(1, "FV");
-    std::string opis;
-    bool okdok = false;
-    ASSERT_TRUE(post(1, kInvoice, opis, okdok));
-    ASSERT_TRUE(okdok) << opis;
+    ASSERT_NO_FATAL_FAILURE(post_whole(file));
     ASSERT_EQ(live("naglowek").size(), 1u);
     db::WorkArea& h = area("naglowek");
     h.go_to(live("naglowek")[0]);
