@@ -1310,6 +1310,22 @@ std::vector<Posted> posted_of_own(db::WorkArea& r, db::WorkArea* d, std::string_
     if (newest) std::erase_if(posted, [newest](const Posted& p) { return p.share != newest; });
     return posted;
 }
+// What the live payments on the branch's entry rozr_odn naming the document ref paid, the
+// payments' order and record kept.
+double paid_naming(db::WorkArea& pl, const std::string& rozr_odn, const std::string& ref) {
+    db::KeepArea keep(&pl, db::KeepArea::kOrderRecord);
+    pl.set_order(1);
+    const std::string key = branch_key() + rozr_odn;
+    double paid = 0;
+    for (pl.seek(Value(key));
+         !pl.eof() && db::field_text(pl, "przeds") + db::field_text(pl, "zaklad") +
+                              db::field_text(pl, "rozr_odn") ==
+                          key;
+         pl.skip(1))
+        if (!pl.table().deleted() && db::field_text(pl, "vat_odn") == ref)
+            paid += db::field_num(pl, "kwota");
+    return paid;
+}
 }  // namespace
 
 bool posted_under_other_data(std::string_view oper_kier, std::string_view dokument,
@@ -1395,18 +1411,8 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
             if (d->table().deleted() || holder == ref) continue;
             const double held = db::field_num(*d, "wartosc"),
                          held_vat = db::field_num(*d, "kw_podatku");
-            double held_paid = 0;
-            if (pl && !alltrim(holder).empty()) {
-                db::KeepArea keep_p(pl, db::KeepArea::kOrderRecord);
-                pl->set_order(1);
-                for (pl->seek(Value(key));
-                     !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
-                                           db::field_text(*pl, "rozr_odn") ==
-                                       key;
-                     pl->skip(1))
-                    if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == holder)
-                        held_paid += db::field_num(*pl, "kwota");
-            }
+            const double held_paid =
+                pl && !alltrim(holder).empty() ? paid_naming(*pl, rozr_odn, holder) : 0;
             const double owed = e_round(held - held_paid, 2);
             if (owed <= 0) continue;
             others += owed;
@@ -1421,19 +1427,8 @@ double document_due(std::string_view kier, std::string_view odnosnik, double* va
     }
     if (!found || share <= 0) return entry_due;
     double paid = 0;
-    if (db::WorkArea* pl = db::areas().find("platnosc")) {
-        db::KeepArea keep(pl, db::KeepArea::kOrderRecord);
-        pl->set_order(1);
-        const std::string key = branch_key() + rozr_odn;
-        const std::string ref = document_ref(odnosnik);
-        for (pl->seek(Value(key));
-             !pl->eof() && db::field_text(*pl, "przeds") + db::field_text(*pl, "zaklad") +
-                                   db::field_text(*pl, "rozr_odn") ==
-                               key;
-             pl->skip(1))
-            if (!pl->table().deleted() && db::field_text(*pl, "vat_odn") == ref)
-                paid += db::field_num(*pl, "kwota");
-    }
+    if (db::WorkArea* pl = db::areas().find("platnosc"))
+        paid = paid_naming(*pl, rozr_odn, document_ref(odnosnik));
     const double own = e_round(share - paid, 2);
     // An entry owing nothing or below 0 (a return joined to the document, or payments above what
     // it owes) pays the document back only what its own payments exceed its share by: a
