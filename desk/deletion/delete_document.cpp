@@ -774,17 +774,18 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     const bool ledgers_open = ledgers.open({"ROZRACH", "PLATNOSC"});
     std::vector<const char*> opened = ledgers.opened();
     opened.insert(opened.end(), reservations.opened().begin(), reservations.opened().end());
-    if (!ledgers_open || (o.czy_lock && !locks.take(locked)) ||
-        (!o.czy_lock && !locks.take(opened))) {
-        // Told with the locks taken so far given back.
+    // A refusal once locks are taken: told with the locks taken so far given back, so that no
+    // other station's save waits for the message.
+    const auto refuse_held = [&](const char* line1, const char* line2, const char* why) {
         locks.release();
-        if (o.czy_komy)
-            tk::kom3(Value::array({Value("Dokument lub baza zwia`zana z nim jest w tej chwili"),
-                                   Value("ux`ywana na innym stanowisku.")}),
-                     0, 0, 3);
-        opisbledu = "niesk.- nie udana blok. semafor.";
+        if (o.czy_komy) tk::kom3(Value::array({Value(line1), Value(line2)}), 0, 0, 3);
+        opisbledu = why;
         return false;
-    }
+    };
+    if (!ledgers_open || (o.czy_lock && !locks.take(locked)) ||
+        (!o.czy_lock && !locks.take(opened)))
+        return refuse_held("Dokument lub baza zwia`zana z nim jest w tej chwili",
+                           "ux`ywana na innym stanowisku.", "niesk.- nie udana blok. semafor.");
     // Read again under the locks: another station may have changed it meanwhile.
     if (!nag->seek(Value(key))) {
         opisbledu = "niesk.- nie znaleziono dokumentu";
@@ -814,15 +815,9 @@ bool del_dok(const std::string& odn_dok, bool czy_z_akt, const DelDokOptions& o,
     // while they stand: its lots would get back again what they gave back, and a return left
     // without its sale would take it out once more when deleted. The returns go first.
     if (const std::vector<double> returned = returned_parts(items, odn_dok, shares_of);
-        std::any_of(returned.begin(), returned.end(), [](double q) { return q > 0; })) {
-        locks.release();
-        if (o.czy_komy)
-            tk::kom3(Value::array({Value("Do dokumentu sa` zapisane korekty - zwroty towaru."),
-                                   Value("Skasuj najpierw te korekty.")}),
-                     0, 0, 3);
-        opisbledu = "niesk.- ma korekty - zwroty";
-        return false;
-    }
+        std::any_of(returned.begin(), returned.end(), [](double q) { return q > 0; }))
+        return refuse_held("Do dokumentu sa` zapisane korekty - zwroty towaru.",
+                           "Skasuj najpierw te korekty.", "niesk.- ma korekty - zwroty");
     if (czy_z_akt && !ok_zwracac(items, lots, h, mnoznik, czy_pw, kc.czy_wew, kc.czy_inw, czy_korfo,
                                  o.czy_komy, opisbledu))
         return false;
