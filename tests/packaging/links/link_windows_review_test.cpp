@@ -14,6 +14,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/lock_dialog.h"
+#include "tests/packaging/links/links_fixture.h"
 #include "tests/stock/stock_fixture.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
@@ -31,7 +32,7 @@ std::string row_of(const std::string& screen, int row) {
     return "";
 }
 
-class LinkFormsReview : public stock_testing::StockTest {
+class LinkFormsReview : public links_testing::LinksOn<stock_testing::StockTest> {
   protected:
     void SetUp() override {
         StockTest::SetUp();
@@ -48,16 +49,7 @@ class LinkFormsReview : public stock_testing::StockTest {
         packaging::closeshopak(w);
     }
     // The link of SER in warehouse 1 to 10 PUSZKA05, number 1; its record.
-    uint32_t can_link_of_ser() {
-        return add("opakow", {{"zaklad", Value("1")},
-                              {"material", Value("SER")},
-                              {"mag_mat", Value(1)},
-                              {"typ", Value(" ")},
-                              {"opakowanie", Value("PUSZKA05")},
-                              {"mag_opak", Value(1)},
-                              {"ilosc", Value(10)},
-                              {"nr_pow", Value("  1")}});
-    }
+    uint32_t can_link_of_ser() { return link_record({"SER", " ", "PUSZKA05", 10}); }
     // A stored item of SER in warehouse 1 (document A00001) using the link number `nr_pow`; its
     // record.
     uint32_t stored_item_of_ser(const Value& nr_pow) {
@@ -310,14 +302,7 @@ TEST_F(LinkFormsReview, TheWindowsQuantityOfALink) {
 TEST_F(LinkFormsReview, TheNumberLimitIsSaidBeforeTheCartonAndFoilLimit) {
     card("SER", 1);
     auto link = [&](const char* typ, const char* opak, const char* nr) {
-        add("opakow", {{"zaklad", Value("1")},
-                       {"material", Value("SER")},
-                       {"mag_mat", Value(1)},
-                       {"typ", Value(typ)},
-                       {"opakowanie", Value(opak)},
-                       {"mag_opak", Value(1)},
-                       {"ilosc", Value(1)},
-                       {"nr_pow", Value(nr)}});
+        link_record({"SER", typ, opak, 1, nr});
     };
     link(" ", "SKRZYNKA", "999");
     link("T", "KARTON", "  1");
@@ -331,7 +316,7 @@ TEST_F(LinkFormsReview, TheNumberLimitIsSaidBeforeTheCartonAndFoilLimit) {
     EXPECT_EQ(keys().pending(), 0u);
 }
 
-class LinkedPackagingAddReview : public stock_testing::StockTest {
+class LinkedPackagingAddReview : public links_testing::LinksOn<stock_testing::StockTest> {
   protected:
     void SetUp() override {
         StockTest::SetUp();
@@ -341,14 +326,7 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
         work_table("TYMOPAK", "tymopak");
         card("KARTON", 1, 0, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("K")}});
         card("FOLIA", 2, 0, 0, {{"grupa", Value("o")}, {"rodz_opak", Value("F")}});
-        add("opakow", {{"zaklad", Value("1")},
-                       {"material", Value("SER")},
-                       {"mag_mat", Value(1)},
-                       {"typ", Value("T")},
-                       {"opakowanie", Value("KARTON")},
-                       {"mag_opak", Value(1)},
-                       {"ilosc", Value(0.25)},
-                       {"nr_pow", Value("  1")}});
+        link_record({"SER", "T", "KARTON", 0.25});
         const uint32_t r = add(
             "tymczas", {{"material", Value("SER")}, {"magazyn", Value(1)}, {"ilosc", Value(10)}});
         line = r;
@@ -369,14 +347,12 @@ class LinkedPackagingAddReview : public stock_testing::StockTest {
     }
     // The goods' second link: a foil of 0.1 a unit, beside the carton of the set-up.
     void foil_link() {
-        add("opakow", {{"zaklad", Value("1")},
-                       {"material", Value("SER")},
-                       {"mag_mat", Value(1)},
-                       {"typ", Value("T")},
-                       {"opakowanie", Value("FOLIA")},
-                       {"mag_opak", Value(2)},
-                       {"ilosc", Value(0.1)},
-                       {"nr_pow", Value("  2")}});
+        link_record({.material = "SER",
+                     .typ = "T",
+                     .opakowanie = "FOLIA",
+                     .ilosc = 0.1,
+                     .nr_pow = "  2",
+                     .mag_opak = 2});
     }
     int entries_of_line() {
         db::WorkArea& t = area("tymopak");

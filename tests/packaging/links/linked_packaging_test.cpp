@@ -16,6 +16,7 @@
 #include "platform/toolkit/params.h"
 #include "print/engine/engine.h"
 #include "stock/journal/journal.h"
+#include "tests/packaging/links/links_fixture.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace platform;
@@ -23,7 +24,7 @@ using namespace platform::term;
 
 namespace {
 
-class Link3LinkedPackaging : public stock_testing::StockTest {
+class Link3LinkedPackaging : public links_testing::LinksOn<stock_testing::StockTest> {
   protected:
     void SetUp() override {
         StockTest::SetUp();
@@ -37,14 +38,8 @@ class Link3LinkedPackaging : public stock_testing::StockTest {
              {{"grupa", Value("o")}, {"rodz_opak", Value("F")}, {"waga_net", Value(0.02)}});
     }
     void carton_foil(const char* mat, int mag, const char* opak, double ilosc) {
-        add("opakow", {{"zaklad", Value("1")},
-                       {"material", Value(mat)},
-                       {"mag_mat", Value(mag)},
-                       {"typ", Value("T")},
-                       {"opakowanie", Value(opak)},
-                       {"mag_opak", Value(1)},
-                       {"ilosc", Value(ilosc)},
-                       {"nr_pow", Value("  1")}});
+        link_record(
+            {.material = mat, .typ = "T", .opakowanie = opak, .ilosc = ilosc, .mag_mat = mag});
     }
     uint32_t line(const char* mat, int mag, double ilosc) {
         return add("tymczas",
@@ -216,14 +211,8 @@ TEST_F(Link3LinkedPackaging, AStoredDocumentsItemsBecomeEntries) {
 TEST_F(Link3LinkedPackaging, AStoredItemsEntryKeepsTheGoodsWarehouseApartFromThePackagings) {
     card("KARTON", 2, 0, 0,
          {{"grupa", Value("o")}, {"rodz_opak", Value("K")}, {"waga_net", Value(0.5)}});
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("MLEKO")},
-                   {"mag_mat", Value(1)},
-                   {"typ", Value("T")},
-                   {"opakowanie", Value("KARTON")},
-                   {"mag_opak", Value(2)},
-                   {"ilosc", Value(0.5)},
-                   {"nr_pow", Value("  1")}});
+    link_record(
+        {.material = "MLEKO", .typ = "T", .opakowanie = "KARTON", .ilosc = 0.5, .mag_opak = 2});
     auto item = [&](const char* nr, const char* mat, double mag, double ilosc, const char* pow,
                     const char* kind) {
         return add("pozycje", {{"przeds", Value("0001")},

@@ -364,10 +364,11 @@ TEST_F(Link3Links, DeletingThroughTheWindowReportsAtLevelThree) {
 }  // namespace
 
 #include "tests/catalog/list/goods_list_fixture.h"
+#include "tests/packaging/links/links_fixture.h"
 
 namespace {
 
-class Link3LinksInGoodsList : public goods_list_testing::GoodsListTest {};
+class Link3LinksInGoodsList : public links_testing::LinksOn<goods_list_testing::GoodsListTest> {};
 
 // The goods list switches its lower window to the linked goods of the card under the cursor,
 // and the window follows the cursor.
@@ -375,14 +376,7 @@ TEST_F(Link3LinksInGoodsList, CtrlTShowsTheLinkedGoodsOfTheCurrentCard) {
     ASSERT_TRUE(db::_open_set("OPAKOW", ""));
     card("ALFA", 1);
     card("BETA", 1);
-    add("opakow", {{"zaklad", Value("1")},
-                   {"material", Value("BETA")},
-                   {"mag_mat", Value(1)},
-                   {"typ", Value("P")},
-                   {"opakowanie", Value("KORKI")},
-                   {"mag_opak", Value(1)},
-                   {"ilosc", Value(2)},
-                   {"nr_pow", Value("  1")}});
+    link_record({"BETA", "P", "KORKI", 2});
     stock_testing::ScreenShot first, second;
     EXPECT_FALSE(run("wybor", {k(term::K_CTRL_T), look(first.take()), k(term::K_DOWN),
                                look(second.take()), k(term::K_ESC)}));
