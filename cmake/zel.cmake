@@ -188,6 +188,16 @@ option(ZEL_PCH_CODEGEN "Compile the inline code of the precompiled headers once 
        ${zel_pch_codegen_default})
 if(ZEL_PCH AND ZEL_PCH_CODEGEN)
   list(APPEND CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -fpch-codegen -fpch-debuginfo)
+  # The template instances that most library units made and compiled for themselves (the
+  # value's copies and lists, the texts' members and lists: in 60 to 130 of some 150 units each)
+  # are made in the headers too (cmake/library_pch_instances.h), so compiled once with their
+  # inline code; a unit calls them. Without that code compiled once the header would only add
+  # their instantiation to every unit. Compiled on its own too, for its warnings.
+  foreach(kind low term)
+    list(APPEND ZEL_LIBRARY_PCH_HEADERS_${kind} <cmake/library_pch_instances.h>)
+  endforeach()
+  zel_header_checks(zel_pch_instance_checks zel_pch_headers cmake/library_pch_instances.h)
+  target_sources(zel_pch_headers PRIVATE ${zel_pch_instance_checks})
 endif()
 # The optimisation of that inline code's object (-O1, say): the units call it, so in an
 # unoptimised build it is where most of the processor time goes (the strings' and the value's
@@ -386,6 +396,14 @@ set(ZEL_TEST_PCH_CHECKED tests/support/temp_dir.h tests/support/data_folder.h
 set(ZEL_TEST_PCH_HEADERS
     <gtest/gtest.h> <algorithm> <chrono> <cstdio> <cstdlib> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <set> <sstream> <string> <string_view> <vector>)
+# With the header's inline code compiled once, the template instances that nearly every test
+# unit made and compiled for itself (the value's copies and lists, GoogleTest's printers and
+# comparisons of the built-in types: in 80 to 135 of some 170 units each) are made in the header
+# too (cmake/test_pch_instances.h), so compiled once; a unit calls them. Without it (GCC, an
+# optimised build) the header would only add their instantiation to every unit.
+if(ZEL_PCH AND ZEL_PCH_CODEGEN)
+  list(APPEND ZEL_TEST_PCH_CHECKED cmake/test_pch_instances.h)
+endif()
 foreach(h ${ZEL_PCH_PLATFORM_HEADERS_term} ${ZEL_TEST_PCH_CHECKED} platform/suite/vat_rates.h
         platform/suite/schema.h stock/stock.h)
   list(APPEND ZEL_TEST_PCH_HEADERS <${h}>)
