@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -233,7 +235,26 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     void SetUp() override {
         DrawnSaves::SetUp();
         saved_kinds();
+        // The fiscal receipt kind a sale's save makes its receipt under, printed by the
+        // program's test version (the folder is the working folder, marked so).
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Par")},
+                         {"nazwa_dok", Value("Paragon")},
+                         {"fiskalny", Value("1")},
+                         {"vat", Value("1")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")}});
+        old_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::ofstream(dir + "/DEBUG") << "";
     }
+    void TearDown() override {
+        if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_);
+        old_cwd_.clear();
+        DrawnSaves::TearDown();
+    }
+    std::filesystem::path old_cwd_;
     void more_settings() override {
         set("sp_kontrol", Value(false));
         set("sp_uj_stan", Value(true));
@@ -589,6 +610,8 @@ std::string saved(DrawnStock& f, std::string& words, Save&& save) {
 struct NewSale : Step {
     int goods = *rc::gen::inRange(0, 2);
     int qty = *rc::gen::inRange(1, 9);
+    // Its save makes its fiscal receipt from it (which moves no stock of its own).
+    bool receipt = *rc::gen::inRange(0, 4) == 0;
     void apply(Drawn& m) const override {
         m.kind.push_back('s');
         m.gone.push_back(false);
@@ -601,10 +624,12 @@ struct NewSale : Step {
         d.mat = kGoods[goods];
         d.qty = qty;
         d.number = s.next_number("FS");
-        std::string words =
-            "new " + d.name + " \"" + d.number + "\": " + d.mat + " x " + qty_text(d.qty);
+        std::string words = "new " + d.name + " \"" + d.number + "\": " + d.mat + " x " +
+                            qty_text(d.qty) + (receipt ? " with its receipt" : "");
+        const std::string had = f.last_of("Par");
         d.odn = saved(f, words, [&] {
-            return f.save_new_sale("     1", d.number, {{d.mat.c_str(), d.qty}}, true);
+            return f.save_new_sale("     1", d.number, {{d.mat.c_str(), d.qty}}, true,
+                                   receipt ? "Par" : "");
         });
         d.live = !d.odn.empty();
         if (d.live)
@@ -612,10 +637,24 @@ struct NewSale : Step {
         else
             words += " (not saved)";
         s.docs.push_back(d);
+        if (d.live && receipt) {
+            // The receipt made from it stands beside it.
+            Doc p;
+            p.kind = 'p';
+            p.name = "the receipt of " + d.name;
+            p.mat = d.mat;
+            p.odn = f.last_of("Par");
+            p.of = static_cast<int>(s.docs.size() - 1);
+            if (p.odn.empty() || p.odn == had) {
+                s.log.push_back(words);
+                RC_FAIL("after \"" + words + "\": no receipt made");
+            }
+            s.docs.push_back(p);
+        }
         s.check(words);
     }
     void show(std::ostream& os) const override {
-        os << "NewSale(" << kGoods[goods] << " x " << qty << ")";
+        os << "NewSale(" << kGoods[goods] << " x " << qty << (receipt ? ", receipt" : "") << ")";
     }
 };
 
