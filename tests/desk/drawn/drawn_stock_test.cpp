@@ -1,9 +1,10 @@
 // Drawn sequences of stock movements, each step checked against a small model of what every
 // goods card and lot holds: purchases of A or B at one of a few prices received by the warehouse
 // save into warehouse 1, sales of A or B from it (the sales editor's save, its questions
-// answered on the virtual console), each saved again with another quantity, deleted (DEL_DOK),
-// a sale's return correction made by the sales editor, a move of part of a lot to warehouse 2,
-// and a save killed at one of its points followed by the start's recoveries.
+// answered on the virtual console; its save may make its fiscal receipt from it), each saved
+// again with another quantity, deleted (DEL_DOK), a return correction of a sale or of its
+// receipt made by the sales editor, a move of part of a lot to warehouse 2, and a save killed at
+// one of its points followed by the start's recoveries.
 //
 // The register keeps price history: a card per goods and warehouse holding what its lots hold,
 // a lot per purchase price with its lot date. The model, worked out from how the stock moves:
@@ -15,6 +16,7 @@
 //   shares, one per lot it took from;
 // - a sale raised takes the difference the same way, its shares merged; a sale lowered, and a
 //   return correction of a sale, give back to the sale's shares newest lot first;
+// - a receipt made from a sale moves no stock: a return of it gives back to the sale's shares;
 // - a move takes its quantity off the lot of its price in warehouse 1 and puts it on the lot of
 //   that price in warehouse 2 (made when missing), which takes the older lot's date when later;
 // - a deletion gives every lot back what the document's lines took from it, or takes off what
@@ -55,7 +57,8 @@ namespace db = platform::db;
 // What the drawing knows: the documents begun, by kind, and whether a deletion took one.
 
 struct Drawn {
-    std::vector<char> kind;  // 's' a sale, 'z' a purchase, 'k' a return correction, 'm' a move
+    std::vector<char> kind;  // 's' a sale, 'z' a purchase, 'k' a return correction, 'm' a move,
+                             // 'p' the receipt a sale's save made from it
     std::vector<bool> gone;
 };
 
@@ -77,6 +80,7 @@ struct Ref {
         return (kind == 's'   ? "sale "
                 : kind == 'z' ? "purchase "
                 : kind == 'k' ? "return "
+                : kind == 'p' ? "receipt "
                               : "move ") +
                std::to_string(n + 1);
     }
@@ -245,6 +249,14 @@ class DrawnStock : public drawn_testing::DrawnSaves {
                          {"vat", Value("1")},
                          {"oper_kier", Value("s")},
                          {"magazyn", Value("3")}});
+        // ... and the kind of a return correction of such a receipt, settled.
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zp ")},
+                         {"nazwa_dok", Value("Korekta paragonu - zwrot")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
+        mark_kind("Zp ", {{"rozrach", "1"}});
         old_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         std::ofstream(dir + "/DEBUG") << "";
@@ -264,6 +276,27 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     double rounding_ = 0;
 
   public:
+    // A return correction of the stored receipt odn made by the sales editor as the choice of
+    // the corrected document leaves it (the documents of its chain that moved stock, its kind),
+    // of the lines given back under the number, saved; its reference ("" not saved).
+    std::string save_new_return_of_receipt(const std::string& odn, const std::string& number,
+                                           const std::vector<driver_testing::Line>& ls) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        area("tymczas").table().zap();
+        open_as(11, rec);
+        if (sales::new_header() != sales::NewHeader::kReady) return "";
+        drawn_testing::mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+        drawn_testing::mv::assign("text_dowodu", Value(number));
+        lines(ls);
+        lines_checked();
+        sale_header_data();
+        const bool ok = sales::write_all(Value("tak"), Value(false), Value());
+        const std::string made = ok ? drawn_testing::mv::text("_odnosnik") : "";
+        state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
     // A move of q of the goods at the price from warehouse 1 to warehouse 2, saved by the
     // warehouse save; true when saved.
     bool save_move(const std::string& mat, double q, int price) {
@@ -615,6 +648,9 @@ struct NewSale : Step {
     void apply(Drawn& m) const override {
         m.kind.push_back('s');
         m.gone.push_back(false);
+        if (!receipt) return;
+        m.kind.push_back('p');
+        m.gone.push_back(false);
     }
     void run(const Drawn&, Sequence& s) const override {
         DrawnStock& f = s.f();
@@ -637,17 +673,21 @@ struct NewSale : Step {
         else
             words += " (not saved)";
         s.docs.push_back(d);
-        if (d.live && receipt) {
+        if (receipt) {
             // The receipt made from it stands beside it.
             Doc p;
             p.kind = 'p';
-            p.name = "the receipt of " + d.name;
+            p.name = s.name_of('p');
             p.mat = d.mat;
-            p.odn = f.last_of("Par");
             p.of = static_cast<int>(s.docs.size() - 1);
-            if (p.odn.empty() || p.odn == had) {
-                s.log.push_back(words);
-                RC_FAIL("after \"" + words + "\": no receipt made");
+            p.live = d.live;
+            if (d.live) {
+                p.odn = f.last_of("Par");
+                if (p.odn.empty() || p.odn == had) {
+                    s.log.push_back(words);
+                    RC_FAIL("after \"" + words + "\": no receipt made");
+                }
+                words += " (" + p.name + ")";
             }
             s.docs.push_back(p);
         }
@@ -752,13 +792,16 @@ struct SaveAgain : Step {
     }
 };
 
-// A return correction of part of what a sale still holds, made by the sales editor.
+// A return correction of part of what a sale still holds, made by the sales editor of the sale
+// or of the receipt made from it (whose goods went with the sale).
 struct NewReturn : Step {
     Ref which;
     int qty = *rc::gen::inRange(1, 9);
-    explicit NewReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.kind == 's'); }
+    explicit NewReturn(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.kind == 's' || which.kind == 'p');
+    }
     void checkPreconditions(const Drawn& m) const override {
-        RC_PRE(which.kind == 's' && which.live_in(m));
+        RC_PRE((which.kind == 's' || which.kind == 'p') && which.live_in(m));
     }
     void apply(Drawn& m) const override {
         m.kind.push_back('k');
@@ -766,7 +809,12 @@ struct NewReturn : Step {
     }
     void run(const Drawn&, Sequence& s) const override {
         DrawnStock& f = s.f();
-        Doc* sale = s.doc(which);
+        Doc* named = s.doc(which);
+        Doc* sale = named;
+        if (named && named->kind == 'p') {
+            Doc& of = s.docs[static_cast<size_t>(named->of)];
+            sale = of.live ? &of : nullptr;
+        }
         Doc d;
         d.kind = 'k';
         d.name = s.name_of('k');
@@ -782,11 +830,14 @@ struct NewReturn : Step {
         d.mat = sale->mat;
         d.qty = std::min<double>(qty, std::floor(holds));
         d.number = s.next_number("KS");
-        const std::string sale_odn = sale->odn;
-        std::string words = "new " + d.name + " \"" + d.number + "\" of " + sale->name + ": " +
+        const std::string sale_odn = named->odn;
+        std::string words = "new " + d.name + " \"" + d.number + "\" of " + named->name + ": " +
                             d.mat + " x " + qty_text(d.qty) + " given back";
+        const bool of_receipt = named->kind == 'p';
         d.odn = saved(f, words, [&] {
-            return f.save_new_return(sale_odn, d.number, {{d.mat.c_str(), d.qty}}, true);
+            return of_receipt
+                       ? f.save_new_return_of_receipt(sale_odn, d.number, {{d.mat.c_str(), d.qty}})
+                       : f.save_new_return(sale_odn, d.number, {{d.mat.c_str(), d.qty}}, true);
         });
         d.live = !d.odn.empty();
         // The sale's entry may have moved: the list grows below.
@@ -845,12 +896,15 @@ struct NewMove : Step {
 };
 
 // A deletion (DEL_DOK) of a sale, a purchase or a return; its settlement entry and payments
-// deleted with it. A move is not deleted here; a sale its returns corrected is refused.
+// deleted with it. A move or a receipt is not deleted here; a sale its returns (of it or of its
+// receipt) corrected is refused.
 struct Delete : Step {
     Ref which;
-    explicit Delete(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.kind != 'm'); }
+    explicit Delete(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.kind != 'm' && which.kind != 'p');
+    }
     void checkPreconditions(const Drawn& m) const override {
-        RC_PRE(which.kind != 'm' && which.live_in(m));
+        RC_PRE(which.kind != 'm' && which.kind != 'p' && which.live_in(m));
     }
     void apply(Drawn& m) const override { m.gone[which.in(m.kind)] = true; }
     void run(const Drawn&, Sequence& s) const override {
