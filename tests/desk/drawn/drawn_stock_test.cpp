@@ -95,9 +95,10 @@ Ref drawn_ref(const Drawn& m) {
 }
 
 // Steps held back while the program's faults they meet are being mended, so that the normal
-// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same): none
-// now.
-constexpr bool kHoldBackKnownFaults = false;
+// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same): the
+// folder beginning with a second lot of B at 5.00 ("second-lot"), whose lots a sale's lowering
+// or return, or its raise, does not tell apart (a line names its lot by its price only).
+constexpr bool kHoldBackKnownFaults = true;
 
 bool held_back(const char* name) {
     return drawn_testing::held_back(kHoldBackKnownFaults, name);
@@ -111,8 +112,10 @@ const int kPrices[2][3] = {{200, 300, 400}, {500, 600, 500}};
 // ---------------------------------------------------------------------------------------------
 // The model of the stock.
 
-// A lot: goods, warehouse, purchase price in grosze.
-using Lot = std::tuple<std::string, int, int>;
+// A lot: goods, warehouse, purchase price in grosze, and which lot record of that price (0 the
+// first; a second one of a price only where the folder begins with it, as another program may
+// leave it: the program's receipts join the first lot of their price).
+using Lot = std::tuple<std::string, int, int, int>;
 
 struct LotHolds {
     double qty = 0;
@@ -129,8 +132,8 @@ std::string qty_text(double v) {
 }
 std::string lot_text(const Lot& l) {
     char b[64];
-    std::snprintf(b, sizeof b, "%s in %d at %.2f", std::get<0>(l).c_str(), std::get<1>(l),
-                  std::get<2>(l) / 100.0);
+    std::snprintf(b, sizeof b, "%s in %d at %.2f%s", std::get<0>(l).c_str(), std::get<1>(l),
+                  std::get<2>(l) / 100.0, std::get<3>(l) ? " (its second lot)" : "");
     return b;
 }
 std::string price_text(int cents) {
@@ -159,7 +162,9 @@ struct Stock {
             if (std::get<0>(l) == mat && std::get<1>(l) == mag) out.push_back(l);
         std::sort(out.begin(), out.end(), [this](const Lot& a, const Lot& b) {
             const int da = lots.at(a).day, db = lots.at(b).day;
-            return da != db ? da < db : std::get<2>(a) < std::get<2>(b);
+            if (da != db) return da < db;
+            return std::get<2>(a) != std::get<2>(b) ? std::get<2>(a) < std::get<2>(b)
+                                                    : std::get<3>(a) < std::get<3>(b);
         });
         return out;
     }
@@ -257,6 +262,8 @@ class DrawnStock : public drawn_testing::DrawnSaves {
                          {"oper_kier", Value("s")},
                          {"magazyn", Value("4")}});
         mark_kind("Zp ", {{"rozrach", "1"}});
+        second_lot_ = !held_back("second-lot");
+        if (second_lot_) lot("B", 1, 5.0, 0, 2);
         old_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         std::ofstream(dir + "/DEBUG") << "";
@@ -274,6 +281,12 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     }
     // The document rounding unit a test sets (none: the program's own).
     double rounding_ = 0;
+
+  public:
+    // B has a second lot at 5.00 (of nothing, dated 2 March), as another program may leave it.
+    bool second_lot_ = false;
+
+  protected:
 
   public:
     // A return correction of the stored receipt odn made by the sales editor as the choice of
@@ -329,7 +342,7 @@ class DrawnStock : public drawn_testing::DrawnSaves {
             const std::string mat = platform::alltrim(db::field_text(p, "material"));
             const int mag = static_cast<int>(db::field_num(p, "magazyn"));
             const int cents = static_cast<int>(std::lround(db::field_num(p, "cena") * 100));
-            out[Lot{mat, mag, cents}] += std::fabs(db::field_num(p, "il_analit"));
+            out[Lot{mat, mag, cents, 0}] += std::fabs(db::field_num(p, "il_analit"));
             if (item_qty && db::field_text(p, "nr_poz") != "    0")
                 *item_qty = db::field_num(p, "ilosc");
         }
@@ -476,7 +489,11 @@ class Sequence {
         // (1 March), in warehouse 1; the cards of both in warehouse 2 empty.
         stock.cards = {{{"A", 1}, 10}, {{"B", 1}, 5}, {{"A", 2}, 0}, {{"B", 2}, 0}};
         stock.lots = {
-            {Lot{"A", 1, 200}, {4, 1}}, {Lot{"A", 1, 300}, {6, 2}}, {Lot{"B", 1, 500}, {5, 1}}};
+            {Lot{"A", 1, 200, 0}, {4, 1}},
+            {Lot{"A", 1, 300, 0}, {6, 2}},
+            {Lot{"B", 1, 500, 0}, {5, 1}}};
+        // Where B has a second lot at 5.00, of nothing, dated 2 March.
+        if (f.second_lot_) stock.lots[Lot{"B", 1, 500, 1}] = {0, 2};
     }
     Drawn start() const { return {}; }
     DrawnStock& f() { return f_; }
@@ -538,9 +555,15 @@ class Sequence {
         std::set<Lot> seen;
         db::WorkArea& s = f.area("stan_mag");
         for (const char* mat : kGoods)
-            for (int mag : {1, 2})
-                for (const auto& row : f.records("0 ", mat, mag)) {
-                    const Lot l{mat, mag, static_cast<int>(std::lround(row.cena * 100))};
+            for (int mag : {1, 2}) {
+                // The lot records of a price in their record order.
+                auto rows = f.records("0 ", mat, mag);
+                std::sort(rows.begin(), rows.end(),
+                          [](const auto& a, const auto& b) { return a.recno < b.recno; });
+                std::map<int, int> of_price;
+                for (const auto& row : rows) {
+                    const int cents = static_cast<int>(std::lround(row.cena * 100));
+                    const Lot l{mat, mag, cents, of_price[cents]++};
                     s.go_to(row.recno);
                     const std::string d = platform::dtos(db::field_value(s, "data_fifo").date());
                     const int day = platform::alltrim(d).empty() ? 0 : std::stoi(d.substr(6));
@@ -562,6 +585,7 @@ class Sequence {
                                   " March where " + std::to_string(it->second.day) +
                                   " March is due\n";
                 }
+            }
         for (const auto& [l, h] : stock.lots)
             if (!seen.count(l)) failed += "  lot " + lot_text(l) + ": no record\n";
         for (uint32_t r : f.live("stan_mag")) {
@@ -577,14 +601,20 @@ class Sequence {
                 continue;
             }
             if (d.kind != 's' && d.kind != 'k') continue;
+            // A line names its lot by its price: of two lots of one price, their shares in one.
+            auto by_price = [](const Lot& l) {
+                return Lot{std::get<0>(l), std::get<1>(l), std::get<2>(l), 0};
+            };
             Shares want;
             for (const auto& [l, q] : d.shares)
-                if (q != 0) want[l] = q;
+                if (q != 0) want[by_price(l)] += q;
             // A sale's lines hold what it took, its returns' shares among it.
             if (d.kind == 's')
                 for (const Doc& k : docs)
                     if (k.live && k.kind == 'k' && k.of == static_cast<int>(&d - docs.data()))
-                        for (const auto& [l, q] : k.shares) want[l] += q;
+                        for (const auto& [l, q] : k.shares) want[by_price(l)] += q;
+            for (auto it = want.begin(); it != want.end();)
+                it = std::fabs(it->second) < 1e-9 ? want.erase(it) : std::next(it);
             Shares got = f.lines_of(d.odn);
             for (auto it = got.begin(); it != got.end();)
                 it = it->second == 0 ? got.erase(it) : std::next(it);
@@ -724,7 +754,7 @@ struct NewPurchase : Step {
         });
         d.live = !d.odn.empty();
         if (d.live)
-            s.stock.receive({d.mat, 1, d.price}, d.qty, kDocumentDay);
+            s.stock.receive({d.mat, 1, d.price, 0}, d.qty, kDocumentDay);
         else
             words += " (not saved)";
         s.docs.push_back(d);
@@ -776,7 +806,7 @@ struct SaveAgain : Step {
             return;
         }
         if (d.kind == 'z') {
-            s.stock.receive({d.mat, 1, d.price}, qty - d.qty, kDocumentDay);
+            s.stock.receive({d.mat, 1, d.price, 0}, qty - d.qty, kDocumentDay);
         } else if (qty > d.qty) {
             s.stock.issue(d.mat, qty - d.qty, d.shares);
         } else if (qty < d.qty) {
@@ -880,10 +910,29 @@ struct NewMove : Step {
         });
         d.live = !d.odn.empty();
         if (d.live) {
-            const int day = s.stock.lots[from].day;
-            s.stock.lots[from].qty -= d.qty;
+            // Of several lots of the price each gives in lot order what it holds, none below
+            // nothing, the last what they lack; the moved lot takes the date of the last one
+            // taken from.
+            std::vector<Lot> of_price;
+            for (const Lot& l : lots)
+                if (std::get<2>(l) == d.price) of_price.push_back(l);
+            double left = d.qty;
+            Lot last = of_price.front();
+            for (const Lot& l : of_price) {
+                const double take = std::min(std::max(s.stock.lots[l].qty, 0.0), left);
+                if (take <= 0) continue;
+                s.stock.lots[l].qty -= take;
+                left -= take;
+                last = l;
+                if (left <= 0) break;
+            }
+            if (left > 0) {
+                last = of_price.size() > 1 ? of_price.back() : of_price.front();
+                s.stock.lots[last].qty -= left;
+            }
+            const int day = s.stock.lots[last].day;
             s.stock.cards[{d.mat, 1}] -= d.qty;
-            s.stock.receive({d.mat, 2, d.price}, d.qty, day);
+            s.stock.receive({d.mat, 2, d.price, 0}, d.qty, day);
         } else {
             words += " (not saved)";
         }
@@ -926,7 +975,7 @@ struct Delete : Step {
             RC_FAIL("after \"" + words + "\": deleted while its returns stand");
         }
         if (d.kind == 'z') {
-            s.stock.lots[{d.mat, 1, d.price}].qty -= d.qty;
+            s.stock.lots[{d.mat, 1, d.price, 0}].qty -= d.qty;
             s.stock.cards[{d.mat, 1}] -= d.qty;
         } else {
             // A sale's shares go back to their lots; a return's come off them again, back to
@@ -1046,7 +1095,7 @@ struct KilledSave : Step {
         words += std::string(killed ? "" : " (not killed)") + (d.live ? ": it stands" : ": absent");
         if (d.live) s.told_of(said, d);
         if (d.live && d.kind == 's') s.stock.issue(d.mat, d.qty, d.shares);
-        if (d.live && d.kind == 'z') s.stock.receive({d.mat, 1, d.price}, d.qty, kDocumentDay);
+        if (d.live && d.kind == 'z') s.stock.receive({d.mat, 1, d.price, 0}, d.qty, kDocumentDay);
         s.docs.push_back(d);
         s.check(words);
     }
