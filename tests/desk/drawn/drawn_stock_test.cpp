@@ -287,7 +287,6 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     bool second_lot_ = false;
 
   protected:
-
   public:
     // A return correction of the stored receipt odn made by the sales editor as the choice of
     // the corrected document leaves it (the documents of its chain that moved stock, its kind),
@@ -488,10 +487,9 @@ class Sequence {
         // The folder's stock: A 4 at 2.00 (1 March) and 6 at 3.00 (2 March), B 5 at 5.00
         // (1 March), in warehouse 1; the cards of both in warehouse 2 empty.
         stock.cards = {{{"A", 1}, 10}, {{"B", 1}, 5}, {{"A", 2}, 0}, {{"B", 2}, 0}};
-        stock.lots = {
-            {Lot{"A", 1, 200, 0}, {4, 1}},
-            {Lot{"A", 1, 300, 0}, {6, 2}},
-            {Lot{"B", 1, 500, 0}, {5, 1}}};
+        stock.lots = {{Lot{"A", 1, 200, 0}, {4, 1}},
+                      {Lot{"A", 1, 300, 0}, {6, 2}},
+                      {Lot{"B", 1, 500, 0}, {5, 1}}};
         // Where B has a second lot at 5.00, of nothing, dated 2 March.
         if (f.second_lot_) stock.lots[Lot{"B", 1, 500, 1}] = {0, 2};
     }
