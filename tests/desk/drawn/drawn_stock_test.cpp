@@ -707,6 +707,7 @@ struct NewSale : Step {
             p.kind = 'p';
             p.name = s.name_of('p');
             p.mat = d.mat;
+            p.qty = d.qty;
             p.of = static_cast<int>(s.docs.size() - 1);
             p.live = d.live;
             if (d.live) {
@@ -856,7 +857,10 @@ struct NewReturn : Step {
         }
         d.of = static_cast<int>(sale - s.docs.data());
         d.mat = sale->mat;
+        // Of a receipt no more than it holds, which stays as it was made when its sale is saved
+        // again (more is what the item editor's check refuses).
         d.qty = std::min<double>(qty, std::floor(holds));
+        if (named->kind == 'p') d.qty = std::min(d.qty, named->qty);
         d.number = s.next_number("KS");
         const std::string sale_odn = named->odn;
         std::string words = "new " + d.name + " \"" + d.number + "\" of " + named->name + ": " +
