@@ -21,6 +21,7 @@
 #include "platform/db/toolkit.h"
 #include "platform/db/workarea.h"
 #include "platform/fs/raport.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
@@ -344,6 +345,14 @@ CycleEnd document_cycle(const std::string& text_close) {
         header_window();
         if (mv::log("czy_edycja")) {
             load_stored_header(code);
+            // A stored document whose shares in settlements cannot be trusted is refused before
+            // its header or lines are edited, as its save would refuse it: the item check takes
+            // an edit's changes off stock while the document is edited.
+            if (mv::log("_wrk_rozrach") && mv::num("sp_rozr") != 3 &&
+                !platform::suite::stored_shares_hold(T("_odnosnik"))) {
+                set("opisbledu", Value("Bl`e`dny udzial` dokumentu w rozrachunku"));
+                return CycleEnd::failed;
+            }
         } else {
             set("_data_kont", mv::value("_data_dok"));
             set("_data_zakl", mv::value("_data_dok"));

@@ -254,9 +254,11 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
         for (t.go_top(); !t.eof(); t.skip()) EXPECT_TRUE(sales::s_ok_ilosc(0));
     }
     // A new invoice of the lines under the customer and number (`checked`: each line taken off
-    // stock by the item editor's check first); its reference ("" not saved).
+    // stock by the item editor's check first; `receipt`: the kind of the receipt its save makes
+    // from it, none when empty); its reference ("" not saved).
     std::string save_new_sale(const std::string& party, const std::string& number,
-                              const std::vector<driver_testing::Line>& ls, bool checked = false) {
+                              const std::vector<driver_testing::Line>& ls, bool checked = false,
+                              const std::string& receipt = "") {
         area("tymczas").table().zap();
         begin();
         mv::assign("_kontrahent", Value(party));
@@ -264,6 +266,7 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
         lines(ls);
         if (checked) lines_checked();
         sale_header_data();
+        if (!receipt.empty()) mv::assign("wtorny_paragon", Value(receipt));
         const bool ok = sales::write_all(Value("tak"), Value(false), Value());
         const std::string odn = ok ? mv::text("_odnosnik") : "";
         state_.reset();

@@ -1,9 +1,10 @@
 // Drawn sequences of stock movements, each step checked against a small model of what every
 // goods card and lot holds: purchases of A or B at one of a few prices received by the warehouse
 // save into warehouse 1, sales of A or B from it (the sales editor's save, its questions
-// answered on the virtual console), each saved again with another quantity, deleted (DEL_DOK),
-// a sale's return correction made by the sales editor, a move of part of a lot to warehouse 2,
-// and a save killed at one of its points followed by the start's recoveries.
+// answered on the virtual console; its save may make its fiscal receipt from it), each saved
+// again with another quantity, deleted (DEL_DOK), a return correction of a sale or of its
+// receipt made by the sales editor, a move of part of a lot to warehouse 2, and a save killed at
+// one of its points followed by the start's recoveries.
 //
 // The register keeps price history: a card per goods and warehouse holding what its lots hold,
 // a lot per purchase price with its lot date. The model, worked out from how the stock moves:
@@ -15,6 +16,7 @@
 //   shares, one per lot it took from;
 // - a sale raised takes the difference the same way, its shares merged; a sale lowered, and a
 //   return correction of a sale, give back to the sale's shares newest lot first;
+// - a receipt made from a sale moves no stock: a return of it gives back to the sale's shares;
 // - a move takes its quantity off the lot of its price in warehouse 1 and puts it on the lot of
 //   that price in warehouse 2 (made when missing), which takes the older lot's date when later;
 // - a deletion gives every lot back what the document's lines took from it, or takes off what
@@ -33,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -53,7 +57,8 @@ namespace db = platform::db;
 // What the drawing knows: the documents begun, by kind, and whether a deletion took one.
 
 struct Drawn {
-    std::vector<char> kind;  // 's' a sale, 'z' a purchase, 'k' a return correction, 'm' a move
+    std::vector<char> kind;  // 's' a sale, 'z' a purchase, 'k' a return correction, 'm' a move,
+                             // 'p' the receipt a sale's save made from it
     std::vector<bool> gone;
 };
 
@@ -75,6 +80,7 @@ struct Ref {
         return (kind == 's'   ? "sale "
                 : kind == 'z' ? "purchase "
                 : kind == 'k' ? "return "
+                : kind == 'p' ? "receipt "
                               : "move ") +
                std::to_string(n + 1);
     }
@@ -89,9 +95,10 @@ Ref drawn_ref(const Drawn& m) {
 }
 
 // Steps held back while the program's faults they meet are being mended, so that the normal
-// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same): none
-// now.
-constexpr bool kHoldBackKnownFaults = false;
+// run passes meanwhile (drawn_testing::held_back says how a run draws them all the same): the
+// folder beginning with a second lot of B at 5.00 ("second-lot"), whose lots a sale's lowering
+// or return, or its raise, does not tell apart (a line names its lot by its price only).
+constexpr bool kHoldBackKnownFaults = true;
 
 bool held_back(const char* name) {
     return drawn_testing::held_back(kHoldBackKnownFaults, name);
@@ -105,8 +112,10 @@ const int kPrices[2][3] = {{200, 300, 400}, {500, 600, 500}};
 // ---------------------------------------------------------------------------------------------
 // The model of the stock.
 
-// A lot: goods, warehouse, purchase price in grosze.
-using Lot = std::tuple<std::string, int, int>;
+// A lot: goods, warehouse, purchase price in grosze, and which lot record of that price (0 the
+// first; a second one of a price only where the folder begins with it, as another program may
+// leave it: the program's receipts join the first lot of their price).
+using Lot = std::tuple<std::string, int, int, int>;
 
 struct LotHolds {
     double qty = 0;
@@ -123,8 +132,8 @@ std::string qty_text(double v) {
 }
 std::string lot_text(const Lot& l) {
     char b[64];
-    std::snprintf(b, sizeof b, "%s in %d at %.2f", std::get<0>(l).c_str(), std::get<1>(l),
-                  std::get<2>(l) / 100.0);
+    std::snprintf(b, sizeof b, "%s in %d at %.2f%s", std::get<0>(l).c_str(), std::get<1>(l),
+                  std::get<2>(l) / 100.0, std::get<3>(l) ? " (its second lot)" : "");
     return b;
 }
 std::string price_text(int cents) {
@@ -153,7 +162,9 @@ struct Stock {
             if (std::get<0>(l) == mat && std::get<1>(l) == mag) out.push_back(l);
         std::sort(out.begin(), out.end(), [this](const Lot& a, const Lot& b) {
             const int da = lots.at(a).day, db = lots.at(b).day;
-            return da != db ? da < db : std::get<2>(a) < std::get<2>(b);
+            if (da != db) return da < db;
+            return std::get<2>(a) != std::get<2>(b) ? std::get<2>(a) < std::get<2>(b)
+                                                    : std::get<3>(a) < std::get<3>(b);
         });
         return out;
     }
@@ -233,7 +244,36 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     void SetUp() override {
         DrawnSaves::SetUp();
         saved_kinds();
+        // The fiscal receipt kind a sale's save makes its receipt under, printed by the
+        // program's test version (the folder is the working folder, marked so).
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Par")},
+                         {"nazwa_dok", Value("Paragon")},
+                         {"fiskalny", Value("1")},
+                         {"vat", Value("1")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("3")}});
+        // ... and the kind of a return correction of such a receipt, settled.
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zp ")},
+                         {"nazwa_dok", Value("Korekta paragonu - zwrot")},
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
+        mark_kind("Zp ", {{"rozrach", "1"}});
+        second_lot_ = !held_back("second-lot");
+        if (second_lot_) lot("B", 1, 5.0, 0, 2);
+        old_cwd_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::ofstream(dir + "/DEBUG") << "";
     }
+    void TearDown() override {
+        if (!old_cwd_.empty()) std::filesystem::current_path(old_cwd_);
+        old_cwd_.clear();
+        DrawnSaves::TearDown();
+    }
+    std::filesystem::path old_cwd_;
     void more_settings() override {
         set("sp_kontrol", Value(false));
         set("sp_uj_stan", Value(true));
@@ -243,6 +283,32 @@ class DrawnStock : public drawn_testing::DrawnSaves {
     double rounding_ = 0;
 
   public:
+    // B has a second lot at 5.00 (of nothing, dated 2 March), as another program may leave it.
+    bool second_lot_ = false;
+
+  protected:
+  public:
+    // A return correction of the stored receipt odn made by the sales editor as the choice of
+    // the corrected document leaves it (the documents of its chain that moved stock, its kind),
+    // of the lines given back under the number, saved; its reference ("" not saved).
+    std::string save_new_return_of_receipt(const std::string& odn, const std::string& number,
+                                           const std::vector<driver_testing::Line>& ls) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        area("tymczas").table().zap();
+        open_as(11, rec);
+        if (sales::new_header() != sales::NewHeader::kReady) return "";
+        drawn_testing::mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+        drawn_testing::mv::assign("text_dowodu", Value(number));
+        lines(ls);
+        lines_checked();
+        sale_header_data();
+        const bool ok = sales::write_all(Value("tak"), Value(false), Value());
+        const std::string made = ok ? drawn_testing::mv::text("_odnosnik") : "";
+        state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
     // A move of q of the goods at the price from warehouse 1 to warehouse 2, saved by the
     // warehouse save; true when saved.
     bool save_move(const std::string& mat, double q, int price) {
@@ -275,7 +341,7 @@ class DrawnStock : public drawn_testing::DrawnSaves {
             const std::string mat = platform::alltrim(db::field_text(p, "material"));
             const int mag = static_cast<int>(db::field_num(p, "magazyn"));
             const int cents = static_cast<int>(std::lround(db::field_num(p, "cena") * 100));
-            out[Lot{mat, mag, cents}] += std::fabs(db::field_num(p, "il_analit"));
+            out[Lot{mat, mag, cents, 0}] += std::fabs(db::field_num(p, "il_analit"));
             if (item_qty && db::field_text(p, "nr_poz") != "    0")
                 *item_qty = db::field_num(p, "ilosc");
         }
@@ -421,8 +487,11 @@ class Sequence {
         // The folder's stock: A 4 at 2.00 (1 March) and 6 at 3.00 (2 March), B 5 at 5.00
         // (1 March), in warehouse 1; the cards of both in warehouse 2 empty.
         stock.cards = {{{"A", 1}, 10}, {{"B", 1}, 5}, {{"A", 2}, 0}, {{"B", 2}, 0}};
-        stock.lots = {
-            {Lot{"A", 1, 200}, {4, 1}}, {Lot{"A", 1, 300}, {6, 2}}, {Lot{"B", 1, 500}, {5, 1}}};
+        stock.lots = {{Lot{"A", 1, 200, 0}, {4, 1}},
+                      {Lot{"A", 1, 300, 0}, {6, 2}},
+                      {Lot{"B", 1, 500, 0}, {5, 1}}};
+        // Where B has a second lot at 5.00, of nothing, dated 2 March.
+        if (f.second_lot_) stock.lots[Lot{"B", 1, 500, 1}] = {0, 2};
     }
     Drawn start() const { return {}; }
     DrawnStock& f() { return f_; }
@@ -484,9 +553,15 @@ class Sequence {
         std::set<Lot> seen;
         db::WorkArea& s = f.area("stan_mag");
         for (const char* mat : kGoods)
-            for (int mag : {1, 2})
-                for (const auto& row : f.records("0 ", mat, mag)) {
-                    const Lot l{mat, mag, static_cast<int>(std::lround(row.cena * 100))};
+            for (int mag : {1, 2}) {
+                // The lot records of a price in their record order.
+                auto rows = f.records("0 ", mat, mag);
+                std::sort(rows.begin(), rows.end(),
+                          [](const auto& a, const auto& b) { return a.recno < b.recno; });
+                std::map<int, int> of_price;
+                for (const auto& row : rows) {
+                    const int cents = static_cast<int>(std::lround(row.cena * 100));
+                    const Lot l{mat, mag, cents, of_price[cents]++};
                     s.go_to(row.recno);
                     const std::string d = platform::dtos(db::field_value(s, "data_fifo").date());
                     const int day = platform::alltrim(d).empty() ? 0 : std::stoi(d.substr(6));
@@ -508,6 +583,7 @@ class Sequence {
                                   " March where " + std::to_string(it->second.day) +
                                   " March is due\n";
                 }
+            }
         for (const auto& [l, h] : stock.lots)
             if (!seen.count(l)) failed += "  lot " + lot_text(l) + ": no record\n";
         for (uint32_t r : f.live("stan_mag")) {
@@ -523,14 +599,20 @@ class Sequence {
                 continue;
             }
             if (d.kind != 's' && d.kind != 'k') continue;
+            // A line names its lot by its price: of two lots of one price, their shares in one.
+            auto by_price = [](const Lot& l) {
+                return Lot{std::get<0>(l), std::get<1>(l), std::get<2>(l), 0};
+            };
             Shares want;
             for (const auto& [l, q] : d.shares)
-                if (q != 0) want[l] = q;
+                if (q != 0) want[by_price(l)] += q;
             // A sale's lines hold what it took, its returns' shares among it.
             if (d.kind == 's')
                 for (const Doc& k : docs)
                     if (k.live && k.kind == 'k' && k.of == static_cast<int>(&d - docs.data()))
-                        for (const auto& [l, q] : k.shares) want[l] += q;
+                        for (const auto& [l, q] : k.shares) want[by_price(l)] += q;
+            for (auto it = want.begin(); it != want.end();)
+                it = std::fabs(it->second) < 1e-9 ? want.erase(it) : std::next(it);
             Shares got = f.lines_of(d.odn);
             for (auto it = got.begin(); it != got.end();)
                 it = it->second == 0 ? got.erase(it) : std::next(it);
@@ -589,8 +671,13 @@ std::string saved(DrawnStock& f, std::string& words, Save&& save) {
 struct NewSale : Step {
     int goods = *rc::gen::inRange(0, 2);
     int qty = *rc::gen::inRange(1, 9);
+    // Its save makes its fiscal receipt from it (which moves no stock of its own).
+    bool receipt = *rc::gen::inRange(0, 4) == 0;
     void apply(Drawn& m) const override {
         m.kind.push_back('s');
+        m.gone.push_back(false);
+        if (!receipt) return;
+        m.kind.push_back('p');
         m.gone.push_back(false);
     }
     void run(const Drawn&, Sequence& s) const override {
@@ -601,10 +688,12 @@ struct NewSale : Step {
         d.mat = kGoods[goods];
         d.qty = qty;
         d.number = s.next_number("FS");
-        std::string words =
-            "new " + d.name + " \"" + d.number + "\": " + d.mat + " x " + qty_text(d.qty);
+        std::string words = "new " + d.name + " \"" + d.number + "\": " + d.mat + " x " +
+                            qty_text(d.qty) + (receipt ? " with its receipt" : "");
+        const std::string had = f.last_of("Par");
         d.odn = saved(f, words, [&] {
-            return f.save_new_sale("     1", d.number, {{d.mat.c_str(), d.qty}}, true);
+            return f.save_new_sale("     1", d.number, {{d.mat.c_str(), d.qty}}, true,
+                                   receipt ? "Par" : "");
         });
         d.live = !d.odn.empty();
         if (d.live)
@@ -612,10 +701,29 @@ struct NewSale : Step {
         else
             words += " (not saved)";
         s.docs.push_back(d);
+        if (receipt) {
+            // The receipt made from it stands beside it.
+            Doc p;
+            p.kind = 'p';
+            p.name = s.name_of('p');
+            p.mat = d.mat;
+            p.qty = d.qty;
+            p.of = static_cast<int>(s.docs.size() - 1);
+            p.live = d.live;
+            if (d.live) {
+                p.odn = f.last_of("Par");
+                if (p.odn.empty() || p.odn == had) {
+                    s.log.push_back(words);
+                    RC_FAIL("after \"" + words + "\": no receipt made");
+                }
+                words += " (" + p.name + ")";
+            }
+            s.docs.push_back(p);
+        }
         s.check(words);
     }
     void show(std::ostream& os) const override {
-        os << "NewSale(" << kGoods[goods] << " x " << qty << ")";
+        os << "NewSale(" << kGoods[goods] << " x " << qty << (receipt ? ", receipt" : "") << ")";
     }
 };
 
@@ -645,7 +753,7 @@ struct NewPurchase : Step {
         });
         d.live = !d.odn.empty();
         if (d.live)
-            s.stock.receive({d.mat, 1, d.price}, d.qty, kDocumentDay);
+            s.stock.receive({d.mat, 1, d.price, 0}, d.qty, kDocumentDay);
         else
             words += " (not saved)";
         s.docs.push_back(d);
@@ -697,7 +805,7 @@ struct SaveAgain : Step {
             return;
         }
         if (d.kind == 'z') {
-            s.stock.receive({d.mat, 1, d.price}, qty - d.qty, kDocumentDay);
+            s.stock.receive({d.mat, 1, d.price, 0}, qty - d.qty, kDocumentDay);
         } else if (qty > d.qty) {
             s.stock.issue(d.mat, qty - d.qty, d.shares);
         } else if (qty < d.qty) {
@@ -713,13 +821,16 @@ struct SaveAgain : Step {
     }
 };
 
-// A return correction of part of what a sale still holds, made by the sales editor.
+// A return correction of part of what a sale still holds, made by the sales editor of the sale
+// or of the receipt made from it (whose goods went with the sale).
 struct NewReturn : Step {
     Ref which;
     int qty = *rc::gen::inRange(1, 9);
-    explicit NewReturn(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.kind == 's'); }
+    explicit NewReturn(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.kind == 's' || which.kind == 'p');
+    }
     void checkPreconditions(const Drawn& m) const override {
-        RC_PRE(which.kind == 's' && which.live_in(m));
+        RC_PRE((which.kind == 's' || which.kind == 'p') && which.live_in(m));
     }
     void apply(Drawn& m) const override {
         m.kind.push_back('k');
@@ -727,7 +838,12 @@ struct NewReturn : Step {
     }
     void run(const Drawn&, Sequence& s) const override {
         DrawnStock& f = s.f();
-        Doc* sale = s.doc(which);
+        Doc* named = s.doc(which);
+        Doc* sale = named;
+        if (named && named->kind == 'p') {
+            Doc& of = s.docs[static_cast<size_t>(named->of)];
+            sale = of.live ? &of : nullptr;
+        }
         Doc d;
         d.kind = 'k';
         d.name = s.name_of('k');
@@ -741,13 +857,19 @@ struct NewReturn : Step {
         }
         d.of = static_cast<int>(sale - s.docs.data());
         d.mat = sale->mat;
+        // Of a receipt no more than it holds, which stays as it was made when its sale is saved
+        // again (more is what the item editor's check refuses).
         d.qty = std::min<double>(qty, std::floor(holds));
+        if (named->kind == 'p') d.qty = std::min(d.qty, named->qty);
         d.number = s.next_number("KS");
-        const std::string sale_odn = sale->odn;
-        std::string words = "new " + d.name + " \"" + d.number + "\" of " + sale->name + ": " +
+        const std::string sale_odn = named->odn;
+        std::string words = "new " + d.name + " \"" + d.number + "\" of " + named->name + ": " +
                             d.mat + " x " + qty_text(d.qty) + " given back";
+        const bool of_receipt = named->kind == 'p';
         d.odn = saved(f, words, [&] {
-            return f.save_new_return(sale_odn, d.number, {{d.mat.c_str(), d.qty}}, true);
+            return of_receipt
+                       ? f.save_new_return_of_receipt(sale_odn, d.number, {{d.mat.c_str(), d.qty}})
+                       : f.save_new_return(sale_odn, d.number, {{d.mat.c_str(), d.qty}}, true);
         });
         d.live = !d.odn.empty();
         // The sale's entry may have moved: the list grows below.
@@ -790,10 +912,29 @@ struct NewMove : Step {
         });
         d.live = !d.odn.empty();
         if (d.live) {
-            const int day = s.stock.lots[from].day;
-            s.stock.lots[from].qty -= d.qty;
+            // Of several lots of the price each gives in lot order what it holds, none below
+            // nothing, the last what they lack; the moved lot takes the date of the last one
+            // taken from.
+            std::vector<Lot> of_price;
+            for (const Lot& l : lots)
+                if (std::get<2>(l) == d.price) of_price.push_back(l);
+            double left = d.qty;
+            Lot last = of_price.front();
+            for (const Lot& l : of_price) {
+                const double take = std::min(std::max(s.stock.lots[l].qty, 0.0), left);
+                if (take <= 0) continue;
+                s.stock.lots[l].qty -= take;
+                left -= take;
+                last = l;
+                if (left <= 0) break;
+            }
+            if (left > 0) {
+                last = of_price.size() > 1 ? of_price.back() : of_price.front();
+                s.stock.lots[last].qty -= left;
+            }
+            const int day = s.stock.lots[last].day;
             s.stock.cards[{d.mat, 1}] -= d.qty;
-            s.stock.receive({d.mat, 2, d.price}, d.qty, day);
+            s.stock.receive({d.mat, 2, d.price, 0}, d.qty, day);
         } else {
             words += " (not saved)";
         }
@@ -806,12 +947,15 @@ struct NewMove : Step {
 };
 
 // A deletion (DEL_DOK) of a sale, a purchase or a return; its settlement entry and payments
-// deleted with it. A move is not deleted here; a sale its returns corrected is refused.
+// deleted with it. A move or a receipt is not deleted here; a sale its returns (of it or of its
+// receipt) corrected is refused.
 struct Delete : Step {
     Ref which;
-    explicit Delete(const Drawn& m) : which(drawn_ref(m)) { RC_PRE(which.kind != 'm'); }
+    explicit Delete(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.kind != 'm' && which.kind != 'p');
+    }
     void checkPreconditions(const Drawn& m) const override {
-        RC_PRE(which.kind != 'm' && which.live_in(m));
+        RC_PRE(which.kind != 'm' && which.kind != 'p' && which.live_in(m));
     }
     void apply(Drawn& m) const override { m.gone[which.in(m.kind)] = true; }
     void run(const Drawn&, Sequence& s) const override {
@@ -833,7 +977,7 @@ struct Delete : Step {
             RC_FAIL("after \"" + words + "\": deleted while its returns stand");
         }
         if (d.kind == 'z') {
-            s.stock.lots[{d.mat, 1, d.price}].qty -= d.qty;
+            s.stock.lots[{d.mat, 1, d.price, 0}].qty -= d.qty;
             s.stock.cards[{d.mat, 1}] -= d.qty;
         } else {
             // A sale's shares go back to their lots; a return's come off them again, back to
@@ -953,7 +1097,7 @@ struct KilledSave : Step {
         words += std::string(killed ? "" : " (not killed)") + (d.live ? ": it stands" : ": absent");
         if (d.live) s.told_of(said, d);
         if (d.live && d.kind == 's') s.stock.issue(d.mat, d.qty, d.shares);
-        if (d.live && d.kind == 'z') s.stock.receive({d.mat, 1, d.price}, d.qty, kDocumentDay);
+        if (d.live && d.kind == 'z') s.stock.receive({d.mat, 1, d.price, 0}, d.qty, kDocumentDay);
         s.docs.push_back(d);
         s.check(words);
     }

@@ -2530,6 +2530,82 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
         }
 }
 
+// The second of two purchases on "FZ 7/2024" (33.83 each, one entry of 67.66) whose share row
+// was damaged as another program editing the tables leaves it, opened in the warehouse editor
+// to be edited: refused as it is opened, before its header or a line is edited, the purchase
+// and the entry named (the message acknowledged), nothing taken off stock and nothing written:
+// the purchase stays on "FZ 7/2024" and the entry holds 67.66.
+TEST_F(WarehousePostings, ADamagedShareIsRefusedAsTheEditorOpensThePurchase) {
+    struct Case {
+        const char* what;
+        const char* field;
+        Value value;
+        const char* entry;  // the entry the refusal names (nullptr: the joined one)
+    };
+    const Case cases[] = {
+        {"an entry that is not there", "rozr_odn", Value("      9999"), "9999"},
+        {"1 000 000.00", "wartosc", Value(1000000.0, 15, 2), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<uint32_t> heads;
+        std::vector<std::string> refs;
+        two_purchases(heads, refs);
+        ASSERT_TRUE(zel_test::rewrite_kept_shares([&](db::WorkArea& d) {
+            if (db::field_text(d, "odnosnik") != refs[1]) return false;
+            db::put_field(d, c.field, c.value);
+            return true;
+        }));
+        std::string joined;
+        for (uint32_t rec : live("rozrach")) {
+            area("rozrach").go_to(rec);
+            joined = platform::alltrim(db::field_text(area("rozrach"), "rozr_odn"));
+        }
+        db::WorkArea& n = area("naglowek");
+        n.go_to(heads[1]);
+        const std::string second = platform::alltrim(db::field_text(n, "dokument")) + " nr \"" +
+                                   platform::alltrim(db::field_text(n, "nr_dowodu")) + "\"";
+        const std::vector<double> stock{card_quantity("A", 1), card_quantity("B", 1)};
+        std::string told;
+        keys().action([&] { told = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+        area("tymczas").table().zap();
+        db::areas().select_area(n.number());
+        warehouse::ObrotyArgs a;
+        a.operacja = "4 E";
+        Value opis;
+        a.opisbledu = &opis;
+        bool opened = true;
+        try {
+            opened = warehouse::obroty_run(a);
+        } catch (const platform::term::ScriptEnded&) {
+            ADD_FAILURE() << "the editor went on to this screen:\n"
+                          << platform::term::screen_text();
+        }
+        wh_state_.reset();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(keys().pending(), 0u);
+        platform::term::clear_keyboard();
+        EXPECT_NE(told.find("Udział dokumentu " + second + " w rozrachunku " +
+                            (c.entry ? std::string(c.entry) : joined) + " jest błędny:"),
+                  std::string::npos)
+            << told;
+        n.go_to(heads[1]);
+        EXPECT_EQ(platform::rtrim(db::field_text(n, "nr_obcego")), "FZ 7/2024");
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+        EXPECT_EQ((std::vector<double>{card_quantity("A", 1), card_quantity("B", 1)}), stock);
+        db::WorkArea& s = area("stan_mag");
+        for (uint32_t r : live("stan_mag")) {
+            s.go_to(r);
+            EXPECT_EQ(db::field_num(s, "zdjety"), 0) << "stock record " << r;
+        }
+        // The share left as the damage left it, against the ledger's rules.
+        ledger_by_the_test();
+    }
+}
+
 // A purchase of an enterprise without a VAT register as its editor makes it (5 A at 2.50 and
 // 3 B at 5.00: 27.50, no VAT) owes the supplier 27.50 under "FZ 7/2024"; saved and deleted with
 // its settlement ("Usuna`c` wszystkie") it is deleted, its entry with it: nothing is left owed.
