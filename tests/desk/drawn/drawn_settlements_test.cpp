@@ -217,7 +217,10 @@ struct Doc {
     // entry): what the document owed there then. Taken up again when it comes back.
     std::map<Key, double> kept;
     Key key() const {
-        return Key{side_kind(side, side == 'z' ? "Fo" : kind), platform::alltrim(party), number};
+        // A purchase and a return to the supplier stand under the supplier's invoice kind, a
+        // purchase price correction under the supplier's correction kind "Ko ".
+        const std::string k = side == 'z' ? (kind == "Ko" ? "Ko" : "Fo") : kind;
+        return Key{side_kind(side, k), platform::alltrim(party), number};
     }
     double owes() const { return platform::e_round(gross - paid, 2); }
 };
@@ -248,6 +251,9 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         lot("A", 1, 2.0, 1000, 3);
         change(1, {{"ilosc", Value(1010.0)}});
         saved_kinds();
+        // The purchase price correction kind, settled.
+        purchase_correction_kind();
+        mark_kind("Ko ", {{"rozrach", "1"}});
     }
 
   public:
@@ -334,6 +340,98 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         area("tymczas").table().zap();
         return made;
     }
+    // A purchase price correction ("Ko ", a discount "5a" or a price rise "5b") of the purchase
+    // odn, its row entered in the item form as the browse's Ins key opens it: the lot of A at
+    // 2.50 repriced to `price` for qty, VAT at 23 % ("S") deducted in full. The header is
+    // left for the save; false when the form took no row.
+    bool begin_purchase_correction(const std::string& odn, const std::string& nr_obcy, double qty,
+                                   double price) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return false;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string party = db::field_text(n, "kontrahent");
+        const std::string corrected = db::field_text(n, "nr_obcego");
+        area("tymczas").table().zap();
+        platform::suite::ini_stawki(2);
+        const char* op = price < 2.5 ? "5a" : "5b";
+        begin_wh(op);
+        for (const auto& [name, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_rodz_ewid", Value("")},
+                                                                  {"spr_upr_09", Value(false)},
+                                                                  {"spr_upr_08", Value(false)},
+                                                                  {"wal_cena", Value(0)},
+                                                                  {"wal_cena_bez", Value(0)},
+                                                                  {"_o_p_vat", Value("2")},
+                                                                  {"jest_tym_rec", Value(false)},
+                                                                  {"czy_opak", Value(false)},
+                                                                  {"ok_pow_op", Value(false)},
+                                                                  {"suma_wart", Value(0)},
+                                                                  {"wart_import", Value(0)},
+                                                                  {"suma_brut", Value(0)}})
+            wh_state_->declare(name, v);
+        mv::assign("_bon_proc", Value(0));
+        mv::assign("_kontrahent", Value(party));
+        // The supplier's document as the header form leaves it: its kind as proposed ("Ko "),
+        // its number typed, the invoice it corrects named.
+        mv::assign("_dok_obcy", Value("Ko "));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        mv::assign("_kzp_dokum", Value("Fo "));
+        mv::assign("_kzp_numer", Value(platform::padr(platform::rtrim(corrected), 50)));
+        mv::assign("_typ", Value("nic_zk"));
+        mv::assign("_dokument", Value("Ko "));
+        propose("Ko ", "_nr_dowodu", "text_dowodu");
+        keys()
+            .type("S")
+            .key(term::K_ENTER)  // the VAT rate, 23 % (the card gives none)
+            .key(term::K_ENTER)  // deducted in full
+            .type("2.50")
+            .key(term::K_ENTER)  // the price of the lot
+            .type(money(price))
+            .key(term::K_ENTER)  // the new price
+            .type(std::to_string(static_cast<int>(qty)))
+            .key(term::K_ENTER);  // quantity
+        db::areas().select_area(area("tymczas").number());
+        // The item form's settings, given back after it.
+        std::vector<std::pair<const char*, Value>> form{
+            {"sp_ceny", Value(false)},   {"sp_kontrol", Value(false)}, {"sp_kkol", Value(1)},
+            {"sp_ilosc", Value(0)},      {"sp_axiscom", Value(0)},     {"sp_shcenyz", Value(false)},
+            {"sp_bonzak", Value(false)}, {"sp_pict", Value("@!")}};
+        for (auto& [name, v] : form) {
+            const Value was = mv::value(name);
+            set(name, v);
+            v = was;
+        }
+        bool ok = false;
+        try {
+            ok = warehouse::ins_poz("A", 1, 0);
+        } catch (const term::ScriptEnded&) {
+            ok = false;
+        }
+        for (const auto& [name, v] : form) set(name, v);
+        item_screen_ = term::screen_text();
+        keys() = term::VirtualBackend();
+        if (!ok) {
+            wh_state_.reset();
+            area("tymczas").table().zap();
+            term::cls();
+        }
+        return ok;
+    }
+    // ... and saved by the warehouse save; its reference ("" not saved). The editor's screen
+    // is left after it.
+    std::string save_purchase_correction() {
+        const bool ok = save_wh();
+        const std::string made = ok ? mv::text("_odnosnik") : "";
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        term::cls();
+        return made;
+    }
+    std::string item_screen_;
+
     // The stored purchase opened again, its supplier, supplier's number and quantity of B (`b`,
     // stored `was_b`) set, saved.
     bool resave_purchase(const std::string& odn, const std::string& party,
@@ -1236,6 +1334,66 @@ struct NewSupplierReturn : Step {
     }
 };
 
+// A purchase price correction ("Ko ") of a purchase received by the warehouse save, its row
+// entered in the item form: qty of the A it bought at 2.50 repriced down (a discount) or up (a
+// price rise). It owes the change of the row's net and of its VAT (each the value after less the
+// value before, the VAT of each at 23 % rounded to the grosz) under the purchase's supplier and
+// the supplier's correction number, kind "Ko "; the purchase owes as it did.
+struct NewPurchaseCorrection : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int qty = *rc::gen::inRange(1, 6);
+    int to = *rc::gen::inRange(0, 3);  // the new price: 2.00, 1.50 or 3.00
+    Answers a = *answers();
+    explicit NewPurchaseCorrection(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.side == 'z');
+    }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 'z' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    static double price_to(int to) { return to == 0 ? 2.0 : to == 1 ? 1.5 : 3.0; }
+    void run(const Drawn&, Sequence& s) const override {
+        static const char* const kCorrections[] = {"FZK 1/2024", "FZK 2/2024", "FZK 3/2024"};
+        DrawnSettlements& f = s.f();
+        Doc* bought = s.doc(which);
+        Doc d = new_correction(s, 'z', "Ko");
+        if (!bought) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        const double price = price_to(to);
+        const auto vat = [](double net) { return platform::e_round(net * 0.23, 2); };
+        const double before = platform::e_round(qty * 2.5, 2),
+                     after = platform::e_round(qty * price, 2);
+        d.of = bought->name;
+        d.party = bought->party;
+        d.number = kCorrections[number];
+        d.qty = qty;
+        d.price = price;
+        d.gross = platform::e_round(after - before + vat(after) - vat(before), 2);
+        std::string words = "new " + d.name + " \"" + d.number + "\" of " + bought->name +
+                            ": A x " + std::to_string(qty) + " from 2.50 to " + money(price) +
+                            ", " + money(d.gross) + show_answers(a);
+        if (!f.begin_purchase_correction(bought->odn, d.number, qty, price)) {
+            d.live = false;
+            s.docs.push_back(d);
+            s.note(words + " (the item form took no row)");
+            RC_FAIL("\"" + words + "\": the item form took no row:\n" + f.item_screen_);
+        }
+        save_new(
+            s, d, a, words, [&](const Doc&) { return f.save_purchase_correction(); }, true);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewPurchaseCorrection(of " << which.name() << ", number " << number << ", A x "
+           << qty << " to " << money(price_to(to)) << show_answers(a) << ")";
+    }
+};
+
 // Two purchases on one supplier's invoice: a second purchase received on the number and from
 // the supplier an earlier purchase names.
 struct SameInvoice : Step {
@@ -1454,7 +1612,8 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
         100,
         rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
                                           KilledSave, SameInvoice, NewReturn, NewPriceCorrection,
-                                          NewSupplierReturn, KilledCorrection, CashRun>()(m));
+                                          NewSupplierReturn, NewPurchaseCorrection,
+                                          KilledCorrection, CashRun>()(m));
 }
 
 constexpr int kParts = 6;
