@@ -555,6 +555,40 @@ TEST_F(DrawnSettlements, TheCashRunPaysADocumentLeftOutOfSettlementsOnItsNewestS
     EXPECT_NEAR(payments_of(odn), 12.30, 0.001);
 }
 
+// A sale "FS 1/2024" of customer 1 (12.30) deleted with its entry kept ("Nie usuwac` z`adnych":
+// the entry owes its 12.30, naming no document), then a new sale under that number left out of
+// settlements ("Nie" to passing it on). The cash run of customer 1's "Fa " documents finds no
+// settlement of the new sale's own: the kept entry still owes its 12.30, nothing is paid naming
+// the new sale, and it is not marked as passed to cash.
+TEST_F(DrawnSettlements, TheCashRunPaysNoDocumentLeftOutOfSettlementsOnAnEntryADeletionKept) {
+    ledger_.start(dir);
+    const std::string first = new_sale("     1", "FS 1/2024", 1);
+    ASSERT_FALSE(first.empty());
+    std::string why;
+    ASSERT_TRUE(delete_doc(first, 4, 4, why)) << why;
+    Answers left_out;
+    left_out.ask_send = true;
+    left_out.send = false;
+    std::string odn;
+    ASSERT_TRUE(with_answers(left_out, [&] {
+        odn = new_sale("     1", "FS 1/2024", 1);
+        return !odn.empty();
+    }));
+    ASSERT_TRUE(asked("pass to settlements"));
+    using Owed = std::map<Key, double>;
+    auto owed = [this] {
+        Owed o;
+        for (const auto& [k, e] : entries()) o[k] = e.owed;
+        return o;
+    };
+    ASSERT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}}));
+    ASSERT_TRUE(with_answers(Answers{}, [&] { return cash_run("Fa ", "     1"); }));
+    EXPECT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}}));
+    EXPECT_NEAR(payments_of(odn), 0, 0.001);
+    EXPECT_FALSE(cashed(odn));
+    for (const std::string& v : ledger_.violations(ledger_skip_)) ADD_FAILURE() << v;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The system under test: the fixture's folder and the model of what it should hold.
 
