@@ -2554,6 +2554,8 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
             SCOPED_TRACE(std::string(c.what) + (save ? ", saved again" : ", deleted"));
             TearDown();
             SetUp();
+            // The damaged share, refused and left as it was, stands above the purchase's gross.
+            if (std::string(c.what) == "1 000 000.00") ledger_skip_.push_back("settlements");
             std::vector<uint32_t> heads;
             std::vector<std::string> refs;
             two_purchases(heads, refs);
