@@ -295,6 +295,32 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         area("tymczas").table().zap();
         return made;
     }
+    // A general correction of the stored invoice odn made by the sales editor: the invoice
+    // opened as its correction, its lines as stored, the quantity of A set to `qty` as the item
+    // editor sets it and its price to `price`, saved under the number. Its reference ("" not
+    // saved).
+    std::string new_general_correction(const std::string& odn, const std::string& number,
+                                       double qty, double price) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        area("tymczas").table().zap();
+        open_as(15, rec);
+        std::string made;
+        if (sales::load_stored_header() == sales::StoredHeader::kLoaded &&
+            sales::load_stored_items()) {
+            sale_header_data();
+            mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+            mv::assign("text_dowodu", Value(number));
+            db::WorkArea& a = work_line("A");
+            db::put_field(a, "cena_sp", Value(price));
+            change_quantity("A", qty);
+            if (sales::write_all(Value("tak"), Value(false), Value())) made = mv::text("_odnosnik");
+        }
+        db::semaf_f(true);
+        state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
     // The stored invoice opened again, its customer, number and quantity set, saved.
     bool resave_sale(const std::string& odn, const std::string& party, const std::string& number,
                      double qty, double old_qty, const std::string& kind = "") {
@@ -1323,6 +1349,71 @@ struct NewPriceCorrection : Step {
     }
 };
 
+// A general correction of a sale made by the sales editor: its quantity of A lowered (by no more
+// than its returns left it, to 1 at least) and, drawn, its price 1.00 down. It owes the change of
+// the line's gross (the line after less the line before, each with its 23 % VAT rounded to the
+// grosz), under the sale's customer and its own kind and number; the sale owes as it did, and what
+// it lowered counts as given back for a later return.
+struct NewGeneralCorrection : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int down = *rc::gen::inRange(0, 4);  // quantity off
+    bool cheaper = *rc::gen::arbitrary<bool>();
+    Answers a = *answers();
+    explicit NewGeneralCorrection(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.side == 's');
+    }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 's' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        Doc* sale = s.doc(which);
+        Doc d = new_correction(s, 's', "Kf");
+        d.number = free_correction_number(s, number);
+        // The line keeps at least 1 (the item editor takes no quantity of 0).
+        const double off = sale ? std::min<double>({static_cast<double>(down),
+                                                    sale->qty - sale->returned, sale->qty - 1})
+                                : 0;
+        if (!sale || (off <= 0 && !cheaper) || d.number.empty()) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        const double qty_to = sale->qty - off, price_to = sale->price - (cheaper ? 1 : 0);
+        d.of = sale->name;
+        d.party = sale->party;
+        d.qty = qty_to;
+        d.price = price_to;
+        d.gross = platform::e_round(NewPriceCorrection::line_gross(qty_to, price_to) -
+                                        NewPriceCorrection::line_gross(sale->qty, sale->price),
+                                    2);
+        const std::string sale_odn = sale->odn;
+        std::string words = "new " + d.name + " \"" + d.number + "\" (general) of " + sale->name +
+                            ", A x " + std::to_string(static_cast<int>(qty_to)) + " at " +
+                            money(price_to) + " instead of " +
+                            std::to_string(static_cast<int>(sale->qty)) + " at " +
+                            money(sale->price) + ", " + money(d.gross) + show_answers(a);
+        save_new(
+            s, d, a, words,
+            [&](const Doc& n) {
+                std::string odn = f.new_general_correction(sale_odn, n.number, qty_to, price_to);
+                if (!odn.empty()) sale->returned += off;
+                return odn;
+            },
+            true);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewGeneralCorrection(of " << which.name() << ", \"" << kCorrectionNumbers[number]
+           << "\", A " << down << " off" << (cheaper ? ", 1.00 cheaper" : "") << show_answers(a)
+           << ")";
+    }
+};
+
 // A return to the supplier of part of a purchase (2 A, 6.15 gross) received by the warehouse
 // save, under the supplier's correction or under the purchase's own invoice (the supplier sent
 // no correction). It owes -6.15 under the purchase's supplier and the number it is received
@@ -1647,7 +1738,7 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
         rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
                                           KilledSave, SameInvoice, NewReturn, NewPriceCorrection,
                                           NewSupplierReturn, NewPurchaseCorrection,
-                                          KilledCorrection, CashRun>()(m));
+                                          NewGeneralCorrection, KilledCorrection, CashRun>()(m));
 }
 
 constexpr int kParts = 6;
