@@ -2,15 +2,18 @@
 // (saved again under another party, number or, for a sale, kind, and back; a sale with another
 // quantity of A, a purchase with another of B, so that what was paid may stand above what it
 // owes), of a sale's corrections made by the sales editor (a return of part of what it sold, a
-// price down, and a price correction of a price correction), of a return to the supplier of
-// part of a purchase received by the warehouse save, and of payments in full, in part, or in
-// part and then the rest, of the statement's run to cash and bank over one party's documents of
-// a kind, one by one, and of a correction's save killed, each step checked against a small
+// price down, a price correction of a price correction, and a general correction lowering its
+// quantity or price), of a return to the supplier of part of a purchase and of a purchase price
+// correction ("Ko ", its row entered in the item form), each received by the warehouse save,
+// and of payments in full, in part, or in part and then the rest, of the statement's run to cash
+// and bank over one party's documents of a kind, one by one, and of a correction's save killed,
+// each step checked against a small
 // model of what every document owes: its gross less its payments, once, under the party and number
 // its header names (a sale under its customer and number, a purchase under its supplier and the
 // supplier's invoice number, a sale's correction under the corrected document's customer and its
 // own kind and number, a return to the supplier under the purchase's supplier and the number it is
-// received under, each the change it makes, below 0); an entry kept by the operator's word stands
+// received under, a purchase price correction under the supplier's correction kind "Ko " and
+// number, each the change it makes); an entry kept by the operator's word stands
 // beside it as what it owed then. The header's settlement mark says whether the document stands in
 // settlements, and a document paid in full is offered no payment.
 // The ledger check reads the folder after every step too.
