@@ -934,9 +934,9 @@ def owed_problems(folder, ent, heads, kinds):
         branch(r) + (text(r.get('oper_kier')), text(r.get('dokument')).strip(),
                      text(r.get('nr_dowodu')).strip(), text(r.get('kontrahent')).strip()))
     amount = lambda r: abs(num(r.get('wartosc'))) > 0.005 or abs(num(r.get('do_zaplaty'))) > 0.005
-    shares = document_shares(folder, ent) or {}
+    all_shares = document_shares(folder, ent) or {}
     # What a deleted document left in an entry kept by its deletion is no document's share.
-    shares = {d: held for d, held in shares.items() if d[2]}
+    shares = {d: held for d, held in all_shares.items() if d[2]}
     shared = {e for held in shares.values() for e, _ in held}
     by_ref = {ref(r): r for r in entries}
     by_key = defaultdict(list)
@@ -947,8 +947,54 @@ def owed_problems(folder, ent, heads, kinds):
     stripped = {k[:2] + (k[2].strip(),): h for k, h in current.items()}
     for k, h in current.items():
         named_by_headers.update(settlement_keys(k, h, kinds))
+    held_in = defaultdict(set)  # entry -> the documents ('' a deletion's) with a share there
+    for d, held in all_shares.items():
+        for e, _ in held:
+            held_in[e].add(d[2])
     for k, h in current.items():
         name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
+        me = k[2].strip()
+        # A payment of the document stands on an entry it holds a share of or that names it:
+        # one holding only other documents' shares, or what a deletion kept, is not its own.
+        for p in payments:
+            if branch(p) != k[:2] or text(p.get('vat_odn')).strip() != me:
+                continue
+            e = by_ref.get(ref(p))
+            if e is None or text(e.get('vat_odn')).strip() == me or me in held_in[ref(p)] or \
+                    not held_in[ref(p)]:
+                continue
+            out.add(('settlements', name,
+                     'its payment of %.2f stands on %s, which holds no share of it (%s)' %
+                     (num(p.get('kwota')), entry_name(e),
+                      'what a deletion kept' if held_in[ref(p)] == {''}
+                      else 'another document\'s share')))
+        # Left out of settlements and marked as paid to cash, it was not paid on an entry under
+        # its data holding only what a deletion kept: that entry is no document's own.
+        if h.get('rozrach') is not True and num(h.get('do_kasy')) != 0 and \
+                not shares.get(k[:2] + (me,)):
+            for n in settlement_keys(k, h, kinds):
+                for r in by_key.get(n, []):
+                    if held_in[ref(r)] != {''}:
+                        continue
+                    for p in payments:
+                        if ref(p) == ref(r) and not text(p.get('vat_odn')).strip():
+                            out.add(('settlements', name,
+                                     'left out of settlements, marked as paid to cash by the '
+                                     'payment of %.2f on %s, an entry holding only what a '
+                                     'deletion kept' % (num(p.get('kwota')), entry_name(r))))
+        # Its share of the entry its header names is never above its gross (of the same sign);
+        # one the operator kept under its old data holds what it owed there then.
+        if h.get('rozrach') is True and home_currency(h):
+            gross = round(num(h.get('wartosc')) + num(h.get('kw_podatku')), 2)
+            named = set(settlement_keys(k, h, kinds))
+            for e, v in all_shares.get(k[:2] + (me,), []):
+                if e in by_ref and key(by_ref[e]) not in named:
+                    continue
+                if v * gross > 0 and abs(v) > abs(gross) + 0.005:
+                    out.add(('settlements', name,
+                             'its share of %.2f in %s stands above its gross %.2f' %
+                             (v, entry_name(by_ref[e]) if e in by_ref else e[2].strip(),
+                              gross)))
         if h.get('rozrach') is not True:
             # A document left out of settlements is paid on its newest share, the one its last
             # passing save wrote: the others are entries the operator kept under its old data.

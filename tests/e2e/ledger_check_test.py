@@ -432,6 +432,41 @@ def left_out_paid(after, rozr_odn):
                vat_odn='     1')
 
 
+def kept_by_a_deletion(root):
+    """An entry of customer 1 under FV 2/01/2027 (invoice 3's number, invoice 3 not passed to
+    settlements) of 100.00 that a deletion kept: its share names no document, nor does the
+    entry."""
+    append_row(root, 'P0001/ROZRACH.dbf', przeds='0001', zaklad='1', oper_kier='s',
+               kontrahent='     1', dokument='Fa ', nr_dowodu='FV 2/01/2027', wartosc=100.0,
+               do_zaplaty=100.0, rozr_odn='         9', vat_odn='      ')
+    append_row(root, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik='      ',
+               oper_kier='s', rozr_odn='         9', wartosc=100.0)
+
+
+def kept_entry_paid(after, vat_odn, cashed=False):
+    # Paid 100.00 on the kept entry, the payment naming VAT_ODN; invoice 3 marked as passed to
+    # cash by it when CASHED.
+    if cashed:
+        t = table(after, 'P0001/NAGLOWEK.dbf')
+        with first(t, lambda r: r.odnosnik.strip() == '3') as r:
+            r.rozrach, r.do_kasy = False, 1
+        t.close()
+    t = table(after, 'P0001/ROZRACH.dbf')
+    with first(t, lambda r: r.rozr_odn.strip() == '9') as r:
+        r.do_zaplaty = 0
+    t.close()
+    append_row(after, 'P0001/PLATNOSC.dbf', przeds='0001', zaklad='1', rozr_odn='         9',
+               oper_kier='s', kontrahent='     1', dokument='Fa ', nr_dowodu='FV 2/01/2027',
+               kwota=100.0, vat_odn=vat_odn)
+
+
+def share_above_gross(after):
+    # Invoice 1 owes its 1320.41 under its customer, its share there a grosz more.
+    settled(after, '1', '     1', 1320.41, '         1', share=False)
+    append_row(after, 'P0001/ROZR_DOK.dbf', przeds='0001', zaklad='1', odnosnik='     1',
+               oper_kier='s', rozr_odn='         1', wartosc=1320.42)
+
+
 def purchase_without_vat(after, off=0.0, vat=False):
     """The purchase PZ 7/01/2027 saved by an enterprise without a VAT register: its header keeps
     its net and no VAT (o_p_vat "0"), nor do its lines (its editor marks them as carrying none);
@@ -571,6 +606,16 @@ CASES = [
     ('a document left out of settlements paid on an entry kept under its old data',
      left_out_with_a_kept_entry, lambda after: left_out_paid(after, '         1'), 'settlements',
      ['index']),
+    ('an entry a deletion kept, paid naming no document', kept_by_a_deletion,
+     lambda after: kept_entry_paid(after, '      '), None, ['index']),
+    ('an entry a deletion kept, paid naming a document holding no share of it',
+     kept_by_a_deletion, lambda after: kept_entry_paid(after, '     3'), 'settlements',
+     ['index']),
+    ('an entry a deletion kept marking an invoice left out of settlements as paid to cash',
+     kept_by_a_deletion, lambda after: kept_entry_paid(after, '      ', cashed=True),
+     'settlements', ['index', 'postings']),
+    ('an invoice\'s share a grosz above its gross', None, share_above_gross, 'settlements',
+     ['index']),
     ('a number given twice', None, number_twice, 'numbers', ['index', 'identity']),
     ('a line without header', None, line_without_header, 'lines', ['index']),
     ('a price correction moving more than it values', None, price_correction_moving_more,
@@ -657,6 +702,11 @@ CASES = [
 
 # The words a case's line must hold, where the rule alone does not tell the fault.
 WORDING = {
+    'an entry a deletion kept, paid naming a document holding no share of it':
+        'which holds no share of it (what a deletion kept)',
+    'an invoice\'s share a grosz above its gross': 'above its gross',
+    'an entry a deletion kept marking an invoice left out of settlements as paid to cash':
+        'an entry holding only what a deletion kept',
     'a stale name on an entry holding another invoice\'s amount': 'a stale name:',
     'a stale name, no shares kept': 'a stale name:',
 }

@@ -213,8 +213,8 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
                                                std::string_view odnosnik);
 
 // Whether the entry under the side, kind, number and party holds the share of a document other
-// than odnosnik: that settlement is the other document's, and odnosnik, holding no share of it,
-// does not pay it as its own.
+// than odnosnik, or what a deleted document owed there, kept by its deletion: that settlement is
+// not odnosnik's, and odnosnik, holding no share of it, does not pay it as its own.
 bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
                       std::string_view nr_dowodu, std::string_view kontrahent,
                       std::string_view odnosnik);

@@ -1607,7 +1607,22 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
     if (!r->seek(Value(settlement_key(oper_kier, dokument, nr_dowodu, kontrahent)))) return false;
     SharesOpen shares(false);
     db::WorkArea* d = shares.table();
-    return d && !other_holder(*d, db::field_text(*r, "rozr_odn"), document_ref(odnosnik)).empty();
+    if (!d) return false;
+    const std::string rozr_odn = db::field_text(*r, "rozr_odn");
+    const std::string ref = document_ref(odnosnik);
+    if (!other_holder(*d, rozr_odn, ref).empty()) return true;
+    // What a deleted document owed there, kept by its deletion, is no document's to pay either:
+    // an entry holding only that is not the document's own.
+    db::KeepArea keep_shares(d, db::KeepArea::kOrderRecord);
+    d->set_order(2);
+    const std::string key = branch_key() + rozr_odn;
+    for (d->seek(Value(key));
+         !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                              db::field_text(*d, "rozr_odn") ==
+                          key;
+         d->skip(1))
+        if (!d->table().deleted() && alltrim(db::field_text(*d, "odnosnik")).empty()) return true;
+    return false;
 }
 
 bool zaplacony(const Payment& p) {

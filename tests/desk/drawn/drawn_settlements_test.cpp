@@ -2,15 +2,18 @@
 // (saved again under another party, number or, for a sale, kind, and back; a sale with another
 // quantity of A, a purchase with another of B, so that what was paid may stand above what it
 // owes), of a sale's corrections made by the sales editor (a return of part of what it sold, a
-// price down, and a price correction of a price correction), of a return to the supplier of
-// part of a purchase received by the warehouse save, and of payments in full, in part, or in
-// part and then the rest, of the statement's run to cash and bank over one party's documents of
-// a kind, one by one, and of a correction's save killed, each step checked against a small
+// price down, a price correction of a price correction, and a general correction lowering its
+// quantity or price), of a return to the supplier of part of a purchase and of a purchase price
+// correction ("Ko ", its row entered in the item form), each received by the warehouse save,
+// and of payments in full, in part, or in part and then the rest, of the statement's run to cash
+// and bank over one party's documents of a kind, one by one, and of a correction's save killed,
+// each step checked against a small
 // model of what every document owes: its gross less its payments, once, under the party and number
 // its header names (a sale under its customer and number, a purchase under its supplier and the
 // supplier's invoice number, a sale's correction under the corrected document's customer and its
 // own kind and number, a return to the supplier under the purchase's supplier and the number it is
-// received under, each the change it makes, below 0); an entry kept by the operator's word stands
+// received under, a purchase price correction under the supplier's correction kind "Ko " and
+// number, each the change it makes); an entry kept by the operator's word stands
 // beside it as what it owed then. The header's settlement mark says whether the document stands in
 // settlements, and a document paid in full is offered no payment.
 // The ledger check reads the folder after every step too.
@@ -217,7 +220,10 @@ struct Doc {
     // entry): what the document owed there then. Taken up again when it comes back.
     std::map<Key, double> kept;
     Key key() const {
-        return Key{side_kind(side, side == 'z' ? "Fo" : kind), platform::alltrim(party), number};
+        // A purchase and a return to the supplier stand under the supplier's invoice kind, a
+        // purchase price correction under the supplier's correction kind "Ko ".
+        const std::string k = side == 'z' ? (kind == "Ko" ? "Ko" : "Fo") : kind;
+        return Key{side_kind(side, k), platform::alltrim(party), number};
     }
     double owes() const { return platform::e_round(gross - paid, 2); }
 };
@@ -248,6 +254,9 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         lot("A", 1, 2.0, 1000, 3);
         change(1, {{"ilosc", Value(1010.0)}});
         saved_kinds();
+        // The purchase price correction kind, settled.
+        purchase_correction_kind();
+        mark_kind("Ko ", {{"rozrach", "1"}});
     }
 
   public:
@@ -282,6 +291,32 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
             db::put_field(a, "cena_sp", Value(price));
             sales::_oblicz(Value(6));
             sales::daj_wart_vat(sales::totals_kind());
+            if (sales::write_all(Value("tak"), Value(false), Value())) made = mv::text("_odnosnik");
+        }
+        db::semaf_f(true);
+        state_.reset();
+        area("tymczas").table().zap();
+        return made;
+    }
+    // A general correction of the stored invoice odn made by the sales editor: the invoice
+    // opened as its correction, its lines as stored, the quantity of A set to `qty` as the item
+    // editor sets it and its price to `price`, saved under the number. Its reference ("" not
+    // saved).
+    std::string new_general_correction(const std::string& odn, const std::string& number,
+                                       double qty, double price) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return "";
+        area("tymczas").table().zap();
+        open_as(15, rec);
+        std::string made;
+        if (sales::load_stored_header() == sales::StoredHeader::kLoaded &&
+            sales::load_stored_items()) {
+            sale_header_data();
+            mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
+            mv::assign("text_dowodu", Value(number));
+            db::WorkArea& a = work_line("A");
+            db::put_field(a, "cena_sp", Value(price));
+            change_quantity("A", qty);
             if (sales::write_all(Value("tak"), Value(false), Value())) made = mv::text("_odnosnik");
         }
         db::semaf_f(true);
@@ -334,6 +369,98 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         area("tymczas").table().zap();
         return made;
     }
+    // A purchase price correction ("Ko ", a discount "5a" or a price rise "5b") of the purchase
+    // odn, its row entered in the item form as the browse's Ins key opens it: the lot of A at
+    // 2.50 repriced to `price` for qty, VAT at 23 % ("S") deducted in full. The header is
+    // left for the save; false when the form took no row.
+    bool begin_purchase_correction(const std::string& odn, const std::string& nr_obcy, double qty,
+                                   double price) {
+        const uint32_t rec = header_rec(odn);
+        if (!rec) return false;
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string party = db::field_text(n, "kontrahent");
+        const std::string corrected = db::field_text(n, "nr_obcego");
+        area("tymczas").table().zap();
+        platform::suite::ini_stawki(2);
+        const char* op = price < 2.5 ? "5a" : "5b";
+        begin_wh(op);
+        for (const auto& [name, v] :
+             std::initializer_list<std::pair<const char*, Value>>{{"_rodz_ewid", Value("")},
+                                                                  {"spr_upr_09", Value(false)},
+                                                                  {"spr_upr_08", Value(false)},
+                                                                  {"wal_cena", Value(0)},
+                                                                  {"wal_cena_bez", Value(0)},
+                                                                  {"_o_p_vat", Value("2")},
+                                                                  {"jest_tym_rec", Value(false)},
+                                                                  {"czy_opak", Value(false)},
+                                                                  {"ok_pow_op", Value(false)},
+                                                                  {"suma_wart", Value(0)},
+                                                                  {"wart_import", Value(0)},
+                                                                  {"suma_brut", Value(0)}})
+            wh_state_->declare(name, v);
+        mv::assign("_bon_proc", Value(0));
+        mv::assign("_kontrahent", Value(party));
+        // The supplier's document as the header form leaves it: its kind as proposed ("Ko "),
+        // its number typed, the invoice it corrects named.
+        mv::assign("_dok_obcy", Value("Ko "));
+        mv::assign("_nr_obcy", Value(nr_obcy));
+        mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
+        mv::assign("_forma_plat", Value("przelew"));
+        mv::assign("_kzp_dokum", Value("Fo "));
+        mv::assign("_kzp_numer", Value(platform::padr(platform::rtrim(corrected), 50)));
+        mv::assign("_typ", Value("nic_zk"));
+        mv::assign("_dokument", Value("Ko "));
+        propose("Ko ", "_nr_dowodu", "text_dowodu");
+        keys()
+            .type("S")
+            .key(term::K_ENTER)  // the VAT rate, 23 % (the card gives none)
+            .key(term::K_ENTER)  // deducted in full
+            .type("2.50")
+            .key(term::K_ENTER)  // the price of the lot
+            .type(money(price))
+            .key(term::K_ENTER)  // the new price
+            .type(std::to_string(static_cast<int>(qty)))
+            .key(term::K_ENTER);  // quantity
+        db::areas().select_area(area("tymczas").number());
+        // The item form's settings, given back after it.
+        std::vector<std::pair<const char*, Value>> form{
+            {"sp_ceny", Value(false)},   {"sp_kontrol", Value(false)}, {"sp_kkol", Value(1)},
+            {"sp_ilosc", Value(0)},      {"sp_axiscom", Value(0)},     {"sp_shcenyz", Value(false)},
+            {"sp_bonzak", Value(false)}, {"sp_pict", Value("@!")}};
+        for (auto& [name, v] : form) {
+            const Value was = mv::value(name);
+            set(name, v);
+            v = was;
+        }
+        bool ok = false;
+        try {
+            ok = warehouse::ins_poz("A", 1, 0);
+        } catch (const term::ScriptEnded&) {
+            ok = false;
+        }
+        for (const auto& [name, v] : form) set(name, v);
+        item_screen_ = term::screen_text();
+        keys() = term::VirtualBackend();
+        if (!ok) {
+            wh_state_.reset();
+            area("tymczas").table().zap();
+            term::cls();
+        }
+        return ok;
+    }
+    // ... and saved by the warehouse save; its reference ("" not saved). The editor's screen
+    // is left after it.
+    std::string save_purchase_correction() {
+        const bool ok = save_wh();
+        const std::string made = ok ? mv::text("_odnosnik") : "";
+        wh_state_.reset();
+        area("tymczas").table().zap();
+        term::cls();
+        return made;
+    }
+    std::string item_screen_;
+
     // The stored purchase opened again, its supplier, supplier's number and quantity of B (`b`,
     // stored `was_b`) set, saved.
     bool resave_purchase(const std::string& odn, const std::string& party,
@@ -455,6 +582,40 @@ TEST_F(DrawnSettlements, TheCashRunPaysADocumentLeftOutOfSettlementsOnItsNewestS
     ASSERT_TRUE(with_answers(Answers{}, [&] { return cash_run("Fb ", "     2"); }));
     EXPECT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}, {{"sFa", "1", "FS 2/2024"}, 0}}));
     EXPECT_NEAR(payments_of(odn), 12.30, 0.001);
+}
+
+// A sale "FS 1/2024" of customer 1 (12.30) deleted with its entry kept ("Nie usuwac` z`adnych":
+// the entry owes its 12.30, naming no document), then a new sale under that number left out of
+// settlements ("Nie" to passing it on). The cash run of customer 1's "Fa " documents finds no
+// settlement of the new sale's own: the kept entry still owes its 12.30, nothing is paid naming
+// the new sale, and it is not marked as passed to cash.
+TEST_F(DrawnSettlements, TheCashRunPaysNoDocumentLeftOutOfSettlementsOnAnEntryADeletionKept) {
+    ledger_.start(dir);
+    const std::string first = new_sale("     1", "FS 1/2024", 1);
+    ASSERT_FALSE(first.empty());
+    std::string why;
+    ASSERT_TRUE(delete_doc(first, 4, 4, why)) << why;
+    Answers left_out;
+    left_out.ask_send = true;
+    left_out.send = false;
+    std::string odn;
+    ASSERT_TRUE(with_answers(left_out, [&] {
+        odn = new_sale("     1", "FS 1/2024", 1);
+        return !odn.empty();
+    }));
+    ASSERT_TRUE(asked("pass to settlements"));
+    using Owed = std::map<Key, double>;
+    auto owed = [this] {
+        Owed o;
+        for (const auto& [k, e] : entries()) o[k] = e.owed;
+        return o;
+    };
+    ASSERT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}}));
+    ASSERT_TRUE(with_answers(Answers{}, [&] { return cash_run("Fa ", "     1"); }));
+    EXPECT_EQ(owed(), (Owed{{{"sFa", "1", "FS 1/2024"}, 12.30}}));
+    EXPECT_NEAR(payments_of(odn), 0, 0.001);
+    EXPECT_FALSE(cashed(odn));
+    for (const std::string& v : ledger_.violations(ledger_skip_)) ADD_FAILURE() << v;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1191,6 +1352,71 @@ struct NewPriceCorrection : Step {
     }
 };
 
+// A general correction of a sale made by the sales editor: its quantity of A lowered (by no more
+// than its returns left it, to 1 at least) and, drawn, its price 1.00 down. It owes the change of
+// the line's gross (the line after less the line before, each with its 23 % VAT rounded to the
+// grosz), under the sale's customer and its own kind and number; the sale owes as it did, and what
+// it lowered counts as given back for a later return.
+struct NewGeneralCorrection : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int down = *rc::gen::inRange(0, 4);  // quantity off
+    bool cheaper = *rc::gen::arbitrary<bool>();
+    Answers a = *answers();
+    explicit NewGeneralCorrection(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.side == 's');
+    }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 's' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    void run(const Drawn&, Sequence& s) const override {
+        DrawnSettlements& f = s.f();
+        Doc* sale = s.doc(which);
+        Doc d = new_correction(s, 's', "Kf");
+        d.number = free_correction_number(s, number);
+        // The line keeps at least 1 (the item editor takes no quantity of 0).
+        const double off = sale ? std::min<double>({static_cast<double>(down),
+                                                    sale->qty - sale->returned, sale->qty - 1})
+                                : 0;
+        if (!sale || (off <= 0 && !cheaper) || d.number.empty()) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        const double qty_to = sale->qty - off, price_to = sale->price - (cheaper ? 1 : 0);
+        d.of = sale->name;
+        d.party = sale->party;
+        d.qty = qty_to;
+        d.price = price_to;
+        d.gross = platform::e_round(NewPriceCorrection::line_gross(qty_to, price_to) -
+                                        NewPriceCorrection::line_gross(sale->qty, sale->price),
+                                    2);
+        const std::string sale_odn = sale->odn;
+        std::string words = "new " + d.name + " \"" + d.number + "\" (general) of " + sale->name +
+                            ", A x " + std::to_string(static_cast<int>(qty_to)) + " at " +
+                            money(price_to) + " instead of " +
+                            std::to_string(static_cast<int>(sale->qty)) + " at " +
+                            money(sale->price) + ", " + money(d.gross) + show_answers(a);
+        save_new(
+            s, d, a, words,
+            [&](const Doc& n) {
+                std::string odn = f.new_general_correction(sale_odn, n.number, qty_to, price_to);
+                if (!odn.empty()) sale->returned += off;
+                return odn;
+            },
+            true);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewGeneralCorrection(of " << which.name() << ", \"" << kCorrectionNumbers[number]
+           << "\", A " << down << " off" << (cheaper ? ", 1.00 cheaper" : "") << show_answers(a)
+           << ")";
+    }
+};
+
 // A return to the supplier of part of a purchase (2 A, 6.15 gross) received by the warehouse
 // save, under the supplier's correction or under the purchase's own invoice (the supplier sent
 // no correction). It owes -6.15 under the purchase's supplier and the number it is received
@@ -1233,6 +1459,66 @@ struct NewSupplierReturn : Step {
     void show(std::ostream& os) const override {
         os << "NewSupplierReturn(of " << which.name() << ", number " << number << show_answers(a)
            << ")";
+    }
+};
+
+// A purchase price correction ("Ko ") of a purchase received by the warehouse save, its row
+// entered in the item form: qty of the A it bought at 2.50 repriced down (a discount) or up (a
+// price rise). It owes the change of the row's net and of its VAT (each the value after less the
+// value before, the VAT of each at 23 % rounded to the grosz) under the purchase's supplier and
+// the supplier's correction number, kind "Ko "; the purchase owes as it did.
+struct NewPurchaseCorrection : Step {
+    Ref which;
+    int number = *rc::gen::inRange(0, 3);
+    int qty = *rc::gen::inRange(1, 6);
+    int to = *rc::gen::inRange(0, 3);  // the new price: 2.00, 1.50 or 3.00
+    Answers a = *answers();
+    explicit NewPurchaseCorrection(const Drawn& m) : which(drawn_ref(m)) {
+        RC_PRE(which.side == 'z');
+    }
+    void checkPreconditions(const Drawn& m) const override {
+        RC_PRE(which.side == 'z' && which.live_in(m));
+    }
+    void apply(Drawn& m) const override {
+        m.side.push_back('k');
+        m.gone.push_back(false);
+    }
+    static double price_to(int to) { return to == 0 ? 2.0 : to == 1 ? 1.5 : 3.0; }
+    void run(const Drawn&, Sequence& s) const override {
+        static const char* const kCorrections[] = {"FZK 1/2024", "FZK 2/2024", "FZK 3/2024"};
+        DrawnSettlements& f = s.f();
+        Doc* bought = s.doc(which);
+        Doc d = new_correction(s, 'z', "Ko");
+        if (!bought) {
+            d.live = false;
+            s.docs.push_back(d);
+            return;
+        }
+        const double price = price_to(to);
+        const auto vat = [](double net) { return platform::e_round(net * 0.23, 2); };
+        const double before = platform::e_round(qty * 2.5, 2),
+                     after = platform::e_round(qty * price, 2);
+        d.of = bought->name;
+        d.party = bought->party;
+        d.number = kCorrections[number];
+        d.qty = qty;
+        d.price = price;
+        d.gross = platform::e_round(after - before + vat(after) - vat(before), 2);
+        std::string words = "new " + d.name + " \"" + d.number + "\" of " + bought->name +
+                            ": A x " + std::to_string(qty) + " from 2.50 to " + money(price) +
+                            ", " + money(d.gross) + show_answers(a);
+        if (!f.begin_purchase_correction(bought->odn, d.number, qty, price)) {
+            d.live = false;
+            s.docs.push_back(d);
+            s.note(words + " (the item form took no row)");
+            RC_FAIL("\"" + words + "\": the item form took no row:\n" + f.item_screen_);
+        }
+        save_new(
+            s, d, a, words, [&](const Doc&) { return f.save_purchase_correction(); }, true);
+    }
+    void show(std::ostream& os) const override {
+        os << "NewPurchaseCorrection(of " << which.name() << ", number " << number << ", A x "
+           << qty << " to " << money(price_to(to)) << show_answers(a) << ")";
     }
 };
 
@@ -1454,7 +1740,8 @@ rc::Gen<std::shared_ptr<const Step>> step(const Drawn& m) {
         100,
         rc::state::gen::execOneOfWithArgs<NewSale, NewPurchase, SaveAgain, SaveAgain, Delete,
                                           KilledSave, SameInvoice, NewReturn, NewPriceCorrection,
-                                          NewSupplierReturn, KilledCorrection, CashRun>()(m));
+                                          NewSupplierReturn, NewPurchaseCorrection,
+                                          NewGeneralCorrection, KilledCorrection, CashRun>()(m));
 }
 
 constexpr int kParts = 6;

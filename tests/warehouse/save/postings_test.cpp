@@ -2225,6 +2225,75 @@ TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnTheEntry
     ledger_check();
 }
 
+// A purchase on the supplier's invoice "FZ 7/2024" (33.83) deleted with its entry kept ("Nie
+// usuwac` z`adnych": the entry owes its 33.83, naming no document), then a second purchase on that
+// invoice left out of settlements ("Nie" to passing it on): the entry is what the deletion kept,
+// not the second's. The statement's run to cash and bank for the second finds no settlement of
+// its own ("Brak rozrachunku dokumentu Fo FZ 7/2024 !"): nothing paid, the kept entry owes its
+// 33.83, the second is not marked as passed to cash. The collective run's check does not show it
+// paid by that entry either: it asks whether to go on.
+TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnAnEntryADeletionKept) {
+    for (const bool collective : {false, true}) {
+        SCOPED_TRACE(collective ? "the collective run" : "the run of the one document");
+        TearDown();
+        SetUp();
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        const std::string first = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        {
+            documents::DelDokOptions o;
+            o.czy_komy = false;
+            o.belka = false;
+            int mode_r = 4, mode_p = 4;
+            o.nDelRozrach = &mode_r;
+            o.nDelPlatnosc = &mode_p;
+            std::string why;
+            ASSERT_TRUE(documents::del_dok(first, true, o, why)) << why;
+        }
+        set("sp_rozr", Value(2));
+        keys().key('N');
+        area("tymczas").table().zap();
+        ASSERT_TRUE(save_purchase());
+        EXPECT_EQ(keys().pending(), 0u);
+        const uint32_t head = last_purchase().recno();
+        const std::string second = db::field_text(last_purchase(), "odnosnik");
+        wh_state_.reset();
+        set("sp_rozr", Value(1));
+        ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        if (!collective) {
+            keys().key(platform::term::K_ENTER);  // its message
+            ASSERT_NO_FATAL_FAILURE(cash_run(second));
+        } else {
+            mv::PrivateScope scope;
+            ASSERT_TRUE(zel_test::choose_statement_run(scope, area("dokument"), "Pz ", second));
+            mv::assign("tekst_3", Value("Wszystkie"));
+            db::areas().select_area(area("naglowek").number());
+            bool asked = false;
+            keys()
+                .key(platform::term::K_ENTER)  // "Dzienny"
+                .action([&asked] {
+                    asked = platform::term::screen_text().find("nie został zapłacony") !=
+                            std::string::npos;
+                })
+                .key('N')
+                .key(platform::term::K_ENTER);
+            posting::przesyl_do(3, false, true, false, 0);
+            EXPECT_TRUE(asked) << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        keys() = platform::term::VirtualBackend();
+        EXPECT_TRUE(live("platnosc").empty());
+        EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+                  (std::map<std::string, double>{{"1 FZ 7/2024", 33.83}}));
+        db::WorkArea& n = area("naglowek");
+        n.go_to(head);
+        EXPECT_EQ(db::field_num(n, "do_kasy"), 0);
+        if (!collective) ledger_check();
+    }
+}
+
 // The same two purchases, the second paid in full by the run to cash and bank for it; then the
 // collective run of March ("Wszystkie", "Dzienny"): the first, holding no share in settlements,
 // is not shown paid by the second's entry, so the run asks whether it goes on ("Tak") and takes
@@ -2453,6 +2522,8 @@ TEST_F(WarehousePostings, ADamagedShareIsCheckedBeforeADeletionOrASaveTrustsIt) 
             SCOPED_TRACE(std::string(c.what) + (save ? ", saved again" : ", deleted"));
             TearDown();
             SetUp();
+            // The damaged share, refused and left as it was, stands above the purchase's gross.
+            if (std::string(c.what) == "1 000 000.00") ledger_skip_.push_back("settlements");
             std::vector<uint32_t> heads;
             std::vector<std::string> refs;
             two_purchases(heads, refs);
