@@ -13,6 +13,7 @@
 
 #include "app/link_check.h"
 #include "platform/expr/registry.h"
+#include "tests/support/folder_tree.h"
 
 using namespace platform;
 
@@ -103,7 +104,7 @@ TEST(LinkCheck, TheSourceListTakesThePickersOfColumnDefinitions) {
          {"{\"KOM3\", \"area/columns.cpp:1\"}", "{\"DAJSTVAT\", \"area/columns.cpp:2\"}",
           "{\"WYB_MAG\", \"area/columns.cpp:2\"}", "{\"SLOWNIK_JM\", \"area/columns.cpp:3\"}"})
         EXPECT_NE(list.find(want), std::string::npos) << want << "\n" << list;
-    std::filesystem::remove_all(dir);
+    zel_test::remove_tree(dir);
 }
 
 TEST(LinkCheck, NoRoutineIsRegisteredTwice) {

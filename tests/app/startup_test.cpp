@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/core/strings.h"
 #include "app/params/get_params.h"
 #include "app_fixture.h"
 #include "fiscal/devices.h"
+#include "platform/core/strings.h"
 #include "platform/db/locks.h"
 #include "platform/db/table.h"
 #include "platform/fs/files.h"
@@ -29,6 +29,7 @@
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
 #include "tests/support/damaged_tag.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -368,7 +369,7 @@ TEST_F(Startup, MarkerFileSwitchesTheCartonAndFoilPackaging) {
     keys().key(term::K_ESC).key('T');
     int rc = app::run_program(Value(dir));
     stdfs::current_path(cwd);
-    stdfs::remove_all(work);
+    zel_test::remove_tree(work);
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(memvar::get("czy_pelu").log());
 }

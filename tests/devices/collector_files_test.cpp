@@ -8,22 +8,23 @@
 #include <sstream>
 #include <string>
 
-#include "platform/core/numfmt.h"
-#include "platform/core/strings.h"
-#include "platform/term/keys.h"
 #include "devices/collectors/collectors.h"
 #include "devices/devices.h"
-#include "platform/suite/operators.h"
+#include "platform/core/numfmt.h"
+#include "platform/core/strings.h"
 #include "platform/db/cdx_order.h"
 #include "platform/db/cdx_routines.h"
 #include "platform/devices/collector.h"
 #include "platform/fs/files.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/operators.h"
 #include "platform/suite/vat_rates.h"
+#include "platform/term/keys.h"
 #include "platform/toolkit/folder_tools.h"
 #include "tests/sales/rules/rules_fixture.h"
 #include "tests/support/file_forcing.h"
+#include "tests/support/folder_tree.h"
 
 using namespace rules_testing;
 namespace db = platform::db;
@@ -816,7 +817,7 @@ TEST_F(CollectorOldTable, AnOldTableWithItsIndexOrWithoutIsRewrittenWhole) {
         if (lost) {
             // A fresh old table for the second round.
             db::_close_local("KOLE_TOW");
-            fsys::remove_all(folder);
+            zel_test::remove_tree(folder);
             make_old_table();
         }
         ASSERT_TRUE(db::_open_local(folder, "KOLE_TOW", "old_tow", "E"));
@@ -850,7 +851,7 @@ TEST_F(CollectorOldTable, AnOldTableWithItsIndexOrWithoutIsRewrittenWhole) {
 TEST_F(CollectorOldTable, AnOldTableMadeMeanwhileIsRewrittenBeforeItIsIndexed) {
     for (const bool indeksowanie : {false, true}) {
         if (indeksowanie) {
-            fsys::remove_all(folder);
+            zel_test::remove_tree(folder);
             make_old_table();
         }
         EXPECT_TRUE(devices::kl_cr_tow(devices::kl_katalog(), indeksowanie))

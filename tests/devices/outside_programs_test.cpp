@@ -17,6 +17,7 @@
 #include "platform/term/backend.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/statline.h"
+#include "tests/support/folder_tree.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class DeviceProgramsFromTheScreen : public ::testing::Test {
     }
     void TearDown() override {
         fsys::current_path(started);
-        fsys::remove_all(dir);
+        zel_test::remove_tree(dir);
         term::install_virtual();
     }
     static void program(const fsys::path& path, const std::string& body) {

@@ -111,6 +111,22 @@ def files_of(root):
 _file_bytes = {}
 
 
+def _read_open(fd, size):
+    """All the bytes of the open file FD, whose status gave SIZE: a read of a regular file ends
+    short only at the file's end."""
+    parts = []
+    want = size + 1
+    while True:
+        data = os.read(fd, want)
+        if not data:
+            break
+        parts.append(data)
+        if len(data) < want:
+            break
+        want = 1 << 20
+    return parts[0] if len(parts) == 1 else b''.join(parts)
+
+
 def file_bytes(path):
     data = _file_bytes.get(path)
     if data is None:
@@ -120,8 +136,47 @@ def file_bytes(path):
     return data
 
 
+def _opened(path):
+    """The descriptor and status of PATH opened for reading (a pipe not waited for)."""
+    fd = os.open(path, os.O_RDONLY | os.O_CLOEXEC | os.O_NONBLOCK)
+    try:
+        return fd, os.fstat(fd)
+    except BaseException:
+        os.close(fd)
+        raise
+
+
 def same_file(a, b):
     """Whether A and B are regular files of the same bytes."""
+    # Each file opened once: its status and its bytes from the one descriptor. A name that
+    # cannot be opened so (a socket) is looked at as before, by its status.
+    try:
+        fa, sa = _opened(a)
+    except OSError:
+        return _same_by_status(a, b)
+    try:
+        try:
+            fb, sb = _opened(b)
+        except OSError:
+            return _same_by_status(a, b)
+        try:
+            if not (stat.S_ISREG(sa.st_mode) and stat.S_ISREG(sb.st_mode)) or \
+                    sa.st_size != sb.st_size:
+                return False
+            da = _file_bytes.get(a)
+            if da is None:
+                da = _file_bytes[a] = _read_open(fa, sa.st_size)
+            db = _file_bytes.get(b)
+            if db is None:
+                db = _file_bytes[b] = _read_open(fb, sb.st_size)
+            return da == db
+        finally:
+            os.close(fb)
+    finally:
+        os.close(fa)
+
+
+def _same_by_status(a, b):
     sa, sb = os.stat(a), os.stat(b)
     if not (stat.S_ISREG(sa.st_mode) and stat.S_ISREG(sb.st_mode)):
         return False
@@ -147,6 +202,15 @@ def changed_files(before, after):
 _read_tables = {}
 _read_tables_bytes = 0
 _READ_TABLES_LIMIT = 256 * 1024 * 1024
+# The values the reader took from a record, by all they come from: the table's kind (its version
+# byte), its field definitions and the record's bytes. A table that changed in a few records (the
+# work's tables at each point of a sweep) still has each of its versions opened by the reader,
+# and each record it has not met before taken apart by it; the others' values come from here.
+_record_values = {}
+_RECORD_VALUES_LIMIT = 50000
+# A table's fields, their types and lengths as the reader gave them, by its kind and field
+# definitions.
+_layouts = {}
 
 
 class Table:
@@ -202,17 +266,36 @@ class Table:
             self.readable = False
             return
         try:
-            self.fields = [f for f in t.field_names]
-            self.types = {f: chr(t.field_info(f)[0]) for f in self.fields}
-            self.lengths = {f: t.field_info(f)[1] for f in self.fields}
+            try:
+                layout = (t._meta.header.version, t._meta.header.fields)
+            except AttributeError:  # a reader that keeps them otherwise: each record taken apart
+                layout = None
+            known = _layouts.get(layout) if layout is not None else None
+            if known is None:
+                fields = [f for f in t.field_names]
+                known = (fields, {f: chr(t.field_info(f)[0]) for f in fields},
+                         {f: t.field_info(f)[1] for f in fields})
+                if layout is not None:
+                    _layouts[layout] = known
+            self.fields = list(known[0])
+            self.types, self.lengths = dict(known[1]), dict(known[2])
             names = [f for f in self.fields if self.types[f] not in 'MGP']
             for r in t:
-                row = {}
-                for f in names:
-                    try:
-                        row[f] = r[f]
-                    except Exception:  # a value the reader cannot take (a damaged date)
-                        row[f] = None
+                key = (layout, r._data.tobytes()) if layout is not None else None
+                known = _record_values.get(key) if key is not None else None
+                if known is not None:
+                    row = dict(known)
+                else:
+                    row = {}
+                    for f in names:
+                        try:
+                            row[f] = r[f]
+                        except Exception:  # a value the reader cannot take (a damaged date)
+                            row[f] = None
+                    if key is not None:
+                        if len(_record_values) >= _RECORD_VALUES_LIMIT:
+                            _record_values.clear()
+                        _record_values[key] = dict(row)
                 row['_recno'] = dbf.recno(r) + 1
                 row['_deleted'] = dbf.is_deleted(r)
                 self.rows.append(row)

@@ -36,6 +36,7 @@
 #include "stand_in.h"
 #include "tests/support/damaged_tag.h"
 #include "tests/support/file_forcing.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -884,12 +885,12 @@ TEST(KsefSender, AHandOffNamingTheReadFolderOfAnotherFolderIsLeftAlone) {
     auto hashes = e.hand_off({"FVS 1/2026", "FVS 2/2026"});
     const fsys::path root = fsys::path(e.data).parent_path();
     const std::string copy = root.string() + "_kopia";
-    fsys::copy(root, copy, fsys::copy_options::recursive);
+    zel_test::copy_tree(root, copy);
     struct Gone {
         std::string path;
         ~Gone() {
             std::error_code ec;
-            fsys::remove_all(path, ec);
+            zel_test::remove_tree(path, ec);
         }
     } gone{copy};
     const std::string copy_data = copy + "/dane";

@@ -19,6 +19,7 @@
 #include "platform/term/keys.h"
 #include "sales/driver.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/other_station.h"
 
 using namespace platform;
@@ -116,7 +117,7 @@ TEST_F(DeliveryOrders, TheEntryJudgesTheTablesAndTheLockFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder);
+        zel_test::remove_tree(folder);
         std::filesystem::create_directories(folder);
         if (c.tables) lay_tables();
         if (!c.memo) std::filesystem::remove(folder + "/DELNAGL.dbt");
@@ -265,7 +266,7 @@ TEST_F(DeliveryOrders, EachMarkOfTheDatasCodePageOpensAndNoOther) {
                  {'\x87', true}, {'\x69', false}, {'\xC9', false}, {'\x03', false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.mark)));
-        std::filesystem::remove_all(folder);
+        zel_test::remove_tree(folder);
         lay_tables();
         order("Z1");
         item("Z1", 1);
@@ -472,7 +473,7 @@ TEST_F(DeliveryOrders, EnterIssuesTheDocumentTheOrderAsksFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder);
+        zel_test::remove_tree(folder);
         lay_tables();
         order("ZL/9", "", c.ibil, c.locid);
         int invoices = 0, receipts = 0;
@@ -764,7 +765,7 @@ TEST_F(DeliveryOrders, AReceiptGivenUpAfterItsSaveLeavesTheOrderNotRealised) {
         {{"przeds", Value("0001")}, {"kontrahent", Value("    77")}, {"skrot", Value("Hurt")}});
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "receipt kept" : "receipt given up");
-        std::filesystem::remove_all(folder);
+        zel_test::remove_tree(folder);
         lay_tables();
         order("ZL/9", "", "R", "77");
         Seam<void()>::StandIn rec(fiscal::_dfparag, [&] {

@@ -8,6 +8,7 @@
 
 #include "journal_fixture.h"
 #include "platform/core/file_io.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 
 namespace {
@@ -161,7 +162,7 @@ TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOn
     ASSERT_TRUE(save_document(1, 1, kFirst));
     const std::string base = folder->path() + "-base";
     db::areas().close_all();
-    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    zel_test::copy_tree(folder->path(), base);
     // Journals left at each stage the recovery treats differently: discarded unfinished,
     // completed, discarded replayed.
     for (const char* left_at : {"created", "stage 30", "stage 80"}) {
@@ -199,7 +200,7 @@ TEST_F(JournalFileStepFaults, RecoveryKilledAtEveryFileStepIsFinishedByTheNextOn
         EXPECT_GT(zel_test::kill_at_every_point(loop), 2);
         if (HasFatalFailure()) break;
     }
-    std::filesystem::remove_all(base);
+    zel_test::remove_tree(base);
 }
 
 // A save killed while its journal is replayed into the masters (before a write to POZYCJE or to
@@ -211,7 +212,7 @@ TEST_F(JournalFaults, SaveKilledInItsReplayIsFinishedByTheNextJournalsMaking) {
     ASSERT_TRUE(save_document(1, 1, kFirst));
     const std::string base = folder->path() + "-base";
     db::areas().close_all();
-    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    zel_test::copy_tree(folder->path(), base);
     const struct {
         const char* file;
         int write;
@@ -243,7 +244,7 @@ TEST_F(JournalFaults, SaveKilledInItsReplayIsFinishedByTheNextJournalsMaking) {
         expect_consistent(0);
         if (HasFatalFailure()) break;
     }
-    std::filesystem::remove_all(base);
+    zel_test::remove_tree(base);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "folder_tree.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memvar.h"
 #include "platform/db/workarea.h"
@@ -129,7 +130,7 @@ inline std::string kept_template(const std::string& root, const std::string& pre
         const bool unfinished = rest.find(".build-") != std::string::npos;
         const bool older_program =
             rest.size() == 16 && now - e.last_write_time(ec) > std::chrono::minutes(10);
-        if (unfinished || older_program) fs::remove_all(e.path(), ec);
+        if (unfinished || older_program) zel_test::remove_tree(e.path(), ec);
     }
     std::string work = root + "/" + name + ".build-XXXXXX";
     if (!::mkdtemp(work.data())) throw std::runtime_error("cannot make " + work);
@@ -146,7 +147,7 @@ inline std::string kept_template(const std::string& root, const std::string& pre
         fs::rename(work, final_path);
     } catch (...) {
         platform::db::areas().close_all();
-        fs::remove_all(work, ec);
+        zel_test::remove_tree(work, ec);
         throw;
     }
     return final_path;
@@ -193,7 +194,7 @@ inline const std::string& template_folder(const std::string& prefix,
 class FolderCopy : public TempDir {
   public:
     FolderCopy(const std::string& from, const std::string& prefix) : TempDir(prefix) {
-        std::filesystem::copy(from, path(), std::filesystem::copy_options::recursive);
+        zel_test::copy_tree(from, path());
     }
 };
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/temp_dir.h"
 
@@ -69,10 +70,10 @@ TEST(FolderImage, EveryChangeOfARunIsPutBack) {
         {"a file made", [&] { write(d + "/sub/deep/new.tmp", "n"); }},
         {"a file removed", [&] { fs::remove(d + "/sub/c.txt"); }},
         {"a folder made", [&] { fs::create_directories(d + "/journal/x"); }},
-        {"a folder removed", [&] { fs::remove_all(d + "/sub"); }},
+        {"a folder removed", [&] { zel_test::remove_tree(d + "/sub"); }},
         {"a file in a folder's place",
          [&] {
-             fs::remove_all(d + "/sub/deep");
+             zel_test::remove_tree(d + "/sub/deep");
              write(d + "/sub/deep", "f");
          }},
         {"a folder in a file's place",
@@ -81,7 +82,7 @@ TEST(FolderImage, EveryChangeOfARunIsPutBack) {
              fs::create_directory(d + "/a.dbf");
          }},
         {"a folder's permissions", [&] { ::chmod((d + "/sub").c_str(), 0700); }},
-        {"the folder removed", [&] { fs::remove_all(d); }},
+        {"the folder removed", [&] { zel_test::remove_tree(d); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

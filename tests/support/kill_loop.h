@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "folder_tree.h"
 #include "platform/core/dates.h"
 #include "platform/core/file_io.h"
 #include "platform/core/numfmt.h"
@@ -162,8 +163,8 @@ inline std::string state_difference(const TablesState& a, const TablesState& b) 
 // Puts the folder back from `base`.
 inline void restore_folder(const std::string& base, const std::string& folder) {
     platform::db::areas().close_all();
-    std::filesystem::remove_all(folder);
-    std::filesystem::copy(base, folder, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(folder);
+    zel_test::copy_tree(base, folder);
 }
 
 namespace kill_loop_detail {
@@ -197,7 +198,7 @@ class FolderImage {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
             (st.st_mode & 07777) != root_.mode) {
-            std::filesystem::remove_all(path);
+            zel_test::remove_tree(path);
             if (::mkdir(path.c_str(), 0700) != 0) folder_error("cannot make the folder", path);
             make_entries(path, root_);
             if (::chmod(path.c_str(), root_.mode) != 0) folder_error("cannot set", path);
@@ -281,7 +282,7 @@ class FolderImage {
             ~Close() { ::close(fd); }
         } close_fd{fd};
         for (const std::string& name : names(fd, path))
-            if (!node.entries.count(name)) std::filesystem::remove_all(path + "/" + name);
+            if (!node.entries.count(name)) zel_test::remove_tree(path + "/" + name);
         static thread_local std::string now;
         for (const auto& [name, e] : node.entries) {
             const std::string at = path + "/" + name;
@@ -297,7 +298,7 @@ class FolderImage {
                         read_file(fd, name, e.bytes.size() + 1, now) && now == e.bytes)
                         continue;
                 }
-                std::filesystem::remove_all(at);
+                zel_test::remove_tree(at);
             }
             make(at, e);
         }
@@ -440,16 +441,16 @@ inline int kill_at_every_point(const KillLoop& loop) {
     namespace fs = std::filesystem;
     const std::string base = loop.folder + "-prepared";
     platform::db::areas().close_all();
-    fs::remove_all(base);
+    zel_test::remove_tree(base);
     // The folder's state read once; each run's folder is put back from it, only the files the
     // last run changed made anew. A tree it cannot hold (a link in it) is copied whole instead.
     const kill_loop_detail::FolderImage image(loop.folder);
-    if (!image.ok()) fs::copy(loop.folder, base, fs::copy_options::recursive);
+    if (!image.ok()) zel_test::copy_tree(loop.folder, base);
     struct Remove {
         std::string path;
         ~Remove() {
             std::error_code ec;
-            fs::remove_all(path, ec);
+            zel_test::remove_tree(path, ec);
         }
     } remove_base{base};
     kill_loop_detail::force_left_writes(loop.folder);
@@ -542,8 +543,8 @@ class KillRounds {
         namespace fs = std::filesystem;
         const std::string start = loop.folder + "-rounds";
         platform::db::areas().close_all();
-        fs::remove_all(start);
-        fs::copy(loop.folder, start, fs::copy_options::recursive);
+        zel_test::remove_tree(start);
+        zel_test::copy_tree(loop.folder, start);
         files_ = false;
         const int points = kill_at_every_point(loop);
         int changes = 0;
@@ -557,7 +558,7 @@ class KillRounds {
             files_ = false;
         }
         std::error_code ec;
-        fs::remove_all(start, ec);
+        zel_test::remove_tree(start, ec);
         return {points, changes};
     }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "folder_tree.h"
 
 namespace zel_test {
 
@@ -235,8 +236,8 @@ class LedgerWatch {
         copy_ =
             root + "-ledger-before-" + std::to_string(::getpid()) + "-" + std::to_string(++watches);
         std::error_code ec;
-        fs::remove_all(copy_, ec);
-        fs::copy(root, copy_, fs::copy_options::recursive, ec);
+        zel_test::remove_tree(copy_, ec);
+        zel_test::copy_tree(root, copy_, ec);
         if (ec) copy_.clear();
     }
     bool started() const { return !copy_.empty(); }
@@ -250,7 +251,7 @@ class LedgerWatch {
     void drop() {
         if (!copy_.empty()) {
             std::error_code ec;
-            std::filesystem::remove_all(copy_, ec);
+            zel_test::remove_tree(copy_, ec);
         }
         copy_.clear();
         resaved_.clear();

@@ -65,6 +65,7 @@
 #include <utility>
 #include <vector>
 
+#include "folder_tree.h"
 #include "platform/core/file_io.h"
 #include "platform/core/strings.h"
 #include "platform/db/workarea.h"
@@ -909,7 +910,7 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
                 d::put_image(root, prepared);
             } catch (...) {
             }
-            fs::remove_all(copy, ec);
+            zel_test::remove_tree(copy, ec);
             fs::remove(log, ec);
         }
     } tidy{root, before_copy, log, d::read_folder(root)};
@@ -920,8 +921,8 @@ inline PowerLossResult lose_power_at_every_change(const PowerLossLoop& loop) {
     std::map<std::string, uint64_t> inos;
     const auto opened = [&] {
         before = d::read_folder(root, &inos);
-        fs::remove_all(before_copy);
-        fs::copy(root, before_copy, fs::copy_options::recursive);
+        zel_test::remove_tree(before_copy);
+        zel_test::copy_tree(root, before_copy);
     };
     if (!d::run_watched(loop, log, opened)) return result;
     std::vector<d::Rec> recs;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "folder_tree.h"
+
 namespace zel_test {
 
 class TempDir {
@@ -19,7 +21,7 @@ class TempDir {
     }
     ~TempDir() {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        zel_test::remove_tree(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

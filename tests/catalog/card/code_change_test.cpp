@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "card_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
 
@@ -342,13 +343,13 @@ TEST_F(CodeChange, KilledAtEveryRowIsCompletedByTheNextRun) {
     const size_t total = old_rows();
     db::areas().close_all();
     const std::string base = folder->path() + "-base";
-    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    zel_test::copy_tree(folder->path(), base);
     int n = 1;
     for (; n < 80; ++n) {
         SCOPED_TRACE("killed at row " + std::to_string(n));
         db::areas().close_all();
-        std::filesystem::remove_all(folder->path());
-        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(folder->path());
+        zel_test::copy_tree(base, folder->path());
         pid_t pid = ::fork();
         if (pid == 0) {
             int seen = 0;
@@ -380,7 +381,7 @@ TEST_F(CodeChange, KilledAtEveryRowIsCompletedByTheNextRun) {
         if (!killed) break;
     }
     EXPECT_GE(n, static_cast<int>(total));
-    std::filesystem::remove_all(base);
+    zel_test::remove_tree(base);
 }
 
 // The change killed before each change it makes to a file (every write, cut and forcing,

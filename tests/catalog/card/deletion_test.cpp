@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "card_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
 
@@ -162,7 +163,7 @@ TEST_F(Deletion, RefusalsKeepEverything) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db::areas().close_all();
-        std::filesystem::remove_all(dir);
+        zel_test::remove_tree(dir);
         folder.reset();
         SetUp();
         goods_with_links();
@@ -189,13 +190,13 @@ TEST_F(Deletion, KilledAtEveryStepIsCompletedByTheNextRun) {
                          {"magazyn", Value(2)}});
     db::areas().close_all();
     const std::string base = folder->path() + "-base";
-    std::filesystem::copy(folder->path(), base, std::filesystem::copy_options::recursive);
+    zel_test::copy_tree(folder->path(), base);
     int n = 1;
     for (; n < 60; ++n) {
         SCOPED_TRACE("killed at step " + std::to_string(n));
         db::areas().close_all();
-        std::filesystem::remove_all(folder->path());
-        std::filesystem::copy(base, folder->path(), std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(folder->path());
+        zel_test::copy_tree(base, folder->path());
         pid_t pid = ::fork();
         if (pid == 0) {
             int seen = 0;
@@ -234,7 +235,7 @@ TEST_F(Deletion, KilledAtEveryStepIsCompletedByTheNextRun) {
         if (!killed) break;
     }
     EXPECT_GT(n, 5);  // the deletion has several steps, each was a kill point
-    std::filesystem::remove_all(base);
+    zel_test::remove_tree(base);
 }
 
 // The deletion killed before each change it makes to a file: after the next run's completion

@@ -30,6 +30,7 @@
 #include "tests/sales/driver/driver_fixture.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
@@ -919,7 +920,7 @@ TEST_F(Deletion, RefusalsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = db::przeds_path() + "/KSEF_XML/EKSPORT/";
-        std::filesystem::remove_all(db::przeds_path() + "/KSEF_XML");
+        zel_test::remove_tree(db::przeds_path() + "/KSEF_XML");
         if (c.folder) {
             std::filesystem::create_directories(base + c.folder);
             std::ofstream(base + c.folder + "/FA_1.xml") << "<Faktura/>";
@@ -933,7 +934,7 @@ TEST_F(Deletion, RefusalsChangeNothing) {
         EXPECT_FALSE(journal_left());
     }
     // Out of the exchange the document goes, and its file with it.
-    std::filesystem::remove_all(db::przeds_path() + "/KSEF_XML");
+    zel_test::remove_tree(db::przeds_path() + "/KSEF_XML");
     std::filesystem::create_directories(db::przeds_path() + "/KSEF_XML/2024/03");
     std::ofstream(db::przeds_path() + "/KSEF_XML/2024/03/FA_1.xml") << "<Faktura/>";
     EXPECT_TRUE(documents::ok_del_ksef());
@@ -1299,15 +1300,15 @@ TEST_F(Deletion, KilledAtEveryPointTheInvoiceIsWhollyThereOrWhollyGone) {
     // The state after an uninterrupted deletion, then the folder back as it was.
     const std::string kept = dir + "-kept";
     db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(kept);
+    zel_test::copy_tree(dir, kept);
     again();
     std::string why;
     ASSERT_TRUE(del(odn, why)) << why;
     const zel_test::TablesState after = state();
     ASSERT_NE(before, after);
     zel_test::restore_folder(kept, dir);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
 
     int deleted_runs = 0;
     zel_test::KillLoop loop = deletion_killed_at_every_point(odn);
@@ -1531,8 +1532,8 @@ TEST_P(DeletionKilled, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone
     next_start();
     const std::string kept = dir + "-kept";
     db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(kept);
+    zel_test::copy_tree(dir, kept);
     next_start();
     const zel_test::TablesState before = state();
     std::string why;
@@ -1567,7 +1568,7 @@ TEST_P(DeletionKilled, KilledBeforeEveryWriteTheInvoiceIsWhollyThereOrWhollyGone
             journal_testing::expect_tags_agree(area(t), t);
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
     EXPECT_GE(deleted_runs, 2);
     std::fprintf(stderr, "deletion killed at %d points (writes every %d), %d deleted\n", killed,
                  zel_test::file_kill_step(loop.step), deleted_runs);

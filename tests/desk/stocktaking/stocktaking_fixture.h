@@ -14,6 +14,7 @@
 #include "documents/doc_kinds.h"
 #include "documents/documents.h"
 #include "platform/term/keys.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/warehouse/save/save_fixture.h"
 
@@ -40,7 +41,7 @@ class Stocktaking : public WarehouseSave {
                          {"magazyn", Value("1")}});
     }
     void TearDown() override {
-        if (!kept_.empty()) std::filesystem::remove_all(kept_);
+        if (!kept_.empty()) zel_test::remove_tree(kept_);
         WarehouseSave::TearDown();
     }
 
@@ -49,8 +50,8 @@ class Stocktaking : public WarehouseSave {
     void keep_folder() {
         db::areas().close_all();
         kept_ = dir + "-kept";
-        std::filesystem::remove_all(kept_);
-        std::filesystem::copy(dir, kept_, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(kept_);
+        zel_test::copy_tree(dir, kept_);
     }
     void from_kept() {
         zel_test::restore_folder(kept_, dir);

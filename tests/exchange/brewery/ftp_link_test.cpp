@@ -26,6 +26,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "tests/orders/reservations/reservations_fixture.h"
+#include "tests/support/folder_tree.h"
 
 extern char** environ;
 
@@ -188,7 +189,7 @@ TEST_F(Brewery3FtpLink, AFailedTransferIsSaidAndJudgedAFailure) {
 // A server without the folder a file goes to: the question shows the transfer program's reason
 // whole, wrapped to the window, the folder named.
 TEST_F(Brewery3FtpLink, TheReasonIsShownWholeWithTheServersFolder) {
-    sfs::remove_all(server_root / "REPORTS");
+    zel_test::remove_tree(server_root / "REPORTS");
     FtpServer server(server_root, "tajne");
     ASSERT_GT(server.port, 0);
     std::ofstream(station / "KLIENCI.csv", std::ios::binary) << "x\r\n";
@@ -302,7 +303,7 @@ class Brewery3TransferProgram : public Brewery3FtpLink {
     // (with the files' names) into that file.
     Outcome run(const std::string& ini, const std::string& op, const std::string& traced = "") {
         const sfs::path ftp = station / "FTP";
-        sfs::remove_all(ftp / "LOGS");
+        zel_test::remove_tree(ftp / "LOGS");
         std::ofstream(ftp / "qxFTP.ini", std::ios::binary) << ini;
         std::vector<std::string> args = {(ftp / "QXFTP.exe").string(), "qxFTP.ini", op};
         if (!traced.empty())
@@ -580,7 +581,7 @@ TEST_F(Brewery3TransferProgram, BadSettingsAreRefusedAndAMissingServerFolderIsNa
         EXPECT_TRUE(sfs::exists(server_root / "ORDERS" / "ZAM.csv"));
     }
     // The server without the folder REPORTS: the error names it.
-    sfs::remove_all(server_root / "REPORTS");
+    zel_test::remove_tree(server_root / "REPORTS");
     const Outcome o = run(settings(server.port, 1000,
                                    "[qxEksport]\r\nKatalogFTP=REPORTS\r\nPlik=KLIENCI.csv\r\n"
                                    "PlikFTP=KLIENCI.csv\r\nKatalogZrodlowy=" +

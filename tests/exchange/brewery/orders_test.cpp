@@ -29,6 +29,7 @@
 #include "stock/journal/journal.h"
 #include "tests/orders/reservations/reservations_fixture.h"
 #include "tests/support/dead_station.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/table_checks.h"
@@ -1086,8 +1087,8 @@ TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
     file(kGoodFile);
     const std::string kept = dir + "-kept";
     db::areas().close_all();
-    sfs::remove_all(kept);
-    sfs::copy(dir, kept, sfs::copy_options::recursive);
+    zel_test::remove_tree(kept);
+    zel_test::copy_tree(dir, kept);
     int whole = 0, absent = 0;
     zel_test::FileKillLoop loop;
     loop.folder = dir;
@@ -1104,7 +1105,7 @@ TEST_F(BreweryOrders, KilledBeforeEveryWriteTheOrderIsWholeOrAbsent) {
         expect_whole_or_absent(r, whole, absent);
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    sfs::remove_all(kept);
+    zel_test::remove_tree(kept);
     EXPECT_GT(whole, 2);
     EXPECT_GT(absent, 2);
     std::fprintf(stderr, "order import killed at %d points (writes every %d), %d whole\n", killed,

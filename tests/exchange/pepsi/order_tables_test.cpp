@@ -15,6 +15,7 @@
 #include "platform/fs/files.h"
 #include "platform/term/console.h"
 #include "tests/exchange/pepsi/pepsi_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/table_checks.h"
 
 using namespace pepsi_testing;
@@ -286,7 +287,7 @@ TEST_F(OrderTables, ArchiveTablesMadeOnceThenIndexedAndPacked) {
     db::_close_local("ar_psi_n");
 
     // The Pepsi folder's place taken by a file.
-    stdfs::remove_all(platform::fs::map_path(folder_));
+    zel_test::remove_tree(platform::fs::map_path(folder_));
     std::ofstream(platform::fs::map_path(folder_)) << "x";
     EXPECT_FALSE(pepsi::psi_arch_zrob(got));
     EXPECT_EQ(platform::term::screen_text().find("Bl"), std::string::npos);

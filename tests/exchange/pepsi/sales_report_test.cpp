@@ -23,6 +23,7 @@
 #include "platform/fs/paths.h"
 #include "platform/term/keys.h"
 #include "tests/sales/driver/driver_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/wide_values.h"
 
 namespace {
@@ -421,7 +422,7 @@ TEST_F(SalesReport, PostalCodes) {
 TEST_F(SalesReport, MadeBeforeTheOrderRegisterWasEverOpened) {
     sell({{"A", 2}});
     const std::string folder = platform::fs::map_path(pepsi::psi_katalog());
-    for (const auto& e : fsys::directory_iterator(folder)) fsys::remove_all(e.path());
+    for (const auto& e : fsys::directory_iterator(folder)) zel_test::remove_tree(e.path());
     ASSERT_TRUE(run());
     EXPECT_EQ(files(), std::vector<std::string>{final_name()});
     EXPECT_NE(slurp(out / final_name()).find("S1;1;;2\r\nS2;1\r\n"), std::string::npos);

@@ -29,6 +29,7 @@
 #include "platform/term/console.h"
 #include "platform/term/keyboard.h"
 #include "tests/exchange/vxml/import_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
@@ -197,8 +198,8 @@ class ImportRunKilled : public ImportTest {
         namespace fs = std::filesystem;
         const std::string log = dir + "-walk.log", copy = dir + "-walked";
         db::areas().close_all();
-        fs::remove_all(copy);
-        fs::copy(dir, copy, fs::copy_options::recursive);
+        zel_test::remove_tree(copy);
+        zel_test::copy_tree(dir, copy);
         zel_test::KillLoop loop = run_killed_at([log](int) {
             walk_log() =
                 ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
@@ -210,7 +211,7 @@ class ImportRunKilled : public ImportTest {
         loop.check = [](const zel_test::KillRun&) {};
         zel_test::kill_at_every_point(loop);
         zel_test::restore_folder(copy, dir);
-        fs::remove_all(copy);
+        zel_test::remove_tree(copy);
         WalkedPoints out;
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);)
@@ -632,8 +633,8 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         namespace fs = std::filesystem;
         const std::string start = dir + "-rounds";
         db::areas().close_all();
-        fs::remove_all(start);
-        fs::copy(dir, start, fs::copy_options::recursive);
+        zel_test::remove_tree(start);
+        zel_test::copy_tree(dir, start);
         // The walk runs on the folder the kills run on (a copy of the one the fixture made), so
         // that it passes the same changes as they do.
         zel_test::restore_folder(start, dir);
@@ -667,7 +668,7 @@ TEST_F(ImportRunKilled, AKilledRunIsToldWithItsFileAndHowFarItGot) {
         }
         walked = nullptr;
         std::error_code ec;
-        fs::remove_all(start, ec);
+        zel_test::remove_tree(start, ec);
     }
     EXPECT_GT(told_with_one, 0);
     EXPECT_GT(told_with_two, 0);
@@ -771,8 +772,8 @@ TEST_F(ImportRunKilled, AStartOnACopyOfTheFolderBuildsTheCopysTagsOnly) {
     ASSERT_FALSE(HasFailure());
     const std::string folder = table.substr(0, table.rfind('/'));
     const std::string copy = folder + "-kopia";
-    fs::remove_all(copy);
-    fs::copy(folder, copy, fs::copy_options::recursive);
+    zel_test::remove_tree(copy);
+    zel_test::copy_tree(folder, copy);
     ASSERT_GT(kontrahe_tags_apart(copy), 0u);
     setenv("ZEL_STATION", "3", 1);
     platform::suite::recover_postings(copy);
@@ -780,7 +781,7 @@ TEST_F(ImportRunKilled, AStartOnACopyOfTheFolderBuildsTheCopysTagsOnly) {
     EXPECT_GT(kontrahe_tags_apart(folder), 0u);
     platform::suite::recover_postings(folder);
     EXPECT_EQ(kontrahe_tags_apart(folder), 0u);
-    fs::remove_all(copy);
+    zel_test::remove_tree(copy);
 }
 
 TEST_F(ImportRunKilled, ARefusedInvoiceIsPassedByAndTheNextPosted) {

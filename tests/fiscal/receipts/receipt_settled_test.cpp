@@ -25,6 +25,7 @@
 #include "stock/journal/journal.h"
 #include "tests/fiscal/receipts/receipt_fixture.h"
 #include "tests/stock/journal_checks.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
@@ -48,14 +49,14 @@ class Fisc2ReceiptSettled : public ReceiptTest {
     void TearDown() override {
         ::unsetenv("ZEL_STATION");
         ReceiptTest::TearDown();
-        std::filesystem::remove_all(base);
+        zel_test::remove_tree(base);
     }
     // The folder as SetUp left it (with the printer's settings), for tests of several rounds.
     void keep_base() {
         db::areas().close_all();
         base = dir + "-base";
-        std::filesystem::remove_all(base);
-        std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(base);
+        zel_test::copy_tree(dir, base);
     }
     std::string base;
     void open_ledgers() {
@@ -236,8 +237,8 @@ TEST_F(Fisc2ReceiptSettled, OnlyTheDeadStationsOwnUnprintedReceiptIsDeleted) {
         EXPECT_DOUBLE_EQ(on_hand("B"), 5);
         // The next round starts from no receipt again.
         db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(dir);
+        zel_test::copy_tree(base, dir);
         ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
     }
 }
@@ -262,8 +263,8 @@ TEST_F(Fisc2ReceiptSettled, AReceiptKilledInItsReplayIsFinishedThenDeleted) {
         EXPECT_EQ(lot_quantities("A"), (std::vector<double>{4, 6}));
         EXPECT_TRUE(journal("PARAGON").empty());
         db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(dir);
+        zel_test::copy_tree(base, dir);
         ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
     }
 }
@@ -373,8 +374,8 @@ TEST_F(Fisc2ReceiptSettled, AReceiptWhoseReplayWasCutShortStandsOnlyAsPrinted) {
         EXPECT_FALSE(std::filesystem::exists(db::przeds_path() + "/FISKPAR" +
                                              platform::suite::branch_key() + "_2.INF"));
         db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(dir);
+        zel_test::copy_tree(base, dir);
         ASSERT_EQ(::chdir(dir.c_str()), 0);  // the folder made anew
     }
 }

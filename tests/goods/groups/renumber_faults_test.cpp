@@ -11,6 +11,7 @@
 #include "groups_fixture.h"
 #include "platform/core/file_io.h"
 #include "platform/fs/files.h"
+#include "tests/support/folder_tree.h"
 
 namespace {
 
@@ -33,16 +34,16 @@ class RenumberingFaults : public GroupsTest {
         add_account("grkonta", nr(0), "703");
         db::areas().close_all();
         base = dir + "-base";
-        std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+        zel_test::copy_tree(dir, base);
     }
     void TearDown() override {
-        std::filesystem::remove_all(base);
+        zel_test::remove_tree(base);
         GroupsTest::TearDown();
     }
     void reset_folder() {
         db::areas().close_all();
-        std::filesystem::remove_all(dir);
-        std::filesystem::copy(base, dir, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(dir);
+        zel_test::copy_tree(base, dir);
     }
     std::string file() { return data_folder() + "/" + goods::czmplik(); }
 

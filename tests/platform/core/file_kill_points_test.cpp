@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/file_io.h"
+#include "tests/support/folder_tree.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(FileKillPoints, TheProcessDiesJustBeforeTheNthChangeOfAnyKind) {
     for (int at = 1; at <= kChanges + 1; ++at) {
         SCOPED_TRACE("change " + std::to_string(at));
         const std::string dir = ::testing::TempDir() + "kill_points_" + std::to_string(getpid());
-        std::filesystem::remove_all(dir);
+        zel_test::remove_tree(dir);
         std::filesystem::create_directories(dir);
         const Outcome o = run_child(dir, at, "");
         EXPECT_EQ(o.killed, at <= kChanges);
@@ -87,7 +88,7 @@ TEST(FileKillPoints, TheProcessDiesJustBeforeTheNthChangeOfAnyKind) {
         if (at == 7) {
             EXPECT_TRUE(std::filesystem::exists(dir + "/a.dbf"));
         }
-        std::filesystem::remove_all(dir);
+        zel_test::remove_tree(dir);
     }
 }
 
@@ -100,12 +101,12 @@ TEST(FileKillPoints, OnlyTheChangesOfTheNamedFileAreCounted) {
     } cases[] = {{"b.dbf", 1, 6}, {"b.dbf", 2, 7}, {"a.dbf", 7, 6}, {"c.dbf", 1, kChanges}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.at));
-        std::filesystem::remove_all(dir);
+        zel_test::remove_tree(dir);
         std::filesystem::create_directories(dir);
         const Outcome o = run_child(dir, c.at, c.file);
         EXPECT_EQ(o.made, c.made);
         EXPECT_EQ(o.killed, c.made < kChanges);
-        std::filesystem::remove_all(dir);
+        zel_test::remove_tree(dir);
     }
 }
 

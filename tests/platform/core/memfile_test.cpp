@@ -11,6 +11,7 @@
 #include "platform/core/dates.h"
 #include "platform/core/events.h"
 #include "platform/core/memvar.h"
+#include "tests/support/folder_tree.h"
 
 using namespace platform;
 namespace mv = platform::memvar;
@@ -32,13 +33,13 @@ class MemFileTest : public ::testing::Test {
         dir_ = fs::temp_directory_path() /
                ("zel_memfile_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        zel_test::remove_tree(dir_);
         fs::create_directories(dir_);
     }
     void TearDown() override {
         set_event_sink(nullptr);
         mv::reset_all();
-        fs::remove_all(dir_);
+        zel_test::remove_tree(dir_);
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string read(const std::string& name) const {

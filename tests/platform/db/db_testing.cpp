@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include "tests/support/folder_tree.h"
 
 namespace platform::db::testing {
 
@@ -19,7 +20,7 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    zel_test::remove_tree(path_, ec);
 }
 
 std::string slurp(const std::string& path) {

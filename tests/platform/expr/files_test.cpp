@@ -11,6 +11,7 @@
 #include "platform/expr/expr.h"
 #include "platform/expr/settings.h"
 #include "platform/fs/raport.h"
+#include "tests/support/folder_tree.h"
 
 using namespace platform;
 using namespace platform::expr;
@@ -31,7 +32,7 @@ class FilesByName : public ::testing::Test {
         scope_.reset();
         memvar::reset_all();
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        zel_test::remove_tree(dir_, ec);
     }
     static Value ev(const std::string& text) { return eval_text(text); }
     std::string dir_;

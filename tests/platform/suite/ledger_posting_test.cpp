@@ -22,6 +22,7 @@
 #include "platform/term/console.h"
 #include "platform/text/polish.h"
 #include "tests/documents/documents_fixture.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/table_checks.h"
 
@@ -1141,8 +1142,8 @@ TEST_F(Ledgers, AStartOnACopyOfTheFolderUndoesTheCopysOwnTables) {
     std::string trimmed = folder;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     const std::string copy = trimmed + "-kopia";
-    std::filesystem::remove_all(copy);
-    std::filesystem::copy(trimmed, copy, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(copy);
+    zel_test::copy_tree(trimmed, copy);
     ASSERT_EQ(undo_files_in(copy), 1);
     ASSERT_EQ(live_in(copy, "ksiega_k"), 2);
 
@@ -1154,7 +1155,7 @@ TEST_F(Ledgers, AStartOnACopyOfTheFolderUndoesTheCopysOwnTables) {
     EXPECT_EQ(undo_files_in(folder), 1);
     EXPECT_EQ(recover_postings(folder), 1);
     EXPECT_EQ(live_in(folder, "ksiega_o"), 0);
-    std::filesystem::remove_all(copy);
+    zel_test::remove_tree(copy);
 }
 
 // An undo file written before its tables were named relative to its folder: each note names a
@@ -1171,9 +1172,9 @@ TEST_F(Ledgers, AnUndoFileNamingTablesByFullPathIsAppliedOnlyToTheFolderItLiesIn
     const std::string name =
         std::filesystem::path(area("ksiega").table().path()).filename().string();
     db::areas().close_all();
-    std::filesystem::remove_all(other);
+    zel_test::remove_tree(other);
     std::filesystem::remove(link);
-    std::filesystem::copy(trimmed, other, std::filesystem::copy_options::recursive);
+    zel_test::copy_tree(trimmed, other);
     std::filesystem::create_directory_symlink(trimmed, link);
     // The entry's append noted as an undo file of the old form writes it.
     const auto left_file = [&](const std::string& table) {
@@ -1221,7 +1222,7 @@ TEST_F(Ledgers, AnUndoFileNamingTablesByFullPathIsAppliedOnlyToTheFolderItLiesIn
         std::filesystem::remove(file);
     }
     std::filesystem::remove(link);
-    std::filesystem::remove_all(other);
+    zel_test::remove_tree(other);
 }
 
 // Killed after the posting was written whole: it is undone too, but a record another station

@@ -11,6 +11,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/folder_tools.h"
+#include "tests/support/folder_tree.h"
 
 namespace platform::tk {
 namespace {
@@ -33,7 +34,7 @@ class FolderTools : public ::testing::Test {
     }
     void TearDown() override {
         EXPECT_EQ(::chdir(started_.c_str()), 0);
-        fsys::remove_all(root_);
+        zel_test::remove_tree(root_);
     }
     VirtualBackend* vb_ = nullptr;
     std::string started_;

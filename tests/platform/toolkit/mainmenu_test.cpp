@@ -17,6 +17,7 @@
 #include "platform/toolkit/mainmenu.h"
 #include "platform/toolkit/messages.h"
 #include "platform/toolkit/table_messages.h"
+#include "tests/support/folder_tree.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -37,7 +38,7 @@ class MainMenu : public ::testing::Test {
     }
     void TearDown() override {
         set_menu_folder("");
-        sfs::remove_all(dir);
+        zel_test::remove_tree(dir);
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;

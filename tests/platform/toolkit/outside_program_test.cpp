@@ -13,6 +13,7 @@
 #include "platform/term/console.h"
 #include "platform/toolkit/outside_program.h"
 #include "platform/toolkit/statline.h"
+#include "tests/support/folder_tree.h"
 
 namespace platform::tk {
 namespace {
@@ -73,7 +74,7 @@ TEST(OutsideProgram, TheScreenCursorAndKeyHelpComeBackAfterTheProgram) {
     EXPECT_EQ(run_from_screen({(dir / "missing.exe").string()}, {}, &message), -1);
     EXPECT_EQ(term::screen_text(), before);
     term::install_virtual();
-    fsys::remove_all(dir);
+    zel_test::remove_tree(dir);
 }
 
 }  // namespace

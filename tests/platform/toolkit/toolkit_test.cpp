@@ -7,8 +7,8 @@
 #include <regex>
 #include <stdexcept>
 
-#include "platform/core/strings.h"
 #include "platform/core/not_built.h"
+#include "platform/core/strings.h"
 #include "platform/core/value.h"
 #include "platform/term/colour.h"
 #include "platform/term/console.h"
@@ -21,6 +21,7 @@
 #include "platform/toolkit/table_messages.h"
 #include "platform/toolkit/windows.h"
 #include "tests/platform/fs/tmpdir.h"
+#include "tests/support/folder_tree.h"
 
 using namespace platform;
 using namespace platform::term;
@@ -391,8 +392,8 @@ TEST(TableMessages, PolishTextNamingTheFileAndItsFolder) {
     };
     for (const Case& c : cases) EXPECT_EQ(tk::table_failure_text(c.error), c.want) << c.error;
     tk::set_configuration_folder({});
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove_all(drive);
+    zel_test::remove_tree(dir);
+    zel_test::remove_tree(drive);
 }
 
 // Whatever a routine raises, the operator reads Polish and no routine's name: a part of the

@@ -12,6 +12,7 @@
 #include "platform/term/keyboard.h"
 #include "platform/term/keys.h"
 #include "platform/toolkit/viewer.h"
+#include "tests/support/folder_tree.h"
 
 namespace platform::tk {
 namespace {
@@ -31,7 +32,7 @@ class Viewer : public ::testing::Test {
         for (int i = 1; i <= 100; ++i)
             f << "linia " << i << (i == 57 ? " Szukany Wyraz" : "") << "\r\n";
     }
-    void TearDown() override { fsys::remove_all(dir_); }
+    void TearDown() override { zel_test::remove_tree(dir_); }
     VirtualBackend* vb_ = nullptr;
     std::string dir_, path_;
 };

@@ -25,6 +25,7 @@
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/stock/journal_checks.h"
 #include "tests/support/dead_station.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/table_checks.h"
@@ -231,8 +232,8 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
                  {nullptr, false, false}};
     const std::string base = dir + "-base";
     db::areas().close_all();
-    std::filesystem::remove_all(base);
-    std::filesystem::copy(dir, base, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(base);
+    zel_test::copy_tree(dir, base);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point ? c.point : "not killed");
         zel_test::restore_folder(base, dir);
@@ -274,7 +275,7 @@ TEST_F(Driver2PostingsKilled, ADocumentLeftUnpostedIsNamedAtTheNextStart) {
             EXPECT_TRUE(left.empty());
         }
     }
-    std::filesystem::remove_all(base);
+    zel_test::remove_tree(base);
 }
 
 // A station killed inside its save, after its postings were noted and before its commit: the
@@ -518,8 +519,8 @@ TEST_F(Driver2PostingsKilled, AVatPostingKilledAtItsWritesIsUndoneWithItsKeys) {
 TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
     const std::string kept = dir + "-kept";
     db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(kept);
+    zel_test::copy_tree(dir, kept);
     // A złoty invoice, and one in euro (its VAT register entry in the currency too).
     for (const bool euro : {false, true}) {
         SCOPED_TRACE(euro ? "EUR" : "PLN");
@@ -579,7 +580,7 @@ TEST_F(Driver2PostingsKilled, KilledBeforeEveryWriteTheStateAfterTheStartHolds) 
                      killed, zel_test::file_kill_step(loop.step), saved_runs, in_part);
         if (HasFatalFailure()) break;
     }
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
 }
 
 // An invoice of 61.50 under customer 1 saved again under customer 2 and then under customer 3,
@@ -670,8 +671,8 @@ TEST_F(Driver2PostingsKilled,
     ledger_resaved(odn);
     const std::string kept = dir + "-kept";
     db::areas().close_all();
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(kept);
+    zel_test::copy_tree(dir, kept);
     int runs = 0, moved = 0;
     zel_test::FileKillLoop loop;
     loop.folder = dir;
@@ -713,7 +714,7 @@ TEST_F(Driver2PostingsKilled,
         EXPECT_TRUE(db::field_value(h, "rozrach").as_log(false));
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
     EXPECT_GT(runs, 10);
     EXPECT_GT(moved, 0);
     std::fprintf(stderr, "paid invoice's change killed at %d points, %d moved\n", killed, moved);

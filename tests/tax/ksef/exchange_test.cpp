@@ -15,11 +15,11 @@
 #include <set>
 #include <sstream>
 
+#include "desk/deletion/deletion.h"
+#include "desk/deletion/left_deletion.h"
 #include "desk/editing/choose_edit.h"
 #include "desk/register/register.h"
 #include "documents/deletion_options.h"
-#include "desk/deletion/deletion.h"
-#include "desk/deletion/left_deletion.h"
 #include "documents/doc_kinds.h"
 #include "documents/editors.h"
 #include "goods/hooks.h"
@@ -51,6 +51,7 @@
 #include "tax/qrcerty/qrcerty.h"
 #include "tests/platform/fs/tmpdir.h"
 #include "tests/support/file_forcing.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
@@ -230,7 +231,7 @@ TEST_F(ExchangeTest, ALongSellersNameOrAddressIsRegisteredCutToTheRegistersWidth
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string k1 = "5260250274-20260304-0102030405AB-0" + std::to_string(++n);
-        fs::remove_all(tax::ksef_files::import_folder());
+        zel_test::remove_tree(tax::ksef_files::import_folder());
         lay_received("purchase1.xml", k1 + ".xml", nip_digits);
         const fs::path path = fs::path(tax::ksef_files::import_folder()) / (k1 + ".xml");
         std::string t = read_text(path);
@@ -1388,7 +1389,7 @@ TEST_F(ExchangeTest, AHandOffFileNotWrittenHandsNoRowOver) {
     EXPECT_EQ(ok, 0);
     k.go_to(rec);
     EXPECT_EQ(db::field_num(k, "status"), 0);
-    fs::remove_all(ini);
+    zel_test::remove_tree(ini);
     q.Destroy();
 }
 
@@ -2069,7 +2070,7 @@ TEST_F(ExchangeTest, ASaleIsRegisteredWithTheBuyersIdentifierAndAddress) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nip);
         const std::string k3 = "1111111111-20260304-000000000000-0" + std::to_string(++n);
-        fs::remove_all(tax::ksef_files::import_folder());
+        zel_test::remove_tree(tax::ksef_files::import_folder());
         lay_received("sale3.xml", k3 + ".xml", nip_digits);
         const fs::path path = fs::path(tax::ksef_files::import_folder()) / (k3 + ".xml");
         std::string t = read_text(path);
@@ -2109,7 +2110,7 @@ TEST_F(ExchangeTest, AReceivedSaleMatchesTheEnterprisesNipKeptWithItsPrefix) {
         ASSERT_TRUE(p.seek(Value("0001")));
         set(p, {{"nip", Value(k)}});
         const std::string k3 = "1111111111-20260304-000000000000-1" + std::to_string(++n);
-        fs::remove_all(tax::ksef_files::import_folder());
+        zel_test::remove_tree(tax::ksef_files::import_folder());
         lay_received("sale3.xml", k3 + ".xml", nip_digits);
         tax::ksef_imp::TKSF_IMP o(true);
         ASSERT_TRUE(o.OpenSet());
@@ -3007,7 +3008,7 @@ TEST_F(ExchangeTest, TheViewerOfTheLinesSaysWhatStopsIt) {
                           {true, false, true, "Nie można uruchomić programu"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
-        fs::remove_all(viewer.parent_path());
+        zel_test::remove_tree(viewer.parent_path());
         if (c.viewer) {
             fs::create_directories(viewer.parent_path());
             std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
@@ -3033,7 +3034,7 @@ TEST_F(ExchangeTest, TheViewerOfTheLinesSaysWhatStopsIt) {
         EXPECT_EQ(seen.find("zmiana katalogu"), std::string::npos) << seen;
         o.Destroy();
     }
-    fs::remove_all(viewer.parent_path());
+    zel_test::remove_tree(viewer.parent_path());
 }
 
 namespace {
@@ -3880,7 +3881,7 @@ TEST_F(ExchangeTest, TheCertificateListShowsAnUpperCaseExtensionWithItsName) {
     EXPECT_NE(said.find(" alfa "), std::string::npos) << said;
     EXPECT_NE(said.find(" Beta.CRT "), std::string::npos) << said;
     EXPECT_EQ(platform::alltrim(chosen), "alfa");  // " Beta.CRT " sorts before " alfa "
-    fs::remove_all(fs::path(folder).parent_path());
+    zel_test::remove_tree(fs::path(folder).parent_path());
 }
 
 // A certificate downloaded from KSeF (.crt and .key in a folder the operator types) is copied
@@ -3997,7 +3998,7 @@ TEST_F(ExchangeTest, TheCertificateListKeepsToTheWholeNameOfItsRow) {
     EXPECT_FALSE(fs::exists(folder + whole + ".crt"));
     EXPECT_TRUE(fs::exists(folder + cut + ".crt"));
     EXPECT_TRUE(fs::exists(folder + cut + ".pem"));
-    fs::remove_all(fs::path(folder).parent_path());
+    zel_test::remove_tree(fs::path(folder).parent_path());
 }
 
 // The list of downloaded files fits the screen with a certificate name of 40 characters: the
@@ -4037,8 +4038,8 @@ TEST_F(ExchangeTest, TheDownloadedFilesListShowsTheTimeWholeBesideALongName) {
         if (l.find("certyfikat-firmy") != std::string::npos) row = l;
     EXPECT_NE(row.find("14.03.2026 │ 18:48:27 "), std::string::npos) << said;
     EXPECT_TRUE(fs::exists(tax::qrcerty::cert_folder("T") + name + ".crt"));
-    fs::remove_all(downloads);
-    fs::remove_all(fs::path(tax::qrcerty::cert_folder("T")).parent_path());
+    zel_test::remove_tree(downloads);
+    zel_test::remove_tree(fs::path(tax::qrcerty::cert_folder("T")).parent_path());
 }
 
 }  // namespace ksef_test
@@ -4057,7 +4058,7 @@ TEST_F(ExchangeTest, TheCertificateFolderAndTheViewerAreNamedInTheProgramsForm) 
     EXPECT_FALSE(tax::qrcerty::daj_pliki("T", chosen));
     EXPECT_NE(said.find("KSEF\\QRCERTY\\TEST\\"), std::string::npos) << said;
     EXPECT_EQ(said.find("KSEF/QRCERTY"), std::string::npos) << said;
-    fs::remove_all(data / "KSEF");
+    zel_test::remove_tree(data / "KSEF");
     keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
     EXPECT_FALSE(tax::show_in_viewer((data / "faktura.xml").string(), false));
     EXPECT_NE(said.find("C:\\" + data.filename().string() + "\\KSEF\\RAZAdezuruvezar.exe"),
@@ -4140,8 +4141,8 @@ TEST_F(ExchangeTest, KilledAtEveryFileChangeEachReceivedFileIsRegisteredOnceAndW
     std::multiset<std::string> all;
     const std::string before = dir + "-before";
     db::areas().close_all();
-    fs::remove_all(before);
-    fs::copy(dir, before, fs::copy_options::recursive);
+    zel_test::remove_tree(before);
+    zel_test::copy_tree(dir, before);
     {
         tax::ksef_imp::TKSF_IMP o(true);
         ASSERT_TRUE(o.OpenSet());
@@ -4151,7 +4152,7 @@ TEST_F(ExchangeTest, KilledAtEveryFileChangeEachReceivedFileIsRegisteredOnceAndW
         ASSERT_EQ(all.size(), 3u);
     }
     zel_test::restore_folder(before, dir);
-    fs::remove_all(before);
+    zel_test::remove_tree(before);
     int in_part = 0;
     zel_test::KillLoop loop;
     loop.folder = dir;

@@ -33,6 +33,7 @@
 #include "posting/statements/statements.h"
 #include "sales/driver.h"
 #include "tests/support/asked_postings.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/ledger_check.h"
 #include "tests/support/next_start.h"
@@ -292,13 +293,13 @@ class WarehousePostings : public WarehouseSave {
     std::string kept_folder() {
         const std::string kept = dir + "-kept";
         db::areas().close_all();
-        std::filesystem::remove_all(kept);
-        std::filesystem::copy(dir, kept, std::filesystem::copy_options::recursive);
+        zel_test::remove_tree(kept);
+        zel_test::copy_tree(dir, kept);
         return kept;
     }
     void TearDown() override {
         std::error_code ec;
-        std::filesystem::remove_all(dir + "-kept", ec);
+        zel_test::remove_tree(dir + "-kept", ec);
         WarehouseSave::TearDown();
     }
     // A kill loop over a save of this fixture's settings, each run from the folder `kept`; the
@@ -1304,7 +1305,7 @@ TEST_F(WarehousePostings, KilledBeforeEveryWriteTheStateAfterTheStartHolds) {
         }
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
     EXPECT_GT(saved_runs, 0);
     EXPECT_GT(in_part, 0);
     std::fprintf(stderr, "purchase killed at %d points (writes every %d), %d saved, %d in part\n",
@@ -1495,7 +1496,7 @@ TEST_F(WarehousePostings, AnInterruptedSupplierChangeSavedAgainOwesOnceUnderTheL
     const int killed = zel_test::kill_at_every_file_point(loop);
     for (const char* last : {"     3", "     1"}) EXPECT_GT(runs[last], 10) << last;
     std::fprintf(stderr, "supplier change killed at %d points\n", killed);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
 }
 
 // A purchase with every posting asked (the book, VAT, finance-accounting and settlement settings
@@ -3091,7 +3092,7 @@ TEST_F(WarehousePostings, AnInterruptedNumberChangeOfAJoinedPurchaseHoldsWhichev
         EXPECT_EQ(owed_payables(area("rozrach"), live("rozrach")), owed);
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
     EXPECT_GT(runs, 10);
     EXPECT_GT(corrected, 0);
     std::fprintf(stderr, "number change killed at %d points, %d with the correction standing\n",
@@ -3128,7 +3129,7 @@ TEST_F(WarehousePostings, ANewPurchaseKilledAnywhereHasItsEntryOnlyWithItsMark) 
         }
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(kept);
+    zel_test::remove_tree(kept);
     EXPECT_GT(runs, 10);
     EXPECT_GT(entries, 0);
     std::fprintf(stderr, "new purchase killed at %d points, %d with its entry\n", killed, entries);

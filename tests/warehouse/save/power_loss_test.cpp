@@ -18,6 +18,7 @@
 #include "platform/term/keys.h"
 #include "stock/journal/journal_internal.h"
 #include "stock/stock.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/next_start.h"
 #include "tests/support/power_loss.h"
 #include "tests/warehouse/save/save_fixture.h"
@@ -426,8 +427,8 @@ TEST_F(WarehousePowerLoss, ARecoveryKilledAtEveryChangeIsFinishedByTheNextStart)
     if (HasFatalFailure()) return;
     const std::string left = dir + "-left";
     db::areas().close_all();
-    std::filesystem::remove_all(left);
-    std::filesystem::copy(dir, left, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(left);
+    zel_test::copy_tree(dir, left);
     zel_test::FileKillLoop loop;
     loop.folder = dir;
     loop.start = left;
@@ -449,7 +450,7 @@ TEST_F(WarehousePowerLoss, ARecoveryKilledAtEveryChangeIsFinishedByTheNextStart)
             journal_testing::expect_tags_agree(area(t), t);
     };
     const int killed = zel_test::kill_at_every_file_point(loop);
-    std::filesystem::remove_all(left);
+    zel_test::remove_tree(left);
     EXPECT_GT(runs, 10);
     EXPECT_GT(killed, 10);
     std::fprintf(stderr, "recovery killed at %d points, %d runs checked\n", killed, runs);

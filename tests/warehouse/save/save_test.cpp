@@ -21,6 +21,7 @@
 #include "platform/suite/vat_rates.h"
 #include "platform/term/console.h"
 #include "platform/toolkit/lock_dialog.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/lock_wait.h"
 #include "tests/support/other_station.h"
@@ -744,14 +745,14 @@ TEST_F(WarehouseSaveKilled, KilledAtEveryFileChangeAPurchaseIsWhollyThereOrAbsen
 TEST_F(WarehouseSaveKilled, KilledAtEveryPointAnInternalReceiptIsWhollyThereOrAbsent) {
     const std::string start = dir + "-start";
     db::areas().close_all();
-    std::filesystem::remove_all(start);
-    std::filesystem::copy(dir, start, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(start);
+    zel_test::copy_tree(dir, start);
     for (const bool file_changes : {false, true}) {
         SCOPED_TRACE(file_changes ? "file changes" : "points");
         zel_test::restore_folder(start, dir);
         kill_receipt("3", "Pw ", file_changes);
     }
-    std::filesystem::remove_all(start);
+    zel_test::remove_tree(start);
 }
 
 // An internal issue of 3 of A at 2.00 and 2 at 3.00 killed at every point of its save and
@@ -760,8 +761,8 @@ TEST_F(WarehouseSaveKilled, KilledAtEveryPointAnInternalReceiptIsWhollyThereOrAb
 TEST_F(WarehouseSave, KilledAtEveryPointAnInternalIssueIsWhollyThereOrAbsent) {
     const std::string start = dir + "-start";
     db::areas().close_all();
-    std::filesystem::remove_all(start);
-    std::filesystem::copy(dir, start, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(start);
+    zel_test::copy_tree(dir, start);
     for (const bool file_changes : {false, true}) {
         SCOPED_TRACE(file_changes ? "file changes" : "points");
         zel_test::restore_folder(start, dir);
@@ -797,7 +798,7 @@ TEST_F(WarehouseSave, KilledAtEveryPointAnInternalIssueIsWhollyThereOrAbsent) {
             file_changes);
         EXPECT_GT(wholly_there, 1);
     }
-    std::filesystem::remove_all(start);
+    zel_test::remove_tree(start);
 }
 
 TEST_F(WarehouseSave, KilledAtEveryPointAMoveIsWhollyThereOrAbsentInBothWarehouses) {

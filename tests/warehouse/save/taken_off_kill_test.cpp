@@ -17,6 +17,7 @@
 #include "platform/suite/posting/pending.h"
 #include "platform/suite/posting/posting_undo.h"
 #include "platform/term/keys.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/kill_loop.h"
 #include "tests/support/next_start.h"
 #include "tests/support/other_station.h"
@@ -212,8 +213,8 @@ TEST_F(WarehouseSave, AZeroingKilledAtEveryFileChangeNeverLetsAQuantityBeGivenBa
         db::areas().close_all();
     };
     const std::string prepared = dir + "-zeroing";
-    std::filesystem::remove_all(prepared);
-    std::filesystem::copy(dir, prepared, std::filesystem::copy_options::recursive);
+    zel_test::remove_tree(prepared);
+    zel_test::copy_tree(dir, prepared);
     for (const bool menu : {false, true}) {
         SCOPED_TRACE(menu ? "the menu's zeroing" : "the lone start's zeroing");
         zel_test::restore_folder(prepared, dir);
@@ -259,7 +260,7 @@ TEST_F(WarehouseSave, AZeroingKilledAtEveryFileChangeNeverLetsAQuantityBeGivenBa
         EXPECT_GT(killed, 3);
     }
     std::error_code ec;
-    std::filesystem::remove_all(prepared, ec);
+    zel_test::remove_tree(prepared, ec);
 }
 
 }  // namespace
