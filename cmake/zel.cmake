@@ -483,7 +483,8 @@ set(ZEL_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/zel_test_groups.cmake)
 # each defined in a source beside its header, compiled once into one archive that every test
 # binary links, of which a binary takes only the objects it calls. zel_test() leaves them out of
 # the sources of the folder they stand in. Templates stay in the headers.
-set(ZEL_TEST_SUPPORT_SOURCES tests/stock/stock_fixture.cpp tests/stock/stock_engine_fixture.cpp)
+set(ZEL_TEST_SUPPORT_SOURCES tests/stock/stock_fixture.cpp tests/stock/stock_engine_fixture.cpp
+    tests/sales/driver/driver_fixture.cpp tests/warehouse/save/save_fixture.cpp)
 
 # zel_test(<name> [ALONE file...] [SINGLE suite...])
 # One GoogleTest binary of every .cpp in the calling folder. Its cases are listed when CTest

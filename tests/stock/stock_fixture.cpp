@@ -24,7 +24,8 @@ void StockTest::SetUp() {
     platform::suite::ini_sp("0001", "1");
     platform::suite::set_no_operator_control();
     platform::suite::load_vat_rates(platform::suite::standard_vat_rates(), 1, "");
-    platform::db::set_lock_policy({std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
+    platform::db::set_lock_policy(
+        {std::chrono::milliseconds(60), std::chrono::milliseconds(5), {}});
     set("_wer_fifo", Value("36.08b"));
     set("p_query", Value(1));
     set("ps_rez_min", Value(false));
@@ -44,7 +45,9 @@ void StockTest::set(const char* name, Value v) {
     platform::memvar::declare_public(name) = std::move(v);
 }
 
-void StockTest::card_mode(bool cards) { set("sp_ceny", Value(cards)); }
+void StockTest::card_mode(bool cards) {
+    set("sp_ceny", Value(cards));
+}
 
 platform::db::WorkArea& StockTest::area(const char* alias) {
     platform::db::WorkArea* w = platform::db::areas().find(alias);
@@ -158,7 +161,9 @@ void StockTest::work_table(const char* name, const char* alias) {
     area(alias).set_order(1);
 }
 
-std::string StockTest::table_path(const char* alias) { return area(alias).table().path(); }
+std::string StockTest::table_path(const char* alias) {
+    return area(alias).table().path();
+}
 
 std::vector<std::string> StockTest::log_lines(int code) {
     std::vector<std::string> out;
