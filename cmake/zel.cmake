@@ -518,10 +518,13 @@ function(zel_test name)
   if(support)
     if(NOT TARGET zel_test_support)
       add_library(zel_test_support STATIC ${support})
-      # Compiled as the test binaries' units are, position-independent for an executable: the
-      # tests' precompiled header is taken only with the options it was built with.
-      set_target_properties(zel_test_support PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-      target_compile_options(zel_test_support PRIVATE -fPIE)
+      # Compiled as the test binaries' units are (position-independent code for an executable
+      # when they are): the tests' precompiled header is taken only with the options it was
+      # built with.
+      if(CMAKE_POSITION_INDEPENDENT_CODE)
+        set_target_properties(zel_test_support PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(zel_test_support PRIVATE -fPIE)
+      endif()
       zel_test_options(zel_test_support)
     endif()
     target_link_libraries(test_${name} PRIVATE zel_test_support)
