@@ -457,7 +457,8 @@ function(zel_test_options target)
   # target, every unit of every test binary waited for its compile (some 10 to 20 s, the units
   # needing only the header).
   get_property(code GLOBAL PROPERTY ZEL_TEST_PCH_CODE)
-  if(code)
+  get_target_property(type ${target} TYPE)
+  if(code AND NOT type STREQUAL "STATIC_LIBRARY")
     get_property(obj GLOBAL PROPERTY ZEL_PCH_OBJECT_zel_test_pch)
     target_link_libraries(${target} PRIVATE ${obj})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${obj})
@@ -477,6 +478,14 @@ endfunction()
 set(ZEL_TEST_GROUP 48 CACHE STRING "Test cases run by one CTest entry at most")
 set(ZEL_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/zel_test_groups.cmake)
 
+# The members of the test fixtures that many test binaries include (the classes' inline code
+# was compiled again in every unit including their header, a tenth of the test objects' code):
+# each defined in a source beside its header, compiled once into one archive that every test
+# binary links, of which a binary takes only the objects it calls. zel_test() leaves them out of
+# the sources of the folder they stand in. Templates stay in the headers.
+set(ZEL_TEST_SUPPORT_SOURCES tests/stock/stock_fixture.cpp tests/stock/stock_engine_fixture.cpp
+    tests/sales/driver/driver_fixture.cpp tests/warehouse/save/save_fixture.cpp)
+
 # zel_test(<name> [ALONE file...] [SINGLE suite...])
 # One GoogleTest binary of every .cpp in the calling folder. Its cases are listed when CTest
 # starts (after the binary changed) and become CTest entries named <name>.<suite> (small suites
@@ -488,6 +497,13 @@ set(ZEL_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/zel_test_groups.cmake)
 function(zel_test name)
   cmake_parse_arguments(ARG "" "" "ALONE;SINGLE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(support)
+  foreach(s ${ZEL_TEST_SUPPORT_SOURCES})
+    list(APPEND support ${CMAKE_SOURCE_DIR}/${s})
+  endforeach()
+  if(support)
+    list(REMOVE_ITEM srcs ${support})
+  endif()
   if(NOT srcs)
     return()
   endif()
@@ -499,6 +515,20 @@ function(zel_test name)
   zel_unity(test_${name} SAME_DIRECTIVES ALONE ${alone})
   zel_unity_test_linkage(test_${name})
   zel_test_options(test_${name})
+  if(support)
+    if(NOT TARGET zel_test_support)
+      add_library(zel_test_support STATIC ${support})
+      # Compiled as the test binaries' units are (position-independent code for an executable
+      # when they are): the tests' precompiled header is taken only with the options it was
+      # built with.
+      if(CMAKE_POSITION_INDEPENDENT_CODE)
+        set_target_properties(zel_test_support PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        target_compile_options(zel_test_support PRIVATE -fPIE)
+      endif()
+      zel_test_options(zel_test_support)
+    endif()
+    target_link_libraries(test_${name} PRIVATE zel_test_support)
+  endif()
   # As gtest_discover_tests(... DISCOVERY_MODE PRE_TEST) does, with groups of cases.
   set(base "${CMAKE_CURRENT_BINARY_DIR}/test_${name}")
   set(exe "$<TARGET_FILE:test_${name}>")
