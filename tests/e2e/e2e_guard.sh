@@ -7,15 +7,37 @@
 # gives itself some seconds to say why it ends), then kills what is left of them. A program
 # outlives its pane's shell and the tmux server while it ends: it is looked for by its group.
 e2e_end_groups() {
-  local pgid left i
+  local pgid left i alive
   for ((i = 0; i < ${E2E_END_GRACE:-10} * 20; i++)); do
-    # A member that has ended but is not yet reaped (a zombie) is gone already.
-    left="$(ps -e -o pgid=,stat= 2>/dev/null | awk -v groups=" $* " \
-      'index(groups, " " $1 " ") && $2 !~ /^Z/ { n++ } END { print n + 0 }')"
-    ((left)) || return 0
-    command sleep 0.05
+    # A group with no member left at all is gone (kill -0 to the group, no program run); while
+    # a group has members, ps tells (every fifth look) whether they are only zombies, members
+    # that have ended but are not yet reaped, which are gone already.
+    alive=0
+    for pgid in "$@"; do
+      if kill -0 -- "-$pgid" 2>/dev/null; then
+        alive=1
+        break
+      fi
+    done
+    ((alive)) || return 0
+    if ((i % 5 == 4)); then
+      left="$(ps -e -o pgid=,stat= 2>/dev/null | awk -v groups=" $* " \
+        'index(groups, " " $1 " ") && $2 !~ /^Z/ { n++ } END { print n + 0 }')"
+      ((left)) || return 0
+    fi
+    e2e_nap 0.05
   done
   for pgid in "$@"; do kill -KILL -- "-$pgid" 2>/dev/null || true; done
+}
+
+# e2e_nap SECONDS: a pause without a program run (a wait on the script's pause pipe, $pause_fd,
+# that nothing writes to), or sleep where there is no such pipe.
+e2e_nap() {
+  if [ -n "${pause_fd:-}" ]; then
+    read -r -t "$1" -u "$pause_fd" _ || true
+  else
+    command sleep "$1"
+  fi
 }
 
 # Ends the programs of every pane, the tmux server, and (unless $3 is "keep") removes the work
@@ -28,7 +50,7 @@ e2e_end_all() {
   pids="$(tmux -S "$sock" list-panes -a -F '#{pane_pid}' 2>/dev/null || true)"
   for f in $(grep -lsaF -- "TMUX=$sock," /proc/[0-9]*/environ); do
     f="${f#/proc/}"
-    pids+=" $(ps -o pgid= -p "${f%/environ}" 2>/dev/null || true)"
+    pids+=" $(e2e_group "${f%/environ}")"
   done
   for f in $(grep -lsaF -- "$sock" /proc/[0-9]*/cmdline); do
     f="${f#/proc/}"
@@ -47,6 +69,26 @@ e2e_end_all() {
   [ "${3:-}" = keep ] && return 0
   [ -n "${E2E_KEEP:-}" ] && cp -a "$work" "$E2E_KEEP"
   rm -rf "$work"
+}
+
+# e2e_group PID: the process group of the process, nothing when it is gone.
+e2e_group() {
+  local s
+  { read -r s <"/proc/$1/stat"; } 2>/dev/null || return 0
+  s="${s##*) }"
+  # shellcheck disable=SC2086 # the fields after the name
+  set -- $s
+  echo "$3"
+}
+
+# e2e_started_is PID STARTED: the process PID is the one that started at STARTED (e2e_started).
+e2e_started_is() {
+  local s want="$2"
+  { read -r s <"/proc/$1/stat"; } 2>/dev/null || return 1
+  s="${s##*) }"
+  # shellcheck disable=SC2086 # the fields after the name
+  set -- $s
+  [ "${20}" = "$want" ]
 }
 
 # e2e_started PID: when the process started (in clock ticks since the boot), nothing when it is
@@ -70,8 +112,10 @@ e2e_watchdog() {
   local started
   started="$(e2e_started $$)"
   watchdog="$(
-    setsid bash -c "$(declare -f e2e_end_all e2e_end_groups e2e_started)"'
-      while [ "$(e2e_started "$1")" = "$2" ]; do sleep 0.5; done
+    setsid bash -c "$(declare -f e2e_end_all e2e_end_groups e2e_nap e2e_group e2e_started \
+      e2e_started_is)"'
+      exec {pause_fd}<> <(:)
+      while e2e_started_is "$1" "$2"; do e2e_nap 0.5; done
       e2e_end_all "$3" "$4"' e2e-watchdog "$$" "$started" "$1" "$2" </dev/null >/dev/null 2>&1 &
     echo $!
   )"
