@@ -32,7 +32,10 @@ e2e_fail() {
 
 # The end of the panes' programs, the tmux server and the work folder (e2e_end_all), also when
 # the script is killed (e2e_watchdog).
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e_guard.sh"
+# The folder of this file, also of the outside readers' shared module (dbf_tables.py).
+E2E_PYLIB="$PWD"
+[[ "${BASH_SOURCE[0]}" != */* ]] || E2E_PYLIB="$(cd "${BASH_SOURCE[0]%/*}" && pwd)"
+source "${E2E_PYLIB%/*}/e2e_guard.sh"
 
 # The ledger check of the data folder (ledger_check.py): the folder as the program's first
 # run found it against the folder the script left, once the programs are gone. It runs when the script ends
@@ -40,7 +43,7 @@ source "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e_guard.sh"
 # why, in one line of E2E_LEDGER_SKIP ("rule: why"; one line a rule); one that works in
 # another enterprise or branch than 0001 branch 1 names them in E2E_LEDGER_SCOPE ("0001 2").
 # A violation fails the script.
-E2E_LEDGER_CHECK="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/ledger_check.py"
+E2E_LEDGER_CHECK="${E2E_PYLIB%/*}/ledger_check.py"
 e2e_ledger_check() {
   local args=() line out
   [ "${E2E_LEDGER:-1}" != 0 ] && [ -d "${ledger_before:-}" ] && [ -d "$work/c/LUMA_WRK" ] ||
@@ -76,7 +79,9 @@ e2e_setup() {
   memcheck="$3"
   # The stand-in of the cash registers' link programs, built beside the tests: a script installs
   # it in the fiscal folder under a register family's program name.
-  E2E_REGISTER_LINK="$(cd "$(dirname "$prog")/.." && pwd)/tests/register_link"
+  local prog_dir=.
+  [[ "$prog" != */* ]] || prog_dir="${prog%/*}"
+  E2E_REGISTER_LINK="$(cd "$prog_dir/.." && pwd)/tests/register_link"
   command -v tmux >/dev/null || {
     echo "tmux is not installed"
     exit 77
@@ -649,8 +654,6 @@ MAIN_MENU="Zmiana przedsiębiorstwa/zakładu"
 export E2E_NOW_MY E2E_PREV_MY
 E2E_NOW_MY="$(date +%m/%Y)"
 E2E_PREV_MY="$(date -d "$(date +%Y-%m-01) -1 month" +%m/%Y)"
-# The folder of the outside readers' shared module (dbf_tables.py).
-E2E_PYLIB="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # An outside reader: the Python program on stdin run with the arguments given, the shared module
 # dbf_tables.py importable (and no cache of it written beside it).
