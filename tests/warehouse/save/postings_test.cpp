@@ -2647,9 +2647,10 @@ TEST_F(WarehousePostings, ADamagedShareIsRefusedAsTheEditorOpensThePurchase) {
 // Stored documents whose shares hold, each made by the program's own saves, opened in the
 // warehouse editor to be edited: each opens (the editor goes on to its header), none refused as
 // a damaged share. A purchase alone; each of two purchases joined on one entry; the first of two
-// posted as an older version posts (no share of it); a purchase left out of settlements ("Nie");
-// a purchase its entry another program paid in part; a return joined to the purchase's entry,
-// and that purchase; an internal receipt, which never goes to settlements.
+// posted as an older version posts (no share of it); a purchase of a folder from before shares
+// were kept; a purchase in euro; a purchase left out of settlements ("Nie"); a purchase its entry
+// another program paid in part; a return joined to the purchase's entry, and that purchase; an
+// internal issue, which never goes to settlements.
 TEST_F(WarehousePostings, AStoredDocumentWhoseSharesHoldOpensInTheEditor) {
     struct Case {
         const char* what;
@@ -2693,6 +2694,34 @@ TEST_F(WarehousePostings, AStoredDocumentWhoseSharesHoldOpensInTheEditor) {
         {"the second of two on one entry", "4 E", of_two(false, 1)},
         {"the first of two, posted as an older version", "4 E", of_two(true, 0)},
         {"the second of two, the first posted as an older version", "4 E", of_two(true, 1)},
+        {"a purchase of a folder from before shares were kept", "4 E",
+         [this] {
+             const uint32_t rec = purchase().recno();
+             // The folder as an older version leaves it: no table of shares at all.
+             if (db::areas().find("rozr_dok")) db::_close_only("rozr_dok");
+             for (const char* ext : {".dbf", ".cdx"}) {
+                 const std::string share = db::find_file_nocase(db::table_folder("ROZR_DOK"),
+                                                                std::string("ROZR_DOK") + ext);
+                 EXPECT_FALSE(share.empty()) << ext;
+                 if (!share.empty()) std::filesystem::remove(share);
+             }
+             return rec;
+         }},
+        {"a purchase in euro", "4 E",
+         [this] {
+             begin_purchase("FZ 7/2024");
+             mv::assign("_waluta", Value("EUR"));
+             mv::assign("kurs_wal", Value(1));
+             mv::assign("_id_kurs", Value("NBP1"));
+             rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+             deducted_in_full();
+             db::WorkArea& t = area("tymczas");
+             for (t.go_top(); !t.eof(); t.skip(1)) db::put_field(t, "wcena", Value(0.50));
+             t.table().flush_record();
+             mv::assign("_kw_podatku", Value(6.33));
+             EXPECT_TRUE(save_wh());
+             return last_purchase().recno();
+         }},
         {"a purchase left out of settlements", "4 E",
          [this] {
              set("sp_rozr", Value(2));
