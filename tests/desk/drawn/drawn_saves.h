@@ -242,7 +242,9 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
     void sale_header_data() {
         mv::assign("nSeryjny", Value(0));
         mv::assign("bylo_f10", Value(true));
-        mv::assign("czy_ksieg", Value(true));
+        // Whether the sale goes to the book, as the sales run sets it from the book module.
+        mv::assign("czy_ksieg", Value(mv::log("_wrk_ksiega") && mv::log("p_ksiega") &&
+                                      (mv::log("czy_fakt") || mv::log("czy_parag"))));
         mv::assign("_data_plat", Value(platform::make_date(2024, 3, 29)));
         mv::assign("_forma_plat", Value("przelew"));
     }

@@ -618,6 +618,29 @@ TEST_F(DrawnSettlements, TheCashRunPaysNoDocumentLeftOutOfSettlementsOnAnEntryAD
     for (const std::string& v : ledger_.violations(ledger_skip_)) ADD_FAILURE() << v;
 }
 
+// The drawn folder keeps no book of revenue (its module off): a sale, its saving again and its
+// return correction, saved as the drawn steps save them, go to no book and tell nothing of it
+// ("Brak otwartej bazy ksiega !", "Dokument nie został zaksięgowany !").
+TEST_F(DrawnSettlements, TheDrawnSavesTellNothingOfTheBookTheFolderDoesNotKeep) {
+    std::string odn;
+    const std::vector<std::pair<const char*, std::function<bool()>>> saves = {
+        {"a sale",
+         [&] {
+             odn = new_sale("     1", "FS 1/2024", 2);
+             return !odn.empty();
+         }},
+        {"the sale saved again", [&] { return resave_sale(odn, "     1", "FS 1/2024", 3, 2); }},
+        {"its return", [&] { return !new_return(odn, "KS 1/2024", 1).empty(); }},
+    };
+    for (const auto& [what, save] : saves) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(with_answers(Answers{}, save));
+        for (const std::string& q : screen_.asked)
+            for (const char* book : {"ksieg", "księg", "KSIEG", "KSIĘG"})
+                EXPECT_EQ(q.find(book), std::string::npos) << q;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The system under test: the fixture's folder and the model of what it should hold.
 

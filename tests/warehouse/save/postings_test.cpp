@@ -2678,6 +2678,145 @@ TEST_F(WarehousePostings, ADamagedShareIsRefusedAsTheEditorOpensThePurchase) {
     }
 }
 
+// Stored documents whose shares hold, each made by the program's own saves, opened in the
+// warehouse editor to be edited: each opens (the editor goes on to its header), none refused as
+// a damaged share. A purchase alone; each of two purchases joined on one entry; the first of two
+// posted as an older version posts (no share of it); a purchase of a folder from before shares
+// were kept; a purchase in euro; a purchase left out of settlements ("Nie"); a purchase its entry
+// another program paid in part; a return joined to the purchase's entry, and that purchase; an
+// internal issue, which never goes to settlements.
+TEST_F(WarehousePostings, AStoredDocumentWhoseSharesHoldOpensInTheEditor) {
+    struct Case {
+        const char* what;
+        const char* operacja;
+        // Makes the documents; the header record of the one opened.
+        std::function<uint32_t()> make;
+    };
+    // The newest header of the kind (0: none).
+    auto newest_of = [this](const char* kind) {
+        db::WorkArea& n = area("naglowek");
+        uint32_t last = 0;
+        for (uint32_t r : live("naglowek")) {
+            n.go_to(r);
+            if (db::field_text(n, "dokument") == kind) last = r;
+        }
+        return last;
+    };
+    auto of_two = [this](bool older, size_t which) {
+        return [this, older, which] {
+            std::vector<uint32_t> heads;
+            std::vector<std::string> refs;
+            if (older)
+                two_purchases_the_first_posted_as_older_versions_post(heads, refs);
+            else
+                two_purchases(heads, refs);
+            return heads.size() == 2 ? heads[which] : 0u;
+        };
+    };
+    auto with_return = [this, newest_of](bool the_return) {
+        return [this, newest_of, the_return] {
+            return_kind("rozrach", "1");
+            const uint32_t bought = purchase().recno();
+            wh_state_.reset();
+            EXPECT_FALSE(save_return(0, "FZ 7/2024", "Fo ", "FZ 7/2024", false).empty());
+            return the_return ? newest_of("Zd ") : bought;
+        };
+    };
+    const Case cases[] = {
+        {"a purchase", "4 E", [this] { return purchase().recno(); }},
+        {"the first of two on one entry", "4 E", of_two(false, 0)},
+        {"the second of two on one entry", "4 E", of_two(false, 1)},
+        {"the first of two, posted as an older version", "4 E", of_two(true, 0)},
+        {"the second of two, the first posted as an older version", "4 E", of_two(true, 1)},
+        {"a purchase of a folder from before shares were kept", "4 E",
+         [this] {
+             const uint32_t rec = purchase().recno();
+             // The folder as an older version leaves it: no table of shares at all.
+             if (db::areas().find("rozr_dok")) db::_close_only("rozr_dok");
+             for (const char* ext : {".dbf", ".cdx"}) {
+                 const std::string share = db::find_file_nocase(db::table_folder("ROZR_DOK"),
+                                                                std::string("ROZR_DOK") + ext);
+                 EXPECT_FALSE(share.empty()) << ext;
+                 if (!share.empty()) std::filesystem::remove(share);
+             }
+             return rec;
+         }},
+        {"a purchase in euro", "4 E",
+         [this] {
+             begin_purchase("FZ 7/2024");
+             mv::assign("_waluta", Value("EUR"));
+             mv::assign("kurs_wal", Value(1));
+             mv::assign("_id_kurs", Value("NBP1"));
+             rows({{"A", 5, 2.5}, {"B", 3, 5.0}});
+             deducted_in_full();
+             db::WorkArea& t = area("tymczas");
+             for (t.go_top(); !t.eof(); t.skip(1)) db::put_field(t, "wcena", Value(0.50));
+             t.table().flush_record();
+             mv::assign("_kw_podatku", Value(6.33));
+             EXPECT_TRUE(save_wh());
+             return last_purchase().recno();
+         }},
+        {"a purchase left out of settlements", "4 E",
+         [this] {
+             set("sp_rozr", Value(2));
+             keys().key('N');
+             const uint32_t rec = purchase().recno();
+             set("sp_rozr", Value(1));
+             return rec;
+         }},
+        {"a purchase paid in part by another program", "4 E",
+         [this] {
+             const uint32_t rec = purchase().recno();
+             db::WorkArea& r = area("rozrach");
+             const std::vector<uint32_t> entries = live("rozrach");
+             EXPECT_EQ(entries.size(), 1u);
+             if (!entries.empty()) r.go_to(entries.front());
+             EXPECT_TRUE(zel_test::pay_entry_naming_no_document(r, area("platnosc"), 20.00));
+             return rec;
+         }},
+        {"a return joined to the purchase's entry", "5 E", with_return(true)},
+        {"the purchase a return joined", "4 E", with_return(false)},
+        {"an internal issue", "1 E",
+         [this, newest_of] {
+             begin_wh("1");
+             rows({{"A", 3, 2.0}});
+             EXPECT_TRUE(save_wh());
+             return newest_of("Ww ");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const uint32_t rec = c.make();
+        wh_state_.reset();
+        ASSERT_NE(rec, 0u);
+        EXPECT_EQ(keys().pending(), 0u);
+        platform::term::clear_keyboard();
+        area("tymczas").table().zap();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        db::areas().select_area(n.number());
+        warehouse::ObrotyArgs a;
+        a.operacja = c.operacja;
+        Value opis;
+        a.opisbledu = &opis;
+        // The first screen the editor waits on.
+        std::string shown;
+        keys().action([&] { shown = platform::term::screen_text(); });
+        try {
+            warehouse::obroty_run(a);
+            ADD_FAILURE() << "the editor ended without a screen: " << opis.as_str();
+        } catch (const platform::term::ScriptEnded&) {
+        }
+        wh_state_.reset();
+        platform::term::clear_keyboard();
+        EXPECT_EQ(shown.find("jest błędny"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("EDYCJA"), std::string::npos) << "the editor opened on:\n" << shown;
+        EXPECT_NE(opis.as_str(), "Bl`e`dny udzial` dokumentu w rozrachunku");
+    }
+}
+
 // A purchase of an enterprise without a VAT register as its editor makes it (5 A at 2.50 and
 // 3 B at 5.00: 27.50, no VAT) owes the supplier 27.50 under "FZ 7/2024"; saved and deleted with
 // its settlement ("Usuna`c` wszystkie") it is deleted, its entry with it: nothing is left owed.
