@@ -71,6 +71,7 @@ folder's own history raises no alarm; a movement rule compares the changes):
   index      every tag of a changed table's index agrees with its table (the journal tables
              made ahead, TRANNOWP and TRANNOWM, and the scratch tables _WRK* left out)
 """
+import math
 import os
 import stat
 import struct
@@ -767,6 +768,31 @@ def _grosz(v):
     return round(v + (1e-9 if v >= 0 else -1e-9), 2)
 
 
+def _rounded(v, unit):
+    """V rounded to a multiple of UNIT, halves away from zero, as the document rounding
+    setting rounds a sale's amounts."""
+    units = abs(round(v / unit, 6))
+    return _grosz(math.copysign(math.floor(units + 0.5) * unit, v))
+
+
+def settled_gross(gross, vat, share, share_vat):
+    """What a sale of GROSS (VAT its part) owes in settlements where its share there holds
+    SHARE (SHARE_VAT of VAT): the document rounding setting passes a sale's gross and VAT each
+    rounded to its unit (whole zloty, ten groszy...), so a share holding both rounded to one
+    unit is what the sale owes; else its gross."""
+    gross, vat, share, share_vat = (_grosz(x) for x in (gross, vat, share, share_vat))
+    if abs(share - gross) < 0.005 or share * gross <= 0:
+        return gross
+    for grosze in range(2, 10001):
+        unit = grosze / 100.0
+        if abs(share - gross) > unit / 2 + 0.005:
+            continue
+        if abs(_rounded(gross, unit) - share) < 0.005 and \
+                abs(_rounded(vat, unit) - share_vat) < 0.005:
+            return share
+    return gross
+
+
 def _by_rate(main, fields):
     """Per VAT symbol of the lines, the sums of each of FIELDS."""
     by = defaultdict(lambda: [0.0] * len(fields))
@@ -997,6 +1023,19 @@ def document_shares(folder, ent):
     return out
 
 
+def share_vats(folder, ent):
+    """The VAT of each document's share (ROZR_DOK): (branch, reference, settlement reference)
+    -> VAT, summed."""
+    out = defaultdict(float)
+    t = folder.table(ent_table(ent, 'ROZR_DOK'))
+    if not t.fields:
+        return out
+    for r in t.live():
+        out[(text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')).strip(),
+             text(r.get('rozr_odn')))] += num(r.get('kw_podatku'))
+    return out
+
+
 def owed_problems(folder, ent, heads, kinds):
     """Each document marked as passed to settlements owes its gross less its payments, once,
     under its header's party and number: an entry under those stands (where the document has
@@ -1018,6 +1057,7 @@ def owed_problems(folder, ent, heads, kinds):
                      text(r.get('nr_dowodu')).strip(), text(r.get('kontrahent')).strip()))
     amount = lambda r: abs(num(r.get('wartosc'))) > 0.005 or abs(num(r.get('do_zaplaty'))) > 0.005
     all_shares = document_shares(folder, ent) or {}
+    vats = share_vats(folder, ent)
     # What a deleted document left in an entry kept by its deletion is no document's share.
     shares = {d: held for d, held in all_shares.items() if d[2]}
     shared = {e for held in shares.values() for e, _ in held}
@@ -1068,11 +1108,15 @@ def owed_problems(folder, ent, heads, kinds):
         # Its share of the entry its header names is never above its gross (of the same sign);
         # one the operator kept under its old data holds what it owed there then.
         if h.get('rozrach') is True and home_currency(h):
-            gross = round(num(h.get('wartosc')) + num(h.get('kw_podatku')), 2)
+            header_gross = round(num(h.get('wartosc')) + num(h.get('kw_podatku')), 2)
             named = set(settlement_keys(k, h, kinds))
             for e, v in all_shares.get(k[:2] + (me,), []):
                 if e in by_ref and key(by_ref[e]) not in named:
                     continue
+                gross = header_gross
+                if any(n[2] == 's' for n in named):
+                    gross = settled_gross(header_gross, num(h.get('kw_podatku')), v,
+                                          vats[k[:2] + (me, e[2])])
                 if v * gross > 0 and abs(v) > abs(gross) + 0.005:
                     out.add(('settlements', name,
                              'its share of %.2f in %s stands above its gross %.2f' %
@@ -1411,6 +1455,7 @@ class Check:
                          'a payment of %.2f of no settlement (%s)' %
                          (num(r.get('kwota')), text(r.get('rozr_odn')).strip())))
         doc_shares = document_shares(folder, ent)
+        vats = share_vats(folder, ent)
         header_keys = {}
         for hk, hh in heads.items():
             if hh.get('aktualny') is not False:
@@ -1485,6 +1530,13 @@ class Check:
             home = home_currency(h)
             gross = num(h.get('wartosc')) + num(h.get('kw_podatku')) if home else \
                 num(h.get('wal_wart')) + num(h.get('wal_vat'))
+            if home and not purchase and doc_shares is not None:
+                # A sale owes in settlements its gross as the document rounding passes it.
+                at = branch(by_key[named[0]][0]) + (text(by_key[named[0]][0].get('rozr_odn')),)
+                for e, v in doc_shares.get(k[:2] + (k[2].strip(),), []):
+                    if e == at:
+                        gross = settled_gross(gross, num(h.get('kw_podatku')), v,
+                                              vats[k[:2] + (k[2].strip(), e[2])])
             shares[named[0]].append((k, h, round(gross, 2), home))
             name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
             for r in entries:

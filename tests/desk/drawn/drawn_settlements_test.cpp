@@ -316,8 +316,15 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
             mv::assign("text_dowodu", Value(number));
             db::WorkArea& a = work_line("A");
             db::put_field(a, "cena_sp", Value(price));
-            change_quantity("A", qty);
-            if (sales::write_all(Value("tak"), Value(false), Value())) made = mv::text("_odnosnik");
+            // The quantity as the item editor of a general correction takes it: 0 too.
+            const double before = db::field_num(a, "ilosc");
+            db::put_field(a, "ilosc", Value(qty));
+            if (sales::s_ok_ilosc(before, false, 0, true, true, false, nullptr, true)) {
+                sales::_oblicz(Value(5));
+                sales::daj_wart_vat(sales::totals_kind());
+                if (sales::write_all(Value("tak"), Value(false), Value()))
+                    made = mv::text("_odnosnik");
+            }
         }
         db::semaf_f(true);
         state_.reset();
@@ -1349,8 +1356,9 @@ struct NewPriceCorrection : Step {
         Doc* of = s.doc(which);
         Doc d = new_correction(s, 's', "Kf");
         d.number = free_correction_number(s, number);
-        // A return is not corrected in price here.
-        if (!of || (of->correction && of->kind != "Kf") || of->price - down <= 0 ||
+        // A return is not corrected in price here, nor a general correction that left no
+        // quantity (outside a general correction a line of quantity 0 is not written).
+        if (!of || (of->correction && of->kind != "Kf") || of->price - down <= 0 || of->qty <= 0 ||
             d.number.empty()) {
             d.live = false;
             s.docs.push_back(d);
@@ -1376,8 +1384,8 @@ struct NewPriceCorrection : Step {
 };
 
 // A general correction of a sale made by the sales editor: its quantity of A lowered (by no more
-// than its returns left it, to 1 at least) and, drawn, its price 1.00 down. It owes the change of
-// the line's gross (the line after less the line before, each with its 23 % VAT rounded to the
+// than its returns left it, to 0 at the least) and, drawn, its price 1.00 down. It owes the change
+// of the line's gross (the line after less the line before, each with its 23 % VAT rounded to the
 // grosz), under the sale's customer and its own kind and number; the sale owes as it did, and what
 // it lowered counts as given back for a later return.
 struct NewGeneralCorrection : Step {
@@ -1401,9 +1409,9 @@ struct NewGeneralCorrection : Step {
         Doc* sale = s.doc(which);
         Doc d = new_correction(s, 's', "Kf");
         d.number = free_correction_number(s, number);
-        // The line keeps at least 1 (the item editor takes no quantity of 0).
+        // Down to 0 at most (a general correction takes a quantity of 0).
         const double off = sale ? std::min<double>({static_cast<double>(down),
-                                                    sale->qty - sale->returned, sale->qty - 1})
+                                                    sale->qty - sale->returned, sale->qty})
                                 : 0;
         if (!sale || (off <= 0 && !cheaper) || d.number.empty()) {
             d.live = false;

@@ -1202,3 +1202,41 @@ TEST_F(Driver2SettlementAfterEdits, AnOldEntryKeptAboveTheInvoicesNewAmountIsNoF
         EXPECT_EQ(e.do_zaplaty, 0) << who;
     }
 }
+
+// The document rounding setting: an invoice's gross and VAT each passed to settlements rounded to
+// its unit, its share the same. At whole złoty A x 5 at 10.00 (50.00 and 11.50 VAT: 61.50) owes
+// 62.00 and 12.00 of VAT; at ten groszy A x 1 at 10.01 (10.01 and 2.30: 12.31) owes 12.30 and
+// 2.30. The ledger check of the folder (its own watch: the lines typed into the work table are
+// not the program's) finds neither a share above what the invoice owes nor an entry holding
+// other than it owes.
+TEST_F(Driver2SettlementAfterEdits, AnInvoiceRoundedByTheSettingOwesItsRoundedGrossAsItsShare) {
+    struct Case {
+        double unit, qty, price, header, owes;
+        const char* vat;
+    };
+    for (const Case& c : {Case{1.00, 5, 10.00, 61.50, 62.00, "12.00"},
+                          Case{0.10, 1, 10.01, 12.31, 12.30, "2.30"}}) {
+        SCOPED_TRACE("unit " + std::to_string(c.unit));
+        TearDown();
+        SetUp();
+        ledger_by_the_test();
+        set("sp_zaokr", Value(c.unit, 12, 2));
+        zel_test::LedgerWatch watch;
+        watch.start(dir);
+        begin();
+        lines({{"A", c.qty, c.price}});
+        passed_on();
+        ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        state_.reset();
+        area("tymczas").table().zap();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(live("naglowek").back());
+        EXPECT_NEAR(db::field_num(n, "wartosc") + db::field_num(n, "kw_podatku"), c.header, 0.001);
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const std::string owes = platform::alltrim(platform::str(c.owes, 15, 2));
+        EXPECT_EQ(
+            owed(settlements()),
+            (std::map<std::string, std::string>{{"1 " + numer, owes + " " + owes + " " + c.vat}}));
+        for (const std::string& v : watch.violations()) ADD_FAILURE() << v;
+    }
+}

@@ -2295,6 +2295,46 @@ TEST_F(WarehousePostings, TheCashRunPaysNoPurchaseLeftOutOfSettlementsOnAnEntryA
     }
 }
 
+// Two purchases received on the supplier's invoice "FZ 7/2024" (33.83 each, one entry of 67.66),
+// the first deleted with the entry kept ("Nie usuwac` z`adnych": 33.83 of it names no document
+// now). The second still holds its own share there: the statement's run to cash and bank for it
+// pays its 33.83 with its 6.33 VAT, naming it, and marks it; the entry owes the kept 33.83 and
+// 6.33 after it.
+TEST_F(WarehousePostings, TheCashRunPaysAPurchaseItsOwnOnAnEntryADeletionKeptTheOthersShareOf) {
+    std::vector<uint32_t> heads;
+    std::vector<std::string> refs;
+    two_purchases(heads, refs);
+    {
+        documents::DelDokOptions o;
+        o.czy_komy = false;
+        o.belka = false;
+        int mode_r = 4, mode_p = 4;
+        o.nDelRozrach = &mode_r;
+        o.nDelPlatnosc = &mode_p;
+        std::string why;
+        ASSERT_TRUE(documents::del_dok(refs[0], true, o, why)) << why;
+    }
+    ASSERT_EQ(owed_payables(area("rozrach"), live("rozrach")),
+              (std::map<std::string, double>{{"1 FZ 7/2024", 67.66}}));
+    ASSERT_NO_FATAL_FAILURE(cash_run(refs[1]));
+    EXPECT_EQ(keys().pending(), 0u);
+    EXPECT_NEAR(ledger("platnosc", refs[1], "kwota").amount, 33.83, 0.001);
+    EXPECT_EQ(live("platnosc").size(), 1u);
+    double due = 0, vat_due = 0;
+    db::WorkArea& r = area("rozrach");
+    for (uint32_t rec : live("rozrach")) {
+        r.go_to(rec);
+        due += db::field_num(r, "do_zaplaty");
+        vat_due += db::field_num(r, "kw_pod_doz");
+    }
+    EXPECT_NEAR(due, 33.83, 0.001);
+    EXPECT_NEAR(vat_due, 6.33, 0.001);
+    db::WorkArea& n = area("naglowek");
+    n.go_to(heads[1]);
+    EXPECT_NE(db::field_num(n, "do_kasy"), 0);
+    ledger_check();
+}
+
 // The same two purchases, the second paid in full by the run to cash and bank for it; then the
 // collective run of March ("Wszystkie", "Dzienny"): the first, holding no share in settlements,
 // is not shown paid by the second's entry, so the run asks whether it goes on ("Tak") and takes
