@@ -43,6 +43,7 @@
 #include "print/engine/engine.h"
 #include "sales/driver.h"
 #include "stock/journal/journal.h"
+#include "tax/edit_guard.h"
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
@@ -576,12 +577,14 @@ class QueueGuard : public ExchangeTest {
         rec = row(ref);
         return h;
     }
-    // The sales editor stood in for: the mode of each opening, the document left unsaved.
+    // The sales editor stood in for: the mode of each opening (whose checks pass, so that the
+    // document is taken back from the queue as the editor takes it), the document left unsaved.
     struct EditorCalls {
         std::vector<int> modes;
         platform::Seam<bool(platform::expr::Args&)>::StandIn in{
             sales::faktura, [this](platform::expr::Args& a) {
                 modes.push_back(static_cast<int>(a[0].as_num()));
+                tax::editor_opens();
                 return false;
             }};
     };
@@ -985,6 +988,43 @@ TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
     EXPECT_EQ(row(ref), r);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
     EXPECT_NE(said.find("Brak uprawnień do wykonania tej operacji !"), std::string::npos) << said;
+}
+
+// The sales editor itself refuses an invoice as it opens it, before anything of it is edited:
+// its currency has no rate in the rates table (its rate record and every rate of the currency
+// gone, as another program may leave them). From the
+// register's edit and from the sales editor's choice alike the invoice stays in the queue, its
+// row and the copy the sender reads kept, so that it is still sent.
+TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQueue) {
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    for (const bool from_register : {true, false}) {
+        SCOPED_TRACE(from_register ? "register" : "choice");
+        const std::string ref = from_register ? "   978" : "   979";
+        const HandedOff h = hand_off(ref);
+        const uint32_t r = row(ref);
+        ASSERT_NE(r, 0u);
+        change_header(
+            ref,
+            {{"waluta", Value("XTS")}, {"id_kurs", Value("XTS001")}, {"kurs_walut", Value(3)}});
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        if (from_register) {
+            // The newest document, Enter to edit it, the editor's message taken, the register
+            // left.
+            keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+            keys.key(platform::term::K_ESC);
+            db::areas().select_area(area("naglowek").number());
+            EXPECT_TRUE(documents::worekdok());
+            if (keys.pending()) platform::term::install_virtual();
+        } else {
+            choose_newest(said, {platform::term::K_ENTER});
+        }
+        EXPECT_NE(said.find("Brak kursu waluty dla dokumentu !"), std::string::npos) << said;
+        EXPECT_EQ(row(ref), r);
+        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+    }
 }
 
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
