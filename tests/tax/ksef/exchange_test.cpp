@@ -1027,6 +1027,53 @@ TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQue
     }
 }
 
+// A document waiting in the outside sender's folder (its file there, the sender's row of it)
+// whose semaphore another station holds, edited from the register: the sales editor refuses it
+// as it opens, and the document is left with the sender as it stood, its file and row kept and
+// the sender told of no deletion.
+TEST_F(QueueGuard, AnEditRefusedAsTheEditorOpensLeavesTheDocumentWithTheOutsideSender) {
+    zel_test::ShortLockWait short_wait;
+    const std::string ref = "   980";
+    document(ref, "Fa ", "F980/03/2025", {line("S", 100, 23)},
+             {{"plik_ksef", Value("FV980.xml")}});
+    const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
+    const fs::path waiting = ksef / "EKSPORT" / "PRZETW" / "FV980.xml";
+    fs::create_directories(waiting.parent_path());
+    platform::suite::create_table(ksef.string(), *platform::suite::find_schema("DOKI_EXP"),
+                                  [](db::WorkArea& w) {
+                                      platform::suite::append(w);
+                                      platform::suite::put(w, "odnosnik", Value(980.0, 6, 0));
+                                  });
+    std::ofstream(waiting) << "<Faktura/>";
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + ref)));
+    zel_test::StationHoldingRecord other(n.table().path(), n.recno());
+    ASSERT_TRUE(other.held());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // The newest document, Enter to edit it, the editor's message taken, the register left.
+    keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    db::areas().select_area(n.number());
+    EXPECT_TRUE(documents::worekdok());
+    if (keys.pending()) platform::term::install_virtual();
+    other.release();
+    EXPECT_NE(said.find("jest w tej chwili edytowany na innym stanowisku."), std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::exists(waiting));
+    EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
+    EXPECT_FALSE(fs::exists(ksef / "BLOK_DOK.exp"));
+    ASSERT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
+    db::WorkArea& q = area("doki_exp");
+    int rows = 0;
+    for (q.go_top(); !q.eof(); q.skip(1))
+        if (!q.table().deleted()) ++rows;
+    db::_close_local("DOKI_EXP");
+    EXPECT_EQ(rows, 1);
+}
+
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
 // in a hand-off file it claimed, no KSeF number, not rejected): while the queue is open the
 // sender cannot write its number into the row, and a row deleted then would lose the number the
