@@ -992,24 +992,49 @@ TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
 
 // The sales editor itself refuses an invoice as it opens it, before anything of it is edited:
 // its currency has no rate in the rates table (its rate record and every rate of the currency
-// gone, as another program may leave them). From the
-// register's edit and from the sales editor's choice alike the invoice stays in the queue, its
-// row and the copy the sender reads kept, so that it is still sent.
+// gone, as another program may leave them), or its share in settlements cannot be trusted (the
+// header marked passed, an entry under its data holding 123.00 and no record of its share, as
+// an older program leaves it). From the register's edit and from the sales editor's choice
+// alike the invoice stays in the queue, its row and the copy the sender reads kept, so that it
+// is still sent.
 TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQueue) {
     ASSERT_TRUE(documents::przep_dok());
     open_extra("WALUTY");
-    for (const bool from_register : {true, false}) {
-        SCOPED_TRACE(from_register ? "register" : "choice");
-        const std::string ref = from_register ? "   978" : "   979";
+    open_extra("ROZRACH");
+    struct Case {
+        const char* ref;
+        bool from_register;
+        bool rate;  // false: the share
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"   978", true, true, "Brak kursu waluty dla dokumentu !"},
+          Case{"   979", false, true, "Brak kursu waluty dla dokumentu !"},
+          Case{"   981", true, false, "brak zapisu udziału dokumentu w rozrachunku"},
+          Case{"   982", false, false, "brak zapisu udziału dokumentu w rozrachunku"}}) {
+        SCOPED_TRACE(std::string(c.ref) + (c.from_register ? " register" : " choice"));
+        const std::string ref = c.ref;
         const HandedOff h = hand_off(ref);
         const uint32_t r = row(ref);
         ASSERT_NE(r, 0u);
-        change_header(
-            ref,
-            {{"waluta", Value("XTS")}, {"id_kurs", Value("XTS001")}, {"kurs_walut", Value(3)}});
+        if (c.rate) {
+            change_header(
+                ref,
+                {{"waluta", Value("XTS")}, {"id_kurs", Value("XTS001")}, {"kurs_walut", Value(3)}});
+        } else {
+            change_header(ref, {{"rozrach", Value(true)}});
+            add("rozrach", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"oper_kier", Value("s")},
+                            {"dokument", Value("Fa ")},
+                            {"nr_dowodu", Value("F" + platform::alltrim(ref) + "/03/2025")},
+                            {"kontrahent", Value(platform::padl("1", 6))},
+                            {"rozr_odn", Value(platform::padl("99" + platform::alltrim(ref), 10))},
+                            {"wartosc", money(123)}});
+        }
         std::string said;
         auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
-        if (from_register) {
+        if (c.from_register) {
             // The newest document, Enter to edit it, the editor's message taken, the register
             // left.
             keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
@@ -1021,7 +1046,7 @@ TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQue
         } else {
             choose_newest(said, {platform::term::K_ENTER});
         }
-        EXPECT_NE(said.find("Brak kursu waluty dla dokumentu !"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.told), std::string::npos) << said;
         EXPECT_EQ(row(ref), r);
         EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
     }
