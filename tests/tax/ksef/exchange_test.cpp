@@ -996,7 +996,7 @@ TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
 // header marked passed, an entry under its data holding 123.00 and no record of its share, as
 // an older program leaves it). From the register's edit and from the sales editor's choice
 // alike the invoice stays in the queue, its row and the copy the sender reads kept, so that it
-// is still sent.
+// is still sent. A sound invoice opens on its header and is taken out of the queue.
 TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQueue) {
     ASSERT_TRUE(documents::przep_dok());
     open_extra("WALUTY");
@@ -1006,18 +1006,22 @@ TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQue
         bool from_register;
         bool rate;  // false: the share
         const char* told;
+        bool sound = false;  // nothing damaged: the editor opens on the header, given up
     };
     for (const Case& c :
          {Case{"   978", true, true, "Brak kursu waluty dla dokumentu !"},
           Case{"   979", false, true, "Brak kursu waluty dla dokumentu !"},
           Case{"   981", true, false, "brak zapisu udziału dokumentu w rozrachunku"},
-          Case{"   982", false, false, "brak zapisu udziału dokumentu w rozrachunku"}}) {
+          Case{"   982", false, false, "brak zapisu udziału dokumentu w rozrachunku"},
+          Case{"   983", true, false, "Ewidencja sprzedaży fakturowanej", true},
+          Case{"   984", false, false, "Ewidencja sprzedaży fakturowanej", true}}) {
         SCOPED_TRACE(std::string(c.ref) + (c.from_register ? " register" : " choice"));
         const std::string ref = c.ref;
         const HandedOff h = hand_off(ref);
         const uint32_t r = row(ref);
         ASSERT_NE(r, 0u);
-        if (c.rate) {
+        if (c.sound) {
+        } else if (c.rate) {
             change_header(
                 ref,
                 {{"waluta", Value("XTS")}, {"id_kurs", Value("XTS001")}, {"kurs_walut", Value(3)}});
@@ -1038,17 +1042,25 @@ TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQue
             // The newest document, Enter to edit it, the editor's message taken, the register
             // left.
             keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
-            keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+            keys.action([&] { said = platform::term::screen_text(); });
+            // The header given up ("Czy anulowac` dane ?" "Tak"), or the refusal's message.
+            if (c.sound)
+                keys.key(platform::term::K_ESC).key('T');
+            else
+                keys.key(platform::term::K_ENTER);
             keys.key(platform::term::K_ESC);
             db::areas().select_area(area("naglowek").number());
             EXPECT_TRUE(documents::worekdok());
             if (keys.pending()) platform::term::install_virtual();
+        } else if (c.sound) {
+            choose_newest(said, {platform::term::K_ESC, 'T'});
         } else {
             choose_newest(said, {platform::term::K_ENTER});
         }
         EXPECT_NE(said.find(c.told), std::string::npos) << said;
-        EXPECT_EQ(row(ref), r);
-        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+        // Opened, the editor has taken the document back: row and copy gone.
+        EXPECT_EQ(row(ref), c.sound ? 0u : r);
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.sound);
     }
 }
 
