@@ -466,6 +466,31 @@ bool EditHold::open() {
     return true;
 }
 
+namespace {
+
+EditHold*& handed() {
+    static EditHold* h = nullptr;
+    return h;
+}
+
+}  // namespace
+
+HandedHold::HandedHold(EditHold* hold) : before_(handed()) {
+    handed() = hold;
+}
+
+HandedHold::~HandedHold() {
+    handed() = before_;
+}
+
+bool editor_opens() {
+    EditHold* h = handed();
+    if (!h) return true;
+    // Taken first: an editor the opening starts in turn finds nothing handed to it.
+    handed() = nullptr;
+    return h->open();
+}
+
 bool ok_ed_ksef() {
     EditHold hold;
     return hold.take() && hold.open();

@@ -50,7 +50,8 @@ class QueueHold {
 // OK_ED_KSEF in two steps, for an editor that asks more (rights, a posted document's question)
 // before the document opens: take() makes every check, reading only, each refusal shown, and
 // holds the document's queue row (its lock and the document's semaphore); open(), when the
-// editor really opens the document, takes it back from the outside sender and out of the queue.
+// editor really opens the document (handed to the editor, once its own opening checks and locks
+// have passed: HandedHold), takes it back from the outside sender and out of the queue.
 // A hold that goes without open() gives the row back untouched, so a declined edit leaves the
 // document to be sent as it stands. NAGLOWEK stays where it was.
 class EditHold {
@@ -69,6 +70,28 @@ class EditHold {
     std::string plik_, odnosnik_;
     QueueHold queue_;
 };
+
+// A taken EditHold handed to the editor its caller starts next: the editor opens it
+// (editor_opens) only once its own opening checks and locks have passed (the document's
+// semaphore, its settlement share, its currency rate), so that an edit the editor refuses at
+// its opening leaves the document in the queue and with the sender as it stood. While it lives
+// the hold is opened once at most; a hold the editor never opened is given back untouched.
+class HandedHold {
+  public:
+    explicit HandedHold(EditHold* hold);
+    ~HandedHold();
+    HandedHold(const HandedHold&) = delete;
+    HandedHold& operator=(const HandedHold&) = delete;
+
+  private:
+    EditHold* before_;
+};
+
+// For an editor whose opening checks have passed, before anything of the document is edited:
+// the hold its caller handed over opened (EditHold::open, once). False (shown) when the sender
+// will not give the document back: the editor does not open then. True when nothing was handed
+// over or it was opened already.
+bool editor_opens();
 
 // Inside a deletion's commit (and its completion at the next start): the document of the branch
 // and reference taken out of the queue, its row and the copy the sender reads deleted. True when

@@ -327,7 +327,7 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 continue;
             }
             // The e-invoice guard checks now and holds the document's queue row; it is taken out
-            // only when the editor opens, a declined edit gives it back.
+            // only when the editor opens, a declined or refused edit gives it back.
             tax::EditHold e_invoice;
             if (edits_document && !e_invoice.take()) {
                 opcja = 5;
@@ -364,7 +364,6 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                                    {"Wybrany dokument posiada dokument wto`rny"});
                 }
             }
-            if (edytowac && !e_invoice.open()) edytowac = false;
             if (!edytowac) opcja = 5;
 
             if (edytowac) {
@@ -375,7 +374,14 @@ Value edyc_fakt(const Value& co_arg, const Value& wtorne_arg) {
                 a.push_ref(codnosnik);
                 a.push(Value());
                 a.push_ref(KontrWtor);
-                const bool byl_zapis = sales::faktura(a);
+                // The editor takes the document back from the e-invoice queue and sender once
+                // its own opening checks and locks have passed: an edit it refuses leaves the
+                // document queued.
+                bool byl_zapis = false;
+                {
+                    const tax::HandedHold handed(&e_invoice);
+                    byl_zapis = sales::faktura(a);
+                }
                 nagl = db::areas().find("naglowek");
                 if (byl_zapis && (wtorne || sa_wt_kor.as_log()) && nagl) {
                     nagl->go_to(rek_n);

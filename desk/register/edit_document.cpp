@@ -198,39 +198,40 @@ bool edyc_dok(tax::EditHold* e_invoice) {
             right = suite::spr_upraw("022", "f", "Edycja dokumentu zakupu");
         else if (opcja >= 4)
             right = suite::spr_upraw("023", "f", "Edycja dokumentu wewne`trznego");
-        // The editor opens: the document is taken back from the e-invoice queue and sender now.
-        auto opens = [e_invoice] { return !e_invoice || e_invoice->open(); };
+        // The editor takes the document back from the e-invoice queue and sender once its own
+        // opening checks and locks have passed: an edit it refuses leaves the document queued.
+        const tax::HandedHold handed(e_invoice);
         if (right) {
             switch (opcja) {
                 case 0:
                     no_way(why);
                     break;
                 case 1:
-                    if ((db::field_num(n, "lp") == 0 ||
-                         tk::decyzja(false, Value("Czy dopus`cic` do jego edycji ?"), 0, 0,
-                                     Value::array({Value(
-                                         "Dokument nr: " + alltrim(db::field_text(n, "nr_dowodu")) +
-                                         " jest zaksie`gowany !")}))) &&
-                        opens())
+                    if (db::field_num(n, "lp") == 0 ||
+                        tk::decyzja(false, Value("Czy dopus`cic` do jego edycji ?"), 0, 0,
+                                    Value::array({Value(
+                                        "Dokument nr: " + alltrim(db::field_text(n, "nr_dowodu")) +
+                                        " jest zaksie`gowany !")})))
                         run_faktura(3);
                     break;
                 case 2:
-                    if (opens()) run_faktura(4);
+                    run_faktura(4);
                     break;
                 case 3:
-                    if (opens()) warehouse::obroty("4 E", "");
+                    warehouse::obroty("4 E", "");
                     break;
                 case 4:
-                    if (opens()) warehouse::obroty("1 E", "");
+                    warehouse::obroty("1 E", "");
                     break;
                 case 5:
-                    if (opens()) warehouse::obroty("3 E", "");
+                    warehouse::obroty("3 E", "");
                     break;
                 case 7:
-                    if (opens()) warehouse::obroty("8 E", cOdnPz);
+                    warehouse::obroty("8 E", cOdnPz);
                     break;
                 case 8:
-                    if (opens()) warehouse::inwentar(2);
+                    // The stocktaking editor is never a sale's: nothing of the queue to wait for.
+                    if (tax::editor_opens()) warehouse::inwentar(2);
                     break;
                 default:
                     break;

@@ -40,6 +40,7 @@
 #include "sales/driver/others.h"
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
+#include "tax/edit_guard.h"
 
 namespace sales {
 
@@ -469,6 +470,12 @@ bool run(platform::expr::Args& args) {
                 event(do_rap, "Przerwano - bledny udzial w rozrachunku");
                 return false;
             }
+        }
+        // The stored document passed every check of its opening: only now is it taken back
+        // from the e-invoice queue and sender its edit's caller holds it in.
+        if (!tax::editor_opens()) {
+            event(do_rap, "Przerwano - dokument nie zwolniony z KSeF");
+            return false;
         }
         // The kind of an offer or a new order; the old values of an edit or a serial task.
         if (L("no_stany") && !L("f_zalicz")) {

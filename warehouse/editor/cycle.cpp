@@ -32,6 +32,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "sales/sales.h"
+#include "tax/edit_guard.h"
 #include "tax/tax.h"
 #include "warehouse/editor/editor.h"
 #include "warehouse/hooks.h"
@@ -356,6 +357,12 @@ CycleEnd document_cycle(const std::string& text_close) {
         } else {
             set("_data_kont", mv::value("_data_dok"));
             set("_data_zakl", mv::value("_data_dok"));
+        }
+        // The stored document passed every check of its opening: only now is it taken back
+        // from the e-invoice queue and sender its edit's caller holds it in.
+        if (!tax::editor_opens()) {
+            set("opisbledu", Value("Dokument nie zwolniony z KSeF"));
+            return CycleEnd::failed;
         }
         db::areas().select_area(tymczas().number());
         if (!nagl_mag()) {

@@ -1,6 +1,6 @@
 // The document register on a throw-away enterprise 0001 / branch 1 with the standard document
 // kinds: the start-up's tables open, baza_dok built, helpers that add headers and items, and
-// recorders standing in for the editors and the batch print.
+// recorders standing in for the editors (whose openings pass) and the batch print.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,7 @@
 #include "platform/db/fields.h"
 #include "platform/suite/schema.h"
 #include "sales/driver.h"
+#include "tax/edit_guard.h"
 #include "tests/documents/documents_fixture.h"
 
 namespace register_test {
@@ -33,6 +34,9 @@ class RegisterTest : public docs_testing::DocsTest {
         faktura = std::make_unique<Seam<bool(expr::Args&)>::StandIn>(
             sales::faktura, [this](expr::Args& a) {
                 calls.push_back("FAKTURA(" + std::to_string(static_cast<int>(a[0].as_num())) + ")");
+                // The editor's opening passes its checks: the document is taken back from the
+                // e-invoice queue and sender, as the editor takes it.
+                tax::editor_opens();
                 return driver ? driver(static_cast<int>(a[0].as_num())) : false;
             });
     }

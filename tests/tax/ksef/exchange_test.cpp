@@ -43,6 +43,7 @@
 #include "print/engine/engine.h"
 #include "sales/driver.h"
 #include "stock/journal/journal.h"
+#include "tax/edit_guard.h"
 #include "tax/ksef_exp/ksef_exp.h"
 #include "tax/ksef_imp/ksef_imp.h"
 #include "tax/ksef_shared.h"
@@ -577,12 +578,14 @@ class QueueGuard : public ExchangeTest {
         rec = row(ref);
         return h;
     }
-    // The sales editor stood in for: the mode of each opening, the document left unsaved.
+    // The sales editor stood in for: the mode of each opening (whose checks pass, so that the
+    // document is taken back from the queue as the editor takes it), the document left unsaved.
     struct EditorCalls {
         std::vector<int> modes;
         platform::Seam<bool(platform::expr::Args&)>::StandIn in{
             sales::faktura, [this](platform::expr::Args& a) {
                 modes.push_back(static_cast<int>(a[0].as_num()));
+                tax::editor_opens();
                 return false;
             }};
     };
@@ -986,6 +989,127 @@ TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
     EXPECT_EQ(row(ref), r);
     EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
     EXPECT_NE(said.find("Brak uprawnień do wykonania tej operacji !"), std::string::npos) << said;
+}
+
+// The sales editor itself refuses an invoice as it opens it, before anything of it is edited:
+// its currency has no rate in the rates table (its rate record and every rate of the currency
+// gone, as another program may leave them), or its share in settlements cannot be trusted (the
+// header marked passed, an entry under its data holding 123.00 and no record of its share, as
+// an older program leaves it). From the register's edit and from the sales editor's choice
+// alike the invoice stays in the queue, its row and the copy the sender reads kept, so that it
+// is still sent. A sound invoice opens on its header and is taken out of the queue.
+TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQueue) {
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    open_extra("ROZRACH");
+    struct Case {
+        const char* ref;
+        bool from_register;
+        bool rate;  // false: the share
+        const char* told;
+        bool sound = false;  // nothing damaged: the editor opens on the header, given up
+    };
+    for (const Case& c :
+         {Case{"   978", true, true, "Brak kursu waluty dla dokumentu !"},
+          Case{"   979", false, true, "Brak kursu waluty dla dokumentu !"},
+          Case{"   981", true, false, "brak zapisu udziału dokumentu w rozrachunku"},
+          Case{"   982", false, false, "brak zapisu udziału dokumentu w rozrachunku"},
+          Case{"   983", true, false, "Ewidencja sprzedaży fakturowanej", true},
+          Case{"   984", false, false, "Ewidencja sprzedaży fakturowanej", true}}) {
+        SCOPED_TRACE(std::string(c.ref) + (c.from_register ? " register" : " choice"));
+        const std::string ref = c.ref;
+        const HandedOff h = hand_off(ref);
+        const uint32_t r = row(ref);
+        ASSERT_NE(r, 0u);
+        if (c.sound) {
+        } else if (c.rate) {
+            change_header(
+                ref,
+                {{"waluta", Value("XTS")}, {"id_kurs", Value("XTS001")}, {"kurs_walut", Value(3)}});
+        } else {
+            change_header(ref, {{"rozrach", Value(true)}});
+            add("rozrach", {{"przeds", Value("0001")},
+                            {"zaklad", Value("1")},
+                            {"oper_kier", Value("s")},
+                            {"dokument", Value("Fa ")},
+                            {"nr_dowodu", Value("F" + platform::alltrim(ref) + "/03/2025")},
+                            {"kontrahent", Value(platform::padl("1", 6))},
+                            {"rozr_odn", Value(platform::padl("99" + platform::alltrim(ref), 10))},
+                            {"wartosc", money(123)}});
+        }
+        std::string said;
+        auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+        if (c.from_register) {
+            // The newest document, Enter to edit it, the editor's message taken, the register
+            // left.
+            keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+            keys.action([&] { said = platform::term::screen_text(); });
+            // The header given up ("Czy anulowac` dane ?" "Tak"), or the refusal's message.
+            if (c.sound)
+                keys.key(platform::term::K_ESC).key('T');
+            else
+                keys.key(platform::term::K_ENTER);
+            keys.key(platform::term::K_ESC);
+            db::areas().select_area(area("naglowek").number());
+            EXPECT_TRUE(documents::worekdok());
+            if (keys.pending()) platform::term::install_virtual();
+        } else if (c.sound) {
+            choose_newest(said, {platform::term::K_ESC, 'T'});
+        } else {
+            choose_newest(said, {platform::term::K_ENTER});
+        }
+        EXPECT_NE(said.find(c.told), std::string::npos) << said;
+        // Opened, the editor has taken the document back: row and copy gone.
+        EXPECT_EQ(row(ref), c.sound ? 0u : r);
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.sound);
+    }
+}
+
+// A document waiting in the outside sender's folder (its file there, the sender's row of it)
+// whose semaphore another station holds, edited from the register: the sales editor refuses it
+// as it opens, and the document is left with the sender as it stood, its file and row kept and
+// the sender told of no deletion.
+TEST_F(QueueGuard, AnEditRefusedAsTheEditorOpensLeavesTheDocumentWithTheOutsideSender) {
+    zel_test::ShortLockWait short_wait;
+    const std::string ref = "   980";
+    document(ref, "Fa ", "F980/03/2025", {line("S", 100, 23)},
+             {{"plik_ksef", Value("FV980.xml")}});
+    const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
+    const fs::path waiting = ksef / "EKSPORT" / "PRZETW" / "FV980.xml";
+    fs::create_directories(waiting.parent_path());
+    platform::suite::create_table(ksef.string(), *platform::suite::find_schema("DOKI_EXP"),
+                                  [](db::WorkArea& w) {
+                                      platform::suite::append(w);
+                                      platform::suite::put(w, "odnosnik", Value(980.0, 6, 0));
+                                  });
+    std::ofstream(waiting) << "<Faktura/>";
+    db::WorkArea& n = area("naglowek");
+    n.set_order(3);
+    ASSERT_TRUE(n.seek(Value("00011" + ref)));
+    zel_test::StationHoldingRecord other(n.table().path(), n.recno());
+    ASSERT_TRUE(other.held());
+    std::string said;
+    auto& keys = static_cast<platform::term::VirtualBackend&>(platform::term::backend());
+    // The newest document, Enter to edit it, the editor's message taken, the register left.
+    keys.key(platform::term::K_CTRL_PGDN).key(platform::term::K_ENTER);
+    keys.action([&] { said = platform::term::screen_text(); }).key(platform::term::K_ENTER);
+    keys.key(platform::term::K_ESC);
+    db::areas().select_area(n.number());
+    EXPECT_TRUE(documents::worekdok());
+    if (keys.pending()) platform::term::install_virtual();
+    other.release();
+    EXPECT_NE(said.find("jest w tej chwili edytowany na innym stanowisku."), std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::exists(waiting));
+    EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
+    EXPECT_FALSE(fs::exists(ksef / "BLOK_DOK.exp"));
+    ASSERT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
+    db::WorkArea& q = area("doki_exp");
+    int rows = 0;
+    for (q.go_top(); !q.eof(); q.skip(1))
+        if (!q.table().deleted()) ++rows;
+    db::_close_local("DOKI_EXP");
+    EXPECT_EQ(rows, 1);
 }
 
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
