@@ -1283,6 +1283,8 @@ class DriverSaveQuestions : public driver_testing::InteractiveSave {
     void on_screen(double gross_vat, bool euro) {
         begin_on_screen();
         lines({{"A", 1}});
+        // The totals the questions are asked of, beside one line standing for them.
+        ledger_skip_.push_back("totals");
         mv::assign("global_wart", Value(12195.12));
         mv::assign("global_podat", Value(gross_vat));
         if (euro) {
@@ -1550,7 +1552,7 @@ class DriverCorrection : public DriverSave {
         return odn;
     }
     void correction(const std::string& corrected) {
-        begin(11, "Fa ");
+        begin(11, sale_return_kind());
         mv::assign("_typ", Value("ujemny_rozchod"));
         mv::assign("ujemna_sprz", Value(-1));
         mv::assign("_odnosnik", Value(corrected));
