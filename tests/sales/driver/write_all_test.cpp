@@ -166,6 +166,9 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
         db::put_field(t, "kw_podatku", Value(10.35));
         db::put_field(t, "old_cena", Value(9.5));
         db::put_field(t, "id_st_oss", Value(3));
+        // The document's totals of the discounted line, as the editor sums them.
+        mv::assign("global_wart", Value(45.0));
+        mv::assign("global_podat", Value(10.35));
         ASSERT_TRUE(save());
         db::WorkArea& p = area("pozycje");
         std::string got;
@@ -182,16 +185,16 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
         }
         EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
                             : "10 9 50 5 45 10.35 0 0 0 0 0 0 9.5 0 10 ");
-        // The header's totals (50.00 net, 11.50 VAT): in euro in its currency fields; in złoty
+        // The header's totals (45.00 net, 10.35 VAT): in euro in its currency fields; in złoty
         // in its own, with no currency value.
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
         ASSERT_EQ(db::field_text(n, "odnosnik"), mv::text("_odnosnik"));
-        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), euro ? 50 : 0);
-        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), euro ? 11.5 : 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), euro ? 45 : 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), euro ? 10.35 : 0);
         if (!euro) {
-            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 50);
-            EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 11.5);
+            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 45);
+            EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 10.35);
         }
         state_.reset();
         area("tymczas").table().zap();
