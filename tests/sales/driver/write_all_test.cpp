@@ -1820,10 +1820,6 @@ namespace {
 // 1.29; without price history no packaging balance is kept, and the save leaves the balances
 // alone.
 TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPriceLots) {
-    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
-    set("sp_kntopak", Value(true));
-    card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
-    lot("SKRZ", 1, 1.0, 20, 1);
     auto rows = [&] {
         std::vector<std::string> out;
         db::WorkArea& k = area("knt_opak");
@@ -1837,6 +1833,16 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
     };
     for (const bool sp_ceny : {true, false}) {
         SCOPED_TRACE(sp_ceny ? "without price history" : "with price lots");
+        // Each register on a folder of its own: a folder keeps one way of registering stock.
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+        set("sp_kntopak", Value(true));
+        card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
+        if (!sp_ceny) lot("SKRZ", 1, 1.0, 20, 1);  // the price lots only that register keeps
+        // The folder's goods A and B keep price lots, which a register without price history
+        // never holds: the lots rule reads the branch as one keeping them.
+        if (sp_ceny) ledger_skip_.push_back("lots");
         set("sp_ceny", Value(sp_ceny));
         ASSERT_TRUE(crates_sold(3, 1.05));
         if (sp_ceny) {
