@@ -353,11 +353,9 @@ using Driver2ReturnCorrection = driver_testing::PostingsSave;
 // register as -30.00 and -6.90.
 TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
     // The return kind posted as the invoice's kind is.
-    mark_kind(sale_return_kind(), {{"ksiega", "1"},
-                                   {"rodz_ewid", "SP"},
-                                   {"nr_ewid", "1"},
-                                   {"fk", "1"},
-                                   {"rozrach", "1"}});
+    mark_kind(
+        sale_return_kind(),
+        {{"ksiega", "1"}, {"rodz_ewid", "SP"}, {"nr_ewid", "1"}, {"fk", "1"}, {"rozrach", "1"}});
     set("sp_fktowar", Value(1));
     set("_wrk_rozrach", Value(false));
     const uint32_t rec = invoice(5, false);
