@@ -65,8 +65,11 @@ class OrderPaths : public DriverSave {
         set("sp_uj_stan", Value(false));
         card("C", 1, 0, 20);
         lot("C", 1, 4.0, 20, 1);
-        // The sale price the lines of an order made by the program are valued at.
-        for (const char* m : {"A", "B", "C"}) change(card_of(m), {{"cena1", Value(10.0)}});
+        // The sale price the lines of an order made by the program are valued at, and the goods'
+        // VAT rate (23 %, the rate of the lines typed), which a line taking the goods over
+        // carries.
+        for (const char* m : {"A", "B", "C"})
+            change(card_of(m), {{"cena1", Value(10.0)}, {"vat_symbol", Value("S")}});
         settings({});
     }
     // The order-processing settings: the defaults with the elements given changed.

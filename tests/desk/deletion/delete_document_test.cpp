@@ -91,6 +91,7 @@ class Deletion : public driver_testing::DriverSave {
     }
     // An invoice of A 5 and B 2 saved by the sales save; its reference.
     std::string invoice() {
+        area("tymczas").table().zap();  // a new document's work table holds only its own lines
         begin();
         lines({{"A", 5}, {"B", 2}});
         EXPECT_TRUE(save());
@@ -161,6 +162,7 @@ class Deletion : public driver_testing::DriverSave {
         });
     }
     void set_header(const std::string& odn, const char* field, const Value& v) {
+        by_hand();
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
         n.set_order(3);
@@ -582,6 +584,9 @@ TEST_F(Deletion, ADocumentHeldElsewhereIsNotDeletedAndItsDescriptionGoesWithIt) 
 }
 
 TEST_F(Deletion, WithoutStockRestoreTheStockStaysAsTheDocumentLeftIt) {
+    // The card keeps what a document no longer there took: the operator's choice, which the
+    // movement rule cannot tell from a card changed by no document.
+    ledger_skip_.push_back("movement");
     const std::string odn = invoice();
     std::string why;
     ASSERT_TRUE(del(odn, why, false)) << why;

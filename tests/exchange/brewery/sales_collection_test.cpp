@@ -97,8 +97,8 @@ class BrewerySalesRun : public DriverSave {
                          {"zaklad", Value("1")},
                          {"dokument", Value("Zo ")},
                          {"nazwa_dok", Value("Korekta zwrotu")},
-                         {"oper_kier", Value("-")},
-                         {"magazyn", Value("T")}});
+                         {"oper_kier", Value("s")},
+                         {"magazyn", Value("4")}});
         // The work tables lie in the current folder: the test's own, as a station's is.
         previous_folder = sfs::current_path();
         sfs::current_path(dir);
@@ -174,6 +174,7 @@ class BrewerySalesRun : public DriverSave {
     }
     // A field of the header at rec written as another station's edit would leave it.
     void put_header(uint32_t rec, const char* field, const Value& v) {
+        by_hand();
         db::WorkArea& n = area("naglowek");
         db::AreaGuard g(n.number());
         n.go_to(rec);
@@ -186,6 +187,7 @@ class BrewerySalesRun : public DriverSave {
     // them; false when the document has no item 1.
     bool put_first_item(uint32_t rec,
                         std::initializer_list<std::pair<const char*, Value>> fields) {
+        by_hand();
         area("naglowek").go_to(rec);
         const std::string odn = db::field_text(area("naglowek"), "odnosnik");
         db::WorkArea& p = area("pozycje");

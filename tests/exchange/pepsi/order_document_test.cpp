@@ -54,6 +54,7 @@ class OrderDocument : public DriverSave {
                     ++driver_runs;
                     EXPECT_EQ(a[0].as_num(), 1);
                     EXPECT_EQ(a[4].as_str(), "Fa ");
+                    area("tymczas").table().zap();  // a new document's own lines only
                     lines({{"A", 5}});
                     const bool saved = save();
                     if (dies_after_save) throw std::runtime_error("the station died");
@@ -143,6 +144,7 @@ TEST_F(OrderDocument, AnOrderWhoseDocumentWasDeletedIsCopiedAgain) {
     db::WorkArea& n = saved_header();
     const std::string first = db::field_text(n, "odnosnik");
     {
+        by_hand();  // the header deleted as no program deletes a document
         db::AreaGuard g(n.number());
         ASSERT_TRUE(db::_rec_lock());
         n.table().set_deleted(true);

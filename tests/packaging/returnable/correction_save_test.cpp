@@ -74,7 +74,7 @@ class Pack6CorrectionSave : public DriverSave {
     }
     // Its correction: 1 of A and 2 crates given back.
     void correction(const std::string& corrected, double crates = -2) {
-        begin(11, "Fa ");
+        begin(11, sale_return_kind());
         mv::assign("_typ", Value("ujemny_rozchod"));
         mv::assign("ujemna_sprz", Value(-1));
         // A correction is invoiced, as the driver's run sets it for the mode.

@@ -54,6 +54,17 @@ class Driver3aAdvanceChain : public DriverSave {
                      {"wartosc", Value(100)},
                      {"kw_podatku", Value(23)}}));
         }
+        // The kind's counter where the chain's saves leave it: a new invoice is numbered after.
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (d.table().deleted() || db::field_text(d, "dokument") != "Fa ") continue;
+            db::AreaGuard g(d.number());
+            EXPECT_TRUE(db::_rec_lock());
+            db::put_field(d, "nr_dow_os", Value(base + n));
+            d.table().flush_record();
+            db::_db_unlock(0);
+        }
         area("naglowek").set_order(3);
         return recs;
     }

@@ -85,7 +85,7 @@ void DriverSave::ledger_work() {
 }
 
 void DriverSave::by_hand() {
-    if (::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
+    if (typing_ || ::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
     ledger_check();
     ledger_hand_ = true;
 }
@@ -202,6 +202,13 @@ void DriverSave::propose_number(const char* kind) {
 }
 
 void DriverSave::lines(const std::vector<Line>& ls) {
+    // The lines go to the editor's own work table, which the save empties into the document's
+    // lines: the save that follows is the program's work, checked as such.
+    typing_ = true;
+    struct Typed {
+        bool& on;
+        ~Typed() { on = false; }
+    } typed{typing_};
     double net = 0, vat = 0;
     for (const Line& l : ls) {
         const double w = platform::e_round(l.ilosc * l.cena_sp, 2);
@@ -247,8 +254,25 @@ void DriverSave::saves_one_a_while_asked(zel_test::StationAtQuestion& station, c
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+const char* DriverSave::sale_return_kind() {
+    db::WorkArea& d = area("dokument");
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        if (!d.table().deleted() && db::field_text(d, "dokument") == "Zo ") return "Zo ";
+    }
+    add("dokument", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"dokument", Value("Zo ")},
+                     {"nazwa_dok", Value("Korekta - zwrot")},
+                     {"oper_kier", Value("s")},
+                     {"magazyn", Value("4")}});
+    return "Zo ";
+}
+
 void DriverSave::begin_return(const std::string& corrected) {
-    begin(11, "Fa ");
+    // The correction's choice of the invoice offers only the kinds that give goods back.
+    const char* kind = sale_return_kind();
+    begin(11, kind);
     mv::assign("czy_fakt", Value(true));
     mv::assign("_typ", Value("ujemny_rozchod"));
     mv::assign("ujemna_sprz", Value(-1));

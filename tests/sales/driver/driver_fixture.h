@@ -71,6 +71,7 @@ class DriverSave : public EngineTest {
     zel_test::LedgerWatch ledger_;
     std::vector<std::string> ledger_skip_;
     bool ledger_hand_ = false;
+    bool typing_ = false;  // lines() typing the document's lines into the work table
     pid_t ledger_pid_ = 0;
 
     // The editor state of a new document of the kind in mode (automatic serial run: no
@@ -104,8 +105,11 @@ class DriverSave : public EngineTest {
     // The save must not wait for the question, and the other station must end well.
     void saves_one_a_while_asked(zel_test::StationAtQuestion& station,
                                  const char* what = "the question");
+    // The branch's kind of a customer's return ("Zo ": sales side, goods given back), made when
+    // the folder has none.
+    const char* sale_return_kind();
     // The editor state of a return correction of the invoice corrected, as the correction's
-    // choice of the invoice leaves it.
+    // choice of the invoice leaves it: of the return kind, numbered in it.
     void begin_return(const std::string& corrected);
     // Fields of a stored record changed under its lock.
     void edit(const char* alias, uint32_t rec,

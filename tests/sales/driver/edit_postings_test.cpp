@@ -352,6 +352,10 @@ using Driver2ReturnCorrection = driver_testing::PostingsSave;
 // document's own amounts negative, -30.00 net and -6.90 VAT, -36.90 in all, and to the VAT
 // register as -30.00 and -6.90.
 TEST_F(Driver2ReturnCorrection, AReturnCorrectionPostsItsAmountsNegative) {
+    // The return kind posted as the invoice's kind is.
+    mark_kind(
+        sale_return_kind(),
+        {{"ksiega", "1"}, {"rodz_ewid", "SP"}, {"nr_ewid", "1"}, {"fk", "1"}, {"rozrach", "1"}});
     set("sp_fktowar", Value(1));
     set("_wrk_rozrach", Value(false));
     const uint32_t rec = invoice(5, false);

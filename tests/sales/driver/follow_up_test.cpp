@@ -124,6 +124,7 @@ class Driver3bFollowUp : public DriverSave {
             .key(term::K_ENTER);
     }
     bool save_with_deposit(double psk_ile_ok) {
+        area("tymczas").table().zap();  // a new document's work table holds only its own lines
         begin();
         lines({{"A", 2}});
         mv::assign("psk_ile_ok", Value(psk_ile_ok));
@@ -1076,6 +1077,7 @@ TEST_F(Driver3bSecondaryReceipt, TheMadeDocumentsPayerIsTheSavedDocumentsOrNone)
     kind("Fw ", {{"vat", "1"}, {"oper_kier", "s"}, {"magazyn", "3"}});
     for (const char* platnik : {"     1", "     0", "      "}) {
         SCOPED_TRACE(std::string("'") + platnik + "'");
+        area("tymczas").table().zap();  // a new document's work table holds only its own lines
         begin();
         lines({{"A", 1}});
         ASSERT_TRUE(save());

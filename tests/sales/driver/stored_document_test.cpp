@@ -232,7 +232,7 @@ TEST_F(Driver2StoredDocument, AShortDocumentEditedAndSavedAgainMovesOnlyItsChang
 // the invoice is dated later than today; a return correction (its new header) and a price
 // correction (the stored invoice's header loaded) alike.
 TEST_F(Driver2StoredDocument, ACorrectionIsProposedADateNotBeforeTheInvoice) {
-    kind("Zo ", "Korekta zwrotu");
+    sale_return_kind();
     kind("Kf ", "Faktura korygujaca");
     const platform::Date today = platform::today();
     const platform::Date later{today.jd + 5}, earlier{today.jd - 5};
@@ -298,7 +298,7 @@ TEST_F(Driver2StoredDocument, AnEditThatMovesNoStockGivesBackWhatTheStoredInvoic
 // A return correction starts from the corrected invoice (its customer, number, dates and the
 // document that moved its stock) and gives the returned goods back to stock.
 TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGoodsBack) {
-    kind("Zo ", "Korekta zwrotu");
+    sale_return_kind();
     const uint32_t rec = invoice({{"A", 5}});
     db::WorkArea& n = area("naglowek");
     n.go_to(rec);
@@ -338,7 +338,7 @@ TEST_F(Driver2StoredDocument, AReturnCorrectionStartsFromTheInvoiceAndGivesTheGo
 // document without stock effect that is not a secondary one has none, and the return is not
 // started.
 TEST_F(Driver2StoredDocument, AReturnOfADocumentThatMovedNoStockIsNotStarted) {
-    kind("Zo ", "Korekta zwrotu");
+    sale_return_kind();
     begin();
     mv::assign("no_stany", Value(true));
     lines({{"A", 1}});
@@ -527,7 +527,7 @@ namespace {
 
 // A return correction of a fiscal receipt is of the kind "Zp ", of any other document "Zo ".
 TEST_F(Driver2StoredDocument, AReturnOfAFiscalReceiptIsOfItsOwnKind) {
-    kind("Zo ", "Korekta zwrotu");
+    sale_return_kind();
     add("dokument", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
                      {"dokument", Value("Pa ")},

@@ -166,6 +166,9 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
         db::put_field(t, "kw_podatku", Value(10.35));
         db::put_field(t, "old_cena", Value(9.5));
         db::put_field(t, "id_st_oss", Value(3));
+        // The document's totals of the discounted line, as the editor sums them.
+        mv::assign("global_wart", Value(45.0));
+        mv::assign("global_podat", Value(10.35));
         ASSERT_TRUE(save());
         db::WorkArea& p = area("pozycje");
         std::string got;
@@ -182,16 +185,16 @@ TEST_F(DriverSave, ACurrencyInvoicesLinesKeepTheirAmountsInEuroAndInZloty) {
         }
         EXPECT_EQ(got, euro ? "40 36 200 20 180 41.4 10 9 50 5 45 10.35 0 3 10 "
                             : "10 9 50 5 45 10.35 0 0 0 0 0 0 9.5 0 10 ");
-        // The header's totals (50.00 net, 11.50 VAT): in euro in its currency fields; in złoty
+        // The header's totals (45.00 net, 10.35 VAT): in euro in its currency fields; in złoty
         // in its own, with no currency value.
         db::WorkArea& n = area("naglowek");
         n.go_to(live("naglowek").back());
         ASSERT_EQ(db::field_text(n, "odnosnik"), mv::text("_odnosnik"));
-        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), euro ? 50 : 0);
-        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), euro ? 11.5 : 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_wart"), euro ? 45 : 0);
+        EXPECT_DOUBLE_EQ(db::field_num(n, "wal_vat"), euro ? 10.35 : 0);
         if (!euro) {
-            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 50);
-            EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 11.5);
+            EXPECT_DOUBLE_EQ(db::field_num(n, "wartosc"), 45);
+            EXPECT_DOUBLE_EQ(db::field_num(n, "kw_podatku"), 10.35);
         }
         state_.reset();
         area("tymczas").table().zap();
@@ -1283,6 +1286,8 @@ class DriverSaveQuestions : public driver_testing::InteractiveSave {
     void on_screen(double gross_vat, bool euro) {
         begin_on_screen();
         lines({{"A", 1}});
+        // The totals the questions are asked of, beside one line standing for them.
+        ledger_skip_.push_back("totals");
         mv::assign("global_wart", Value(12195.12));
         mv::assign("global_podat", Value(gross_vat));
         if (euro) {
@@ -1550,7 +1555,7 @@ class DriverCorrection : public DriverSave {
         return odn;
     }
     void correction(const std::string& corrected) {
-        begin(11, "Fa ");
+        begin(11, sale_return_kind());
         mv::assign("_typ", Value("ujemny_rozchod"));
         mv::assign("ujemna_sprz", Value(-1));
         mv::assign("_odnosnik", Value(corrected));
@@ -1815,10 +1820,6 @@ namespace {
 // 1.29; without price history no packaging balance is kept, and the save leaves the balances
 // alone.
 TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPriceLots) {
-    ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
-    set("sp_kntopak", Value(true));
-    card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
-    lot("SKRZ", 1, 1.0, 20, 1);
     auto rows = [&] {
         std::vector<std::string> out;
         db::WorkArea& k = area("knt_opak");
@@ -1832,6 +1833,16 @@ TEST_F(DriverSave, APackagingLineReachesTheBalanceOnlyWhereTheRegisterKeepsPrice
     };
     for (const bool sp_ceny : {true, false}) {
         SCOPED_TRACE(sp_ceny ? "without price history" : "with price lots");
+        // Each register on a folder of its own: a folder keeps one way of registering stock.
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(db::_open_set("KNT_OPAK", ""));
+        set("sp_kntopak", Value(true));
+        card("SKRZ", 1, 0, 20, {{"grupa", Value("o")}});
+        if (!sp_ceny) lot("SKRZ", 1, 1.0, 20, 1);  // the price lots only that register keeps
+        // The folder's goods A and B keep price lots, which a register without price history
+        // never holds: the lots rule reads the branch as one keeping them.
+        if (sp_ceny) ledger_skip_.push_back("lots");
         set("sp_ceny", Value(sp_ceny));
         ASSERT_TRUE(crates_sold(3, 1.05));
         if (sp_ceny) {

@@ -822,7 +822,8 @@ void CustomerTurnoverManyCustomers::runs_write_what_each_customers_own_walk(bool
     sale(make_date(2024, 3, 19), {{"A", 1}, {"B", 1}});
     db::WorkArea& h = area("naglowek");
     db::WorkArea& p = area("pozycje");
-    const auto change = [](db::WorkArea& w, uint32_t r, const char* field, const Value& v) {
+    const auto change = [this](db::WorkArea& w, uint32_t r, const char* field, const Value& v) {
+        by_hand();
         w.go_to(r);
         ASSERT_TRUE(w.table().lock_record(r));
         if (field)

@@ -446,6 +446,7 @@ TEST_F(GoodsTurnover, AllKindsWithoutKindsOfTheBranchStillListsTheGoods) {
     set("sp_ceny", Value(false));
     march();
     // The kinds of the branch are gone.
+    by_hand();
     db::WorkArea& d = area("dokument");
     for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
         d.go_to(r);
