@@ -28,6 +28,9 @@ class Statement : public StockReports {
   protected:
     void SetUp() override {
         StockReports::SetUp();
+        // The runs' tests take postings away and set marks by hand once their documents are
+        // saved: the check ends where their lines are typed, as for any hand work.
+        typed_lines_by_hand_ = true;
         tk::set_report_folder(dir);
         set("p_graf", Value(false));
         set("sp_waski", Value(false));

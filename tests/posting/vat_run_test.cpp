@@ -45,6 +45,9 @@ class VatRun : public StockReports {
   protected:
     void SetUp() override {
         StockReports::SetUp();
+        // The runs' tests take postings away and set marks by hand once their documents are
+        // saved: the check ends where their lines are typed, as for any hand work.
+        typed_lines_by_hand_ = true;
         set("_wrk_vat", Value(true));
         set("p_vat", Value(true));
         set("p_query", Value(0));
