@@ -28,23 +28,10 @@
 
 namespace zel_pch_instances {
 
-inline void name_the_instances(const platform::Value& value, std::vector<platform::Value>& values,
-                               const std::vector<std::string>& texts, std::istream& in,
+// The value's copies and lists are named by the libraries' header, included above.
+inline void name_the_instances(const std::vector<std::string>& texts, std::istream& in,
                                void (&tell)(const std::string&),
                                const platform::suite::TableSchema* schema) {
-    // The value: copies, moves and its lists.
-    platform::Value copy(value);
-    copy = value;
-    platform::Value moved(std::move(copy));
-    moved = std::move(copy);
-    std::vector<platform::Value> list(values);
-    std::vector<platform::Value> listed{value, moved};
-    list = listed;
-    list.push_back(value);
-    list.push_back(std::move(moved));
-    list.emplace_back();
-    values = std::move(list);
-
     // Lists of numbers and texts.
     std::vector<int> numbers{1, 2};
     std::vector<double> amounts{1.0, 2.0};

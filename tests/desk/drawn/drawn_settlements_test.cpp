@@ -271,56 +271,25 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         return save_new_return(odn, number, {{"A", qty}});
     }
 
-    // A price correction of the stored document odn (an invoice or a price correction of one)
-    // made by the sales editor: the document opened as its correction, its lines as stored,
-    // the price of A set to `price`, the totals the change; saved under the number. Its
-    // reference ("" not saved).
-    std::string new_price_correction(const std::string& odn, const std::string& number,
-                                     double price) {
-        const uint32_t rec = header_rec(odn);
-        if (!rec) return "";
-        area("tymczas").table().zap();
-        open_as(12, rec);
-        std::string made;
-        if (sales::load_stored_header() == sales::StoredHeader::kLoaded &&
-            sales::load_stored_items()) {
-            sale_header_data();
-            mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
-            mv::assign("text_dowodu", Value(number));
-            db::WorkArea& a = work_line("A");
-            db::put_field(a, "cena_sp", Value(price));
-            sales::_oblicz(Value(6));
-            sales::daj_wart_vat(sales::totals_kind());
-            if (sales::write_all(Value("tak"), Value(false), Value())) made = mv::text("_odnosnik");
-        }
-        db::semaf_f(true);
-        state_.reset();
-        area("tymczas").table().zap();
-        return made;
-    }
-    // A general correction of the stored invoice odn made by the sales editor: the invoice
-    // opened as its correction, its lines as stored, the quantity of A set to `qty` as the item
-    // editor sets it and its price to `price`, saved under the number. Its reference ("" not
+    // A correction of the stored document odn made by the sales editor (`mode` 12: of its
+    // price, 15: a general one): the document opened as its correction, its lines as stored,
+    // `change` setting its line of A as the item editor sets it (false: the editor refused it),
+    // the totals reckoned as `reckon` says; saved under the number. Its reference ("" not
     // saved).
-    std::string new_general_correction(const std::string& odn, const std::string& number,
-                                       double qty, double price) {
+    std::string save_correction(const std::string& odn, const std::string& number, int mode,
+                                int reckon, const std::function<bool(db::WorkArea&)>& change) {
         const uint32_t rec = header_rec(odn);
         if (!rec) return "";
         area("tymczas").table().zap();
-        open_as(15, rec);
+        open_as(mode, rec);
         std::string made;
         if (sales::load_stored_header() == sales::StoredHeader::kLoaded &&
             sales::load_stored_items()) {
             sale_header_data();
             mv::assign("_data_dok", Value(platform::make_date(2024, 3, 15)));
             mv::assign("text_dowodu", Value(number));
-            db::WorkArea& a = work_line("A");
-            db::put_field(a, "cena_sp", Value(price));
-            // The quantity as the item editor of a general correction takes it: 0 too.
-            const double before = db::field_num(a, "ilosc");
-            db::put_field(a, "ilosc", Value(qty));
-            if (sales::s_ok_ilosc(before, false, 0, true, true, false, nullptr, true)) {
-                sales::_oblicz(Value(5));
+            if (change(work_line("A"))) {
+                sales::_oblicz(Value(reckon));
                 sales::daj_wart_vat(sales::totals_kind());
                 if (sales::write_all(Value("tak"), Value(false), Value()))
                     made = mv::text("_odnosnik");
@@ -330,6 +299,26 @@ class DrawnSettlements : public drawn_testing::DrawnSaves {
         state_.reset();
         area("tymczas").table().zap();
         return made;
+    }
+    // A price correction of the stored document odn (an invoice or a price correction of one):
+    // the price of A set to `price`, the totals the change.
+    std::string new_price_correction(const std::string& odn, const std::string& number,
+                                     double price) {
+        return save_correction(odn, number, 12, 6, [&](db::WorkArea& a) {
+            db::put_field(a, "cena_sp", Value(price));
+            return true;
+        });
+    }
+    // A general correction of the stored invoice odn: the quantity of A set to `qty` as the item
+    // editor of a general correction takes it (0 too) and its price to `price`.
+    std::string new_general_correction(const std::string& odn, const std::string& number,
+                                       double qty, double price) {
+        return save_correction(odn, number, 15, 5, [&](db::WorkArea& a) {
+            db::put_field(a, "cena_sp", Value(price));
+            const double before = db::field_num(a, "ilosc");
+            db::put_field(a, "ilosc", Value(qty));
+            return sales::s_ok_ilosc(before, false, 0, true, true, false, nullptr, true);
+        });
     }
     // The stored invoice opened again, its customer, number and quantity set, saved.
     bool resave_sale(const std::string& odn, const std::string& party, const std::string& number,
