@@ -241,6 +241,16 @@ double net_vat(double q, int price) {
 
 class DrawnStock : public drawn_testing::DrawnSaves {
   protected:
+    // What the live settlement entries owe together.
+    double owed() {
+        double sum = 0;
+        db::WorkArea& e = area("rozrach");
+        for (uint32_t r : live("rozrach")) {
+            e.go_to(r);
+            sum += db::field_num(e, "wartosc");
+        }
+        return sum;
+    }
     void SetUp() override {
         DrawnSaves::SetUp();
         saved_kinds();
@@ -354,15 +364,6 @@ class DrawnStock : public drawn_testing::DrawnSaves {
 // settlement step, then the start: saved again at A x 2 it is saved, its entry owing 24.60 and
 // nothing left taken off stock.
 TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepIsSavedAgainAfterTheStart) {
-    auto owed = [this] {
-        double sum = 0;
-        db::WorkArea& e = area("rozrach");
-        for (uint32_t r : live("rozrach")) {
-            e.go_to(r);
-            sum += db::field_num(e, "wartosc");
-        }
-        return sum;
-    };
     const std::string odn = save_new_sale("     1", "FS 1/2024", {{"A", 2}}, true);
     ASSERT_FALSE(odn.empty());
     killed_save(12, [&] {
@@ -457,15 +458,6 @@ TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepOwesItsHeadersVatAfterTheSt
 TEST_F(DrawnStock, ASaleKilledBeforeItsSettlementStepOwesItsRoundedGrossAfterTheStart) {
     rounding_ = 0.10;
     settings();
-    auto owed = [this] {
-        double sum = 0;
-        db::WorkArea& e = area("rozrach");
-        for (uint32_t r : live("rozrach")) {
-            e.go_to(r);
-            sum += db::field_num(e, "wartosc");
-        }
-        return sum;
-    };
     const std::string odn = save_new_sale("     1", "FS 1/2024", {{"A", 2, 10.01}}, true);
     ASSERT_FALSE(odn.empty());
     ASSERT_NEAR(owed(), 24.60, 0.001);
