@@ -32,7 +32,18 @@ using namespace platform;
 namespace tax {
 namespace {
 
+// While a save's commit takes the document back (its locks held), what would be shown is kept
+// for the save to show once it has given its locks back.
+std::vector<std::string>*& kept_lines() {
+    static std::vector<std::string>* k = nullptr;
+    return k;
+}
+
 void kom(std::vector<std::string> lines, int n) {
+    if (std::vector<std::string>* k = kept_lines()) {
+        k->insert(k->end(), lines.begin(), lines.end());
+        return;
+    }
     Array a;
     for (std::string& l : lines) a.push_back(Value(std::move(l)));
     tk::kom3(Value::array(std::move(a)), 0, 0, n);
@@ -68,9 +79,10 @@ double numeric_value(const std::string& s) {
 
 enum class Folder { przetw, synchr };
 
-// Takes the document back from a sender folder; true when it may be edited.
+// Takes the document back from a sender folder; true when it may be edited. Without `take` it
+// only reads: true when the sender would give the document back now.
 bool withdraw(const std::string& ksef, const std::string& file, const std::string& odnosnik,
-              Folder which) {
+              Folder which, bool take) {
     if (!db::_open_local(ksef, "DOKI_EXP.dbf", "DOKI_EXP", "S")) {
         if (which == Folder::przetw)
             kom({"Nie mox`na edytowac` wybranego dokumentu,",
@@ -99,6 +111,7 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
                 kom({"Wybrany dokument zostal` przesl`any do KSeF.", "Nie mox`e byc` edytowany."},
                     4);
                 allowed = false;
+            } else if (!take) {
             } else if (!db::_rec_lock()) {
                 // The sender holds the row: its state cannot be changed now.
                 kom({"Wybrany dokument nie mox`e byc` edytowany,",
@@ -371,8 +384,9 @@ bool ksef_queue_take_out(const std::string& zaklad, const std::string& odnosnik,
 namespace {
 
 // Takes the document back from the outside sender's folders, when its file is there; true when
-// it may be edited.
-bool withdraw_from_sender(const std::string& plik, const std::string& odnosnik) {
+// it may be edited. Without `take` it only reads (no marker written, nothing deleted): true when
+// the sender would give the document back now.
+bool withdraw_from_sender(const std::string& plik, const std::string& odnosnik, bool take) {
     if (plik.empty()) return true;
     const int area = db::areas().current_area();
     bool allowed = true;
@@ -390,6 +404,11 @@ bool withdraw_from_sender(const std::string& plik, const std::string& odnosnik) 
         if (fs::file(lock)) {
             kom({"Dokument jest aktualnie wysyl`any do KSeF.", "Nie mox`e byc` edytowany."}, 5);
             return false;
+        }
+        if (!take) {
+            allowed = withdraw(ksef, f_przetw, odnosnik, Folder::przetw, false);
+            db::areas().select_area(area);
+            return allowed;
         }
         if (!create_marker(lock, "Blokada eksportu dokumento`w do KSeF.")) {
             if (fs::file(lock))
@@ -412,9 +431,9 @@ bool withdraw_from_sender(const std::string& plik, const std::string& odnosnik) 
                 fs::e_filedelete(lock);
             }
         } give_back{lock, area};
-        allowed = withdraw(ksef, f_przetw, odnosnik, Folder::przetw);
+        allowed = withdraw(ksef, f_przetw, odnosnik, Folder::przetw, true);
     } else if (!f_synchr.empty() && fs::file(f_synchr)) {
-        allowed = withdraw(ksef, f_synchr, odnosnik, Folder::synchr);
+        allowed = withdraw(ksef, f_synchr, odnosnik, Folder::synchr, take);
         db::areas().select_area(area);
     }
     return allowed;
@@ -455,15 +474,24 @@ bool EditHold::take() {
     sales_ = true;
     plik_ = alltrim(db::field_text(n, "plik_ksef"));
     odnosnik_ = db::field_text(n, "odnosnik");
+    zaklad_ = db::field_text(n, "zaklad");
     return true;
+}
+
+bool EditHold::may_open() const {
+    return !sales_ || withdraw_from_sender(plik_, odnosnik_, false);
 }
 
 bool EditHold::open() {
     if (!sales_) return true;
-    if (!withdraw_from_sender(plik_, odnosnik_)) return false;
+    if (!withdraw_from_sender(plik_, odnosnik_, true)) return false;
     queue_.take_out();
     sales_ = false;
     return true;
+}
+
+bool EditHold::holds(const std::string& zaklad, const std::string& odnosnik) const {
+    return sales_ && alltrim(zaklad_) == alltrim(zaklad) && alltrim(odnosnik_) == alltrim(odnosnik);
 }
 
 namespace {
@@ -473,14 +501,22 @@ EditHold*& handed() {
     return h;
 }
 
+// The hold of the document an editor has opened, until the editor's save takes it out of the
+// queue or the editor ends.
+EditHold*& opened() {
+    static EditHold* h = nullptr;
+    return h;
+}
+
 }  // namespace
 
-HandedHold::HandedHold(EditHold* hold) : before_(handed()) {
+HandedHold::HandedHold(EditHold* hold) : before_(handed()), before_opened_(opened()), hold_(hold) {
     handed() = hold;
 }
 
 HandedHold::~HandedHold() {
     handed() = before_;
+    if (opened() == hold_) opened() = before_opened_;
 }
 
 bool editor_opens() {
@@ -488,7 +524,22 @@ bool editor_opens() {
     if (!h) return true;
     // Taken first: an editor the opening starts in turn finds nothing handed to it.
     handed() = nullptr;
-    return h->open();
+    if (!h->may_open()) return false;
+    opened() = h;
+    return true;
+}
+
+bool editor_writes(const std::string& zaklad, const std::string& odnosnik,
+                   std::vector<std::string>& said) {
+    EditHold* h = opened();
+    if (!h || !h->holds(zaklad, odnosnik)) return true;
+    // Once: a save the editor makes again finds the document out of the queue already.
+    opened() = nullptr;
+    std::vector<std::string>* before = kept_lines();
+    kept_lines() = &said;
+    const bool out = h->open();
+    kept_lines() = before;
+    return out;
 }
 
 bool ok_ed_ksef() {

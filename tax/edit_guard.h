@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tax {
 
@@ -47,13 +48,14 @@ class QueueHold {
     std::unique_ptr<Held> held_;
 };
 
-// OK_ED_KSEF in two steps, for an editor that asks more (rights, a posted document's question)
-// before the document opens: take() makes every check, reading only, each refusal shown, and
-// holds the document's queue row (its lock and the document's semaphore); open(), when the
-// editor really opens the document (handed to the editor, once its own opening checks and locks
-// have passed: HandedHold), takes it back from the outside sender and out of the queue.
-// A hold that goes without open() gives the row back untouched, so a declined edit leaves the
-// document to be sent as it stands. NAGLOWEK stays where it was.
+// OK_ED_KSEF in steps, for an editor that asks more (rights, a posted document's question)
+// before the document opens and may be left without saving: take() makes every check, reading
+// only, each refusal shown, and holds the document's queue row (its lock and the document's
+// semaphore); open() takes it back from the outside sender and out of the queue. Handed to an
+// editor (HandedHold), it is opened only by the editor's save, at its commit (editor_writes).
+// A hold that goes without open() gives the row back untouched, so a declined edit, and an
+// edit left without saving, leave the document to be sent as it stands. NAGLOWEK stays where
+// it was.
 class EditHold {
   public:
     EditHold();
@@ -64,18 +66,23 @@ class EditHold {
     // False (shown) when the sender will not give the document back; the editor does not open
     // then and the queue row stays.
     bool open();
+    // What open() decides of the outside sender, reading only (shown): nothing is written.
+    bool may_open() const;
+    // A sale held and not yet taken out, of this branch and reference.
+    bool holds(const std::string& zaklad, const std::string& odnosnik) const;
 
   private:
     bool sales_ = false;
-    std::string plik_, odnosnik_;
+    std::string plik_, odnosnik_, zaklad_;
     QueueHold queue_;
 };
 
-// A taken EditHold handed to the editor its caller starts next: the editor opens it
-// (editor_opens) only once its own opening checks and locks have passed (the document's
-// semaphore, its settlement share, its currency rate), so that an edit the editor refuses at
-// its opening leaves the document in the queue and with the sender as it stood. While it lives
-// the hold is opened once at most; a hold the editor never opened is given back untouched.
+// A taken EditHold handed to the editor its caller starts next: the editor's opening checks it
+// (editor_opens) once its own opening checks and locks have passed (the document's semaphore,
+// its settlement share, its currency rate), and the editor's save takes the document out
+// (editor_writes) at its commit, so that an edit refused at its opening or left without saving
+// leaves the document in the queue and with the sender as it stood. While it lives the hold is
+// opened once at most; a hold no save opened is given back untouched.
 class HandedHold {
   public:
     explicit HandedHold(EditHold* hold);
@@ -85,13 +92,23 @@ class HandedHold {
 
   private:
     EditHold* before_;
+    EditHold* before_opened_;
+    EditHold* hold_;
 };
 
 // For an editor whose opening checks have passed, before anything of the document is edited:
-// the hold its caller handed over opened (EditHold::open, once). False (shown) when the sender
-// will not give the document back: the editor does not open then. True when nothing was handed
-// over or it was opened already.
+// the hold its caller handed over checked, reading only, and kept for the editor's save. False
+// (shown) when the outside sender would not give the document back: the editor does not open
+// then. True when nothing was handed over or it was checked already.
 bool editor_opens();
+
+// For a save whose checks and locks have all passed, before its commit: the document of the
+// branch and reference, when its editor opened it from a hold, taken back from the outside
+// sender and out of the queue (once). False when the sender will not give it back now: the
+// save is refused, nothing of it written; what is to be shown then is put into `said` (the save
+// shows it once its locks are given back). True when the document was not held.
+bool editor_writes(const std::string& zaklad, const std::string& odnosnik,
+                   std::vector<std::string>& said);
 
 // Inside a deletion's commit (and its completion at the next start): the document of the branch
 // and reference taken out of the queue, its row and the copy the sender reads deleted. True when

@@ -69,6 +69,7 @@
 #include "stock/journal/journal.h"
 #include "stock/records/records.h"
 #include "stock/stock.h"
+#include "tax/edit_guard.h"
 #include "tax/tax.h"
 
 namespace sales {
@@ -1886,6 +1887,20 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             // So is a cash register's reading, until the register is zeroed.
             if (!documents::above::register_read_commit(T("_odnosnik"), czas)) return exit.b();
             if (!save_point("stage 30")) return exit.b();
+            // An edited sale the e-invoice guard holds is taken out of the queue and from the
+            // outside sender only now, every check and lock passed: an edit left unsaved leaves
+            // it to be sent as it stands. Refused, nothing is written and the refusal is told
+            // once the locks are given back.
+            if (std::vector<std::string> said;
+                !tax::editor_writes(T("p_zkld"), T("_odnosnik"), said)) {
+                exit.b();
+                if (!automat && !said.empty()) {
+                    platform::Array lines;
+                    for (std::string& l : said) lines.push_back(Value(std::move(l)));
+                    platform::tk::kom3(Value::array(std::move(lines)), 0, 0, 5);
+                }
+                return false;
+            }
             // The locks held since the lock set keep the masters' ends where they are until the
             // replay: the new records' numbers go to disk with the mark.
             stock::reserve_new_records();

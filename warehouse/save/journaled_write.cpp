@@ -35,6 +35,7 @@
 #include "sales/sales.h"
 #include "stock/journal/journal.h"
 #include "stock/stock.h"
+#include "tax/edit_guard.h"
 #include "warehouse/save/postings.h"
 #include "warehouse/save/save_state.h"
 #include "warehouse/warehouse.h"
@@ -532,6 +533,11 @@ void journal_header_fields(const Value& dok_obcego, const Value& nr_obcego, doub
     put(jn, "data_dost", V("_data_dost"));
 }
 
+std::vector<std::string>& save_detail::e_invoice_refusal() {
+    static std::vector<std::string> said;
+    return said;
+}
+
 bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&,
                  const Value& ww_skl_dok, Value& cOdnWwSkl, bool lkntopak, bool lLustrzany,
                  bool czy_kontynu, bool czy_pomijac_z) {
@@ -678,6 +684,11 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // Step 21: the commit point. The save holds the masters' file locks, so the new records'
     // numbers are given now and go to disk with the mark.
     if (!save_point("stage 30")) return false;
+    // An edited sale the e-invoice guard holds is taken out of the queue and from the outside
+    // sender only now, every check and lock passed: an edit left unsaved leaves it to be sent as
+    // it stands. Refused, nothing is written.
+    e_invoice_refusal().clear();
+    if (!tax::editor_writes(T("p_zkld"), T("_odnosnik"), e_invoice_refusal())) return false;
     // The postings the save makes after the write are noted from before the commit until they
     // are over, so that the next start names the document when this station dies before; a
     // document with nothing to post is never named.

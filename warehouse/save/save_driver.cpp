@@ -375,6 +375,12 @@ bool zapis_dan(bool czy_kontynu, bool czy_pomijac_z, const std::string& text_clo
         if (op != "9") close_write(byl_zapis, lkntopak);
         locks.release();
     }
+    if (!OkZap && !e_invoice_refusal().empty()) {
+        platform::Array lines;
+        for (std::string& l : e_invoice_refusal()) lines.push_back(Value(std::move(l)));
+        e_invoice_refusal().clear();
+        platform::tk::kom3(Value::array(std::move(lines)), 0, 0, 5);
+    }
     // Step 8.
     if (!OkZap || !byl_zapis) return byl_zapis;
     if (!save_point("follow-up")) return true;

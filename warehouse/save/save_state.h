@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/memvar.h"
 #include "platform/core/value.h"
@@ -36,6 +37,10 @@ inline void put(platform::db::WorkArea& w, std::string_view name, const platform
 
 // True when the save may go on past the named point (see set_save_point_hook).
 bool save_point(std::string_view point);
+
+// What the write's commit was refused with when the e-invoice guard's document could not be
+// taken back from the outside sender: told by the save once its locks are given back.
+std::vector<std::string>& e_invoice_refusal();
 
 // The operation code contained in a fixed list ("5a" is in "45a5b5c", "10" in none of "158").
 inline bool code_in(const std::string& code, std::string_view list) {

@@ -612,6 +612,77 @@ class QueueGuard : public ExchangeTest {
         documents::edyc_fakt(Value(3));
         if (keys.pending()) platform::term::install_virtual();
     }
+    // How the sales editor is left: its header given up ("Czy anulowac` dane ?" yes), its item
+    // editor's end menu on "leave without saving" (Esc, Enter), or the document saved (Ctrl+W,
+    // Enter on "save").
+    enum class Leave { header, items, saved };
+    // The sales editor opened on the newest document from the register's edit (Enter on it) or
+    // from the sales editor's choice (EDYC_FAKT(3), its number chosen from the list, EDYCJA),
+    // every window accepted as it is offered, the zero number the stored document carries typed
+    // as its reference's, the editor left as `leave` says and then the register or the choice
+    // left. What the screens showed is gathered in `seen`.
+    void edit_newest(bool from_register, const std::string& ref, Leave leave, std::string& seen) {
+        using namespace platform::term;
+        auto& keys = static_cast<VirtualBackend&>(backend());
+        if (from_register)
+            keys.key(K_CTRL_PGDN).key(K_ENTER);
+        else
+            keys.keys({K_DOWN, K_DOWN, K_ENTER, K_ENTER, K_CTRL_PGDN, K_ENTER, K_ENTER});
+        bool left = false;
+        int steps = 0;
+        std::function<void()> answer = [&] {
+            const std::string s = screen_text();
+            seen += s;
+            // A run that never ends finds the script empty and raises.
+            if (++steps > 150) return;
+            const bool editor = s.find("fakturowanej") != std::string::npos;
+            const auto shows = [&s](const char* t) { return s.find(t) != std::string::npos; };
+            if (!editor) {
+                keys.key(K_ESC);
+            } else if (left) {
+                keys.key(K_ENTER);
+            } else if (shows("nie może być zerowy")) {
+                keys.key(K_ENTER).type(platform::alltrim(ref)).key(K_ENTER);
+            } else if (leave == Leave::header && shows("F2-Kontr/dok")) {
+                keys.key(K_ESC).type("T");
+                left = true;
+            } else if (leave != Leave::header && shows("Ctrl+W/Esc-Wyjście")) {
+                keys.key(leave == Leave::saved ? K_CTRL_W : K_ESC).key(K_ENTER);
+                left = true;
+            } else {
+                keys.key(K_ENTER);
+            }
+            keys.action(answer);
+        };
+        keys.action(answer);
+        try {
+            if (from_register) {
+                db::areas().select_area(area("naglowek").number());
+                EXPECT_TRUE(documents::worekdok());
+            } else {
+                documents::edyc_fakt(Value(3));
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what() << " after " << steps << " screens:\n" << screen_text();
+        }
+        install_virtual();
+    }
+    // The register the invoice kind keeps, in the kinds and in the run's copy of them.
+    void oss_kind(const Value& rodz_ewid) {
+        set_kind("Fa ", {{"rodz_ewid", rodz_ewid}});
+        db::WorkArea& b = area("baza_dok");
+        db::KeepArea keep(&b, db::KeepArea::kOrderRecord);
+        b.set_order(1);
+        ASSERT_TRUE(b.seek(Value("00011Fa ")));
+        set(b, {{"rodz_ewid", rodz_ewid}});
+    }
+    // The number the document's header stands under.
+    std::string number_of(const std::string& ref) {
+        db::WorkArea& n = area("naglowek");
+        n.set_order(3);
+        EXPECT_TRUE(n.seek(Value("00011" + ref)));
+        return platform::alltrim(db::field_text(n, "numer"));
+    }
     // The guard asked for the document, as the register asks it before the editor; what it
     // said (the message taken at its key).
     bool guard(const std::string& ref, std::string& said) {
@@ -901,7 +972,8 @@ TEST_F(QueueGuard, ADeletionRefusedAtItsLocksLeavesTheDocumentInTheQueue) {
 // The register's edit (Enter on the invoice) asks its own questions after the e-invoice guard:
 // an edit declined there (the posted invoice's question answered no) or refused there (a
 // closed invoice) opens nothing and leaves the invoice in the queue, its row and the copy the
-// sender reads kept, so that it is still sent. The edit that opens takes both out.
+// sender reads kept, so that it is still sent. So does the edit that opens the editor and saves
+// nothing: only the editor's save takes them out.
 TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
     struct Case {
         const char* ref;
@@ -932,10 +1004,9 @@ TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
         EXPECT_TRUE(documents::worekdok());
         if (keys.pending()) platform::term::install_virtual();
         EXPECT_EQ(editor.modes, c.opens ? std::vector<int>{3} : std::vector<int>{}) << said;
-        EXPECT_EQ(row(c.ref) != 0, !c.opens) << said;
-        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.opens);
+        EXPECT_EQ(row(c.ref), r) << said;
+        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
         if (c.opens) continue;
-        EXPECT_EQ(row(c.ref), r);
         EXPECT_NE(said.find(c.field == std::string("lp") ? "Czy dopuścić do jego edycji ?"
                                                          : "Dokument zamknięty."),
                   std::string::npos)
@@ -945,7 +1016,8 @@ TEST_F(QueueGuard, AnEditDeclinedInTheRegisterLeavesTheDocumentInTheQueue) {
 
 // The sales editor's choice of a document (EDYC_FAKT) asks the guard before its question about
 // a primary document's secondary one: answered no, nothing is edited and the invoice stays in
-// the queue, its row and the copy the sender reads kept; answered yes, both are taken out.
+// the queue, its row and the copy the sender reads kept; answered yes, the editor opens, and
+// saving nothing it leaves both kept as well.
 TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumentInTheQueue) {
     ASSERT_TRUE(documents::przep_dok());
     for (const bool yes : {false, true}) {
@@ -961,8 +1033,8 @@ TEST_F(QueueGuard, AnEditDeclinedAtTheSecondaryDocumentsQuestionLeavesTheDocumen
         choose_newest(said, {yes ? 'T' : 'N'});
         EXPECT_NE(said.find("Wybrany dokument posiada dokument wtórny"), std::string::npos) << said;
         EXPECT_EQ(editor.modes, yes ? std::vector<int>{3} : std::vector<int>{});
-        EXPECT_EQ(row(ref) != 0, !yes);
-        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !yes);
+        EXPECT_EQ(row(ref), r);
+        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
     }
 }
 
@@ -997,7 +1069,8 @@ TEST_F(QueueGuard, AnEditOfABarredOperatorLeavesTheDocumentInTheQueue) {
 // header marked passed, an entry under its data holding 123.00 and no record of its share, as
 // an older program leaves it). From the register's edit and from the sales editor's choice
 // alike the invoice stays in the queue, its row and the copy the sender reads kept, so that it
-// is still sent. A sound invoice opens on its header and is taken out of the queue.
+// is still sent. A sound invoice opens on its header, and its header given up leaves it in the
+// queue as well.
 TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQueue) {
     ASSERT_TRUE(documents::przep_dok());
     open_extra("WALUTY");
@@ -1059,9 +1132,8 @@ TEST_F(QueueGuard, AnEditTheSalesEditorRefusesAsItOpensLeavesTheDocumentInTheQue
             choose_newest(said, {platform::term::K_ENTER});
         }
         EXPECT_NE(said.find(c.told), std::string::npos) << said;
-        // Opened, the editor has taken the document back: row and copy gone.
-        EXPECT_EQ(row(ref), c.sound ? 0u : r);
-        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !c.sound);
+        EXPECT_EQ(row(ref), r);
+        EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
     }
 }
 
@@ -1110,6 +1182,127 @@ TEST_F(QueueGuard, AnEditRefusedAsTheEditorOpensLeavesTheDocumentWithTheOutsideS
         if (!q.table().deleted()) ++rows;
     db::_close_local("DOKI_EXP");
     EXPECT_EQ(rows, 1);
+}
+
+// An edit that saves nothing leaves the invoice to be sent as it stands: opened in the sales
+// editor from the register's edit or from the sales editor's choice and left at its item
+// editor's end menu without saving, or refused by the editor after its header (an OSS invoice
+// whose country's rates the suite does not have), the invoice keeps its queue row, handed off
+// as it was and free, and the copy the sender reads. Saved, it is taken out of the queue, and
+// the e-invoice file its save writes is taken in anew as a row waiting to be handed off.
+TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentInTheQueueAndItsSaveTakesItOut) {
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    open_extra("ROZRACH");
+    struct Case {
+        const char* ref;
+        bool from_register;
+        Leave leave;
+        bool oss = false;  // the kind keeps the OSS register and the customer is German
+    };
+    for (const Case& c : {Case{"   986", true, Leave::items}, Case{"   987", false, Leave::items},
+                          Case{"   988", true, Leave::saved, true},
+                          Case{"   989", false, Leave::saved, true},
+                          Case{"   990", true, Leave::saved}, Case{"   991", false, Leave::saved}}) {
+        const bool saved = c.leave == Leave::saved && !c.oss;
+        SCOPED_TRACE(std::string(c.ref) + (c.from_register ? " register" : " choice"));
+        const std::string ref = c.ref;
+        const HandedOff h = hand_off(ref);
+        const uint32_t r = row(ref);
+        ASSERT_NE(r, 0u);
+        ASSERT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
+        const std::string number = number_of(ref);
+        std::string nip;
+        if (c.oss) {
+            db::WorkArea& k = area("kontrahe");
+            k.set_order(1);
+            ASSERT_TRUE(k.seek(Value("0001" + platform::padl("1", 6))));
+            nip = db::field_text(k, "nip");
+            oss_kind(Value("OS"));
+            set_customer("1", {{"nip", Value("DE123456789")}});
+        }
+        std::string seen;
+        edit_newest(c.from_register, ref, c.leave, seen);
+        if (c.oss) {
+            oss_kind(Value("  "));
+            set_customer("1", {{"nip", Value(nip)}});
+            // Refused after its header, before the items.
+            EXPECT_NE(seen.find("F2-Kontr/dok"), std::string::npos);
+            EXPECT_EQ(seen.find("Ctrl+W/Esc-Wyjście"), std::string::npos) << seen;
+        }
+        EXPECT_EQ(number_of(ref), saved ? platform::alltrim(ref) : number);
+        if (!saved) {
+            EXPECT_EQ(row(ref), r) << seen;
+            EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
+            EXPECT_FALSE(area("ksef_exp").table().record_locked(r));
+            EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+            continue;
+        }
+        EXPECT_EQ(row(ref), 0u);
+        EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
+        const bool hidden = db::set_deleted(true);
+        {
+            // Its file named by the number the save gave it ("FV <ref>/03/2025").
+            const std::string n = platform::alltrim(ref);
+            tax::ksef_exp::TKSF_EXP q(2025, 3);
+            EXPECT_EQ(taken_in(q), "HURTDEMO_1_20250305_" + n + "_Fa-FV-" + n + "-03-2025.xml");
+            q.Destroy();
+        }
+        const uint32_t again = row(ref);
+        db::set_deleted(hidden);
+        ASSERT_NE(again, 0u);
+        EXPECT_NE(again, r);
+        EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 0);
+    }
+}
+
+// A document waiting in the outside sender's folder (its file there, the sender's row of it):
+// an edit left at the item editor's end menu without saving leaves it with the sender as it
+// stood (file and row kept, the sender told of no deletion, no lock marker left); the edit
+// saved takes it back (file and row gone, the sender told through INFO_DEL.exp).
+TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentWithTheOutsideSender) {
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    open_extra("ROZRACH");
+    const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
+    const fs::path przetw = ksef / "EKSPORT" / "PRZETW";
+    fs::create_directories(przetw);
+    struct Case {
+        const char* ref;
+        bool from_register;
+        Leave leave;
+    };
+    for (const Case& c : {Case{"   993", true, Leave::items}, Case{"   994", false, Leave::items},
+                          Case{"   995", true, Leave::saved}}) {
+        SCOPED_TRACE(std::string(c.ref) + (c.from_register ? " register" : " choice"));
+        const std::string ref = c.ref, n = platform::alltrim(ref);
+        const bool saved = c.leave == Leave::saved;
+        document(ref, "Fa ", "F" + n + "/03/2025", {line("S", 100, 23)},
+                 {{"plik_ksef", Value("FV" + n + ".xml")}});
+        const fs::path waiting = przetw / ("FV" + n + ".xml");
+        fs::remove(ksef / "DOKI_EXP.dbf");
+        platform::suite::create_table(ksef.string(), *platform::suite::find_schema("DOKI_EXP"),
+                                      [&](db::WorkArea& w) {
+                                          platform::suite::append(w);
+                                          platform::suite::put(w, "odnosnik",
+                                                               Value(std::stod(n), 6, 0));
+                                      });
+        std::ofstream(waiting) << "<Faktura/>";
+        fs::remove(ksef / "INFO_DEL.exp");
+        std::string seen;
+        edit_newest(c.from_register, ref, c.leave, seen);
+        EXPECT_EQ(number_of(ref), saved ? n : "");
+        EXPECT_EQ(fs::exists(waiting), !saved);
+        EXPECT_EQ(fs::exists(ksef / "INFO_DEL.exp"), saved);
+        EXPECT_FALSE(fs::exists(ksef / "BLOK_DOK.exp"));
+        ASSERT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
+        db::WorkArea& q = area("doki_exp");
+        int rows = 0;
+        for (q.go_top(); !q.eof(); q.skip(1))
+            if (!q.table().deleted()) ++rows;
+        db::_close_local("DOKI_EXP");
+        EXPECT_EQ(rows, saved ? 0 : 1);
+    }
 }
 
 // The queue's own browse deletes no row the sender has taken over and not yet finished (listed
