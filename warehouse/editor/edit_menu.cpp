@@ -25,6 +25,7 @@
 #include "platform/toolkit/statline.h"
 #include "platform/toolkit/windows.h"
 #include "print/print.h"
+#include "tax/edit_guard.h"
 #include "warehouse/editor/editor.h"
 #include "warehouse/warehouse.h"
 
@@ -119,6 +120,12 @@ void edit_chosen(int co_ed, const std::string& co) {
     }
     db::areas().select_area(n.number());
     const uint32_t rek_n = n.recno();
+    // The e-invoice guard checks the chosen document now and holds its queue row; only the
+    // editor's save takes it out, an edit refused or left unsaved gives it back.
+    tax::EditHold e_invoice;
+    if (!e_invoice.take()) return;
+    n.go_to(rek_n);
+    const tax::HandedHold handed(&e_invoice);
     std::string codn2;
     if (co_ed == 8) {
         const uint32_t rek2 = jestpwdoww(codn2);

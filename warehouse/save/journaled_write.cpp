@@ -543,6 +543,9 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
                  bool czy_kontynu, bool czy_pomijac_z) {
     lBylZapis = false;
     const std::string op = T("operacja");
+    // The reference of the document edited (a move's issuing half): a move's receiving half
+    // takes _odnosnik over before the commit.
+    const std::string edited = T("_odnosnik");
     // Step 2. The document is noted before its journal's first write, so that a station dying
     // in the journal's making is named to the one that clears its journal and to its own next
     // start (the note of its postings takes its place before the commit).
@@ -688,7 +691,7 @@ bool zap_dan_obr(bool& lBylZapis, bool czy_opak, bool lZamow, const std::string&
     // sender only now, every check and lock passed: an edit left unsaved leaves it to be sent as
     // it stands. Refused, nothing is written.
     e_invoice_refusal().clear();
-    if (!tax::editor_writes(T("p_zkld"), T("_odnosnik"), e_invoice_refusal())) return false;
+    if (!tax::editor_writes(T("p_zkld"), edited, e_invoice_refusal())) return false;
     // The postings the save makes after the write are noted from before the commit until they
     // are over, so that the next start names the document when this station dies before; a
     // document with nothing to post is never named.

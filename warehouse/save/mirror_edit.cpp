@@ -19,6 +19,7 @@
 #include "platform/fs/files.h"
 #include "platform/toolkit/messages.h"
 #include "sales/driver.h"
+#include "tax/edit_guard.h"
 #include "warehouse/save/save_state.h"
 #include "warehouse/warehouse.h"
 
@@ -211,9 +212,18 @@ bool ed_flustrz(const std::string& cOdnPz, const std::string& cKontrah, const st
     nag.set_order(3);
     const int selected = db::areas().current_area();
     int mode = 1;
+    // The stored mirror document is edited under the e-invoice guard as any sale: one sent or
+    // being sent is not changed, and one waiting in the queue is taken out by its save only.
+    tax::EditHold e_invoice;
     if (!platform::alltrim(cOdnSp).empty()) {
         if (nag.seek(Value(T("p_przds") + T("p_zkld") + cOdnSp))) {
             mode = 3;
+            select(nag);
+            if (!e_invoice.take()) {
+                tk::kom3(Value("Zmiany w dokumencie lustrzanym nie zostal`y zapisane!"), 0, 0, 3);
+                db::areas().select_area(selected);
+                return false;
+            }
         } else {
             tk::kom3(
                 Value::array({Value("Edycja dokumentu lustrzanego"),
@@ -238,6 +248,7 @@ bool ed_flustrz(const std::string& cOdnPz, const std::string& cKontrah, const st
         for (int i = 0; i < 6; ++i) a.push(Value());
         a.push_ref(aLustrz);
         try {
+            const tax::HandedHold handed(&e_invoice);
             result = sales::faktura(a);
         } catch (...) {
             odtw_bazy(aSrodow, aTymBazy);

@@ -710,8 +710,8 @@ TEST_F(RegisterBrowse, APostedInvoiceIsEditedOnlyAfterYes) {
 
 // A posted invoice whose e-invoice file waits in the outside sender's folder: declined at the
 // posted invoice's question, nothing is edited and the sender keeps the file and its row (no
-// note of a deleted row); answered yes, the file is taken back from the sender before the editor
-// opens.
+// note of a deleted row); answered yes, the editor opens, and as it saves nothing the sender
+// keeps them too (only the editor's save takes the file back).
 TEST_F(RegisterBrowse, APostedInvoiceDeclinedStaysWithTheEInvoiceSender) {
     namespace fs = std::filesystem;
     const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
@@ -742,13 +742,13 @@ TEST_F(RegisterBrowse, APostedInvoiceDeclinedStaysWithTheEInvoiceSender) {
     EXPECT_TRUE(fs::exists(waiting));
     EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
     EXPECT_EQ(rows_left(), 1);
-    // Yes: taken back, then edited.
+    // Yes: the editor opened and left without saving.
     keys().key(term::K_ENTER).key('T').key(term::K_ESC);
     EXPECT_TRUE(run());
     EXPECT_EQ(calls, (std::vector<std::string>{"FAKTURA(3)"}));
-    EXPECT_FALSE(fs::exists(waiting));
-    EXPECT_TRUE(fs::exists(ksef / "INFO_DEL.exp"));
-    EXPECT_EQ(rows_left(), 0);
+    EXPECT_TRUE(fs::exists(waiting));
+    EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
+    EXPECT_EQ(rows_left(), 1);
 }
 
 TEST_F(RegisterBrowse, AShortSalesDocumentIsNotPrintedHere) {

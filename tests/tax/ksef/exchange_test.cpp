@@ -527,8 +527,8 @@ class QueueGuard : public ExchangeTest {
     struct HandedOff {
         std::string file, month, read_folder;
     };
-    HandedOff hand_off(const std::string& ref) {
-        document(ref, "Fa ", "F" + platform::alltrim(ref) + "/03/2025", {line("S", 100, 23)});
+    HandedOff hand_off(const std::string& ref, const char* kind = "Fa ", const char* nr = "F") {
+        document(ref, kind, nr + platform::alltrim(ref) + "/03/2025", {line("S", 100, 23)});
         EXPECT_TRUE(tax::ksef_rap_fa(ref));
         tax::ksef_exp::TKSF_EXP q(2025, 3);
         HandedOff h{taken_in(q), q.folder_miesiaca(), q.sciezka_odcz()};
@@ -612,19 +612,37 @@ class QueueGuard : public ExchangeTest {
         documents::edyc_fakt(Value(3));
         if (keys.pending()) platform::term::install_virtual();
     }
-    // How the sales editor is left: its header given up ("Czy anulowac` dane ?" yes), its item
-    // editor's end menu on "leave without saving" (Esc, Enter), or the document saved (Ctrl+W,
-    // Enter on "save").
+    // How the editor is left: its header given up (the sales editor's "Czy anulowac` dane ?"
+    // answered yes), its item editor left without saving (the sales editor's end menu on
+    // "leave without saving"), or the document saved (Ctrl+W, the sales end menu on "save").
     enum class Leave { header, items, saved };
-    // The sales editor opened on the newest document from the register's edit (Enter on it) or
-    // from the sales editor's choice (EDYC_FAKT(3), its number chosen from the list, EDYCJA),
-    // every window accepted as it is offered, the zero number the stored document carries typed
-    // as its reference's, the editor left as `leave` says and then the register or the choice
-    // left. What the screens showed is gathered in `seen`.
-    void edit_newest(bool from_register, const std::string& ref, Leave leave, std::string& seen) {
+    // Where the edit starts: the register's edit (Enter on the document), the sales editor's
+    // choice (EDYC_FAKT(3)) or the warehouse edit menu of internal issues (EDYC_WEW("1 E")).
+    enum class From { register_, choice, warehouse_menu };
+    // The editor opened on the newest document as `from` opens it (in a choice its number
+    // chosen from the list, EDYCJA), every window accepted as it is offered, the zero number the
+    // stored document carries typed as its reference's, the editor left as `leave` says (a next
+    // document the editor offers given up at its header) and then the register or the choice
+    // left. The sales editor, or the warehouse editor for an internal issue. What the screens
+    // showed is gathered in `seen`.
+    void edit_newest(From from, const std::string& ref, Leave leave, std::string& seen,
+                     bool warehouse = false) {
         using namespace platform::term;
         auto& keys = static_cast<VirtualBackend&>(backend());
-        if (from_register)
+        struct Screens {
+            const char *shown, *header, *items;
+            std::vector<int> give_up_header, give_up_items, save;
+        };
+        const Screens e = warehouse ? Screens{"┌ EDYCJA",
+                                              "F2-Lista dokumentów",
+                                              "Enter-Edycja pozycji",
+                                              {K_ESC},
+                                              {K_ESC},
+                                              {K_CTRL_W}}
+                                    : Screens{"fakturowanej",        "F2-Kontr/dok",
+                                              "Ctrl+W/Esc-Wyjście",  {K_ESC, 'T'},
+                                              {K_ESC, K_ENTER},      {K_CTRL_W, K_ENTER}};
+        if (from == From::register_)
             keys.key(K_CTRL_PGDN).key(K_ENTER);
         else
             keys.keys({K_DOWN, K_DOWN, K_ENTER, K_ENTER, K_CTRL_PGDN, K_ENTER, K_ENTER});
@@ -635,19 +653,19 @@ class QueueGuard : public ExchangeTest {
             seen += s;
             // A run that never ends finds the script empty and raises.
             if (++steps > 150) return;
-            const bool editor = s.find("fakturowanej") != std::string::npos;
             const auto shows = [&s](const char* t) { return s.find(t) != std::string::npos; };
-            if (!editor) {
+            const auto press = [&keys](const std::vector<int>& k) {
+                for (int c : k) keys.key(c);
+            };
+            if (!shows(e.shown)) {
                 keys.key(K_ESC);
-            } else if (left) {
-                keys.key(K_ENTER);
             } else if (shows("nie może być zerowy")) {
                 keys.key(K_ENTER).type(platform::alltrim(ref)).key(K_ENTER);
-            } else if (leave == Leave::header && shows("F2-Kontr/dok")) {
-                keys.key(K_ESC).type("T");
+            } else if (shows(e.header) && (left || leave == Leave::header)) {
+                press(e.give_up_header);
                 left = true;
-            } else if (leave != Leave::header && shows("Ctrl+W/Esc-Wyjście")) {
-                keys.key(leave == Leave::saved ? K_CTRL_W : K_ESC).key(K_ENTER);
+            } else if (!left && leave != Leave::header && shows(e.items)) {
+                press(leave == Leave::saved ? e.save : e.give_up_items);
                 left = true;
             } else {
                 keys.key(K_ENTER);
@@ -656,14 +674,16 @@ class QueueGuard : public ExchangeTest {
         };
         keys.action(answer);
         try {
-            if (from_register) {
+            if (from == From::register_) {
                 db::areas().select_area(area("naglowek").number());
                 EXPECT_TRUE(documents::worekdok());
-            } else {
+            } else if (from == From::choice) {
                 documents::edyc_fakt(Value(3));
+            } else {
+                warehouse::edyc_wew("1 E");
             }
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what() << " after " << steps << " screens:\n" << screen_text();
+        } catch (const std::exception& ex) {
+            ADD_FAILURE() << ex.what() << " after " << steps << " screens:\n" << screen_text();
         }
         install_virtual();
     }
@@ -1222,7 +1242,7 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentInTheQueueAndItsSaveT
             set_customer("1", {{"nip", Value("DE123456789")}});
         }
         std::string seen;
-        edit_newest(c.from_register, ref, c.leave, seen);
+        edit_newest(c.from_register ? From::register_ : From::choice, ref, c.leave, seen);
         if (c.oss) {
             oss_kind(Value("  "));
             set_customer("1", {{"nip", Value(nip)}});
@@ -1290,7 +1310,7 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentWithTheOutsideSender)
         std::ofstream(waiting) << "<Faktura/>";
         fs::remove(ksef / "INFO_DEL.exp");
         std::string seen;
-        edit_newest(c.from_register, ref, c.leave, seen);
+        edit_newest(c.from_register ? From::register_ : From::choice, ref, c.leave, seen);
         EXPECT_EQ(number_of(ref), saved ? n : "");
         EXPECT_EQ(fs::exists(waiting), !saved);
         EXPECT_EQ(fs::exists(ksef / "INFO_DEL.exp"), saved);
@@ -1302,6 +1322,59 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentWithTheOutsideSender)
             if (!q.table().deleted()) ++rows;
         db::_close_local("DOKI_EXP");
         EXPECT_EQ(rows, saved ? 0 : 1);
+    }
+}
+
+// An internal issue (a kind of the sales side, so under the e-invoice guard) waiting in the queue,
+// edited in the warehouse editor from the register's edit or from the warehouse edit menu: left
+// at its header or its items without saving, it keeps its queue row, handed off as it was and
+// free, and the copy the sender reads; saved, both are taken out. The edit menu refuses one
+// already sent (its KSeF number on the header), saying so, and opens no editor.
+TEST_F(QueueGuard, AnInternalIssueEditedInTheWarehouseEditorLeavesTheQueueUnlessSaved) {
+    ASSERT_TRUE(documents::przep_dok());
+    struct Case {
+        const char* ref;
+        From from;
+        Leave leave;
+        bool sent = false;
+    };
+    for (const Case& c : {Case{"   971", From::register_, Leave::header},
+                          Case{"   972", From::register_, Leave::items},
+                          Case{"   973", From::warehouse_menu, Leave::header},
+                          Case{"   974", From::warehouse_menu, Leave::items},
+                          Case{"   975", From::warehouse_menu, Leave::saved},
+                          Case{"   976", From::register_, Leave::saved},
+                          Case{"   977", From::warehouse_menu, Leave::items, true}}) {
+        SCOPED_TRACE(c.ref);
+        const bool saved = c.leave == Leave::saved;
+        const std::string ref = c.ref;
+        // Numbered after those saved before it ("WW 975/03/2025"), as the newest in the lists.
+        const HandedOff h = hand_off(ref, "Ww ", "WY");
+        const uint32_t r = row(ref);
+        ASSERT_NE(r, 0u);
+        // The lines as the warehouse save leaves them: the quantity its stock took, its price.
+        db::WorkArea& p = area("pozycje");
+        for (uint32_t i = 1; i <= p.table().record_count(); ++i) {
+            p.go_to(i);
+            if (db::field_text(p, "odnosnik") == ref)
+                set(p, {{"il_analit", Value(1.0, 13, 3)}, {"cena", Value(80.0, 13, 2)}});
+        }
+        if (c.sent) change_header(ref, {{"nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-51")}});
+        std::string seen;
+        edit_newest(c.from, ref, c.leave, seen, true);
+        if (c.sent) {
+            EXPECT_NE(seen.find("Dokument jest już przesłany do KSeF."), std::string::npos);
+            EXPECT_EQ(seen.find("┌ EDYCJA"), std::string::npos);
+        } else {
+            EXPECT_NE(seen.find("┌ EDYCJA"), std::string::npos);
+        }
+        EXPECT_EQ(number_of(ref), saved ? platform::alltrim(ref) : "");
+        EXPECT_EQ(row(ref), saved ? 0u : r);
+        EXPECT_EQ(fs::exists(fs::path(h.read_folder) / h.file), !saved);
+        if (!saved) {
+            EXPECT_EQ(db::field_num(area("ksef_exp"), "status"), 1);
+            EXPECT_FALSE(area("ksef_exp").table().record_locked(r));
+        }
     }
 }
 
