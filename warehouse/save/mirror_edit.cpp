@@ -213,7 +213,8 @@ bool ed_flustrz(const std::string& cOdnPz, const std::string& cKontrah, const st
     const int selected = db::areas().current_area();
     int mode = 1;
     // The stored mirror document is edited under the e-invoice guard as any sale: one sent or
-    // being sent is not changed, and one waiting in the queue is taken out by its save only.
+    // being sent is not changed (its reference kept: it still stands), and one waiting in the
+    // queue is taken out by its save only.
     tax::EditHold e_invoice;
     if (!platform::alltrim(cOdnSp).empty()) {
         if (nag.seek(Value(T("p_przds") + T("p_zkld") + cOdnSp))) {

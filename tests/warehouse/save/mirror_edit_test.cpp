@@ -113,6 +113,38 @@ TEST_F(MirrorEdit, TheWorkTableIsParkedWhileTheSalesEditorRuns) {
     }
 }
 
+// The stored mirror document is a sale under the e-invoice guard: one already sent to the
+// e-invoice system (its KSeF number on the header) is not edited; the guard says why, the
+// sales editor never starts and the mirror's changes are said not saved. The purchase keeps the
+// mirror's reference: the stored mirror stands, and a later edit must not make a second one.
+TEST_F(MirrorEdit, AMirrorSentToTheEInvoiceSystemIsNotEdited) {
+    begin_wh("4");
+    work_table();
+    add("naglowek", {{"przeds", Value("0001")},
+                     {"zaklad", Value("1")},
+                     {"odnosnik", Value("  0044")},
+                     {"dokument", Value("Fs ")},
+                     {"nr_ksef", Value("5265877635-20250305-0100A0B1C2D3-52")}});
+    bool started = false;
+    platform::Seam<bool(platform::expr::Args&)>::StandIn nested(
+        sales::faktura, [&](platform::expr::Args&) { return started = true; });
+    ScreenShot guard, told;
+    keys().action(guard.take()).key(platform::term::K_ENTER);
+    keys().action(told.take()).key(platform::term::K_ENTER);
+    std::string odn = "  0044";
+    EXPECT_FALSE(warehouse::ed_flustrz("  0001", "     1", "Fs ", odn, Value(""),
+                                       Value::array(std::vector<Value>(18))));
+    EXPECT_FALSE(started);
+    EXPECT_NE(guard.text.find("Dokument jest już przesłany do KSeF."), std::string::npos)
+        << guard.text;
+    EXPECT_NE(told.text.find("Zmiany w dokumencie lustrzanym nie zostały zapisane!"),
+              std::string::npos)
+        << told.text;
+    EXPECT_EQ(odn, "  0044");
+    EXPECT_EQ(keys().pending(), 0u);
+    expect_work_table_back();
+}
+
 // A table of the editor's set that cannot be opened again after the sales editor (its file gone
 // meanwhile) leaves the editor short of that table alone: its work table comes back under its
 // name with its rows, on its record, and nothing stays under the parking name.
