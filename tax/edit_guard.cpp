@@ -533,12 +533,14 @@ bool editor_writes(const std::string& zaklad, const std::string& odnosnik,
                    std::vector<std::string>& said) {
     EditHold* h = opened();
     if (!h || !h->holds(zaklad, odnosnik)) return true;
-    // Once: a save the editor makes again finds the document out of the queue already.
-    opened() = nullptr;
+    const db::AreaGuard back(db::areas().current_area());
     std::vector<std::string>* before = kept_lines();
     kept_lines() = &said;
     const bool out = h->open();
     kept_lines() = before;
+    // Once taken out, a save the editor makes again finds the document out of the queue
+    // already; refused, the hold stays for the editor's next try.
+    if (out) opened() = nullptr;
     return out;
 }
 

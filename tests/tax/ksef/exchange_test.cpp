@@ -42,6 +42,7 @@
 #include "platform/toolkit/print_dev.h"
 #include "print/engine/engine.h"
 #include "sales/driver.h"
+#include "sales/driver/driver.h"
 #include "stock/journal/journal.h"
 #include "tax/edit_guard.h"
 #include "tax/ksef_exp/ksef_exp.h"
@@ -623,10 +624,12 @@ class QueueGuard : public ExchangeTest {
     // chosen from the list, EDYCJA), every window accepted as it is offered, the zero number the
     // stored document carries typed as its reference's, the editor left as `leave` says (a next
     // document the editor offers given up at its header) and then the register or the choice
-    // left. The sales editor, or the warehouse editor for an internal issue. What the screens
-    // showed is gathered in `seen`.
+    // left. The sales editor, or the warehouse editor for an internal issue. A save refused as
+    // the document is being sent ("Dokument jest aktualnie wysyłany do KSeF.") calls `refused`
+    // at its message and is made again from the items. What the screens showed is gathered in
+    // `seen`.
     void edit_newest(From from, const std::string& ref, Leave leave, std::string& seen,
-                     bool warehouse = false) {
+                     bool warehouse = false, const std::function<void()>& refused = {}) {
         using namespace platform::term;
         auto& keys = static_cast<VirtualBackend&>(backend());
         struct Screens {
@@ -646,7 +649,7 @@ class QueueGuard : public ExchangeTest {
             keys.key(K_CTRL_PGDN).key(K_ENTER);
         else
             keys.keys({K_DOWN, K_DOWN, K_ENTER, K_ENTER, K_CTRL_PGDN, K_ENTER, K_ENTER});
-        bool left = false;
+        bool left = false, again = false;
         int steps = 0;
         std::function<void()> answer = [&] {
             const std::string s = screen_text();
@@ -659,6 +662,13 @@ class QueueGuard : public ExchangeTest {
             };
             if (!shows(e.shown)) {
                 keys.key(K_ESC);
+            } else if (refused && left && shows("aktualnie wysyłany do KSeF")) {
+                refused();
+                keys.key(K_ENTER);
+                again = true;
+            } else if (again && shows(e.items)) {
+                press(e.save);
+                again = false;
             } else if (shows("nie może być zerowy")) {
                 keys.key(K_ENTER).type(platform::alltrim(ref)).key(K_ENTER);
             } else if (shows(e.header) && (left || leave == Leave::header)) {
@@ -1323,6 +1333,66 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentWithTheOutsideSender)
         db::_close_local("DOKI_EXP");
         EXPECT_EQ(rows, saved ? 0 : 1);
     }
+}
+
+// The outside sender starts sending (its lock marker BLOK_DOK.exp made) after the edit opened and
+// before its save: the save is refused, saying so, with nothing written (the file, the sender's
+// row and the stored document as they were, no lock marker of the program's left); made again
+// once the sender is done, the save takes the document back and writes it.
+TEST_F(QueueGuard, ASaveMetByTheOutsideSenderSendingIsRefusedWhole) {
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    open_extra("ROZRACH");
+    const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
+    const fs::path waiting = ksef / "EKSPORT" / "PRZETW" / "FV992.xml";
+    fs::create_directories(waiting.parent_path());
+    document("   992", "Fa ", "F992/03/2025", {line("S", 100, 23)},
+             {{"plik_ksef", Value("FV992.xml")}});
+    platform::suite::create_table(ksef.string(), *platform::suite::find_schema("DOKI_EXP"),
+                                  [](db::WorkArea& w) {
+                                      platform::suite::append(w);
+                                      platform::suite::put(w, "odnosnik", Value(992.0, 6, 0));
+                                  });
+    std::ofstream(waiting) << "<Faktura/>";
+    const auto rows = [&] {
+        EXPECT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
+        db::WorkArea& q = area("doki_exp");
+        int n = 0;
+        for (q.go_top(); !q.eof(); q.skip(1))
+            if (!q.table().deleted()) ++n;
+        db::_close_local("DOKI_EXP");
+        return n;
+    };
+    const fs::path marker = ksef / "BLOK_DOK.exp";
+    bool started = false;
+    sales::set_save_point_hook([&](std::string_view p) {
+        if (p == "locks" && !started) {
+            started = true;
+            std::ofstream(marker) << "Blokada eksportu dokumentow do KSeF.\r\n";
+        }
+        return true;
+    });
+    struct Unhook {
+        ~Unhook() { sales::set_save_point_hook({}); }
+    } unhook;
+    int refusals = 0;
+    std::string seen;
+    edit_newest(From::register_, "   992", Leave::saved, seen, false, [&] {
+        ++refusals;
+        EXPECT_TRUE(fs::exists(waiting));
+        EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(number_of("   992"), "");
+        // The sender's pass over.
+        fs::remove(marker);
+    });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(number_of("   992"), "992");
+    EXPECT_FALSE(fs::exists(waiting));
+    EXPECT_TRUE(fs::exists(ksef / "INFO_DEL.exp"));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(rows(), 0);
 }
 
 // An internal issue (a kind of the sales side, so under the e-invoice guard) waiting in the queue,
