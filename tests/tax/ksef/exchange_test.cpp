@@ -1336,63 +1336,92 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentWithTheOutsideSender)
 }
 
 // The outside sender starts sending (its lock marker BLOK_DOK.exp made) after the edit opened and
-// before its save: the save is refused, saying so, with nothing written (the file, the sender's
-// row and the stored document as they were, no lock marker of the program's left); made again
-// once the sender is done, the save takes the document back and writes it.
+// before its save, in the sales editor and in the warehouse editor (an internal issue, a kind of
+// the sales side): the save is refused, saying so, with nothing written (the file, the sender's
+// row and the stored document as they were); made again once the sender is done, the save takes
+// the document back and writes it.
 TEST_F(QueueGuard, ASaveMetByTheOutsideSenderSendingIsRefusedWhole) {
     ASSERT_TRUE(documents::przep_dok());
     open_extra("WALUTY");
     open_extra("ROZRACH");
     const fs::path ksef = fs::path(db::przeds_path()) / "KSEF_XML";
-    const fs::path waiting = ksef / "EKSPORT" / "PRZETW" / "FV992.xml";
-    fs::create_directories(waiting.parent_path());
-    document("   992", "Fa ", "F992/03/2025", {line("S", 100, 23)},
-             {{"plik_ksef", Value("FV992.xml")}});
-    platform::suite::create_table(ksef.string(), *platform::suite::find_schema("DOKI_EXP"),
-                                  [](db::WorkArea& w) {
-                                      platform::suite::append(w);
-                                      platform::suite::put(w, "odnosnik", Value(992.0, 6, 0));
-                                  });
-    std::ofstream(waiting) << "<Faktura/>";
-    const auto rows = [&] {
-        EXPECT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
-        db::WorkArea& q = area("doki_exp");
-        int n = 0;
-        for (q.go_top(); !q.eof(); q.skip(1))
-            if (!q.table().deleted()) ++n;
-        db::_close_local("DOKI_EXP");
-        return n;
-    };
     const fs::path marker = ksef / "BLOK_DOK.exp";
+    fs::create_directories(ksef / "EKSPORT" / "PRZETW");
+    // The sender starts at the first save's locks.
     bool started = false;
-    sales::set_save_point_hook([&](std::string_view p) {
+    const auto start = [&](std::string_view p) {
         if (p == "locks" && !started) {
             started = true;
             std::ofstream(marker) << "Blokada eksportu dokumentow do KSeF.\r\n";
         }
         return true;
-    });
+    };
+    sales::set_save_point_hook(start);
+    warehouse::set_save_point_hook(start);
     struct Unhook {
-        ~Unhook() { sales::set_save_point_hook({}); }
+        ~Unhook() {
+            sales::set_save_point_hook({});
+            warehouse::set_save_point_hook({});
+        }
     } unhook;
-    int refusals = 0;
-    std::string seen;
-    edit_newest(From::register_, "   992", Leave::saved, seen, false, [&] {
-        ++refusals;
-        EXPECT_TRUE(fs::exists(waiting));
-        EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
-        EXPECT_EQ(rows(), 1);
-        EXPECT_EQ(number_of("   992"), "");
-        // The sender's pass over.
-        fs::remove(marker);
-    });
-    EXPECT_TRUE(started);
-    EXPECT_EQ(refusals, 1);
-    EXPECT_EQ(number_of("   992"), "992");
-    EXPECT_FALSE(fs::exists(waiting));
-    EXPECT_TRUE(fs::exists(ksef / "INFO_DEL.exp"));
-    EXPECT_FALSE(fs::exists(marker));
-    EXPECT_EQ(rows(), 0);
+    struct Case {
+        const char* ref;
+        const char* kind;
+        From from;
+        bool warehouse;
+    };
+    for (const Case& c : {Case{"   992", "Fa ", From::register_, false},
+                          Case{"   993", "Ww ", From::warehouse_menu, true}}) {
+        SCOPED_TRACE(c.ref);
+        const std::string ref = c.ref, n = platform::alltrim(ref);
+        const fs::path waiting = ksef / "EKSPORT" / "PRZETW" / ("FV" + n + ".xml");
+        document(ref, c.kind, "F" + n + "/03/2025", {line("S", 100, 23)},
+                 {{"plik_ksef", Value("FV" + n + ".xml")}});
+        if (c.warehouse) {
+            db::WorkArea& p = area("pozycje");
+            for (uint32_t i = 1; i <= p.table().record_count(); ++i) {
+                p.go_to(i);
+                if (db::field_text(p, "odnosnik") == ref)
+                    set(p, {{"il_analit", Value(1.0, 13, 3)}, {"cena", Value(80.0, 13, 2)}});
+            }
+        }
+        fs::remove(ksef / "DOKI_EXP.dbf");
+        fs::remove(ksef / "INFO_DEL.exp");
+        platform::suite::create_table(
+            ksef.string(), *platform::suite::find_schema("DOKI_EXP"), [&](db::WorkArea& w) {
+                platform::suite::append(w);
+                platform::suite::put(w, "odnosnik", Value(std::stod(n), 6, 0));
+            });
+        std::ofstream(waiting) << "<Faktura/>";
+        const auto rows = [&] {
+            EXPECT_TRUE(db::_open_local(ksef.string(), "DOKI_EXP.dbf", "DOKI_EXP", "S"));
+            db::WorkArea& q = area("doki_exp");
+            int left = 0;
+            for (q.go_top(); !q.eof(); q.skip(1))
+                if (!q.table().deleted()) ++left;
+            db::_close_local("DOKI_EXP");
+            return left;
+        };
+        started = false;
+        int refusals = 0;
+        std::string seen;
+        edit_newest(c.from, ref, Leave::saved, seen, c.warehouse, [&] {
+            ++refusals;
+            EXPECT_TRUE(fs::exists(waiting));
+            EXPECT_FALSE(fs::exists(ksef / "INFO_DEL.exp"));
+            EXPECT_EQ(rows(), 1);
+            EXPECT_EQ(number_of(ref), "");
+            // The sender's pass over.
+            fs::remove(marker);
+        });
+        EXPECT_TRUE(started);
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(number_of(ref), n);
+        EXPECT_FALSE(fs::exists(waiting));
+        EXPECT_TRUE(fs::exists(ksef / "INFO_DEL.exp"));
+        EXPECT_FALSE(fs::exists(marker));
+        EXPECT_EQ(rows(), 0);
+    }
 }
 
 // An internal issue (a kind of the sales side, so under the e-invoice guard) waiting in the queue,
