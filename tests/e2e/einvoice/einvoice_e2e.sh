@@ -168,7 +168,7 @@ e2e_expect_end 0
 # The invoice posted into the book (its book position, as the ledger's posting writes it when
 # the save has not): F4 in the register, yes to the edit, no to editing a posted document.
 # Nothing is edited and the invoice stays handed off: its queue row and the copy the sender
-# reads are kept (checked with the queue below).
+# reads are kept (checked with the queue below), also once the editor opened and was left.
 "$PY" - "$data" <<'PY' || e2e_fail "the invoice could not be marked posted"
 import sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
@@ -199,6 +199,20 @@ wait_for "Czy dopuścić do jego edycji ?"
 on_screen "jest zaksięgowany !" || e2e_fail "the posted invoice's question does not say it is posted"
 keys N
 wait_gone "Czy dopuścić do jego edycji ?"
+settled
+# Yes to editing the posted invoice: the sales editor opens on its header, and Esc with "Tak"
+# gives the editing up. Nothing is saved, so the invoice stays handed off as well.
+keys F4
+wait_for "Czy dokonać edycji dokumentu ?"
+keys T
+wait_for "Czy dopuścić do jego edycji ?"
+keys T
+wait_for "F2-Kontr/dok,F3/F4-Kontr,Enter-Potwierdzenie"
+keys Escape
+wait_for "Czy anulować dane ?"
+keys T
+wait_gone "F2-Kontr/dok,F3/F4-Kontr,Enter-Potwierdzenie"
+wait_for "Ins-Dodanie dokumentu,Enter/F4-Edycja"
 settled
 keys Escape
 register_left_to "$MAIN_MENU"
