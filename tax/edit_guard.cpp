@@ -112,6 +112,7 @@ bool withdraw(const std::string& ksef, const std::string& file, const std::strin
                     4);
                 allowed = false;
             } else if (!take) {
+                // Only read: a row without its KSeF number can be taken back.
             } else if (!db::_rec_lock()) {
                 // The sender holds the row: its state cannot be changed now.
                 kom({"Wybrany dokument nie mox`e byc` edytowany,",
