@@ -182,6 +182,13 @@ class QueueTable {
         opened_ = false;
         q = nullptr;
     }
+    // The queue found again once the routine's caller may have closed it or opened it anew.
+    bool again(const Say& say) {
+        if (db::WorkArea* now = db::areas().find("ksef_exp"); now && now == q) return true;
+        opened_ = false;
+        q = nullptr;
+        return open(say);
+    }
     db::WorkArea* q = nullptr;
 
   private:
@@ -297,6 +304,7 @@ bool ok_del_ksef_queue(std::string& reason) {
 struct QueueHold::Held {
     QueueTable table;
     QueueRow row;
+    std::string key;  // branch and reference
     std::unique_ptr<db::SemaphoreHold> semaphore;
 };
 
@@ -328,7 +336,8 @@ bool QueueHold::hold(std::string* reason) {
     held_ = std::make_unique<Held>();
     if (!held_->table.open(say)) return false;
     if (!held_->table.q) return true;
-    held_->row = find_row(*held_->table.q, queue_key(*n), say);
+    held_->key = queue_key(*n);
+    held_->row = find_row(*held_->table.q, held_->key, say);
     if (held_->row.state == Queue::refused) return false;
     if (held_->row.state == Queue::nothing) return true;
     db::areas().select_area(n->number());
@@ -347,6 +356,34 @@ bool QueueHold::hold(std::string* reason) {
 
 bool QueueHold::queued() const {
     return held_ && held_->row.state == Queue::allowed;
+}
+
+void QueueHold::let_row_go() {
+    if (!queued()) return;
+    db::WorkArea* q = held_->table.q;
+    if (q && q == db::areas().find("ksef_exp") && q->table().record_locked(held_->row.row))
+        q->table().unlock_record(held_->row.row);
+}
+
+bool QueueHold::lock_again() {
+    if (!queued()) return true;
+    const db::AreaGuard back(db::areas().current_area());
+    const Say say = sayer(nullptr);
+    if (!held_->table.again(say)) return false;
+    if (!held_->table.q) {
+        held_->row = QueueRow{};
+        return true;
+    }
+    QueueRow r = find_row(*held_->table.q, held_->key, [](std::vector<std::string>, int,
+                                                          const char*) {});
+    // Taken over by the sender while the document was held: nothing of it was sent.
+    if (r.state == Queue::refused && r.claimed) r.state = Queue::allowed;
+    if (r.state == Queue::refused) {
+        find_row(*held_->table.q, held_->key, say);
+        return false;
+    }
+    held_->row = r;
+    return r.state == Queue::nothing || lock_row(*held_->table.q, r.row, say);
 }
 
 void QueueHold::take_out() {
@@ -472,6 +509,7 @@ bool EditHold::take() {
     const bool held = queue_.take_shown();
     db::areas().select_area(area);
     if (!held) return false;
+    queue_.let_row_go();
     sales_ = true;
     plik_ = alltrim(db::field_text(n, "plik_ksef"));
     odnosnik_ = db::field_text(n, "odnosnik");
@@ -485,7 +523,11 @@ bool EditHold::may_open() const {
 
 bool EditHold::open() {
     if (!sales_) return true;
-    if (!withdraw_from_sender(plik_, odnosnik_, true)) return false;
+    if (!queue_.lock_again()) return false;
+    if (!withdraw_from_sender(plik_, odnosnik_, true)) {
+        queue_.let_row_go();
+        return false;
+    }
     queue_.take_out();
     sales_ = false;
     return true;

@@ -41,6 +41,14 @@ class QueueHold {
     // The held row taken out of the queue with the copy the sender reads, and the hold given
     // back (its table closed when the hold opened it).
     void take_out();
+    // The row's lock given back while the document's semaphore stays held, so that the queue
+    // can be worked at other stations meanwhile (the sender sends no document held).
+    void let_row_go();
+    // The row found again (the queue's table opened again when it was closed meanwhile) and
+    // locked again, each refusal shown: false when the queue is open at another station or the
+    // row has its KSeF number now. A row the sender took over meanwhile is held all the same:
+    // it has sent nothing of a document held.
+    bool lock_again();
 
   private:
     struct Held;
@@ -50,9 +58,11 @@ class QueueHold {
 
 // OK_ED_KSEF in steps, for an editor that asks more (rights, a posted document's question)
 // before the document opens and may be left without saving: take() makes every check, reading
-// only, each refusal shown, and holds the document's queue row (its lock and the document's
-// semaphore); open() takes it back from the outside sender and out of the queue. Handed to an
-// editor (HandedHold), it is opened only by the editor's save, at its commit (editor_writes).
+// only, each refusal shown, and holds the document's semaphore (the row's lock only while it
+// checks: the queue is free at other stations while the document is edited); open() locks the
+// row again and takes the document back from the outside sender and out of the queue. Handed
+// to an editor (HandedHold), it is opened only by the editor's save, at its commit
+// (editor_writes).
 // A hold that goes without open() gives the row back untouched, so a declined edit, and an
 // edit left without saving, leave the document to be sent as it stands. NAGLOWEK stays where
 // it was.

@@ -624,12 +624,13 @@ class QueueGuard : public ExchangeTest {
     // chosen from the list, EDYCJA), every window accepted as it is offered, the zero number the
     // stored document carries typed as its reference's, the editor left as `leave` says (a next
     // document the editor offers given up at its header) and then the register or the choice
-    // left. The sales editor, or the warehouse editor for an internal issue. A save refused as
-    // the document is being sent ("Dokument jest aktualnie wysyłany do KSeF.") calls `refused`
-    // at its message and is made again from the items. What the screens showed is gathered in
-    // `seen`.
+    // left. The sales editor, or the warehouse editor for an internal issue. A save refused with
+    // `refusal` (as the document is being sent: "Dokument jest aktualnie wysyłany do KSeF.")
+    // calls `refused` at its message and is made again from the items. What the screens showed
+    // is gathered in `seen`.
     void edit_newest(From from, const std::string& ref, Leave leave, std::string& seen,
-                     bool warehouse = false, const std::function<void()>& refused = {}) {
+                     bool warehouse = false, const std::function<void()>& refused = {},
+                     const char* refusal = "aktualnie wysyłany do KSeF") {
         using namespace platform::term;
         auto& keys = static_cast<VirtualBackend&>(backend());
         struct Screens {
@@ -662,7 +663,7 @@ class QueueGuard : public ExchangeTest {
             };
             if (!shows(e.shown)) {
                 keys.key(K_ESC);
-            } else if (refused && left && shows("aktualnie wysyłany do KSeF")) {
+            } else if (refused && left && shows(refusal)) {
                 refused();
                 keys.key(K_ENTER);
                 again = true;
@@ -1422,6 +1423,52 @@ TEST_F(QueueGuard, ASaveMetByTheOutsideSenderSendingIsRefusedWhole) {
         EXPECT_FALSE(fs::exists(marker));
         EXPECT_EQ(rows(), 0);
     }
+}
+
+// A visit of the queue at another station (it holds the whole table for its intake and hand-off)
+// may start while a queued invoice is edited: the edit holds the document, not the queue. The
+// save then writes nothing of the queue under that visit: it is refused, saying so, with nothing
+// written (row, copy and document as they were); made again once the visit is over, it takes
+// the invoice out.
+TEST_F(QueueGuard, ASaveWritesNothingOfTheQueueWhileAnotherStationHoldsIt) {
+    zel_test::ShortLockWait short_wait;
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    open_extra("ROZRACH");
+    const std::string ref = "   978";
+    const HandedOff h = hand_off(ref);
+    const uint32_t r = row(ref);
+    ASSERT_NE(r, 0u);
+    const std::string queue = area("ksef_exp").table().path();
+    std::unique_ptr<zel_test::StationHoldingTable> other;
+    sales::set_save_point_hook([&](std::string_view p) {
+        // The visit at another station starts while the invoice is edited, before its save.
+        if (p == "checks" && !other) {
+            other = std::make_unique<zel_test::StationHoldingTable>(queue);
+            EXPECT_TRUE(other->locked());
+        }
+        return true;
+    });
+    struct Unhook {
+        ~Unhook() { sales::set_save_point_hook({}); }
+    } unhook;
+    int refusals = 0;
+    std::string seen;
+    edit_newest(
+        From::register_, ref, Leave::saved, seen, false,
+        [&] {
+            ++refusals;
+            EXPECT_EQ(row(ref), r);
+            EXPECT_TRUE(fs::exists(fs::path(h.read_folder) / h.file));
+            EXPECT_EQ(number_of(ref), "");
+            other->release();
+        },
+        "kolejka e-faktur do KSeF jest otwarta na innym stanowisku");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(number_of(ref), "978");
+    EXPECT_EQ(row(ref), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
 }
 
 // An internal issue (a kind of the sales side, so under the e-invoice guard) waiting in the queue,
