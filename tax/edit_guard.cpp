@@ -374,8 +374,8 @@ bool QueueHold::lock_again() {
         held_->row = QueueRow{};
         return true;
     }
-    QueueRow r = find_row(*held_->table.q, held_->key, [](std::vector<std::string>, int,
-                                                          const char*) {});
+    QueueRow r =
+        find_row(*held_->table.q, held_->key, [](std::vector<std::string>, int, const char*) {});
     // Taken over by the sender while the document was held: nothing of it was sent.
     if (r.state == Queue::refused && r.claimed) r.state = Queue::allowed;
     if (r.state == Queue::refused) {

@@ -637,15 +637,15 @@ class QueueGuard : public ExchangeTest {
             const char *shown, *header, *items;
             std::vector<int> give_up_header, give_up_items, save;
         };
-        const Screens e = warehouse ? Screens{"┌ EDYCJA",
-                                              "F2-Lista dokumentów",
-                                              "Enter-Edycja pozycji",
-                                              {K_ESC},
-                                              {K_ESC},
-                                              {K_CTRL_W}}
-                                    : Screens{"fakturowanej",        "F2-Kontr/dok",
-                                              "Ctrl+W/Esc-Wyjście",  {K_ESC, 'T'},
-                                              {K_ESC, K_ENTER},      {K_CTRL_W, K_ENTER}};
+        const Screens e = warehouse
+                              ? Screens{"┌ EDYCJA",
+                                        "F2-Lista dokumentów",
+                                        "Enter-Edycja pozycji",
+                                        {K_ESC},
+                                        {K_ESC},
+                                        {K_CTRL_W}}
+                              : Screens{"fakturowanej", "F2-Kontr/dok",   "Ctrl+W/Esc-Wyjście",
+                                        {K_ESC, 'T'},   {K_ESC, K_ENTER}, {K_CTRL_W, K_ENTER}};
         if (from == From::register_)
             keys.key(K_CTRL_PGDN).key(K_ENTER);
         else
@@ -1231,10 +1231,10 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentInTheQueueAndItsSaveT
         Leave leave;
         bool oss = false;  // the kind keeps the OSS register and the customer is German
     };
-    for (const Case& c : {Case{"   986", true, Leave::items}, Case{"   987", false, Leave::items},
-                          Case{"   988", true, Leave::saved, true},
-                          Case{"   989", false, Leave::saved, true},
-                          Case{"   990", true, Leave::saved}, Case{"   991", false, Leave::saved}}) {
+    for (const Case& c :
+         {Case{"   986", true, Leave::items}, Case{"   987", false, Leave::items},
+          Case{"   988", true, Leave::saved, true}, Case{"   989", false, Leave::saved, true},
+          Case{"   990", true, Leave::saved}, Case{"   991", false, Leave::saved}}) {
         const bool saved = c.leave == Leave::saved && !c.oss;
         SCOPED_TRACE(std::string(c.ref) + (c.from_register ? " register" : " choice"));
         const std::string ref = c.ref;
@@ -1312,12 +1312,11 @@ TEST_F(QueueGuard, AnEditLeftWithoutSavingLeavesTheDocumentWithTheOutsideSender)
                  {{"plik_ksef", Value("FV" + n + ".xml")}});
         const fs::path waiting = przetw / ("FV" + n + ".xml");
         fs::remove(ksef / "DOKI_EXP.dbf");
-        platform::suite::create_table(ksef.string(), *platform::suite::find_schema("DOKI_EXP"),
-                                      [&](db::WorkArea& w) {
-                                          platform::suite::append(w);
-                                          platform::suite::put(w, "odnosnik",
-                                                               Value(std::stod(n), 6, 0));
-                                      });
+        platform::suite::create_table(
+            ksef.string(), *platform::suite::find_schema("DOKI_EXP"), [&](db::WorkArea& w) {
+                platform::suite::append(w);
+                platform::suite::put(w, "odnosnik", Value(std::stod(n), 6, 0));
+            });
         std::ofstream(waiting) << "<Faktura/>";
         fs::remove(ksef / "INFO_DEL.exp");
         std::string seen;
