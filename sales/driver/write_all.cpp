@@ -778,7 +778,7 @@ bool advance_link(uint32_t rek_trnag1) {
 
 // Step 28: the fields of the journal header.
 void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::string& doki_mem,
-                   bool sa_zamow, const Value& stored_marks) {
+                   bool sa_zamow, const Value& stored_marks, std::vector<uint32_t>& given_up) {
     db::WorkArea& jn = area("TRANNAGL");
     db::WorkArea& nag = area("naglowek");
     jn.go_to(rek_trnag1);
@@ -977,14 +977,21 @@ void header_fields(uint32_t rek_trnag1, const std::string& kor_odn, const std::s
         if (orders::czy_delord()) orders::dlr_dane_dod();
     }
     jn.go_to(rek_trnag1);
-    // The header semaphores of the document (and of the corrected one) are given up.
+    // The header semaphores of the document (and of the corrected one) are given up; the
+    // records are named in given_up for the save to take them again should it stop before its
+    // commit.
     select(nag);
-    if (edycja) db::semaf_f();
+    if (edycja) {
+        db::semaf_f();
+        given_up.push_back(nag.recno());
+    }
     if (mode > 11) {
         db::KeepArea keep(&nag, db::KeepArea::kOrderRecord);
         nag.set_order(3);
-        if (nag.seek(Value(T("p_przds") + T("p_zkld") + kor_odn.substr(kor_odn.size() - 6))))
+        if (nag.seek(Value(T("p_przds") + T("p_zkld") + kor_odn.substr(kor_odn.size() - 6)))) {
             db::semaf_f();
+            given_up.push_back(nag.recno());
+        }
     }
 }
 
@@ -1814,6 +1821,28 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         // Steps 21 to 30 run with the journal of this save: any failure deletes it.
         uint32_t rek_trnag1 = 0;  // the journal's header of the document
         EditorState editor_state;
+        // The header semaphores the journal's header fields gave up come back to the editor when
+        // the save stops before its commit: each save made again gives them up once more, and
+        // the editor (with the e-invoice guard's hold counted among them) keeps the document
+        // held from other stations and the e-invoice sender until it writes or leaves it.
+        struct SectionsBack {
+            const EditorState& state;
+            std::vector<uint32_t> records;
+            ~SectionsBack() {
+                if (state.committed || records.empty()) return;
+                try {
+                    db::WorkArea* nag = db::areas().find("naglowek");
+                    if (!nag) return;
+                    const db::AreaGuard g(nag->number());
+                    const db::KeepArea keep(nag, db::KeepArea::kRecord);
+                    for (uint32_t r : records) {
+                        nag->go_to(r);
+                        db::semaf_t(false);
+                    }
+                } catch (...) {  // never let the end of a failing save throw again
+                }
+            }
+        } sections_back{editor_state, {}};
         try {
             // Step 21: stored packaging of an edited document.
             if (L("czy_edycja") && L("czy_opak") &&
@@ -1847,7 +1876,8 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
             if (!delivery_base_header(doki_mem, rek_trnag1)) return exit.d();
             // Step 28.
             if (!save_point("header fields")) return exit.d();
-            header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow, totals.stored_marks);
+            header_fields(rek_trnag1, kor_odn, doki_mem, exit.sa_zamow, totals.stored_marks,
+                          sections_back.records);
             // Step 29: packaging items (the linked cartons and foils in their mode).
             const bool pelu =
                 L("czy_pelu") && T("sp_dokpelu").find(T("_dokument")) != std::string::npos;

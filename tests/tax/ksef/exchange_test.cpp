@@ -1470,6 +1470,52 @@ TEST_F(QueueGuard, ASaveWritesNothingOfTheQueueWhileAnotherStationHoldsIt) {
     EXPECT_FALSE(fs::exists(fs::path(h.read_folder) / h.file));
 }
 
+// The edit holds the queued invoice against the sender (its header's semaphore) up to its save's
+// commit, however many times the save is made: a save refused at its commit (the queue held at
+// another station) and made again still finds the document held when it takes it out, so the
+// sender cannot send the stored invoice while the changed one is written.
+TEST_F(QueueGuard, ASaveMadeAgainStillHoldsTheDocumentAgainstTheSender) {
+    zel_test::ShortLockWait short_wait;
+    ASSERT_TRUE(documents::przep_dok());
+    open_extra("WALUTY");
+    open_extra("ROZRACH");
+    const std::string ref = "   979";
+    hand_off(ref);
+    ASSERT_NE(row(ref), 0u);
+    const std::string queue = area("ksef_exp").table().path();
+    std::unique_ptr<zel_test::StationHoldingTable> other;
+    std::vector<bool> free_to_sender;
+    sales::set_save_point_hook([&](std::string_view p) {
+        if (p == "checks" && !other) other = std::make_unique<zel_test::StationHoldingTable>(queue);
+        if (p == "stage 30") {
+            // The sender, at another station, tries to hold the header it would send.
+            db::WorkArea& n = area("naglowek");
+            uint32_t rec = 0;
+            {
+                db::KeepArea keep(&n, db::KeepArea::kOrderRecord);
+                for (uint32_t r = 1; r <= n.table().record_count() && rec == 0; ++r) {
+                    n.go_to(r);
+                    if (!n.table().deleted() && db::field_text(n, "odnosnik") == ref) rec = r;
+                }
+            }
+            EXPECT_NE(rec, 0u);
+            zel_test::StationHoldingRecord sender(n.table().path(), rec);
+            free_to_sender.push_back(sender.held());
+        }
+        return true;
+    });
+    struct Unhook {
+        ~Unhook() { sales::set_save_point_hook({}); }
+    } unhook;
+    std::string seen;
+    edit_newest(
+        From::register_, ref, Leave::saved, seen, false, [&] { other->release(); },
+        "kolejka e-faktur do KSeF jest otwarta na innym stanowisku");
+    EXPECT_EQ(free_to_sender, (std::vector<bool>{false, false}));
+    EXPECT_EQ(number_of(ref), "979");
+    EXPECT_EQ(row(ref), 0u);
+}
+
 // An internal issue (a kind of the sales side, so under the e-invoice guard) waiting in the queue,
 // edited in the warehouse editor from the register's edit or from the warehouse edit menu: left
 // at its header or its items without saving, it keeps its queue row, handed off as it was and
