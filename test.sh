@@ -23,11 +23,14 @@ checks=$!
 # time GCC's does, with the same checks. ZEL_COMPILER=gcc builds it with GCC (the folder is then
 # configured afresh; both compilers build without warnings).
 case "${ZEL_COMPILER:-clang}" in
-  clang) cc=clang cxx=clang++ ;;
-  gcc) cc=gcc cxx=g++ ;;
+  clang) cc=clang cxx=clang++ trap=ON ;;
+  gcc) cc=gcc cxx=g++ trap=OFF ;;
   *) echo "ZEL_COMPILER is clang or gcc, not ${ZEL_COMPILER}" >&2; exit 2 ;;
 esac
-compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")")
+# With clang the undefined-behaviour checks are trap instructions (ZEL_UBSAN_TRAP, cmake/zel.cmake):
+# the same checks, a smaller program and lighter process starts.
+compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")"
+  -DZEL_UBSAN_TRAP="$trap")
 # Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
 # The benchmarks, which the run does not run, are left out of the build (ZEL_BENCH_IN_ALL=OFF):
 # `cmake --build build-test --target bench_<name>` still builds one.
@@ -77,8 +80,10 @@ fi
 # 256 MB, and the stacks kept of each allocation and release 8 calls deep instead of 30: every
 # check is made as before. The kill tests fork a process for each point, and the time of a fork
 # and of the copies of memory pages it makes grows with the memory the parent holds (the
-# quarantine was most of it); the stacks were kept at every allocation.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:malloc_context_size=8
+# quarantine was most of it); the stacks were kept at every allocation. An undefined-behaviour
+# check's trap (an illegal instruction) gets AddressSanitizer's report with its stack
+# (handle_sigill=1) and ends the process as the other faults do.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:malloc_context_size=8:handle_sigill=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A text cut on its way into a field (a table's character field, a form's field) fails the test
 # binary's test that cut it and, through the program's error output, the end-to-end script; the
