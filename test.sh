@@ -49,6 +49,21 @@ build_options=("${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF -DZEL_PCH_CODE_OPT=-O1
   "-DZEL_OPTIMIZED_LIBRARIES=platform_core;platform_text;platform_fs;platform_expr;platform_db"
   -DZEL_TEST_COMPILE_OPTIONS=-g0 "-DZEL_BENCH_COMPILE_OPTIONS=-g0;-fno-sanitize=address,undefined")
+# How many compiles and cases at once. On a machine that other work keeps busy, the scheduler
+# gives each processor's time to its runnable tasks and moves the other work's tasks towards
+# the processors with fewer of them: held to two processors at a load of 30, the programs took
+# 192 s with 4 compiles at once and 163 s with 8 (3 % more processor time), the test binaries'
+# cases 333 s with 6 at once, 447 s with 3 and 276 s with 10 (5 % more processor time than
+# with 6). So a machine of few processors runs four compiles per processor and five cases;
+# one of four processors or more, with the memory that many compiles would need, keeps two
+# compiles and four cases more than it has processors. ZEL_JOBS caps the compiles.
+cpus="$(nproc)"
+if [ "$cpus" -lt 4 ]; then
+  compiles=$((cpus * 4)) cases=$((cpus * 5))
+else
+  compiles=$((cpus + 2)) cases=$((cpus + 4))
+fi
+export ZEL_JOBS="${ZEL_JOBS:-$compiles}"
 # First the programs (the program, the demo folder's maker, the end-to-end scripts' fixtures):
 # the scripts start on them while the test binaries are compiled.
 build_status=0
@@ -99,8 +114,8 @@ fi
 # The tests in two rounds side by side. The end-to-end scripts spend most of their time waiting
 # for the program's screen (their keys are typed at a person's pace): ten more at once than there
 # are processors, started as soon as the programs are built. Meanwhile the test binaries are
-# compiled and their cases run: four more at once than there are processors, as some cases wait
-# (a stand-in service's answers, another station's lock) while holding their place. One round
+# compiled and their cases run (as many at once as said above; some cases wait, for a stand-in
+# service's answers or another station's lock, while holding their place). One round
 # after the other left the processors idle through most of the scripts' round. The scripts'
 # output is shown once the cases are done.
 # Everything runs at the same priority. A script's program, waking up for a key, still gets a
@@ -110,7 +125,6 @@ fi
 # the scheduler, which balances the processors by those weights, moves more of that work onto
 # processors held by low-priority tasks (held to two processors at a load of 20 to 30, the test
 # binaries' compile and cases then got a small part of them).
-cpus="$(nproc)"
 e2e_log="$(mktemp)"
 ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
 e2e=$!
@@ -132,7 +146,7 @@ if [ "$units_status" -eq 0 ]; then
   fi
   ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
   bench=$!
-  ctest --output-on-failure -E '^e2e_' -j "$((cpus + 4))" || units_status=$?
+  ctest --output-on-failure -E '^e2e_' -j "$cases" || units_status=$?
 fi
 e2e_status=0
 wait "$e2e" || e2e_status=$?
