@@ -23,11 +23,14 @@ checks=$!
 # time GCC's does, with the same checks. ZEL_COMPILER=gcc builds it with GCC (the folder is then
 # configured afresh; both compilers build without warnings).
 case "${ZEL_COMPILER:-clang}" in
-  clang) cc=clang cxx=clang++ ;;
-  gcc) cc=gcc cxx=g++ ;;
+  clang) cc=clang cxx=clang++ trap=ON ;;
+  gcc) cc=gcc cxx=g++ trap=OFF ;;
   *) echo "ZEL_COMPILER is clang or gcc, not ${ZEL_COMPILER}" >&2; exit 2 ;;
 esac
-compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")")
+# With clang the undefined-behaviour checks are trap instructions (ZEL_UBSAN_TRAP, cmake/zel.cmake):
+# the same checks, a smaller program and lighter process starts.
+compiler=(-DCMAKE_C_COMPILER="$(command -v "$cc")" -DCMAKE_CXX_COMPILER="$(command -v "$cxx")"
+  -DZEL_UBSAN_TRAP="$trap")
 # Line tables only (-g1): sanitizer reports keep their file and line, and the build is lighter.
 # The benchmarks, which the run does not run, are left out of the build (ZEL_BENCH_IN_ALL=OFF):
 # `cmake --build build-test --target bench_<name>` still builds one.
@@ -46,6 +49,21 @@ build_options=("${compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DZEL_SANITIZE=ON -DZEL
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZEL_BENCH_IN_ALL=OFF -DZEL_PCH_CODE_OPT=-O1
   "-DZEL_OPTIMIZED_LIBRARIES=platform_core;platform_text;platform_fs;platform_expr;platform_db"
   -DZEL_TEST_COMPILE_OPTIONS=-g0 "-DZEL_BENCH_COMPILE_OPTIONS=-g0;-fno-sanitize=address,undefined")
+# How many compiles and cases at once. On a machine that other work keeps busy, the scheduler
+# gives each processor's time to its runnable tasks and moves the other work's tasks towards
+# the processors with fewer of them: held to two processors at a load of 30, the programs took
+# 192 s with 4 compiles at once and 163 s with 8 (3 % more processor time), the test binaries'
+# cases 333 s with 6 at once, 447 s with 3 and 276 s with 10 (5 % more processor time than
+# with 6). So a machine of few processors runs four compiles per processor and five cases;
+# one of four processors or more, with the memory that many compiles would need, keeps two
+# compiles and four cases more than it has processors. ZEL_JOBS caps the compiles.
+cpus="$(nproc)"
+if [ "$cpus" -lt 4 ]; then
+  compiles=$((cpus * 4)) cases=$((cpus * 5))
+else
+  compiles=$((cpus + 2)) cases=$((cpus + 4))
+fi
+export ZEL_JOBS="${ZEL_JOBS:-$compiles}"
 # First the programs (the program, the demo folder's maker, the end-to-end scripts' fixtures):
 # the scripts start on them while the test binaries are compiled.
 build_status=0
@@ -77,8 +95,10 @@ fi
 # 256 MB, and the stacks kept of each allocation and release 8 calls deep instead of 30: every
 # check is made as before. The kill tests fork a process for each point, and the time of a fork
 # and of the copies of memory pages it makes grows with the memory the parent holds (the
-# quarantine was most of it); the stacks were kept at every allocation.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:malloc_context_size=8
+# quarantine was most of it); the stacks were kept at every allocation. An undefined-behaviour
+# check's trap (an illegal instruction) gets AddressSanitizer's report with its stack
+# (handle_sigill=1) and ends the process as the other faults do.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:malloc_context_size=8:handle_sigill=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A text cut on its way into a field (a table's character field, a form's field) fails the test
 # binary's test that cut it and, through the program's error output, the end-to-end script; the
@@ -94,8 +114,8 @@ fi
 # The tests in two rounds side by side. The end-to-end scripts spend most of their time waiting
 # for the program's screen (their keys are typed at a person's pace): ten more at once than there
 # are processors, started as soon as the programs are built. Meanwhile the test binaries are
-# compiled and their cases run: four more at once than there are processors, as some cases wait
-# (a stand-in service's answers, another station's lock) while holding their place. One round
+# compiled and their cases run (as many at once as said above; some cases wait, for a stand-in
+# service's answers or another station's lock, while holding their place). One round
 # after the other left the processors idle through most of the scripts' round. The scripts'
 # output is shown once the cases are done.
 # Everything runs at the same priority. A script's program, waking up for a key, still gets a
@@ -105,7 +125,6 @@ fi
 # the scheduler, which balances the processors by those weights, moves more of that work onto
 # processors held by low-priority tasks (held to two processors at a load of 20 to 30, the test
 # binaries' compile and cases then got a small part of them).
-cpus="$(nproc)"
 e2e_log="$(mktemp)"
 ctest --output-on-failure -R '^e2e_' -j "$((cpus + 10))" >"$e2e_log" 2>&1 &
 e2e=$!
@@ -127,7 +146,7 @@ if [ "$units_status" -eq 0 ]; then
   fi
   ninja -C "$root/build-test" $bench_targets >"$bench_log" 2>&1 &
   bench=$!
-  ctest --output-on-failure -E '^e2e_' -j "$((cpus + 4))" || units_status=$?
+  ctest --output-on-failure -E '^e2e_' -j "$cases" || units_status=$?
 fi
 e2e_status=0
 wait "$e2e" || e2e_status=$?
