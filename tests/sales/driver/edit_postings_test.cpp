@@ -1037,7 +1037,8 @@ TEST_F(Driver2SettlementAfterEdits, ThePrintoutShowsNoPaymentOfAnEntryADeletionK
     db::WorkArea& d = area("dokument");
     for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
         d.go_to(r);
-        if (db::field_text(d, "dokument") == "Fa ") edit("dokument", r, {{"oper_kier", Value("s")}});
+        if (db::field_text(d, "dokument") == "Fa ")
+            edit("dokument", r, {{"oper_kier", Value("s")}});
     }
     const uint32_t rec = paid_invoice();
     db::WorkArea& n = area("naglowek");
