@@ -43,19 +43,6 @@ std::string branch() {
     return suite::przeds() + suite::zaklad();
 }
 
-// Whether the settlement entry under the document's side, kind, number and customer is the
-// document's own: not when it holds another document's share, or what a deleted document owed
-// there kept by its deletion, unless the document's own posting stands on it too.
-bool entry_is_own(const std::string& oper_kier, const std::string& dok, const std::string& nr,
-                  const std::string& kontr, const std::string& odnosnik) {
-    if (alltrim(odnosnik).empty() || !suite::entry_of_another(oper_kier, dok, nr, kontr, odnosnik))
-        return true;
-    const auto standing = suite::entry_of_document(oper_kier, odnosnik);
-    return standing && padr(standing->dokument, 3) == padr(dok, 3) &&
-           alltrim(standing->nr_dowodu) == alltrim(nr) &&
-           alltrim(standing->kontrahent) == alltrim(kontr);
-}
-
 }  // namespace
 
 // DAJ_ZAPL(cKontr, cOper_kier, cDok, cNrDowodu): the sum paid for the document.
@@ -82,7 +69,7 @@ double daj_zapl_for_print() {
     db::WorkArea* nag = db::areas().find("naglowek");
     db::WorkArea* dok = db::areas().find("dokument");
     // The payments under the document's data of an entry that is not its own are another's.
-    if (!entry_is_own(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
+    if (!suite::entry_is_own(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
                       memvar::text("_kontrahent"), fstr(nag, "odnosnik")))
         return 0;
     return daj_zapl(memvar::text("_kontrahent"), fstr(dok, "oper_kier"), fstr(nag, "dokument"),
@@ -119,7 +106,7 @@ Value tab_plat() {
         return Value::array();
     // An entry under the document's data that is another's (a deleted document's kept by its
     // deletion) prints none of its payments for this document.
-    if (!entry_is_own(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
+    if (!suite::entry_is_own(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
                       fstr(nag, "kontrahent"), fstr(nag, "odnosnik")))
         return Value::array();
     const std::string rozr = fstr(roz, "rozr_odn");

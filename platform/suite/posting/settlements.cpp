@@ -1625,6 +1625,18 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
     return false;
 }
 
+bool entry_is_own(std::string_view oper_kier, std::string_view dokument,
+                  std::string_view nr_dowodu, std::string_view kontrahent,
+                  std::string_view odnosnik) {
+    if (alltrim(odnosnik).empty() ||
+        !entry_of_another(oper_kier, dokument, nr_dowodu, kontrahent, odnosnik))
+        return true;
+    const auto standing = entry_of_document(oper_kier, odnosnik);
+    return standing && padr(standing->dokument, 3) == padr(dokument, 3) &&
+           alltrim(standing->nr_dowodu) == alltrim(nr_dowodu) &&
+           alltrim(standing->kontrahent) == alltrim(kontrahent);
+}
+
 bool zaplacony(const Payment& p) {
     db::WorkArea* r = db::areas().find("rozrach");
     if (!r) return true;
