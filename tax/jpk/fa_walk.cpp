@@ -27,6 +27,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -479,8 +480,13 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
         if (r && pl) {
             db::KeepArea keep_r(r, db::KeepArea::kRecord);
             db::KeepArea keep_p(pl, db::KeepArea::kRecord);
-            if (r->seek(
-                    Value(branch + "s" + dtos(date(n, "data_dok")) + kind + txt(n, "nr_dowodu")))) {
+            // An entry under the invoice's data that is another's (what a deleted document's
+            // settlement kept) holds none of its payments.
+            if (r->seek(Value(branch + "s" + dtos(date(n, "data_dok")) + kind +
+                              txt(n, "nr_dowodu"))) &&
+                platform::suite::entry_is_own(txt(*r, "oper_kier"), txt(*r, "dokument"),
+                                              txt(*r, "nr_dowodu"), txt(*r, "kontrahent"),
+                                              txt(n, "odnosnik"))) {
                 const std::string ref = txt(*r, "rozr_odn");
                 for (pl->seek(Value(branch + ref));
                      !pl->eof() && txt(*pl, "rozr_odn") == ref &&

@@ -36,6 +36,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
@@ -613,6 +614,11 @@ Date earliest_payment(db::WorkArea& n) {
     roz->set_order(3);
     if (!roz->seek(Value(suite::branch_key() + "s" + dtos(F(n, "data_dok").date()) +
                          T(n, "dokument") + T(n, "nr_dowodu"))))
+        return best;
+    // An entry under the invoice's data that is another's (what a deleted document's settlement
+    // kept) holds none of its payments.
+    if (!suite::entry_is_own(T(*roz, "oper_kier"), T(*roz, "dokument"), T(*roz, "nr_dowodu"),
+                             T(*roz, "kontrahent"), T(n, "odnosnik")))
         return best;
     const std::string odn = T(*roz, "rozr_odn");
     pl->set_order(1);
@@ -1640,7 +1646,9 @@ void xml_platnosc(Writer& w, const Run& r) {
         pl->set_order(7);
         if (roz->seek(Value(suite::branch_key() + T(d, "oper_kier") +
                             dtos(F(n, "data_dok").date()) + T(n, "dokument") +
-                            T(n, "nr_dowodu")))) {
+                            T(n, "nr_dowodu"))) &&
+            suite::entry_is_own(T(*roz, "oper_kier"), T(*roz, "dokument"), T(*roz, "nr_dowodu"),
+                                T(*roz, "kontrahent"), T(n, "odnosnik"))) {
             const std::string odn = T(*roz, "rozr_odn");
             auto same = [&] {
                 return !pl->eof() && T(*pl, "rozr_odn") == odn &&

@@ -15,7 +15,9 @@
 #include "platform/xml/xml.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/tax.h"
+#include "platform/suite/posting/posting.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/quiet_deletion.h"
 
 namespace {
 
@@ -73,9 +75,114 @@ class KsefSavedKinds : public export_test::ExportTest {
         EXPECT_TRUE(v.valid) << (v.errors.empty() ? "" : v.errors.front());
         return xml::Document::load_file(path);
     }
+    // An invoice of the demo's kind "Fa " in złoty saved through the sales save and passed to
+    // settlements: one line of the first goods in stock at 10.00 net and 23 % (2.30 VAT), under
+    // the number `numer` of the kind and its text `nr` (0: the next one), its questions answered
+    // by the keys scripted before. Its reference.
+    std::string save_zloty_invoice(double numer = 0, const std::string& nr = "") {
+        db::WorkArea& tym = fresh_work_table();
+        const std::vector<std::string> goods = two_goods_in_stock();
+        std::string odnosnik;
+        {
+            mv::PrivateScope scope;
+            db::WorkArea& k = begin_sale(scope, 1, "rozchod");
+            const platform::Date today = platform::today();
+            for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"_dokument", Value("Fa ")},
+                     {"_data_dok", Value(today)},
+                     {"_data_obow", Value(today)},
+                     {"_data_plat", Value(platform::Date{today.jd + 14})},
+                     {"_forma_plat", Value("przelew")},
+                     {"_czy_vat", Value(true)},
+                     {"_kontrahent", Value(db::field_text(k, "kontrahent"))},
+                     {"_skrot", Value(db::field_text(k, "skrot"))},
+                     {"cena_sprzedazy", Value(3)},
+                     // saved by an operator, its additional data given: its postings follow
+                     {"nSeryjny", Value(0)},
+                     {"bylo_f10", Value(true)}})
+                mv::assign(name, v);
+            if (numer == 0) numer = documents::_numer_d("Fa ", Value(true));
+            const std::string szablon = db::field_text(area("dokument"), "szablon");
+            mv::assign("_szablon", Value(szablon));
+            mv::assign("_nr_dowodu", Value(numer));
+            mv::assign("text_dowodu",
+                       Value(nr.empty() ? platform::suite::szabl_zloz(szablon, numer, "", today)
+                                        : nr));
+            {
+                db::AreaGuard g(tym.number());
+                tym.append_blank();
+                put_sale_line(tym, goods[0], 10.00, 2.30, "S");
+                sales::s_ok_ilosc(0, false, 0);
+            }
+            mv::assign("global_wart", Value(10.00));
+            mv::assign("global_podat", Value(2.30));
+            if (!sales::write_all(Value("tak"), Value(false), Value()) || !mv::log("byl_zapis"))
+                throw std::runtime_error("the invoice was not saved: " +
+                                         platform::term::screen_text());
+            odnosnik = platform::alltrim(mv::text("_odnosnik"));
+        }
+        db::_close_only("tymczas");
+        return odnosnik;
+    }
 };
 
 }  // namespace
+
+// An invoice of 12.30 saved and passed to settlements, paid in full today through the
+// settlements' payment: its e-invoice says it is paid ("Zaplacono" 1). Deleted with its entry
+// and payment kept ("Nie usuwac` x`adnych"), and a new invoice saved under the number so freed,
+// left out of settlements: the new one's e-invoice says nothing of a payment, the entry under
+// its data being what the deleted invoice left.
+TEST_F(KsefSavedKinds, AnEntryADeletionKeptGivesNoPaymentToANewInvoiceOnItsNumber) {
+    ASSERT_TRUE(db::_open_set("ROZRACH | PLATNOSC", ""));
+    for (const char* f : {"_wrk_rozrach", "p_vat", "_wrk_vat"}) mv::declare_public(f) = Value(true);
+    for (const char* f : {"sp_rozr", "sp_kontr", "sp_rr_dane"}) mv::declare_public(f) = Value(1);
+    mv::declare_public("sp_zaplac") = Value(0);
+    // "Chcesz utworzyc` plik XML dla dokumentu ?" "Tak".
+    keys().key(platform::term::K_ENTER);
+    const std::string first = save_zloty_invoice();
+    EXPECT_EQ(keys().pending(), 0u);
+    stand_on(first);
+    db::WorkArea& n = area("naglowek");
+    const double numer = db::field_num(n, "numer");
+    const std::string nr = db::field_text(n, "nr_dowodu");
+    platform::suite::Payment p;
+    p.kontrahent = db::field_text(n, "kontrahent");
+    p.data_zapl = platform::today();
+    p.forma_zapl = "przelew";
+    p.kwota = 12.30;
+    p.waluta = "PLN";
+    p.dokument = "Fa ";
+    p.nr_dowodu = db::field_text(n, "nr_dowodu");
+    p.oper_kier = "s";
+    p.data_dok = platform::today();
+    p.odnosnik = db::field_text(n, "odnosnik");
+    ASSERT_TRUE(platform::suite::zaplac(p));
+    // The invoice's e-invoice file made again: its mark that the invoice is paid.
+    auto paid_mark = [&](const std::string& ref) {
+        try {
+            if (!tax::ksef_rap_fa(platform::padl(ref, 6))) return std::string("no file");
+        } catch (const std::exception& e) {
+            return std::string(e.what()) + "\n" + platform::term::screen_text();
+        }
+        std::optional<xml::Document> doc = xml::Document::load_file(tax::ksef::last_written_file());
+        if (!doc) return std::string("no file");
+        return doc->root().child("Fa").child("Platnosc").child_text("Zaplacono").value_or("none");
+    };
+    ASSERT_EQ(paid_mark(first), "1");
+    std::string why;
+    stand_on(first);
+    ASSERT_TRUE(zel_test::delete_quietly(db::field_text(n, "odnosnik"), why, true, 4, 4)) << why;
+    // The new invoice: its file "Tak", left out of settlements ("Nie" to passing it on).
+    mv::declare_public("sp_rozr") = Value(2);
+    keys().key(platform::term::K_ENTER).type("N");
+    const std::string second = save_zloty_invoice(numer, nr);
+    EXPECT_EQ(keys().pending(), 0u);
+    stand_on(second);
+    ASSERT_EQ(db::field_text(n, "nr_dowodu"), nr);
+    ASSERT_FALSE(db::field_value(n, "rozrach").as_log(true));
+    EXPECT_EQ(paid_mark(second), "none");
+}
 
 // The euro correction: a KOR naming the euro invoice, per rate its difference in euro (23 %:
 // -1.00 / -0.23; 8 %: -1.00 / -0.08), its VAT in złoty turned at 4.229 (-0.97, -0.34: the
