@@ -482,8 +482,8 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
             db::KeepArea keep_p(pl, db::KeepArea::kRecord);
             // An entry under the invoice's data that is another's (what a deleted document's
             // settlement kept) holds none of its payments.
-            if (r->seek(Value(branch + "s" + dtos(date(n, "data_dok")) + kind +
-                              txt(n, "nr_dowodu"))) &&
+            if (r->seek(
+                    Value(branch + "s" + dtos(date(n, "data_dok")) + kind + txt(n, "nr_dowodu"))) &&
                 platform::suite::entry_is_own(txt(*r, "oper_kier"), txt(*r, "dokument"),
                                               txt(*r, "nr_dowodu"), txt(*r, "kontrahent"),
                                               txt(n, "odnosnik"))) {

@@ -11,11 +11,11 @@
 #include "platform/core/numfmt.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/ksef_schema.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/tax.h"
-#include "platform/suite/posting/posting.h"
 #include "tests/exchange/edi/export_fixture.h"
 #include "tests/support/quiet_deletion.h"
 
@@ -105,9 +105,9 @@ class KsefSavedKinds : public export_test::ExportTest {
             const std::string szablon = db::field_text(area("dokument"), "szablon");
             mv::assign("_szablon", Value(szablon));
             mv::assign("_nr_dowodu", Value(numer));
-            mv::assign("text_dowodu",
-                       Value(nr.empty() ? platform::suite::szabl_zloz(szablon, numer, "", today)
-                                        : nr));
+            mv::assign(
+                "text_dowodu",
+                Value(nr.empty() ? platform::suite::szabl_zloz(szablon, numer, "", today) : nr));
             {
                 db::AreaGuard g(tym.number());
                 tym.append_blank();
