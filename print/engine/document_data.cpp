@@ -70,7 +70,7 @@ double daj_zapl_for_print() {
     db::WorkArea* dok = db::areas().find("dokument");
     // The payments under the document's data of an entry that is not its own are another's.
     if (!suite::entry_is_own(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
-                      memvar::text("_kontrahent"), fstr(nag, "odnosnik")))
+                             memvar::text("_kontrahent"), fstr(nag, "odnosnik")))
         return 0;
     return daj_zapl(memvar::text("_kontrahent"), fstr(dok, "oper_kier"), fstr(nag, "dokument"),
                     fstr(nag, "nr_dowodu"));
@@ -107,7 +107,7 @@ Value tab_plat() {
     // An entry under the document's data that is another's (a deleted document's kept by its
     // deletion) prints none of its payments for this document.
     if (!suite::entry_is_own(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
-                      fstr(nag, "kontrahent"), fstr(nag, "odnosnik")))
+                             fstr(nag, "kontrahent"), fstr(nag, "odnosnik")))
         return Value::array();
     const std::string rozr = fstr(roz, "rozr_odn");
     if (!pl->seek(Value(branch() + rozr))) return Value::array();

@@ -222,9 +222,8 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
 // Whether the entry under the side, kind, number and party is the document odnosnik's own, as a
 // printout or a file reads its payments: not when entry_of_another finds it another's, unless
 // the document's own posting stands on it (entry_of_document). True without a reference.
-bool entry_is_own(std::string_view oper_kier, std::string_view dokument,
-                  std::string_view nr_dowodu, std::string_view kontrahent,
-                  std::string_view odnosnik);
+bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::string_view nr_dowodu,
+                  std::string_view kontrahent, std::string_view odnosnik);
 
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module

@@ -1625,9 +1625,8 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
     return false;
 }
 
-bool entry_is_own(std::string_view oper_kier, std::string_view dokument,
-                  std::string_view nr_dowodu, std::string_view kontrahent,
-                  std::string_view odnosnik) {
+bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::string_view nr_dowodu,
+                  std::string_view kontrahent, std::string_view odnosnik) {
     if (alltrim(odnosnik).empty() ||
         !entry_of_another(oper_kier, dokument, nr_dowodu, kontrahent, odnosnik))
         return true;
