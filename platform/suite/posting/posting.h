@@ -225,6 +225,18 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
 bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::string_view nr_dowodu,
                   std::string_view kontrahent, std::string_view odnosnik);
 
+// Which payments of the entry under the side, kind, number and party a printout or a file counts
+// as the document odnosnik's: none where entry_is_own finds the entry another's; all of them on an
+// entry the document holds alone (or without a reference); on an entry it shares with another
+// document's share or with what a deletion kept, those naming it (payment_counted).
+enum class EntryPayments { none, all, naming };
+EntryPayments entry_payments(std::string_view oper_kier, std::string_view dokument,
+                             std::string_view nr_dowodu, std::string_view kontrahent,
+                             std::string_view odnosnik);
+
+// Whether the payment record pl stands on is counted as the document odnosnik's under `which`.
+bool payment_counted(EntryPayments which, db::WorkArea& pl, std::string_view odnosnik);
+
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module
     std::string kontrahent;  // 2

@@ -1627,13 +1627,28 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
 
 bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::string_view nr_dowodu,
                   std::string_view kontrahent, std::string_view odnosnik) {
+    return entry_payments(oper_kier, dokument, nr_dowodu, kontrahent, odnosnik) !=
+           EntryPayments::none;
+}
+
+EntryPayments entry_payments(std::string_view oper_kier, std::string_view dokument,
+                             std::string_view nr_dowodu, std::string_view kontrahent,
+                             std::string_view odnosnik) {
     if (alltrim(odnosnik).empty() ||
         !entry_of_another(oper_kier, dokument, nr_dowodu, kontrahent, odnosnik))
-        return true;
+        return EntryPayments::all;
     const auto standing = entry_of_document(oper_kier, odnosnik);
-    return standing && padr(standing->dokument, 3) == padr(dokument, 3) &&
-           alltrim(standing->nr_dowodu) == alltrim(nr_dowodu) &&
-           alltrim(standing->kontrahent) == alltrim(kontrahent);
+    const bool own = standing && padr(standing->dokument, 3) == padr(dokument, 3) &&
+                     alltrim(standing->nr_dowodu) == alltrim(nr_dowodu) &&
+                     alltrim(standing->kontrahent) == alltrim(kontrahent);
+    // The entry holds another's amount too: a payment naming no document there (what a deletion
+    // kept) or another document paid that.
+    return own ? EntryPayments::naming : EntryPayments::none;
+}
+
+bool payment_counted(EntryPayments which, db::WorkArea& pl, std::string_view odnosnik) {
+    if (which == EntryPayments::none) return false;
+    return which == EntryPayments::all || db::field_text(pl, "vat_odn") == document_ref(odnosnik);
 }
 
 bool zaplacony(const Payment& p) {

@@ -1315,3 +1315,61 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceRoundedByTheSettingOwesItsRoundedGr
         for (const std::string& v : watch.violations()) ADD_FAILURE() << v;
     }
 }
+// An invoice of 61.50 paid at its save, deleted with its settlement entry and payment kept
+// ("Nie usuwac` x`adnych"); a new invoice of 61.50 typed under the number so freed and passed to
+// settlements joins the entry kept (123.00, owing 61.50, the kept payment naming no document).
+// Unpaid, its printout shows no payment and nothing paid; paid at its save, its own payment of
+// 61.50 alone, not the 123.00 the entry holds.
+TEST_F(Driver2SettlementAfterEdits,
+       ThePrintoutOfAnInvoiceJoiningAnEntryADeletionKeptShowsItsOwnPayments) {
+    for (const bool pays : {false, true}) {
+        SCOPED_TRACE(pays ? "paid at its save" : "unpaid");
+        TearDown();
+        SetUp();
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == "Fa ")
+                edit("dokument", r, {{"oper_kier", Value("s")}});
+        }
+        const uint32_t rec = paid_invoice();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const double nr = db::field_num(n, "numer");
+        delete_with_settlement(db::field_text(n, "odnosnik"), 4);
+
+        set("sp_zaplac", Value(pays ? 1 : 0));
+        set("sp_rozr", Value(2));
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_nr_dowodu", Value(nr));
+        mv::assign("text_dowodu", Value(numer));
+        // The book's message, the settlements' question, then the payment and its window.
+        keys().key(platform::term::K_ENTER).type("T");
+        if (pays) keys().type("T").key(platform::term::K_CTRL_W);
+        try {
+            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the save asked:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(owed(settlements()),
+                  (std::map<std::string, std::string>{
+                      {"1 " + numer, pays ? "123.00 0.00 0.00" : "123.00 61.50 11.50"}}));
+        const uint32_t second = live("naglowek").back();
+        ASSERT_NE(second, rec);
+        const auto [lines, paid] = printed_payments(second);
+        if (pays) {
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_NE(lines[2].find("61.50"), std::string::npos) << lines[2];
+            EXPECT_DOUBLE_EQ(paid, 61.50);
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the last: " << lines.back();
+            EXPECT_EQ(paid, 0);
+        }
+    }
+}
