@@ -81,7 +81,7 @@ double daj_zapl_for_print() {
     db::WorkArea* nag = db::areas().find("naglowek");
     db::WorkArea* dok = db::areas().find("dokument");
     // The payments under the document's data of an entry that is not its own are another's; of
-    // an entry it shares with another's amount, those naming it are its own.
+    // its entry holding what a deletion kept too, those naming it are its own.
     const suite::EntryPayments which =
         suite::entry_payments(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
                               memvar::text("_kontrahent"), fstr(nag, "odnosnik"));
@@ -119,8 +119,8 @@ Value tab_plat() {
                          fstr(nag, "nr_dowodu") + fstr(nag, "kontrahent"))))
         return Value::array();
     // An entry under the document's data that is another's (a deleted document's kept by its
-    // deletion) prints none of its payments for this document; one it shares with another's
-    // amount, those naming it.
+    // deletion) prints none of its payments for this document; its entry holding what a deletion
+    // kept too, those naming it.
     const suite::EntryPayments which =
         suite::entry_payments(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
                               fstr(nag, "kontrahent"), fstr(nag, "odnosnik"));

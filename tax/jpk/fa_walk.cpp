@@ -481,8 +481,8 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
             db::KeepArea keep_r(r, db::KeepArea::kRecord);
             db::KeepArea keep_p(pl, db::KeepArea::kRecord);
             // An entry under the invoice's data that is another's (what a deleted document's
-            // settlement kept) holds none of its payments; one it shares with another's amount,
-            // those naming it.
+            // settlement kept) holds none of its payments; its entry holding what a deletion kept
+            // too, those naming it.
             namespace ps = platform::suite;
             const ps::EntryPayments which =
                 r->seek(

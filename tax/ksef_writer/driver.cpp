@@ -616,7 +616,8 @@ Date earliest_payment(db::WorkArea& n) {
                          T(n, "dokument") + T(n, "nr_dowodu"))))
         return best;
     // An entry under the invoice's data that is another's (what a deleted document's settlement
-    // kept) holds none of its payments; one it shares with another's amount, those naming it.
+    // kept) holds none of its payments; its entry holding what a deletion kept too, those naming
+    // it.
     const suite::EntryPayments which =
         suite::entry_payments(T(*roz, "oper_kier"), T(*roz, "dokument"), T(*roz, "nr_dowodu"),
                               T(*roz, "kontrahent"), T(n, "odnosnik"));
@@ -1647,8 +1648,8 @@ void xml_platnosc(Writer& w, const Run& r) {
         roz->set_order(3);
         pl->set_order(7);
         // An entry under the invoice's data that is another's (what a deleted document's
-        // settlement kept) holds none of its payments; one it shares with another's amount,
-        // those naming it.
+        // settlement kept) holds none of its payments; its entry holding what a deletion kept
+        // too, those naming it.
         const suite::EntryPayments which =
             roz->seek(Value(suite::branch_key() + T(d, "oper_kier") +
                             dtos(F(n, "data_dok").date()) + T(n, "dokument") + T(n, "nr_dowodu")))
@@ -1670,8 +1671,9 @@ void xml_platnosc(Writer& w, const Run& r) {
             };
             if (pl->seek(Value(suite::branch_key() + odn)) && same()) {
                 const uint32_t first = pl->recno();
-                // What the invoice is to pay and still owes: the entry's, or on an entry it
-                // shares, its own payments and what it still owes of its own share.
+                // What the invoice is to pay and still owes: the entry's, or on its entry
+                // holding what a deletion kept too, its own payments and what it still owes of
+                // its own share.
                 double whole = N(*roz, "wartosc"), left = N(*roz, "do_zaplaty");
                 if (which == suite::EntryPayments::naming) {
                     const auto standing = suite::entry_of_document(T(*roz, "oper_kier"), own);

@@ -227,8 +227,8 @@ bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::st
 
 // Which payments of the entry under the side, kind, number and party a printout or a file counts
 // as the document odnosnik's: none where entry_is_own finds the entry another's; all of them on an
-// entry the document holds alone (or without a reference); on an entry it shares with another
-// document's share or with what a deletion kept, those naming it (payment_counted).
+// entry the document holds alone or with another document that joined it (or without a
+// reference); on an entry holding what a deletion kept too, those naming it (payment_counted).
 enum class EntryPayments { none, all, naming };
 EntryPayments entry_payments(std::string_view oper_kier, std::string_view dokument,
                              std::string_view nr_dowodu, std::string_view kontrahent,
