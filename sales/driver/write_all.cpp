@@ -1388,9 +1388,21 @@ bool line_given_back(db::WorkArea& tym, int mode,
 
 // Whether a correction that writes only its lines of a quantity (a return, a price or VAT
 // correction) has none of them: every line of the corrected document has nothing left (a general
-// correction took it to 0). Its save would write a header without lines.
+// correction took it to 0). Its save would write a header without lines. Packaging lines of its
+// packaging window (crates given back with no goods) are its items.
 bool correction_without_quantities(db::WorkArea& tym, int mode) {
     if (mode < 11 || mode > 14) return false;
+    if (L("czy_opak"))
+        if (db::WorkArea* op = db::areas().find("tymopak")) {
+            db::KeepArea keep_op(op, db::KeepArea::kRecord);
+            for (uint32_t r = 1; r <= op->table().record_count(); ++r) {
+                op->go_to(r);
+                if (!op->table().deleted() && db::field_text(*op, "stary") == " " &&
+                    !platform::alltrim(db::field_text(*op, "opakowanie")).empty() &&
+                    db::field_num(*op, "ilosc") != 0)
+                    return false;
+            }
+        }
     db::KeepArea keep(&tym, db::KeepArea::kOrderRecord);
     tym.set_order(1);
     for (tym.go_top(); !tym.eof(); tym.skip()) {
