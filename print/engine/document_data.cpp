@@ -13,6 +13,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/nip.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/schema.h"
 #include "platform/text/polish.h"
 #include "platform/toolkit/messages.h"
@@ -44,9 +45,13 @@ std::string branch() {
 
 }  // namespace
 
-// DAJ_ZAPL(cKontr, cOper_kier, cDok, cNrDowodu): the sum paid for the document.
-double daj_zapl(const std::string& kontr, const std::string& oper_kier, const std::string& dok,
-                const std::string& nr_dowodu) {
+namespace {
+
+// The sum of the payments under the document's data that `which` counts as the document
+// odnosnik's.
+double paid_for(const std::string& kontr, const std::string& oper_kier, const std::string& dok,
+                const std::string& nr_dowodu, suite::EntryPayments which,
+                const std::string& odnosnik) {
     db::WorkArea* p = db::areas().find("platnosc");
     if (!p) return 0;
     db::KeepArea keep(p, db::KeepArea::kOrderRecord);
@@ -59,16 +64,30 @@ double daj_zapl(const std::string& kontr, const std::string& oper_kier, const st
             fstr(p, "nr_dowodu") != nr_dowodu || fstr(p, "dokument") != dok ||
             fstr(p, "oper_kier") != oper_kier || fstr(p, "kontrahent") != kontr)
             break;
-        sum += fld(p, "kwota").as_num(0);
+        if (suite::payment_counted(which, *p, odnosnik)) sum += fld(p, "kwota").as_num(0);
     }
     return sum;
+}
+
+}  // namespace
+
+// DAJ_ZAPL(cKontr, cOper_kier, cDok, cNrDowodu): the sum paid for the document.
+double daj_zapl(const std::string& kontr, const std::string& oper_kier, const std::string& dok,
+                const std::string& nr_dowodu) {
+    return paid_for(kontr, oper_kier, dok, nr_dowodu, suite::EntryPayments::all, "");
 }
 
 double daj_zapl_for_print() {
     db::WorkArea* nag = db::areas().find("naglowek");
     db::WorkArea* dok = db::areas().find("dokument");
-    return daj_zapl(memvar::text("_kontrahent"), fstr(dok, "oper_kier"), fstr(nag, "dokument"),
-                    fstr(nag, "nr_dowodu"));
+    // The payments under the document's data of an entry that is not its own are another's; of
+    // its entry holding what a deletion kept too, those naming it are its own.
+    const suite::EntryPayments which =
+        suite::entry_payments(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
+                              memvar::text("_kontrahent"), fstr(nag, "odnosnik"));
+    if (which == suite::EntryPayments::none) return 0;
+    return paid_for(memvar::text("_kontrahent"), fstr(dok, "oper_kier"), fstr(nag, "dokument"),
+                    fstr(nag, "nr_dowodu"), which, fstr(nag, "odnosnik"));
 }
 
 std::string dsprzwplob() {
@@ -99,16 +118,28 @@ Value tab_plat() {
     if (!roz->seek(Value(branch() + fstr(dok, "oper_kier") + fstr(nag, "dokument") +
                          fstr(nag, "nr_dowodu") + fstr(nag, "kontrahent"))))
         return Value::array();
+    // An entry under the document's data that is another's (a deleted document's kept by its
+    // deletion) prints none of its payments for this document; its entry holding what a deletion
+    // kept too, those naming it.
+    const suite::EntryPayments which =
+        suite::entry_payments(fstr(dok, "oper_kier"), fstr(nag, "dokument"), fstr(nag, "nr_dowodu"),
+                              fstr(nag, "kontrahent"), fstr(nag, "odnosnik"));
+    if (which == suite::EntryPayments::none) return Value::array();
     const std::string rozr = fstr(roz, "rozr_odn");
     if (!pl->seek(Value(branch() + rozr))) return Value::array();
-    lines.push_back(Value(text::_p(" Forma pl`atnos`ci                 Data        Kwota ")));
-    lines.push_back(Value(std::string(64, '-')));
     for (; !pl->eof() && fstr(pl, "rozr_odn") == rozr && fstr(pl, "zaklad") == suite::zaklad() &&
            fstr(pl, "przeds") == suite::przeds();
-         pl->skip(1))
+         pl->skip(1)) {
+        if (!suite::payment_counted(which, *pl, fstr(nag, "odnosnik"))) continue;
+        if (lines.empty()) {
+            lines.push_back(
+                Value(text::_p(" Forma pl`atnos`ci                 Data        Kwota ")));
+            lines.push_back(Value(std::string(64, '-')));
+        }
         lines.push_back(Value(" " + padr(text::_p(fstr(pl, "forma_zapl")), 30) + "  " +
                               date_text(fld(pl, "data_zapl")) + "  " +
                               transform(fld(pl, "kwota"), "999 999 999 999.99")));
+    }
     return Value::array(std::move(lines));
 }
 

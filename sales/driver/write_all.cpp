@@ -1394,6 +1394,44 @@ bool line_given_back(db::WorkArea& tym, int mode,
     return line_stock(tym, mode, false, common, at, returned);
 }
 
+// Whether a correction that writes only its lines of a quantity (a return, a price or VAT
+// correction) has none of them: every line of the corrected document has nothing left (a general
+// correction took it to 0). Its save would write a header without lines. Packaging lines of its
+// packaging window (crates given back with no goods) are its items.
+bool correction_without_quantities(db::WorkArea& tym, int mode) {
+    if (mode < 11 || mode > 14) return false;
+    if (L("czy_opak"))
+        if (db::WorkArea* op = db::areas().find("tymopak")) {
+            db::KeepArea keep_op(op, db::KeepArea::kRecord);
+            for (uint32_t r = 1; r <= op->table().record_count(); ++r) {
+                op->go_to(r);
+                if (!op->table().deleted() && db::field_text(*op, "stary") == " " &&
+                    !platform::alltrim(db::field_text(*op, "opakowanie")).empty() &&
+                    db::field_num(*op, "ilosc") != 0)
+                    return false;
+            }
+        }
+    db::KeepArea keep(&tym, db::KeepArea::kOrderRecord);
+    tym.set_order(1);
+    for (tym.go_top(); !tym.eof(); tym.skip()) {
+        if (db::field_num(tym, "mag_new") != 0) break;
+        if (!platform::alltrim(db::field_text(tym, "material")).empty() &&
+            db::field_num(tym, "ilosc") != 0)
+            return false;
+    }
+    return true;
+}
+
+void tell_nothing_to_correct(bool automat) {
+    if (automat)
+        serial_log(platform::text::_p("Brak pozycji do skorygowania"), Value(1));
+    else
+        platform::tk::kom3(Value::array({Value("Brak pozycji do skorygowania !"),
+                                         Value("Pozycje dokumentu korygowanego maja` ilos`c` 0."),
+                                         Value("Dokument nie zostal` zapisany.")}),
+                           0, 0, 3);
+}
+
 // Step 30, A to G1: the lines into the journal, then the tobacco mark of the journal header
 // record rek_trnag1; false: form D.
 bool lines_and_stock(bool lkntopak, uint32_t rek_trnag1) {
@@ -1575,6 +1613,12 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
         !platform::suite::stored_shares_hold(T("_odnosnik"), !automat)) {
         if (automat)
             serial_log(platform::text::_p("Bl`e`dny udzial` dokumentu w rozrachunku"), Value(1));
+        return exit.a();
+    }
+    // A correction with no line of a quantity left to correct is refused before anything is
+    // written, as its header alone would be saved.
+    if (correction_without_quantities(tym, mode)) {
+        tell_nothing_to_correct(automat);
         return exit.a();
     }
     // Step 3: the split-payment notice.
@@ -1791,6 +1835,13 @@ bool write_all(const Value& czy_przesyly_in, const Value& czy_dr_dok_in, const V
                 continue;
             }
             if (!(L("no_stany") || stock::ok_all_ilosci(true))) return exit.c();
+            // The check may have lowered a return's lines to what the corrected document holds:
+            // none left, nothing of it is written.
+            if (correction_without_quantities(tym, mode)) {
+                exit.c();
+                tell_nothing_to_correct(automat);
+                return false;
+            }
             if (const auto [mat, q] = lowered_below_returns(); !mat.empty()) {
                 exit.c();
                 if (!automat)

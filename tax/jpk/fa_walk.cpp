@@ -27,6 +27,7 @@
 #include "platform/suite/current.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/polish.h"
@@ -479,13 +480,24 @@ bool one_document(Walk& walk, db::WorkArea& n, bool& oss_document) {
         if (r && pl) {
             db::KeepArea keep_r(r, db::KeepArea::kRecord);
             db::KeepArea keep_p(pl, db::KeepArea::kRecord);
-            if (r->seek(
-                    Value(branch + "s" + dtos(date(n, "data_dok")) + kind + txt(n, "nr_dowodu")))) {
+            // An entry under the invoice's data that is another's (what a deleted document's
+            // settlement kept) holds none of its payments; its entry holding what a deletion kept
+            // too, those naming it.
+            namespace ps = platform::suite;
+            const ps::EntryPayments which =
+                r->seek(
+                    Value(branch + "s" + dtos(date(n, "data_dok")) + kind + txt(n, "nr_dowodu")))
+                    ? ps::entry_payments(txt(*r, "oper_kier"), txt(*r, "dokument"),
+                                         txt(*r, "nr_dowodu"), txt(*r, "kontrahent"),
+                                         txt(n, "odnosnik"))
+                    : ps::EntryPayments::none;
+            if (which != ps::EntryPayments::none) {
                 const std::string ref = txt(*r, "rozr_odn");
                 for (pl->seek(Value(branch + ref));
                      !pl->eof() && txt(*pl, "rozr_odn") == ref &&
                      txt(*pl, "przeds") + txt(*pl, "zaklad") == branch;
                      pl->skip(1)) {
+                    if (!ps::payment_counted(which, *pl, txt(n, "odnosnik"))) continue;
                     const Date z = date(*pl, "data_zapl");
                     if (!z.empty() && (paid.empty() || z.jd < paid.jd)) paid = z;
                 }

@@ -36,6 +36,7 @@
 #include "platform/suite/customers/customers.h"
 #include "platform/suite/dictionaries.h"
 #include "platform/suite/folders.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/suite/rate_services.h"
 #include "platform/suite/vat_rates.h"
 #include "platform/text/codepage.h"
@@ -614,12 +615,20 @@ Date earliest_payment(db::WorkArea& n) {
     if (!roz->seek(Value(suite::branch_key() + "s" + dtos(F(n, "data_dok").date()) +
                          T(n, "dokument") + T(n, "nr_dowodu"))))
         return best;
+    // An entry under the invoice's data that is another's (what a deleted document's settlement
+    // kept) holds none of its payments; its entry holding what a deletion kept too, those naming
+    // it.
+    const suite::EntryPayments which =
+        suite::entry_payments(T(*roz, "oper_kier"), T(*roz, "dokument"), T(*roz, "nr_dowodu"),
+                              T(*roz, "kontrahent"), T(n, "odnosnik"));
+    if (which == suite::EntryPayments::none) return best;
     const std::string odn = T(*roz, "rozr_odn");
     pl->set_order(1);
     for (pl->seek(Value(suite::branch_key() + odn));
          !pl->eof() && T(*pl, "rozr_odn") == odn && T(*pl, "zaklad") == suite::zaklad() &&
          T(*pl, "przeds") == suite::przeds();
          pl->skip(1)) {
+        if (!suite::payment_counted(which, *pl, T(n, "odnosnik"))) continue;
         const Date z = F(*pl, "data_zapl").date();
         if (z.empty()) continue;
         if (best.empty() || z < best) best = z;
@@ -1638,16 +1647,41 @@ void xml_platnosc(Writer& w, const Run& r) {
         db::KeepArea k1(roz, db::KeepArea::kOrderRecord), k2(pl, db::KeepArea::kOrderRecord);
         roz->set_order(3);
         pl->set_order(7);
-        if (roz->seek(Value(suite::branch_key() + T(d, "oper_kier") +
-                            dtos(F(n, "data_dok").date()) + T(n, "dokument") +
-                            T(n, "nr_dowodu")))) {
+        // An entry under the invoice's data that is another's (what a deleted document's
+        // settlement kept) holds none of its payments; its entry holding what a deletion kept
+        // too, those naming it.
+        const suite::EntryPayments which =
+            roz->seek(Value(suite::branch_key() + T(d, "oper_kier") +
+                            dtos(F(n, "data_dok").date()) + T(n, "dokument") + T(n, "nr_dowodu")))
+                ? suite::entry_payments(T(*roz, "oper_kier"), T(*roz, "dokument"),
+                                        T(*roz, "nr_dowodu"), T(*roz, "kontrahent"),
+                                        T(n, "odnosnik"))
+                : suite::EntryPayments::none;
+        if (which != suite::EntryPayments::none) {
             const std::string odn = T(*roz, "rozr_odn");
+            const std::string own = T(n, "odnosnik");
+            // On the next payment of the entry counted as the invoice's, or past the entry's.
             auto same = [&] {
-                return !pl->eof() && T(*pl, "rozr_odn") == odn &&
-                       T(*pl, "zaklad") == suite::zaklad() && T(*pl, "przeds") == suite::przeds();
+                while (!pl->eof() && T(*pl, "rozr_odn") == odn &&
+                       T(*pl, "zaklad") == suite::zaklad() && T(*pl, "przeds") == suite::przeds()) {
+                    if (suite::payment_counted(which, *pl, own)) return true;
+                    pl->skip(1);
+                }
+                return false;
             };
-            if (pl->seek(Value(suite::branch_key() + odn))) {
+            if (pl->seek(Value(suite::branch_key() + odn)) && same()) {
                 const uint32_t first = pl->recno();
+                // What the invoice is to pay and still owes: the entry's, or on its entry
+                // holding what a deletion kept too, its own payments and what it still owes of
+                // its own share.
+                double whole = N(*roz, "wartosc"), left = N(*roz, "do_zaplaty");
+                if (which == suite::EntryPayments::naming) {
+                    const auto standing = suite::entry_of_document(T(*roz, "oper_kier"), own);
+                    left = standing ? standing->do_zaplaty : left;
+                    whole = left;
+                    for (; same(); pl->skip(1)) whole += N(*pl, "kwota");
+                    pl->go_to(first);
+                }
                 pl->skip(1);
                 const bool partial = same();
                 pl->go_to(first);
@@ -1655,8 +1689,7 @@ void xml_platnosc(Writer& w, const Run& r) {
                                                                  : F(n, "data_wst").date();
                 if (!partial) {
                     const Date z = F(*pl, "data_zapl").date();
-                    if (N(*pl, "kwota") >= N(*roz, "wartosc") && !z.empty() && z <= ref &&
-                        N(*roz, "do_zaplaty") == 0) {
+                    if (N(*pl, "kwota") >= whole && !z.empty() && z <= ref && left == 0) {
                         w.raw("Zaplacono", "1");
                         w.field("DataZaplaty", Value(z));
                     }
@@ -1677,7 +1710,7 @@ void xml_platnosc(Writer& w, const Run& r) {
                         parts.push_back(part);
                     }
                     if (!parts.empty()) {
-                        w.raw("ZnacznikZaplatyCzesciowej", suma < N(*roz, "wartosc") ? "1" : "2");
+                        w.raw("ZnacznikZaplatyCzesciowej", suma < whole ? "1" : "2");
                         for (const Part& part : parts) {
                             w.node("ZaplataCzesciowa");
                             w.amount("KwotaZaplatyCzesciowej", part.kwota);

@@ -1377,6 +1377,12 @@ class Check:
             elif not ls and (k[0], k[1], kind) in with_lines and h.get('aktualny') is not False:
                 # (A document of packaging alone has its packaging items and no main line.)
                 out.add(('lines', name, 'a header without lines'))
+            elif not ls and h.get('aktualny') is not False and (
+                    abs(num(h.get('wartosc'))) > 0.001 or abs(num(h.get('kw_podatku'))) > 0.001):
+                # A header of a value with no line at all, the only one of its kind: what it owes
+                # stands on nothing.
+                out.add(('lines', name, 'a header of %.2f net, %.2f VAT without lines' % (
+                    num(h.get('wartosc')), num(h.get('kw_podatku')))))
             # A delivery document (a secondary one whose lines come from the lines of its base,
             # which name it back) issues the goods its base promised: it moves its stock, on its
             # own delivery date.

@@ -535,6 +535,14 @@ def return_raised(after, more=0.0):
     t.close()
 
 
+def return_lines_dropped(after):
+    # The return keeps its header and its value, its lines gone: the only "Ks " of the folder.
+    t = table(after, 'P0001/POZYCJE.dbf')
+    for r in _invoice_lines(t, '901'):
+        dbf.delete(r)
+    t.close()
+
+
 def receipt_returned(root):
     """A receipt (reference 902) saved with invoice FV 1/12/2026 moves no stock: its lines carry
     no lot share; a return correction "Ks " of the receipt (reference 901) gives back half of
@@ -694,6 +702,8 @@ CASES = [
      ['index', 'movement', 'totals']),
     ('a sale\'s return giving a lot back more than the sale took from it', sale_returned,
      lambda after: return_raised(after, 1.0), 'returns', ['index', 'movement', 'totals']),
+    ('a sale\'s return of a value without lines, the only one of its kind', sale_returned,
+     return_lines_dropped, 'lines', ['index', 'movement', 'totals', 'returns']),
     ('a return of a receipt whose goods went with its invoice', receipt_returned,
      receipt_return_raised, None, ['index', 'movement', 'totals']),
     ('a sound change', None, sound_change, None, []),
@@ -709,6 +719,7 @@ WORDING = {
         'an entry holding only what a deletion kept',
     'a stale name on an entry holding another invoice\'s amount': 'a stale name:',
     'a stale name, no shares kept': 'a stale name:',
+    'a sale\'s return of a value without lines, the only one of its kind': 'VAT without lines',
 }
 
 

@@ -219,6 +219,24 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
                       std::string_view nr_dowodu, std::string_view kontrahent,
                       std::string_view odnosnik);
 
+// Whether the entry under the side, kind, number and party is the document odnosnik's own, as a
+// printout or a file reads its payments: not when entry_of_another finds it another's, unless
+// the document's own posting stands on it (entry_of_document). True without a reference.
+bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::string_view nr_dowodu,
+                  std::string_view kontrahent, std::string_view odnosnik);
+
+// Which payments of the entry under the side, kind, number and party a printout or a file counts
+// as the document odnosnik's: none where entry_is_own finds the entry another's; all of them on an
+// entry the document holds alone or with another document that joined it (or without a
+// reference); on an entry holding what a deletion kept too, those naming it (payment_counted).
+enum class EntryPayments { none, all, naming };
+EntryPayments entry_payments(std::string_view oper_kier, std::string_view dokument,
+                             std::string_view nr_dowodu, std::string_view kontrahent,
+                             std::string_view odnosnik);
+
+// Whether the payment record pl stands on is counted as the document odnosnik's under `which`.
+bool payment_counted(EntryPayments which, db::WorkArea& pl, std::string_view odnosnik);
+
 struct Payment {
     int sp_kasa = 0;         // 1  1: cash payments also go to the cash module
     std::string kontrahent;  // 2

@@ -1597,6 +1597,34 @@ std::optional<StandingEntry> entry_of_document(std::string_view oper_kier,
     return found;
 }
 
+namespace {
+
+// Whether the entry under the side, kind, number and party holds what a deleted document owed
+// there, kept by its deletion (a share naming no document).
+bool entry_holds_kept(std::string_view oper_kier, std::string_view dokument,
+                      std::string_view nr_dowodu, std::string_view kontrahent) {
+    db::WorkArea* r = db::areas().find("rozrach");
+    if (!r) return false;
+    db::KeepArea keep(r, db::KeepArea::kOrderRecord);
+    r->set_order(1);
+    if (!r->seek(Value(settlement_key(oper_kier, dokument, nr_dowodu, kontrahent)))) return false;
+    SharesOpen shares(false);
+    db::WorkArea* d = shares.table();
+    if (!d) return false;
+    db::KeepArea keep_shares(d, db::KeepArea::kOrderRecord);
+    d->set_order(2);
+    const std::string key = branch_key() + db::field_text(*r, "rozr_odn");
+    for (d->seek(Value(key));
+         !d->eof() && db::field_text(*d, "przeds") + db::field_text(*d, "zaklad") +
+                              db::field_text(*d, "rozr_odn") ==
+                          key;
+         d->skip(1))
+        if (!d->table().deleted() && alltrim(db::field_text(*d, "odnosnik")).empty()) return true;
+    return false;
+}
+
+}  // namespace
+
 bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
                       std::string_view nr_dowodu, std::string_view kontrahent,
                       std::string_view odnosnik) {
@@ -1623,6 +1651,36 @@ bool entry_of_another(std::string_view oper_kier, std::string_view dokument,
          d->skip(1))
         if (!d->table().deleted() && alltrim(db::field_text(*d, "odnosnik")).empty()) return true;
     return false;
+}
+
+bool entry_is_own(std::string_view oper_kier, std::string_view dokument, std::string_view nr_dowodu,
+                  std::string_view kontrahent, std::string_view odnosnik) {
+    return entry_payments(oper_kier, dokument, nr_dowodu, kontrahent, odnosnik) !=
+           EntryPayments::none;
+}
+
+EntryPayments entry_payments(std::string_view oper_kier, std::string_view dokument,
+                             std::string_view nr_dowodu, std::string_view kontrahent,
+                             std::string_view odnosnik) {
+    if (alltrim(odnosnik).empty() ||
+        !entry_of_another(oper_kier, dokument, nr_dowodu, kontrahent, odnosnik))
+        return EntryPayments::all;
+    const auto standing = entry_of_document(oper_kier, odnosnik);
+    if (!standing || padr(standing->dokument, 3) != padr(dokument, 3) ||
+        alltrim(standing->nr_dowodu) != alltrim(nr_dowodu) ||
+        alltrim(standing->kontrahent) != alltrim(kontrahent))
+        return EntryPayments::none;
+    // Its own entry, which another document joined: the entry's payments, as they always were.
+    // One holding what a deletion kept too: the payments naming no document there are what the
+    // deleted document was paid (its deletion left them naming none), the document's own those
+    // naming it.
+    return entry_holds_kept(oper_kier, dokument, nr_dowodu, kontrahent) ? EntryPayments::naming
+                                                                        : EntryPayments::all;
+}
+
+bool payment_counted(EntryPayments which, db::WorkArea& pl, std::string_view odnosnik) {
+    if (which == EntryPayments::none) return false;
+    return which == EntryPayments::all || db::field_text(pl, "vat_odn") == document_ref(odnosnik);
 }
 
 bool zaplacony(const Payment& p) {

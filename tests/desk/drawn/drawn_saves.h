@@ -197,6 +197,9 @@ class DrawnSaves : public warehouse_save_testing::WarehouseSave {
         } else if (on(s, "Czy przesłać informacje do rozrachunków ?")) {
             screen_.asked.push_back("pass to settlements");
             keys().type(screen_.a.send ? "T" : "N");
+        } else if (on(s, "Brak pozycji do skorygowania !")) {
+            screen_.asked.push_back("nothing to correct");
+            keys().key(term::K_ENTER);
         } else if (on(s, "Czy dokonać płatności dokumentu ?")) {
             screen_.asked.push_back("payment");
             keys().type(screen_.a.pay >= 2 ? "T" : "N");

@@ -614,6 +614,55 @@ TEST_F(DrawnSettlements, TheCashRunPaysNoDocumentLeftOutOfSettlementsOnAnEntryAD
     for (const std::string& v : ledger_.violations(ledger_skip_)) ADD_FAILURE() << v;
 }
 
+// A sale "FS 1/2024" of 2 A (24.60) and its general correction "KS 1/2024" taking A down to 0
+// (-24.60): a correction of that correction has no quantity left to correct. A price cut, a
+// price rise and a return of 1 A (lowered by the save's check to the 0 the correction holds) are
+// each refused with "Brak pozycji do skorygowania !" before anything is written: no header of
+// theirs, the two entries owing as they did, the card as it stood, no journal left.
+TEST_F(DrawnSettlements, ACorrectionOfAGeneralCorrectionThatLeftNoQuantityIsRefused) {
+    ledger_.start(dir);
+    const std::string sale = new_sale("     1", "FS 1/2024", 2);
+    ASSERT_FALSE(sale.empty());
+    const std::string general = new_general_correction(sale, "KS 1/2024", 0, 10);
+    ASSERT_FALSE(general.empty());
+    using Owed = std::map<Key, double>;
+    auto owed = [this] {
+        Owed o;
+        for (const auto& [k, e] : entries()) o[k] = e.owed;
+        return o;
+    };
+    const Owed before{{{"sFa", "1", "FS 1/2024"}, 24.60}, {{"sKf", "1", "KS 1/2024"}, -24.60}};
+    ASSERT_EQ(owed(), before);
+    const size_t headers = live("naglowek").size();
+    const double card = card_quantity("A");
+    const std::pair<const char*, std::function<std::string()>> corrections[] = {
+        {"a price cut", [&] { return new_price_correction(general, "KS 2/2024", 9); }},
+        {"a price rise",
+         [&] {
+             return save_correction(general, "KS 2/2024", 13, 6, [](db::WorkArea& a) {
+                 db::put_field(a, "cena_sp", Value(11.0));
+                 return true;
+             });
+         }},
+        {"a return", [&] { return new_return(general, "KS 2/2024", 1); }},
+    };
+    for (const auto& c : corrections) {
+        SCOPED_TRACE(c.first);
+        std::string made = "not run";
+        with_answers(Answers{}, [&] {
+            made = c.second();
+            return true;
+        });
+        EXPECT_EQ(made, "");
+        EXPECT_TRUE(asked("nothing to correct"));
+        EXPECT_EQ(live("naglowek").size(), headers);
+        EXPECT_EQ(owed(), before);
+        EXPECT_EQ(card_quantity("A"), card);
+        EXPECT_FALSE(journal_left());
+    }
+    for (const std::string& v : ledger_.violations(ledger_skip_)) ADD_FAILURE() << v;
+}
+
 // The drawn folder keeps no book of revenue (its module off): a sale, its saving again and its
 // return correction, saved as the drawn steps save them, go to no book and tell nothing of it
 // ("Brak otwartej bazy ksiega !", "Dokument nie został zaksięgowany !").

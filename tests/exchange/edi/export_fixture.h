@@ -226,6 +226,55 @@ class ExportTest : public header_test::HeaderTest {
                  {"old_vat", Value(symbol)}})
             db::put_field(tym, f, v);
     }
+    // An invoice of the demo's kind "Fa " in złoty saved through the sales save and passed to
+    // settlements: one line of the first goods in stock at 10.00 net and 23 % (2.30 VAT), under
+    // the number `numer` of the kind and its text `nr` (0: the next one), its questions answered
+    // by the keys scripted before. Its reference.
+    std::string save_zloty_invoice(double numer = 0, const std::string& nr = "") {
+        db::WorkArea& tym = fresh_work_table();
+        const std::vector<std::string> goods = two_goods_in_stock();
+        std::string odnosnik;
+        {
+            mv::PrivateScope scope;
+            db::WorkArea& k = begin_sale(scope, 1, "rozchod");
+            const platform::Date today = platform::today();
+            for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"_dokument", Value("Fa ")},
+                     {"_data_dok", Value(today)},
+                     {"_data_obow", Value(today)},
+                     {"_data_plat", Value(platform::Date{today.jd + 14})},
+                     {"_forma_plat", Value("przelew")},
+                     {"_czy_vat", Value(true)},
+                     {"_kontrahent", Value(db::field_text(k, "kontrahent"))},
+                     {"_skrot", Value(db::field_text(k, "skrot"))},
+                     {"cena_sprzedazy", Value(3)},
+                     // saved by an operator, its additional data given: its postings follow
+                     {"nSeryjny", Value(0)},
+                     {"bylo_f10", Value(true)}})
+                mv::assign(name, v);
+            if (numer == 0) numer = documents::_numer_d("Fa ", Value(true));
+            const std::string szablon = db::field_text(area("dokument"), "szablon");
+            mv::assign("_szablon", Value(szablon));
+            mv::assign("_nr_dowodu", Value(numer));
+            mv::assign(
+                "text_dowodu",
+                Value(nr.empty() ? platform::suite::szabl_zloz(szablon, numer, "", today) : nr));
+            {
+                db::AreaGuard g(tym.number());
+                tym.append_blank();
+                put_sale_line(tym, goods[0], 10.00, 2.30, "S");
+                sales::s_ok_ilosc(0, false, 0);
+            }
+            mv::assign("global_wart", Value(10.00));
+            mv::assign("global_podat", Value(2.30));
+            if (!sales::write_all(Value("tak"), Value(false), Value()) || !mv::log("byl_zapis"))
+                throw std::runtime_error("the invoice was not saved: " +
+                                         platform::term::screen_text());
+            odnosnik = platform::alltrim(mv::text("_odnosnik"));
+        }
+        db::_close_only("tymczas");
+        return odnosnik;
+    }
     // A value correction in euro (kind "Kw ") of the euro invoice of reference corrected, saved
     // through the sales save as the correction editor leaves it: each line's price lowered by
     // 1.00 EUR, the 23 % line to 9.02 (VAT 2.07), the 8 % line to 9.04 (VAT 0.72), its old_

@@ -72,8 +72,8 @@ class Pack6CorrectionSave : public DriverSave {
         area("tymczas").table().zap();
         return odn;
     }
-    // Its correction: 1 of A and 2 crates given back.
-    void correction(const std::string& corrected, double crates = -2) {
+    // Its correction: a_back of A (1) and 2 crates given back.
+    void correction(const std::string& corrected, double crates = -2, double a_back = 1) {
         begin(11, sale_return_kind());
         mv::assign("_typ", Value("ujemny_rozchod"));
         mv::assign("ujemna_sprz", Value(-1));
@@ -81,7 +81,7 @@ class Pack6CorrectionSave : public DriverSave {
         mv::assign("czy_fakt", Value(true));
         mv::assign("_odnosnik", Value(corrected));
         mv::assign("odn_list", Value(corrected + "|"));
-        lines({{"A", 1}});
+        lines({{"A", a_back}});
         packaging_window(crates);
     }
     // The customer's own balance of the crates (its committed rows), and the document balance
@@ -142,6 +142,28 @@ TEST_F(Pack6CorrectionSave, CratesGivenBackComeIntoStockAndOffTheBalance) {
     EXPECT_EQ(crate_items(odn), (std::vector<std::string>{"3 at 1.00"}));
     Value nr;
     EXPECT_FALSE(packaging::t_niezreal(nr));
+    EXPECT_FALSE(journal_left());
+}
+
+// The customer keeps the goods and brings back 2 of the 3 crates: a return correction of the
+// crates alone (none of A given back) is saved, its item the 2 crates, the crates back in stock
+// (7 + 2) and off the customer's balance (-3 + 2), A's stock as the invoice left it (10 - 2).
+TEST_F(Pack6CorrectionSave, CratesAloneGivenBackAreSavedAsTheCorrection) {
+    const std::string odn = invoice();
+    ASSERT_EQ(on_hand("OP"), 7);
+    ASSERT_EQ(on_hand("A"), 8);
+    correction(odn, -2, 0);
+    try {
+        ASSERT_TRUE(save());
+    } catch (const ScriptEnded&) {
+        FAIL() << "the save asked:\n" << screen_text();
+    }
+    const std::string kor = mv::text("_odnosnik");
+    ASSERT_NE(kor, odn);
+    EXPECT_EQ(on_hand("OP"), 9);
+    EXPECT_EQ(on_hand("A"), 8);
+    EXPECT_EQ(balance(), -1);
+    EXPECT_EQ(crate_items(kor), (std::vector<std::string>{"-2 at 1.00"}));
     EXPECT_FALSE(journal_left());
 }
 

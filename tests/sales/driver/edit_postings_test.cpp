@@ -16,10 +16,16 @@
 #include "platform/term/console.h"
 #include "platform/term/keys.h"
 #include "posting/statements/statements.h"
+#include "print/engine/engine.h"
 #include "tests/sales/driver/postings_fixture.h"
 #include "tests/support/other_station.h"
 #include "tests/support/quiet_deletion.h"
 #include "tests/support/suite_payments.h"
+
+namespace print {
+// The amount paid for the printed document, as the printout's driver reads it.
+double daj_zapl_for_print();
+}  // namespace print
 
 namespace {
 
@@ -1005,6 +1011,71 @@ TEST_F(Driver2SettlementAfterEdits, AnEntryADeletionKeptIsNotTakenDownByAnotherI
                                                   {"1 FV 99/2024", "61.50 61.50 11.50"}}));
 }
 
+// The printout of the invoice at header rec: the lines of its payments table and the amount
+// paid for it, as the printout's driver reads them (the header, its kind and customer current).
+std::pair<std::vector<std::string>, double> printed_payments(uint32_t rec) {
+    db::WorkArea& n = *db::areas().find("naglowek");
+    n.go_to(rec);
+    db::WorkArea& d = *db::areas().find("dokument");
+    d.set_order(1);
+    EXPECT_TRUE(d.seek(Value(db::field_text(n, "przeds") + db::field_text(n, "zaklad") +
+                             db::field_text(n, "dokument"))));
+    mv::assign("_kontrahent", db::field_value(n, "kontrahent"));
+    std::vector<std::string> lines;
+    const Value t = print::tab_plat();
+    for (const Value& l : t.arr()) lines.push_back(platform::alltrim(l.as_str()));
+    return {lines, print::daj_zapl_for_print()};
+}
+
+// An invoice of 61.50 paid at its save prints its payment; deleted with its settlement entry and
+// payment kept ("Nie usuwac` x`adnych"), and a new invoice typed under the number so freed, left
+// out of settlements ("Nie"): the new invoice's printout shows no payment and nothing paid, the
+// entry under its data being what the deleted invoice left.
+TEST_F(Driver2SettlementAfterEdits, ThePrintoutShowsNoPaymentOfAnEntryADeletionKept) {
+    // The invoice kind on the sales side, as a folder's kinds stand: the printout finds the
+    // document's settlement by its kind's side.
+    db::WorkArea& d = area("dokument");
+    for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+        d.go_to(r);
+        if (db::field_text(d, "dokument") == "Fa ")
+            edit("dokument", r, {{"oper_kier", Value("s")}});
+    }
+    const uint32_t rec = paid_invoice();
+    db::WorkArea& n = area("naglowek");
+    n.go_to(rec);
+    const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+    const double nr = db::field_num(n, "numer");
+    {
+        const auto [lines, paid] = printed_payments(rec);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_NE(lines[2].find("61.50"), std::string::npos) << lines[2];
+        EXPECT_DOUBLE_EQ(paid, 61.50);
+    }
+    n.go_to(rec);
+    delete_with_settlement(db::field_text(n, "odnosnik"), 4);
+    ASSERT_EQ(owed(settlements()),
+              (std::map<std::string, std::string>{{"1 " + numer, "61.50 0.00 0.00"}}));
+
+    set("sp_zaplac", Value(0));
+    set("sp_rozr", Value(2));
+    begin();
+    lines({{"A", 5}});
+    passed_on();
+    mv::assign("_nr_dowodu", Value(nr));
+    mv::assign("text_dowodu", Value(numer));
+    // The book's message, then the settlements' question.
+    keys().key(platform::term::K_ENTER).type("N");
+    ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+    EXPECT_EQ(keys().pending(), 0u);
+    state_.reset();
+    area("tymczas").table().zap();
+    const uint32_t second = live("naglowek").back();
+    ASSERT_NE(second, rec);
+    const auto [lines, paid] = printed_payments(second);
+    EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the last: " << lines.back();
+    EXPECT_EQ(paid, 0);
+}
+
 // An invoice of 61.50 paid in cash at its save, the payment passed to the cash module, saved
 // again under customer 2: its payment goes with it to customer 2's entry, which owes nothing,
 // and the save offers no second payment. Customer 1's entry taken off ("Czy usuna`c` stary zapis
@@ -1242,5 +1313,63 @@ TEST_F(Driver2SettlementAfterEdits, AnInvoiceRoundedByTheSettingOwesItsRoundedGr
             owed(settlements()),
             (std::map<std::string, std::string>{{"1 " + numer, owes + " " + owes + " " + c.vat}}));
         for (const std::string& v : watch.violations()) ADD_FAILURE() << v;
+    }
+}
+// An invoice of 61.50 paid at its save, deleted with its settlement entry and payment kept
+// ("Nie usuwac` x`adnych"); a new invoice of 61.50 typed under the number so freed and passed to
+// settlements joins the entry kept (123.00, owing 61.50, the kept payment naming no document).
+// Unpaid, its printout shows no payment and nothing paid; paid at its save, its own payment of
+// 61.50 alone, not the 123.00 the entry holds.
+TEST_F(Driver2SettlementAfterEdits,
+       ThePrintoutOfAnInvoiceJoiningAnEntryADeletionKeptShowsItsOwnPayments) {
+    for (const bool pays : {false, true}) {
+        SCOPED_TRACE(pays ? "paid at its save" : "unpaid");
+        TearDown();
+        SetUp();
+        db::WorkArea& d = area("dokument");
+        for (uint32_t r = 1; r <= d.table().record_count(); ++r) {
+            d.go_to(r);
+            if (db::field_text(d, "dokument") == "Fa ")
+                edit("dokument", r, {{"oper_kier", Value("s")}});
+        }
+        const uint32_t rec = paid_invoice();
+        db::WorkArea& n = area("naglowek");
+        n.go_to(rec);
+        const std::string numer = platform::alltrim(db::field_text(n, "nr_dowodu"));
+        const double nr = db::field_num(n, "numer");
+        delete_with_settlement(db::field_text(n, "odnosnik"), 4);
+
+        set("sp_zaplac", Value(pays ? 1 : 0));
+        set("sp_rozr", Value(2));
+        begin();
+        lines({{"A", 5}});
+        passed_on();
+        mv::assign("_nr_dowodu", Value(nr));
+        mv::assign("text_dowodu", Value(numer));
+        // The book's message, the settlements' question, then the payment and its window.
+        keys().key(platform::term::K_ENTER).type("T");
+        if (pays) keys().type("T").key(platform::term::K_CTRL_W);
+        try {
+            ASSERT_TRUE(sales::write_all(Value("tak"), Value(false), Value()));
+        } catch (const platform::term::ScriptEnded&) {
+            FAIL() << "the save asked:\n" << platform::term::screen_text();
+        }
+        EXPECT_EQ(keys().pending(), 0u);
+        state_.reset();
+        area("tymczas").table().zap();
+        EXPECT_EQ(owed(settlements()),
+                  (std::map<std::string, std::string>{
+                      {"1 " + numer, pays ? "123.00 0.00 0.00" : "123.00 61.50 11.50"}}));
+        const uint32_t second = live("naglowek").back();
+        ASSERT_NE(second, rec);
+        const auto [lines, paid] = printed_payments(second);
+        if (pays) {
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_NE(lines[2].find("61.50"), std::string::npos) << lines[2];
+            EXPECT_DOUBLE_EQ(paid, 61.50);
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the last: " << lines.back();
+            EXPECT_EQ(paid, 0);
+        }
     }
 }

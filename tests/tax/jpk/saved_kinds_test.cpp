@@ -12,10 +12,12 @@
 #include "platform/core/dates.h"
 #include "platform/fs/paths.h"
 #include "platform/suite/jpk/jpk.h"
+#include "platform/suite/posting/posting.h"
+#include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tax/jpk/jpk_internal.h"
-#include "platform/term/keys.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/quiet_deletion.h"
 #include "tests/tax/jpk/jpk_fixture.h"
 
 namespace {
@@ -332,4 +334,64 @@ TEST_F(JpkSavedKinds, AEuroCorrectionAsWideAsItsHeaderIsReportedWhole) {
     std::sort(nets.begin(), nets.end());
     EXPECT_EQ(nets, (std::vector<double>{-1004000000.00, -1002000000.00, 902000000.00,
                                          904000000.00}));
+}
+
+// An invoice of 12.30 passed to settlements and paid three days before today, deleted with its
+// entry and payment kept ("Nie usuwac` x`adnych"); a new invoice of today saved under the number so
+// freed and passed on joins the entry kept, unpaid. Its P_6 is no date of the deleted invoice's
+// payment: the new invoice has no payment of its own.
+TEST_F(JpkSavedKinds, AnInvoiceJoiningAnEntryADeletionKeptTakesNoDateOfItsPayment) {
+    for (const char* f : {"sp_rozr", "sp_kontr", "sp_rr_dane"}) mv::declare_public(f) = Value(1);
+    mv::declare_public("sp_zaplac") = Value(0);
+    const platform::Date today = platform::today();
+    const platform::Date before{today.jd - 3};
+    // "Chcesz utworzyc` plik XML dla dokumentu ?" "Nie".
+    keys().type("N");
+    std::string first;
+    try {
+        first = save_zloty_invoice();
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << platform::term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    stand_on(first);
+    db::WorkArea& n = area("naglowek");
+    platform::suite::Payment p;
+    p.kontrahent = db::field_text(n, "kontrahent");
+    p.data_zapl = before;
+    p.forma_zapl = "przelew";
+    p.kwota = 12.30;
+    p.waluta = "PLN";
+    p.dokument = "Fa ";
+    p.nr_dowodu = db::field_text(n, "nr_dowodu");
+    p.oper_kier = "s";
+    p.data_dok = today;
+    p.odnosnik = db::field_text(n, "odnosnik");
+    ASSERT_TRUE(platform::suite::zaplac(p));
+    const double numer = db::field_num(n, "numer");
+    const std::string nr = db::field_text(n, "nr_dowodu");
+    std::string why;
+    ASSERT_TRUE(zel_test::delete_quietly(db::field_text(n, "odnosnik"), why, true, 4, 4)) << why;
+    // The new invoice: no file ("Nie"), passed on ("Tak").
+    mv::declare_public("sp_rozr") = Value(2);
+    keys().type("N").type("T");
+    std::string second;
+    try {
+        second = save_zloty_invoice(numer, nr);
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << platform::term::screen_text();
+    }
+    EXPECT_EQ(keys().pending(), 0u);
+    stand_on(second);
+    ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    const platform::Date dost = db::field_value(n, "data_dost").date();
+    tax::jpk::FaParams fp;
+    fp.warform = 4;
+    ASSERT_TRUE(tax::jpk::zr_bazy_fa(platform::bom(today), platform::eom(today), fp));
+    const std::map<std::string, Value>* k = nullptr;
+    const auto fa = records("FAFAKTUR");
+    for (const auto& r : fa)
+        if (t(r, "P_2A") == platform::alltrim(nr)) k = &r;
+    ASSERT_NE(k, nullptr) << nr << " of " << fa.size();
+    EXPECT_EQ(platform::dtos(k->at("P_6").date()), platform::dtos(dost));
 }

@@ -11,11 +11,13 @@
 #include "platform/core/numfmt.h"
 #include "platform/suite/currency/currency.h"
 #include "platform/suite/ksef_schema.h"
+#include "platform/suite/posting/posting.h"
 #include "platform/term/keys.h"
 #include "platform/xml/xml.h"
 #include "tax/ksef_writer/ksef_writer.h"
 #include "tax/tax.h"
 #include "tests/exchange/edi/export_fixture.h"
+#include "tests/support/quiet_deletion.h"
 
 namespace {
 
@@ -76,6 +78,119 @@ class KsefSavedKinds : public export_test::ExportTest {
 };
 
 }  // namespace
+
+// An invoice of 12.30 saved and passed to settlements, paid in full today through the
+// settlements' payment: its e-invoice says it is paid ("Zaplacono" 1). Deleted with its entry
+// and payment kept ("Nie usuwac` x`adnych"), and a new invoice saved under the number so freed,
+// left out of settlements: the new one's e-invoice says nothing of a payment, the entry under
+// its data being what the deleted invoice left.
+TEST_F(KsefSavedKinds, AnEntryADeletionKeptGivesNoPaymentToANewInvoiceOnItsNumber) {
+    ASSERT_TRUE(db::_open_set("ROZRACH | PLATNOSC", ""));
+    for (const char* f : {"_wrk_rozrach", "p_vat", "_wrk_vat"}) mv::declare_public(f) = Value(true);
+    for (const char* f : {"sp_rozr", "sp_kontr", "sp_rr_dane"}) mv::declare_public(f) = Value(1);
+    mv::declare_public("sp_zaplac") = Value(0);
+    // "Chcesz utworzyc` plik XML dla dokumentu ?" "Tak".
+    keys().key(platform::term::K_ENTER);
+    const std::string first = save_zloty_invoice();
+    EXPECT_EQ(keys().pending(), 0u);
+    stand_on(first);
+    db::WorkArea& n = area("naglowek");
+    const double numer = db::field_num(n, "numer");
+    const std::string nr = db::field_text(n, "nr_dowodu");
+    platform::suite::Payment p;
+    p.kontrahent = db::field_text(n, "kontrahent");
+    p.data_zapl = platform::today();
+    p.forma_zapl = "przelew";
+    p.kwota = 12.30;
+    p.waluta = "PLN";
+    p.dokument = "Fa ";
+    p.nr_dowodu = db::field_text(n, "nr_dowodu");
+    p.oper_kier = "s";
+    p.data_dok = platform::today();
+    p.odnosnik = db::field_text(n, "odnosnik");
+    ASSERT_TRUE(platform::suite::zaplac(p));
+    // The invoice's e-invoice file made again: its mark that the invoice is paid.
+    auto paid_mark = [&](const std::string& ref) {
+        try {
+            if (!tax::ksef_rap_fa(platform::padl(ref, 6))) return std::string("no file");
+        } catch (const std::exception& e) {
+            return std::string(e.what()) + "\n" + platform::term::screen_text();
+        }
+        std::optional<xml::Document> doc = xml::Document::load_file(tax::ksef::last_written_file());
+        if (!doc) return std::string("no file");
+        return doc->root().child("Fa").child("Platnosc").child_text("Zaplacono").value_or("none");
+    };
+    ASSERT_EQ(paid_mark(first), "1");
+    std::string why;
+    stand_on(first);
+    ASSERT_TRUE(zel_test::delete_quietly(db::field_text(n, "odnosnik"), why, true, 4, 4)) << why;
+    // The new invoice: its file "Tak", left out of settlements ("Nie" to passing it on).
+    mv::declare_public("sp_rozr") = Value(2);
+    keys().key(platform::term::K_ENTER).type("N");
+    const std::string second = save_zloty_invoice(numer, nr);
+    EXPECT_EQ(keys().pending(), 0u);
+    stand_on(second);
+    ASSERT_EQ(db::field_text(n, "nr_dowodu"), nr);
+    ASSERT_FALSE(db::field_value(n, "rozrach").as_log(true));
+    EXPECT_EQ(paid_mark(second), "none");
+}
+
+// An invoice of 12.30 passed to settlements and paid in full today, deleted with its entry and
+// payment kept ("Nie usuwac` x`adnych"); a new invoice of 12.30 saved under the number so freed
+// and passed on joins the entry kept (24.60, the kept payment naming no document), then is paid in
+// full itself: its e-invoice says it is paid ("Zaplacono" 1, no part payments), its own payment
+// alone, not the 24.60 the entry holds in two payments.
+TEST_F(KsefSavedKinds, AnInvoiceJoiningAnEntryADeletionKeptIsPaidByItsOwnPayment) {
+    ASSERT_TRUE(db::_open_set("ROZRACH | PLATNOSC", ""));
+    for (const char* f : {"_wrk_rozrach", "p_vat", "_wrk_vat"}) mv::declare_public(f) = Value(true);
+    for (const char* f : {"sp_rozr", "sp_kontr", "sp_rr_dane"}) mv::declare_public(f) = Value(1);
+    mv::declare_public("sp_zaplac") = Value(0);
+    db::WorkArea& n = area("naglowek");
+    auto pay = [&](const std::string& ref) {
+        stand_on(ref);
+        platform::suite::Payment p;
+        p.kontrahent = db::field_text(n, "kontrahent");
+        p.data_zapl = platform::today();
+        p.forma_zapl = "przelew";
+        p.kwota = 12.30;
+        p.waluta = "PLN";
+        p.dokument = "Fa ";
+        p.nr_dowodu = db::field_text(n, "nr_dowodu");
+        p.oper_kier = "s";
+        p.data_dok = platform::today();
+        p.odnosnik = db::field_text(n, "odnosnik");
+        return platform::suite::zaplac(p);
+    };
+    // "Chcesz utworzyc` plik XML dla dokumentu ?" "Tak".
+    keys().key(platform::term::K_ENTER);
+    const std::string first = save_zloty_invoice();
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(pay(first));
+    stand_on(first);
+    const double numer = db::field_num(n, "numer");
+    const std::string nr = db::field_text(n, "nr_dowodu");
+    std::string why;
+    ASSERT_TRUE(zel_test::delete_quietly(db::field_text(n, "odnosnik"), why, true, 4, 4)) << why;
+    // The new invoice: its file "Tak", passed on ("Tak").
+    mv::declare_public("sp_rozr") = Value(2);
+    keys().key(platform::term::K_ENTER).type("T");
+    const std::string second = save_zloty_invoice(numer, nr);
+    EXPECT_EQ(keys().pending(), 0u);
+    ASSERT_TRUE(pay(second));
+    stand_on(second);
+    ASSERT_EQ(db::field_text(n, "nr_dowodu"), nr);
+    ASSERT_TRUE(db::field_value(n, "rozrach").as_log(false));
+    try {
+        ASSERT_TRUE(tax::ksef_rap_fa(platform::padl(second, 6)));
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << "\n" << platform::term::screen_text();
+    }
+    std::optional<xml::Document> doc = xml::Document::load_file(tax::ksef::last_written_file());
+    ASSERT_TRUE(doc);
+    const xml::Node platnosc = doc->root().child("Fa").child("Platnosc");
+    EXPECT_EQ(platnosc.child_text("Zaplacono").value_or("none"), "1");
+    EXPECT_EQ(platnosc.child_text("ZnacznikZaplatyCzesciowej").value_or("none"), "none");
+}
 
 // The euro correction: a KOR naming the euro invoice, per rate its difference in euro (23 %:
 // -1.00 / -0.23; 8 %: -1.00 / -0.08), its VAT in złoty turned at 4.229 (-0.97, -0.34: the
