@@ -85,7 +85,7 @@ void DriverSave::ledger_work() {
 }
 
 void DriverSave::by_hand() {
-    if ((typing_ && !typed_lines_by_hand_) || ::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
+    if (typing_ || ::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
     ledger_check();
     ledger_hand_ = true;
 }
