@@ -71,7 +71,6 @@ class DriverSave : public EngineTest {
     zel_test::LedgerWatch ledger_;
     std::vector<std::string> ledger_skip_;
     bool ledger_hand_ = false;
-    bool typing_ = false;  // lines() typing the document's lines into the work table
     pid_t ledger_pid_ = 0;
 
     // The editor state of a new document of the kind in mode (automatic serial run: no
