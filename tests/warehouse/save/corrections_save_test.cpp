@@ -16,13 +16,15 @@ class WarehouseCorrectionSave : public WarehouseSave {
   protected:
     void SetUp() override {
         WarehouseSave::SetUp();
-        for (const char* kind : {"Ko ", "Zd "})
-            add("dokument", {{"przeds", Value("0001")},
-                             {"zaklad", Value("1")},
-                             {"dokument", Value(kind)},
-                             {"nazwa_dok", Value(kind)},
-                             {"oper_kier", Value("z")},
-                             {"magazyn", Value(kind[0] == 'Z' ? "4" : "3")}});
+        // The price correction's kind is a purchase value correction (stock effect "5"), as
+        // the branch's kind of it is.
+        purchase_correction_kind();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zd ")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")}});
     }
     // A new price correction of the operation code ("5a" or "5b").
     void begin_correction(const std::string& operacja) {
@@ -130,11 +132,10 @@ TEST_F(WarehouseCorrectionSave, ADeletedRowOfAPartlyMovedPriceCorrectionGivesBac
 // A stored discount correction saved again with its row kept, and then with its quantity raised
 // from 3 to 4: the first save changes nothing, the second moves one more from 2.00 to 1.50.
 TEST_F(WarehouseCorrectionSave, AKeptRowOfAStoredPriceCorrectionMovesOnlyItsChange) {
+    // The rows come without the correction's net (the editor's sum of their change of price),
+    // which the header takes: its reckoning against the lines is left out.
+    ledger_skip_.push_back("lines");
     begin_correction("5a");
-    // A discount correction's movement between the lots of one card is not yet read by the
-    // ledger check's movement rule (it takes the card as moved by the corrected quantity): the
-    // watch ends here.
-    by_hand();
     correction_row("A", 3, 2.0, 1.5);
     ASSERT_TRUE(save_wh());
     const std::string odn = mv::text("_odnosnik");
