@@ -1798,6 +1798,16 @@ class Check:
             return (sale, text(r['material']).rstrip(), int(num(r['magazyn'])),
                     round(num(r['cena']), 2))
 
+        def goods_lines(ls):
+            # A lot share (a line numbered 0) is of its main line's goods type: the shares of
+            # packaging, which the returns leave out, carry none of their own.
+            types = {text(r['nr_poz']): text(r['grupa']) for r in ls
+                     if text(r['nr_poz']) != SUB_LINE}
+            return [r for r in ls
+                    if (types.get(text(r['nr_poz_gl']), text(r['grupa']))
+                        if text(r['nr_poz']) == SUB_LINE else text(r['grupa']))
+                    not in ('u', 'o')]
+
         back = defaultdict(float)
         for k, h in heads.items():
             kind = kinds.get((k[0], k[1], text(h['dokument'])))
@@ -1810,14 +1820,12 @@ class Check:
             # its description, a memo this reader leaves out.
             if sale is None or heads[sale].get('czy_nic') is True:
                 continue
-            for r in lines.get(k, []):
-                if text(r['grupa']) not in ('u', 'o'):
-                    back[lot(sale, r)] += abs(num(r['il_analit']))
+            for r in goods_lines(lines.get(k, [])):
+                back[lot(sale, r)] += abs(num(r['il_analit']))
         taken = defaultdict(float)
         for sale in {key[0] for key in back}:
-            for r in lines.get(sale, []):
-                if text(r['grupa']) not in ('u', 'o'):
-                    taken[lot(sale, r)] += num(r['il_analit'])
+            for r in goods_lines(lines.get(sale, [])):
+                taken[lot(sale, r)] += num(r['il_analit'])
         out = set()
         for key, q in back.items():
             if q > taken[key] + 1e-6:

@@ -312,9 +312,6 @@ TEST_F(Pack3SalesSave, PackagingSoldOverTwoLotsReachesTheBalanceWhole) {
     EXPECT_EQ(general(), (std::vector<std::string>{"1 -14 1.23  "}));
     area("tymczas").table().zap();
     begin_return(invoice);  // of a kind that gives goods back, as the correction offers
-    // The return of packaging sold over two lots is not yet read by the ledger check's returns
-    // rule (the lot shares' goods type): the watch ends before it.
-    by_hand();
     packaging_line(7);
     ASSERT_TRUE(save());
     EXPECT_EQ(lot_quantities("OP"), (std::vector<double>{2, 10}));
