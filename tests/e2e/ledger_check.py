@@ -1592,10 +1592,17 @@ class Check:
         odn = lambda r: (text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')))
         # A book entry is its position: a purchase split by its lines' expense columns stands
         # as one record per column under one position.
+        # Two records of one column under one position are two entries of it.
         book = defaultdict(int)
+        book_at_column = defaultdict(int)
+        for r in folder.table(ent_table(ent, 'KSIEGA')).live():
+            at = (odn(r), text(r.get('rok')), num(r.get('lp')))
+            book_at_column[at + (num(r.get('kolumna')),)] += 1
         for k, at in {(odn(r), (text(r.get('rok')), num(r.get('lp'))))
                       for r in folder.table(ent_table(ent, 'KSIEGA')).live()}:
             book[k] += 1
+        for at, n in book_at_column.items():
+            book[at[0]] += n - 1
         lump = refs('RYCZALT', odn)
         # A collective entry (a statement's documents of a day or a period) stands for its
         # documents under its position, which each of them holds: it names no one reference.
@@ -1605,22 +1612,36 @@ class Check:
         vat = refs('VAT', odn)
         fk = refs('FK_DOK', odn)
         # A collective run's entries (its documents of a day or a period, the period's last
-        # date its date) name no document: accounting's rows under no reference, cash's
-        # turnover under no kind and number. They stand for the documents of their branch
-        # dated in their month up to their date.
-        def collective_days(name, blank, day):
+        # date its date) name no document: accounting's rows a document's posting ("S") under
+        # no reference, kind or number, of the side of the documents' kind (an internal kind
+        # "w", a purchase "z", else "s"); cash's turnover under no kind and number. They stand
+        # for the documents of their branch and side dated in their month up to their date.
+        def collective_days(name, blank, day, side=lambda r: '', only=lambda r: True):
             out = defaultdict(list)
             for r in folder.table(ent_table(ent, name)).live():
-                if all(not text(r.get(f)).strip() for f in blank) and r.get(day):
-                    out[(text(r.get('przeds')), text(r.get('zaklad')))].append(r.get(day))
+                if all(not text(r.get(f)).strip() for f in blank) and r.get(day) and only(r):
+                    out[(text(r.get('przeds')), text(r.get('zaklad')), side(r))].append(
+                        r.get(day))
             return out
-        fk_collective = collective_days('FK_DOK', ('odnosnik',), 'data')
+        fk_collective = collective_days('FK_DOK', ('odnosnik', 'dokument', 'nr_dowodu'), 'data',
+                                        side=lambda r: text(r.get('kier')).strip(),
+                                        only=lambda r: text(r.get('rodzaj')).strip() == 'S')
         cash_collective = collective_days('KASA_OBR', ('dokument', 'nr_dowodu'), 'data_dok')
 
-        def in_collective(days, k, h):
+        def fk_side(k, h):
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            if kind is None:
+                return None
+            magazyn = text(kind['magazyn'])
+            if magazyn in ('1', '2'):
+                return 'w'
+            return 'z' if magazyn == '5' or text(kind['oper_kier']) == 'z' else 's'
+
+        def in_collective(days, k, h, side=''):
             d = h.get('data_dok')
-            return bool(d) and any(c.year == d.year and c.month == d.month and c >= d
-                                   for c in days.get(k[:2], ()))
+            return bool(d) and side is not None and any(
+                c.year == d.year and c.month == d.month and c >= d
+                for c in days.get(k[:2] + (side,), ()))
         settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                             text(r.get('dokument')),
                                             text(r.get('nr_dowodu')).strip()))
@@ -1676,7 +1697,7 @@ class Check:
             if num(h.get('do_vat')) == 1 and not vat.get(k):
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
             if num(h.get('do_fk')) == 1 and not fk.get(k) and \
-                    not in_collective(fk_collective, k, h):
+                    not in_collective(fk_collective, k, h, fk_side(k, h)):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
             cash_docs = cash_docs_of(k, h)
             # The cash book keeps a turnover under the data its document had when it was paid:

@@ -626,13 +626,15 @@ def collective_cash(after, shift=0):
                kwota=1320.41)
 
 
-def collective_accounting(after, shift=0):
+def collective_accounting(after, shift=0, rodzaj='S', kier='s', dokument=''):
     # Invoice 1 marked passed to accounting by a collective run: its rows under no reference,
-    # dated SHIFT days from the invoice.
+    # dated SHIFT days from the invoice, a document's posting (RODZAJ "S") of the side KIER,
+    # naming the kind DOKUMENT (a collective run names none).
     _, day = _invoice_one(after, do_fk=1)
     when = day + datetime.timedelta(days=shift)
     append_row(after, 'P0001/FK_DOK.dbf', przeds='0001', zaklad='1', rok=str(when.year),
-               data=when, rodzaj='S', odnosnik='', kwota=1320.41)
+               data=when, rodzaj=rodzaj, kier=kier, dokument=dokument,
+               nr_dowodu='FV 9/12/2026' if dokument else '', odnosnik='', kwota=1320.41)
 
 
 def collective_register(after, begun=-3, last=2):
@@ -795,6 +797,13 @@ CASES = [
      lambda after: collective_accounting(after, 3), None, ['index']),
     ('an accounting mark, the collective posting of the next month', None,
      lambda after: collective_accounting(after, 40), 'postings', ['index']),
+    ('a book entry holding one column twice under one position', None,
+     lambda after: book_entry(after, columns=(7, 7)), 'postings', ['index']),
+    ('an accounting mark, the collective posting of the purchases', None,
+     lambda after: collective_accounting(after, 3, kier='z'), 'postings', ['index']),
+    ('an accounting mark, a payment posted under no reference that month', None,
+     lambda after: collective_accounting(after, 3, rodzaj='', kier='r', dokument='Fa '),
+     'postings', ['index']),
     ('a whole-period collective entry of the VAT register', None, collective_register, None,
      ['index']),
     ('a VAT mark outside the collective unit\'s days', None,
