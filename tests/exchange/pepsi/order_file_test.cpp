@@ -176,6 +176,33 @@ TEST_F(OrderFile, ANewGoodsItemAtAVatPercentNoRateHasIsRefused) {
     EXPECT_EQ(count("psi_nagl"), 2u);
 }
 
+// The refusal waits for the operator with the register's tables and the customers given back:
+// each message of it finds every table free for another station.
+TEST_F(OrderFile, TheRefusalOfANewGoodsItemIsToldWithNoTableHeld) {
+    auto f = form("NOWY");
+    std::vector<std::string> lines = kTwoOrders;
+    lines[13] = "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;7;11.07.19.0";
+    const std::vector<std::string> tables = {"psi_nagl", "psi_poz", "psi_kont", "kontrahe",
+                                             "stan_mag"};
+    std::vector<std::string> said;
+    std::vector<std::vector<std::string>> held;
+    for (int i = 0; i < 2; ++i)
+        keys()
+            .action([&] {
+                said.push_back(platform::term::screen_text());
+                held.push_back(zel_test::tables_held_from_others(tables));
+            })
+            .key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::read_order_file(order_file("PSI_ZAM.TXT", lines), "PSI_ZAM.TXT"));
+    ASSERT_FALSE(said.empty());
+    std::string all;
+    for (const std::string& t : said) all += t;
+    EXPECT_NE(all.find("Brak stawki VAT 7% dla nowego towaru MIR05"), std::string::npos) << all;
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_TRUE(held[i].empty()) << said[i] << "\nheld: " << held[i].size();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "typ_zamow"}), (Rows{{"1", "ZADP"}}));
+}
+
 // A file with a fault anywhere is refused whole before anything is written, naming the file and
 // the line.
 TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {
