@@ -61,6 +61,9 @@ class WarehouseCorrectionSave : public WarehouseSave {
                         {"cena", Value(price)},
                         {"old_cena", Value(old_price)},
                         {"wartosc_p", Value(platform::e_round(qty * price, 2))},
+                        // The change of price the item form reckons for the row.
+                        {"r_netto", Value(platform::e_round(qty * price, 2) -
+                                          platform::e_round(qty * old_price, 2))},
                         {"vat_symbol", Value("A")},
                         {"grupa", Value("t")}});
     }
@@ -132,11 +135,10 @@ TEST_F(WarehouseCorrectionSave, ADeletedRowOfAPartlyMovedPriceCorrectionGivesBac
 // A stored discount correction saved again with its row kept, and then with its quantity raised
 // from 3 to 4: the first save changes nothing, the second moves one more from 2.00 to 1.50.
 TEST_F(WarehouseCorrectionSave, AKeptRowOfAStoredPriceCorrectionMovesOnlyItsChange) {
-    // The rows come without the correction's net (the editor's sum of their change of price),
-    // which the header takes: its reckoning against the lines is left out.
-    ledger_skip_.push_back("lines");
     begin_correction("5a");
     correction_row("A", 3, 2.0, 1.5);
+    // The correction's net, the sum of its rows' change of price, totalled as the editor does.
+    warehouse::wysw_sumy(true);
     ASSERT_TRUE(save_wh());
     const std::string odn = mv::text("_odnosnik");
     for (double qty : {3.0, 4.0}) {
@@ -145,6 +147,7 @@ TEST_F(WarehouseCorrectionSave, AKeptRowOfAStoredPriceCorrectionMovesOnlyItsChan
         mv::assign("czy_edycja", Value(true));
         mv::assign("czy_new", Value(false));
         correction_row("A", qty, 2.0, 1.5, 3);
+        warehouse::wysw_sumy(true);
         // The stored quantity stays 3 for the second edit: the first one wrote it again.
         area("naglowek").go_to(header_of("Ko "));
         ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));
