@@ -278,6 +278,10 @@ bool read_order_file(const std::string& file, const std::string& recorded) {
                  0, 0, 3);
         return false;
     }
+    // What the writing tells (an order refused, a table another station holds) waits for the
+    // operator once the register's tables are given back: declared before their locks, shown
+    // after them.
+    tk::MessagesAfterLocks told;
     TableLock nagl("psi_nagl");
     if (!nagl.held()) {
         tk::kom3(Value("Nie zablokowano bazy PSI_NAGL.dbf!"), 0, 0, 3);

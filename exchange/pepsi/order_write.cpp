@@ -236,6 +236,16 @@ bool zap_poz_psi(int& numer_poz, const std::vector<std::string>& f, OrderUndo& u
     const std::string key = suite::branch_key() + "11" + platform::padr(f[0], 13) +
                             platform::padl(std::to_string(mag), 3);
     if (!goods.seek(Value(platform::text::_pl(key)))) {
+        // A card without a VAT rate would be sold at none: the document's totals per rate
+        // would leave its lines' net out. A percent no rate of the branch has refuses the line
+        // (its order is taken back whole).
+        const std::string symbol = ptupro2sym(number(f[6]));
+        if (platform::alltrim(symbol).empty()) {
+            tk::kom3(Value("Brak stawki VAT " + platform::alltrim(f[6]) + "% dla nowego towaru " +
+                           platform::alltrim(f[0]) + " !"),
+                     0, 0, 3);
+            return false;
+        }
         if (!append_in(goods, undo)) return false;
         db::put_field(goods, "przeds", Value(suite::przeds()));
         db::put_field(goods, "zaklad", Value(suite::zaklad()));
@@ -246,7 +256,7 @@ bool zap_poz_psi(int& numer_poz, const std::vector<std::string>& f, OrderUndo& u
         db::put_field(goods, "nazwa_mat", Value(f[2]));
         db::put_field(goods, "cena1", Value(price(f[5])));
         db::put_field(goods, "czy_brut", Value(false));
-        db::put_field(goods, "vat_symbol", Value(ptupro2sym(number(f[6]))));
+        db::put_field(goods, "vat_symbol", Value(symbol));
         db::put_field(goods, "pkwiu", Value(f[7]));
         // Marked for the suite's other modules as every write of a card is.
         db::put_field(goods, "imp_status", Value(db::get_import(false)));

@@ -38,8 +38,9 @@ folder's own history raises no alarm; a movement rule compares the changes):
              the suite has not may be a correction)
   lines      every line has its header; every header of a kind with lines has lines
   numbers    document numbers are unique per kind, branch and year
-  postings   a posting mark has its entry in the register it names; no document has two
-             entries in one register
+  postings   a posting mark has its entry in the register it names (a collective run's entry
+             standing for the documents of its unit); no document has two entries in one
+             register (a book entry is its position, split by columns or not)
   settlements
              a document marked as passed to settlements owes its gross once: the entry of the
              side, kind, number and party its header names holds the sum of the shares of the
@@ -1533,6 +1534,12 @@ class Check:
             named = [n for n in named if n in by_key]
             if not named:
                 continue  # told by the postings rule
+            # A sale settled again on its payer's account leaves its customer's entry emptied
+            # (nothing held, nothing to pay): it owes where its amount stands.
+            holding = [n for n in named if any(abs(num(r.get('wartosc'))) > 0.005 or
+                                               abs(num(r.get('do_zaplaty'))) > 0.005
+                                               for r in by_key[n])]
+            named = holding + [n for n in named if n not in holding]
             home = home_currency(h)
             gross = num(h.get('wartosc')) + num(h.get('kw_podatku')) if home else \
                 num(h.get('wal_wart')) + num(h.get('wal_vat'))
@@ -1589,7 +1596,19 @@ class Check:
             return got
 
         odn = lambda r: (text(r.get('przeds')), text(r.get('zaklad')), text(r.get('odnosnik')))
-        book = refs('KSIEGA', odn)
+        # A book entry is its position: a purchase split by its lines' expense columns stands
+        # as one record per column under one position.
+        # Two records of one column under one position are two entries of it.
+        book = defaultdict(int)
+        book_at_column = defaultdict(int)
+        for r in folder.table(ent_table(ent, 'KSIEGA')).live():
+            at = (odn(r), text(r.get('rok')), num(r.get('lp')))
+            book_at_column[at + (num(r.get('kolumna')),)] += 1
+        for k, at in {(odn(r), (text(r.get('rok')), num(r.get('lp'))))
+                      for r in folder.table(ent_table(ent, 'KSIEGA')).live()}:
+            book[k] += 1
+        for at, n in book_at_column.items():
+            book[at[0]] += n - 1
         lump = refs('RYCZALT', odn)
         # A collective entry (a statement's documents of a day or a period) stands for its
         # documents under its position, which each of them holds: it names no one reference.
@@ -1598,6 +1617,37 @@ class Check:
         lump_at = refs('RYCZALT', position)
         vat = refs('VAT', odn)
         fk = refs('FK_DOK', odn)
+        # A collective run's entries (its documents of a day or a period, the period's last
+        # date its date) name no document: accounting's rows a document's posting ("S") under
+        # no reference, kind or number, of the side of the documents' kind (an internal kind
+        # "w", a purchase "z", else "s"); cash's turnover under no kind and number. They stand
+        # for the documents of their branch and side dated in their month up to their date.
+        def collective_days(name, blank, day, side=lambda r: '', only=lambda r: True):
+            out = defaultdict(list)
+            for r in folder.table(ent_table(ent, name)).live():
+                if all(not text(r.get(f)).strip() for f in blank) and r.get(day) and only(r):
+                    out[(text(r.get('przeds')), text(r.get('zaklad')), side(r))].append(
+                        r.get(day))
+            return out
+        fk_collective = collective_days('FK_DOK', ('odnosnik', 'dokument', 'nr_dowodu'), 'data',
+                                        side=lambda r: text(r.get('kier')).strip(),
+                                        only=lambda r: text(r.get('rodzaj')).strip() == 'S')
+        cash_collective = collective_days('KASA_OBR', ('dokument', 'nr_dowodu'), 'data_dok')
+
+        def fk_side(k, h):
+            kind = kinds.get((k[0], k[1], text(h['dokument'])))
+            if kind is None:
+                return None
+            magazyn = text(kind['magazyn'])
+            if magazyn in ('1', '2'):
+                return 'w'
+            return 'z' if magazyn == '5' or text(kind['oper_kier']) == 'z' else 's'
+
+        def in_collective(days, k, h, side=''):
+            d = h.get('data_dok')
+            return bool(d) and side is not None and any(
+                c.year == d.year and c.month == d.month and c >= d
+                for c in days.get(k[:2] + (side,), ()))
         settle = refs('ROZRACH', lambda r: (text(r.get('przeds')), text(r.get('zaklad')),
                                             text(r.get('dokument')),
                                             text(r.get('nr_dowodu')).strip()))
@@ -1624,15 +1674,23 @@ class Check:
         before_heads = {}
         if folder is self.a and ent_table(ent, 'NAGLOWEK') in self.b.files:
             before_heads, _ = self.docs(self.b, ent)
-        # A collective entry of the VAT register: a header that is not current, of the kind
-        # and date of the documents it stands for.
-        collective = {(k[0], k[1], text(h['dokument']), h.get('data_dok'))
-                      for k, h in heads.items() if h.get('aktualny') is False and vat.get(k)}
+        # A collective entry of the VAT register: a header that is not current, of the kind of
+        # the documents it stands for, dated by the last day of its unit, its delivery date the
+        # first (a day's unit: the one day).
+        collective = defaultdict(list)
+        for k, h in heads.items():
+            last = h.get('data_dok')
+            if h.get('aktualny') is False and vat.get(k) and last:
+                begun = h.get('data_dost')
+                collective[(k[0], k[1], text(h['dokument']))].append(
+                    (begun if begun and begun <= last else last, last))
         for k, h in heads.items():
             name = '%s %s %s (%s)' % (k[0], k[1], text(h['nr_dowodu']).strip(), k[2].strip())
             if h.get('aktualny') is False:
                 continue
-            if (k[0], k[1], text(h['dokument']), h.get('data_dok')) in collective:
+            d = h.get('data_dok')
+            if d and any(a <= d <= b for a, b in
+                         collective.get((k[0], k[1], text(h['dokument'])), ())):
                 vat[k] = vat.get(k, 0) or 1
             # A purchase is settled under its supplier's document.
             settled = settle.get((k[0], k[1], text(h['dokument']),
@@ -1644,7 +1702,8 @@ class Check:
                 out.add(('postings', name, 'marked posted to the book with no entry there'))
             if num(h.get('do_vat')) == 1 and not vat.get(k):
                 out.add(('postings', name, 'marked posted to the VAT register with no entry'))
-            if num(h.get('do_fk')) == 1 and not fk.get(k):
+            if num(h.get('do_fk')) == 1 and not fk.get(k) and \
+                    not in_collective(fk_collective, k, h, fk_side(k, h)):
                 out.add(('postings', name, 'marked passed to accounting with no entry there'))
             cash_docs = cash_docs_of(k, h)
             # The cash book keeps a turnover under the data its document had when it was paid:
@@ -1656,7 +1715,8 @@ class Check:
             if resaved and was is not None and num(was.get('do_kasy')) == 1:
                 cash_docs += cash_docs_of(k, was)
             if num(h.get('do_kasy')) == 1 and not (resaved and was is None) and \
-                    not any(cash.get((k[0], k[1]) + d) for d in cash_docs):
+                    not any(cash.get((k[0], k[1]) + d) for d in cash_docs) and \
+                    not in_collective(cash_collective, k, h):
                 out.add(('postings', name, 'marked passed to cash with no turnover there'))
             if h.get('rozrach') is True and not settled:
                 out.add(('postings', name, 'marked passed to settlements with no entry'))
@@ -1765,6 +1825,16 @@ class Check:
             return (sale, text(r['material']).rstrip(), int(num(r['magazyn'])),
                     round(num(r['cena']), 2))
 
+        def goods_lines(ls):
+            # A lot share (a line numbered 0) is of its main line's goods type: the shares of
+            # packaging, which the returns leave out, carry none of their own.
+            types = {text(r['nr_poz']): text(r['grupa']) for r in ls
+                     if text(r['nr_poz']) != SUB_LINE}
+            return [r for r in ls
+                    if (types.get(text(r['nr_poz_gl']), text(r['grupa']))
+                        if text(r['nr_poz']) == SUB_LINE else text(r['grupa']))
+                    not in ('u', 'o')]
+
         back = defaultdict(float)
         for k, h in heads.items():
             kind = kinds.get((k[0], k[1], text(h['dokument'])))
@@ -1777,14 +1847,12 @@ class Check:
             # its description, a memo this reader leaves out.
             if sale is None or heads[sale].get('czy_nic') is True:
                 continue
-            for r in lines.get(k, []):
-                if text(r['grupa']) not in ('u', 'o'):
-                    back[lot(sale, r)] += abs(num(r['il_analit']))
+            for r in goods_lines(lines.get(k, [])):
+                back[lot(sale, r)] += abs(num(r['il_analit']))
         taken = defaultdict(float)
         for sale in {key[0] for key in back}:
-            for r in lines.get(sale, []):
-                if text(r['grupa']) not in ('u', 'o'):
-                    taken[lot(sale, r)] += num(r['il_analit'])
+            for r in goods_lines(lines.get(sale, [])):
+                taken[lot(sale, r)] += num(r['il_analit'])
         out = set()
         for key, q in back.items():
             if q > taken[key] + 1e-6:

@@ -580,6 +580,97 @@ def sound_change(after):
     t.close()
 
 
+
+def _invoice_one(after, **marks):
+    """Invoice FV 1/12/2026 given MARKS; its kind and date."""
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        for f, v in marks.items():
+            setattr(r, f, v)
+        kind, day = r.dokument, r.data_dok
+    t.close()
+    return kind, day
+
+
+def put_raw(root, name, field, value):
+    """FIELD of every record of table NAME written as VALUE byte for byte (the table library
+    drops a text's leading blanks, which a reference keeps)."""
+    t = table(root, name)
+    start = 1
+    for f in t.field_names:
+        if f == field:
+            width = t.field_info(f)[1]
+            break
+        start += t.field_info(f)[1]
+    count = len(t)
+    t.close()
+    path = os.path.join(root, name)
+    with open(path, 'r+b') as f:
+        head = f.read(12)
+        header, size = int.from_bytes(head[8:10], 'little'), int.from_bytes(head[10:12], 'little')
+        for i in range(count):
+            f.seek(header + i * size + start)
+            f.write(value.ljust(width).encode('cp852'))
+
+
+def book_entry(after, positions=(5,), columns=(7, 8)):
+    # Invoice 1 entered in the book at each of POSITIONS, one record per column of COLUMNS (a
+    # purchase is split by its lines' expense columns under one position).
+    kind, day = _invoice_one(after, lp=positions[0])
+    for lp in positions:
+        for kol in columns:
+            append_row(after, 'P0001/KSIEGA.dbf', przeds='0001', zaklad='1',
+                       rok=str(day.year), lp=lp, data=day, odnosnik='1', dokument=kind,
+                       nr_dowodu='FV 1/12/2026', kolumna=kol, kwota=100)
+    put_raw(after, 'P0001/KSIEGA.dbf', 'odnosnik', '     1')
+
+
+def collective_cash(after, shift=0):
+    # Invoice 1 marked paid to cash by a collective run: the day's receipt names no document,
+    # dated SHIFT days from the invoice.
+    _, day = _invoice_one(after, do_kasy=1)
+    append_row(after, 'P0001/KASA_OBR.dbf', przeds='0001', zaklad='1', kontrahent='     0',
+               data_dok=day + datetime.timedelta(days=shift), dokument='', nr_dowodu='',
+               kwota=1320.41)
+
+
+def collective_accounting(after, shift=0, rodzaj='S', kier='s', dokument=''):
+    # Invoice 1 marked passed to accounting by a collective run: its rows under no reference,
+    # dated SHIFT days from the invoice, a document's posting (RODZAJ "S") of the side KIER,
+    # naming the kind DOKUMENT (a collective run names none).
+    _, day = _invoice_one(after, do_fk=1)
+    when = day + datetime.timedelta(days=shift)
+    append_row(after, 'P0001/FK_DOK.dbf', przeds='0001', zaklad='1', rok=str(when.year),
+               data=when, rodzaj=rodzaj, kier=kier, dokument=dokument,
+               nr_dowodu='FV 9/12/2026' if dokument else '', odnosnik='', kwota=1320.41)
+
+
+def collective_register(after, begun=-3, last=2):
+    # Invoice 1 marked posted to the VAT register by a whole-period collective run: the unit's
+    # header (not current, of the invoice's kind) dated by its last day, LAST days from the
+    # invoice, its delivery date the first, BEGUN days from it, and its entry.
+    kind, day = _invoice_one(after, do_vat=1)
+    append_copy(after, 'P0001/NAGLOWEK.dbf', lambda r: r.odnosnik.strip() == '1',
+                odnosnik='   950', nr_dowodu='ZB 1', aktualny=False, do_vat=1,
+                data_dok=day + datetime.timedelta(days=last),
+                data_dost=day + datetime.timedelta(days=begun), rozrach=False, do_fk=0,
+                do_kasy=0, lp=0)
+    append_row(after, 'P0001/VAT.dbf', przeds='0001', zaklad='1', odnosnik='   950',
+               nr_dowodu='ZB 1', data_wyst=day + datetime.timedelta(days=last))
+
+
+def settled_again_at_the_payer(after, emptied=True):
+    # Invoice 1, of payer 77, settled at its customer, then again at its payer: its customer's
+    # entry EMPTIED by the move (else still holding its amount).
+    t = table(after, 'P0001/NAGLOWEK.dbf')
+    with first(t, lambda r: r.odnosnik.strip() == '1') as r:
+        r.platnik = '    77'
+    t.close()
+    amount = 0 if emptied else 1320.41
+    settled(after, '1', '     1', amount, '         1', share=not emptied)
+    settled(after, '1', '    77', 1320.41, '         2')
+
+
 # name, what the base folder gets first (both copies), the break, the rule expected (None:
 # none), the rules the break touches besides.
 CASES = [
@@ -706,6 +797,31 @@ CASES = [
      return_lines_dropped, 'lines', ['index', 'movement', 'totals', 'returns']),
     ('a return of a receipt whose goods went with its invoice', receipt_returned,
      receipt_return_raised, None, ['index', 'movement', 'totals']),
+    ('a book entry split by columns under one position', None, book_entry, None, ['index']),
+    ('a document at two positions of the book', None,
+     lambda after: book_entry(after, positions=(5, 6), columns=(7,)), 'postings', ['index']),
+    ('a collective receipt of the day to cash', None, collective_cash, None, ['index']),
+    ('a cash mark, the collective receipt a day before the document', None,
+     lambda after: collective_cash(after, -1), 'postings', ['index']),
+    ('a collective posting to accounting at the period\'s end', None,
+     lambda after: collective_accounting(after, 3), None, ['index']),
+    ('an accounting mark, the collective posting of the next month', None,
+     lambda after: collective_accounting(after, 40), 'postings', ['index']),
+    ('a book entry holding one column twice under one position', None,
+     lambda after: book_entry(after, columns=(7, 7)), 'postings', ['index']),
+    ('an accounting mark, the collective posting of the purchases', None,
+     lambda after: collective_accounting(after, 3, kier='z'), 'postings', ['index']),
+    ('an accounting mark, a payment posted under no reference that month', None,
+     lambda after: collective_accounting(after, 3, rodzaj='', kier='r', dokument='Fa '),
+     'postings', ['index']),
+    ('a whole-period collective entry of the VAT register', None, collective_register, None,
+     ['index']),
+    ('a VAT mark outside the collective unit\'s days', None,
+     lambda after: collective_register(after, begun=1), 'postings', ['index']),
+    ('a sale settled again at its payer, its customer\'s entry emptied', None,
+     settled_again_at_the_payer, None, ['index']),
+    ('a sale settled again at its payer, its customer\'s entry still holding it', None,
+     lambda after: settled_again_at_the_payer(after, emptied=False), 'settlements', ['index']),
     ('a sound change', None, sound_change, None, []),
     ('no change', None, lambda after: None, None, []),
 ]

@@ -28,9 +28,6 @@ class Statement : public StockReports {
   protected:
     void SetUp() override {
         StockReports::SetUp();
-        // The runs' tests take postings away and set marks by hand once their documents are
-        // saved: the check ends where their lines are typed, as for any hand work.
-        typed_lines_by_hand_ = true;
         tk::set_report_folder(dir);
         set("p_graf", Value(false));
         set("sp_waski", Value(false));
@@ -59,6 +56,7 @@ class Statement : public StockReports {
         return out;
     }
     void put(uint32_t rec, const char* field, Value v) {
+        by_hand();
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
         ASSERT_TRUE(h.table().lock_record(rec));

@@ -45,9 +45,6 @@ class VatRun : public StockReports {
   protected:
     void SetUp() override {
         StockReports::SetUp();
-        // The runs' tests take postings away and set marks by hand once their documents are
-        // saved: the check ends where their lines are typed, as for any hand work.
-        typed_lines_by_hand_ = true;
         set("_wrk_vat", Value(true));
         set("p_vat", Value(true));
         set("p_query", Value(0));
@@ -112,6 +109,7 @@ class VatRun : public StockReports {
     }
     // Every record of a table deleted under its file lock, as another station would see it.
     void delete_all(const char* alias) {
+        by_hand();
         db::WorkArea& t = area(alias);
         db::AreaGuard g(t.number());
         ASSERT_TRUE(db::_file_lock());
@@ -123,6 +121,7 @@ class VatRun : public StockReports {
         db::_db_unlock(0);
     }
     void put(uint32_t rec, const char* field, Value v) {
+        by_hand();
         db::WorkArea& h = area("naglowek");
         h.go_to(rec);
         ASSERT_TRUE(h.table().lock_record(rec));
@@ -132,6 +131,7 @@ class VatRun : public StockReports {
     }
     // A field of any table's record written under its lock, as another station would.
     void put_in(const char* alias, uint32_t rec, const char* field, Value v) {
+        by_hand();
         db::WorkArea& t = area(alias);
         t.go_to(rec);
         ASSERT_TRUE(t.table().lock_record(rec));
@@ -182,9 +182,11 @@ class VatRun : public StockReports {
         }
         return out;
     }
-    // The run of March's invoices one by one, as the statement starts it.
+    // The run of March's invoices one by one, as the statement starts it. The run is the
+    // program's work: the ledger watch starts again here when a hand change ended it.
     void run(const char* tekst_3 = "Wszystkie - pojedynczo", const std::string& odn = "",
              int nZnacz = 1, const char* keys = "", bool typed_ahead = false) {
+        ledger_work();
         mv::PrivateScope scope;
         for (auto [n, v] : {std::pair<const char*, Value>{"tekst_1", Value("M")},
                             {"okres", Value("202403")},
@@ -841,6 +843,7 @@ class FkRun : public VatRun {
     }
     // The issue's line rewritten, its records numbered 0 taken away first.
     void rewrite_line(const Issue& is, double ilosc, double cena, double il_analit) {
+        by_hand();
         db::WorkArea& p = area("pozycje");
         for (uint32_t r = 1; r <= p.table().record_count(); ++r) {
             p.go_to(r);
@@ -872,6 +875,7 @@ class FkRun : public VatRun {
     // documents take): what the lines of A carry as their sale price from their save on.
     void a_sells_at_5() {
         set("sp_cena_sp", Value(1));
+        by_hand();
         db::WorkArea& s = area("stan_mag");
         for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
             s.go_to(r);
@@ -1091,9 +1095,12 @@ class SettleRun : public VatRun {
         set("sp_kontr", Value(1));
     }
     // The month made through the saves, then the settlements table opened for the run (opened
-    // before, the saves would ask their own settlement windows).
+    // before, the saves would ask their own settlement windows). The invoices' kind is a sale
+    // of external turnover, as a branch's settled sales kind is: a settlement takes its kind's
+    // direction.
     void month() {
         march();
+        mark_kind("Fa ", {{"oper_kier", "s"}, {"magazyn", "3"}});
         if (!db::_test_open("ROZRACH")) {
             ASSERT_TRUE(db::_open_set("ROZRACH", "S"));
         }
@@ -2280,6 +2287,7 @@ TEST_F(VatRun, APurchaseEntersTheDeductionGroupsOfItsLines) {
 // rates are in force again after the run.
 TEST_F(VatRun, APurchasePostedUnderTheSalesRatesTakesThePurchaseRates) {
     march();
+    by_hand();
     suite::append_to_table(suite::config_folder_native(), "VATRATES", [](db::WorkArea& w) {
         for (uint32_t r = 1; r <= w.table().record_count(); ++r) {
             w.go_to(r);

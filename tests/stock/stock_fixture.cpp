@@ -1,6 +1,8 @@
 // The stock tests' data folder and fixture: the members of StockTest.
 #include "tests/stock/stock_fixture.h"
 
+#include <string_view>
+
 namespace stock_testing {
 
 void build_data_folder(const std::string& d) {
@@ -59,7 +61,7 @@ void StockTest::by_hand() {}
 
 uint32_t StockTest::add(const char* alias,
                         std::initializer_list<std::pair<const char*, Value>> fields) {
-    by_hand();
+    if (std::string_view(alias) != "tymczas") by_hand();
     platform::db::WorkArea& w = area(alias);
     platform::db::AreaGuard g(w.number());
     if (!w.append_blank()) throw std::runtime_error("append refused");

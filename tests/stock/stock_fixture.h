@@ -62,7 +62,9 @@ class StockTest : public ::testing::Test {
 
     platform::db::WorkArea& area(const char* alias);
     // Called before a record is put in or changed by hand (add, change): a fixture that checks
-    // what the program wrote learns that these records are not the program's.
+    // what the program wrote learns that these records are not the program's. A line put in
+    // the editor's work table (TYMCZAS) is not: it is what the operator types at the item
+    // editor, and the save that empties it into the document is the program's work.
     virtual void by_hand();
     uint32_t add(const char* alias, std::initializer_list<std::pair<const char*, Value>> fields);
     static void put(platform::db::WorkArea& w, const char* name, const Value& v);

@@ -23,8 +23,8 @@ namespace zel_test {
 // Whether the line is one of the ledger check's violations ("rule: where: what").
 inline bool ledger_line(const std::string& line) {
     for (const char* rule :
-         {"lots:", "movement:", "totals:", "lines:", "numbers:", "postings:", "settlements:",
-          "discounts:", "prices:", "identity:", "scope:", "index:"})
+         {"lots:", "movement:", "returns:", "totals:", "lines:", "numbers:", "postings:",
+          "settlements:", "discounts:", "prices:", "identity:", "scope:", "packaging:", "index:"})
         if (line.rfind(rule, 0) == 0) return true;
     return false;
 }

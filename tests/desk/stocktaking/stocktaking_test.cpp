@@ -489,6 +489,9 @@ TEST_F(Stocktaking, LotsOfOnePriceAreEachZeroed) {
 // -5; C, counted at what its card holds, records nothing.
 TEST_F(Stocktaking, WithoutPriceHistoryTheGoodsLeftOutAreTakenOffTheirCards) {
     set("sp_ceny", Value(true));
+    // The fixture's lots of A and B are a branch's with price history, which this one has not:
+    // the emission takes the cards, not lots it does not keep.
+    ledger_skip_.push_back("lots");
     card("C", 1, 4.0, 5);
     ASSERT_TRUE(save_count({{"C", 5, 4.0}}));
     ASSERT_TRUE(emit(false, true));
@@ -708,6 +711,9 @@ TEST_F(StocktakingCancel, DeletedWholeWithTheUpdateOnlyItsDifferencesGoBack) {
 }
 
 TEST_F(StocktakingCancel, WithoutTheUpdateStockStaysAtTheCount) {
+    // The operator's choice: the cancelled stocktaking's differences go, the stock stays at the
+    // count, moved by no document.
+    ledger_skip_.push_back("movement");
     ASSERT_TRUE(save_count({{"A", 5, 2.0}}));
     ASSERT_TRUE(emit(false, false));
     ASSERT_TRUE(cancel('B'));

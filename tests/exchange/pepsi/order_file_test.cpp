@@ -148,6 +148,61 @@ TEST_F(OrderFile, AnOrderThatFailsPartWayIsTakenBackWhole) {
     EXPECT_EQ(count("psi_nagl"), 2u);
 }
 
+// A new goods item whose VAT percent none of the branch's rates has: its card would stand
+// without a rate, and a sale of it would leave its net out of the document's totals per rate.
+// The order is taken back whole with the goods and the rate named, the first order stays, and
+// the reading stops; the same percent on goods that have a card already is the card's business.
+TEST_F(OrderFile, ANewGoodsItemAtAVatPercentNoRateHasIsRefused) {
+    auto f = form("NOWY");
+    std::vector<std::string> lines = kTwoOrders;
+    lines[13] = "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;7;11.07.19.0";
+    EXPECT_FALSE(read(order_file("PSI_ZAM.TXT", lines), {platform::term::K_ENTER}));
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "typ_zamow"}), (Rows{{"1", "ZADP"}}));
+    EXPECT_EQ(count("stan_mag"), goods_before + 2);
+    EXPECT_NE(shot.text.find("MIR05"), std::string::npos) << shot.text;
+    EXPECT_NE(shot.text.find("7%"), std::string::npos) << shot.text;
+    db::WorkArea& s = w("stan_mag");
+    for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
+        s.go_to(r);
+        if (!s.table().deleted())
+            EXPECT_FALSE(platform::alltrim(db::field_text(s, "vat_symbol")).empty())
+                << db::field_text(s, "material");
+    }
+    // Known goods at that percent: the card keeps its own rate, the order is written.
+    shot.text.clear();
+    std::vector<std::string> known = {"#!PEPSI", "H0;20261231;ZASN;1003;;555;0001;;07;F",
+                                      "D0;PEP05;5900000000011;Pepsi 0,5l;szt;1;189;7;x", "S0"};
+    EXPECT_TRUE(read(order_file("PSI_ZAM3.TXT", known))) << shot.text;
+    EXPECT_EQ(count("psi_nagl"), 2u);
+}
+
+// The refusal waits for the operator with the register's tables and the customers given back:
+// each message of it finds every table free for another station.
+TEST_F(OrderFile, TheRefusalOfANewGoodsItemIsToldWithNoTableHeld) {
+    auto f = form("NOWY");
+    std::vector<std::string> lines = kTwoOrders;
+    lines[13] = "D0;MIR05;5900000000035;Mirinda 0,5l;szt;10;5;7;11.07.19.0";
+    const std::vector<std::string> tables = {"psi_nagl", "psi_poz", "psi_kont", "kontrahe",
+                                             "stan_mag"};
+    std::vector<std::string> said;
+    std::vector<std::vector<std::string>> held;
+    for (int i = 0; i < 2; ++i)
+        keys()
+            .action([&] {
+                said.push_back(platform::term::screen_text());
+                held.push_back(zel_test::tables_held_from_others(tables));
+            })
+            .key(platform::term::K_ENTER);
+    EXPECT_FALSE(pepsi::read_order_file(order_file("PSI_ZAM.TXT", lines), "PSI_ZAM.TXT"));
+    ASSERT_FALSE(said.empty());
+    std::string all;
+    for (const std::string& t : said) all += t;
+    EXPECT_NE(all.find("Brak stawki VAT 7% dla nowego towaru MIR05"), std::string::npos) << all;
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_TRUE(held[i].empty()) << said[i] << "\nheld: " << held[i].size();
+    EXPECT_EQ(rows("psi_nagl", {"odnosnik", "typ_zamow"}), (Rows{{"1", "ZADP"}}));
+}
+
 // A file with a fault anywhere is refused whole before anything is written, naming the file and
 // the line.
 TEST_F(OrderFile, AFaultyFileLeavesTheRegisterAsItWas) {

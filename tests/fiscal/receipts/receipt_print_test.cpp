@@ -199,6 +199,7 @@ TEST_F(Fisc2Receipt, LineByLineTheReceiptEndsAtItsOwnLastLine) {
     const std::string next = save_receipt({{"B", "S", 1, 4.5}, {"A", "S", 3, 10}});
     ASSERT_GT(next, odn);
     db::WorkArea& poz = *db::areas().find("pozycje");
+    by_hand();  // the next receipt's first line taken away, as no program takes one
     for (uint32_t r : live("pozycje")) {
         poz.go_to(r);
         if (db::field_text(poz, "odnosnik") != next || db::field_text(poz, "nr_poz") != "    1")
@@ -362,6 +363,7 @@ TEST_F(Fisc2Receipt, AReceiptWithACustomerGetsItsSecondaryDocument) {
                 EXPECT_EQ(h->recno(), at);
                 saved_customer = db::field_text(*h, "kontrahent");
                 if (c.header_customer) {
+                    by_hand();
                     db::AreaGuard g(h->number());
                     EXPECT_TRUE(db::_rec_lock());
                     db::put_field(*h, "kontrahent", Value(c.header_customer));

@@ -46,7 +46,12 @@ class Pack3SalesSave : public DriverSave {
         }
         set("sp_kntopak", Value(true));
     }
+    // A line of the packaging OP at 1.00 typed after the document's other lines, the
+    // document's totals carrying it as the item editor keeps them.
     void packaging_line(double ilosc) {
+        const double vat = platform::e_round(ilosc * 0.23, 2);
+        mv::assign("global_wart", Value(mv::num("global_wart") + ilosc));
+        mv::assign("global_podat", Value(mv::num("global_podat") + vat));
         add("tymczas", {{"material", Value("OP")},
                         {"magazyn", Value(1)},
                         {"ilosc", Value(ilosc)},
@@ -54,7 +59,7 @@ class Pack3SalesSave : public DriverSave {
                         {"cena_pobon", Value(1.0)},
                         {"wart_obl", Value(ilosc)},
                         {"wartosc_p", Value(ilosc)},
-                        {"kw_podatku", Value(platform::e_round(ilosc * 0.23, 2))},
+                        {"kw_podatku", Value(vat)},
                         {"vat_symbol", Value("S")},
                         {"grupa", Value("o")}});
     }
@@ -254,12 +259,7 @@ TEST_F(Pack3SalesSave, ACorrectionTakingPackagingBackPostsItBack) {
     ASSERT_TRUE(save());
     const std::string invoice = mv::text("_odnosnik");
     area("tymczas").table().zap();
-    begin(11, "Fa ");
-    mv::assign("czy_fakt", Value(true));  // a correction is an invoice-type document
-    mv::assign("_typ", Value("ujemny_rozchod"));
-    mv::assign("ujemna_sprz", Value(-1));
-    mv::assign("_odnosnik", Value(invoice));
-    mv::assign("odn_list", Value(invoice + "|"));
+    begin_return(invoice);  // of a kind that gives goods back, as the correction offers
     packaging_line(2);
     ASSERT_TRUE(save());
     std::vector<std::string> general;
@@ -311,12 +311,7 @@ TEST_F(Pack3SalesSave, PackagingSoldOverTwoLotsReachesTheBalanceWhole) {
     EXPECT_EQ(lot_quantities("OP"), (std::vector<double>{0, 5}));
     EXPECT_EQ(general(), (std::vector<std::string>{"1 -14 1.23  "}));
     area("tymczas").table().zap();
-    begin(11, "Fa ");
-    mv::assign("czy_fakt", Value(true));
-    mv::assign("_typ", Value("ujemny_rozchod"));
-    mv::assign("ujemna_sprz", Value(-1));
-    mv::assign("_odnosnik", Value(invoice));
-    mv::assign("odn_list", Value(invoice + "|"));
+    begin_return(invoice);  // of a kind that gives goods back, as the correction offers
     packaging_line(7);
     ASSERT_TRUE(save());
     EXPECT_EQ(lot_quantities("OP"), (std::vector<double>{2, 10}));

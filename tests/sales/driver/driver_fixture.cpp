@@ -85,7 +85,7 @@ void DriverSave::ledger_work() {
 }
 
 void DriverSave::by_hand() {
-    if ((typing_ && !typed_lines_by_hand_) || ::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
+    if (::getpid() != ledger_pid_ || !ledger_.started() || ledger_hand_) return;
     ledger_check();
     ledger_hand_ = true;
 }
@@ -204,11 +204,6 @@ void DriverSave::propose_number(const char* kind) {
 void DriverSave::lines(const std::vector<Line>& ls) {
     // The lines go to the editor's own work table, which the save empties into the document's
     // lines: the save that follows is the program's work, checked as such.
-    typing_ = true;
-    struct Typed {
-        bool& on;
-        ~Typed() { on = false; }
-    } typed{typing_};
     double net = 0, vat = 0;
     for (const Line& l : ls) {
         const double w = platform::e_round(l.ilosc * l.cena_sp, 2);

@@ -71,10 +71,6 @@ class DriverSave : public EngineTest {
     zel_test::LedgerWatch ledger_;
     std::vector<std::string> ledger_skip_;
     bool ledger_hand_ = false;
-    bool typing_ = false;  // lines() typing the document's lines into the work table
-    // The typed lines count as the test's own hand (the check stops there), for the tests that
-    // go on to change the saved records by hand without telling the watch.
-    bool typed_lines_by_hand_ = false;
     pid_t ledger_pid_ = 0;
 
     // The editor state of a new document of the kind in mode (automatic serial run: no

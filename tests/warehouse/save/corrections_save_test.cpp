@@ -16,13 +16,15 @@ class WarehouseCorrectionSave : public WarehouseSave {
   protected:
     void SetUp() override {
         WarehouseSave::SetUp();
-        for (const char* kind : {"Ko ", "Zd "})
-            add("dokument", {{"przeds", Value("0001")},
-                             {"zaklad", Value("1")},
-                             {"dokument", Value(kind)},
-                             {"nazwa_dok", Value(kind)},
-                             {"oper_kier", Value("z")},
-                             {"magazyn", Value(kind[0] == 'Z' ? "4" : "3")}});
+        // The price correction's kind is a purchase value correction (stock effect "5"), as
+        // the branch's kind of it is.
+        purchase_correction_kind();
+        add("dokument", {{"przeds", Value("0001")},
+                         {"zaklad", Value("1")},
+                         {"dokument", Value("Zd ")},
+                         {"nazwa_dok", Value("Zd ")},
+                         {"oper_kier", Value("z")},
+                         {"magazyn", Value("4")}});
     }
     // A new price correction of the operation code ("5a" or "5b").
     void begin_correction(const std::string& operacja) {
@@ -59,6 +61,9 @@ class WarehouseCorrectionSave : public WarehouseSave {
                         {"cena", Value(price)},
                         {"old_cena", Value(old_price)},
                         {"wartosc_p", Value(platform::e_round(qty * price, 2))},
+                        // The change of price the item form reckons for the row.
+                        {"r_netto", Value(platform::e_round(qty * price, 2) -
+                                          platform::e_round(qty * old_price, 2))},
                         {"vat_symbol", Value("A")},
                         {"grupa", Value("t")}});
     }
@@ -132,6 +137,8 @@ TEST_F(WarehouseCorrectionSave, ADeletedRowOfAPartlyMovedPriceCorrectionGivesBac
 TEST_F(WarehouseCorrectionSave, AKeptRowOfAStoredPriceCorrectionMovesOnlyItsChange) {
     begin_correction("5a");
     correction_row("A", 3, 2.0, 1.5);
+    // The correction's net, the sum of its rows' change of price, totalled as the editor does.
+    warehouse::wysw_sumy(true);
     ASSERT_TRUE(save_wh());
     const std::string odn = mv::text("_odnosnik");
     for (double qty : {3.0, 4.0}) {
@@ -140,6 +147,7 @@ TEST_F(WarehouseCorrectionSave, AKeptRowOfAStoredPriceCorrectionMovesOnlyItsChan
         mv::assign("czy_edycja", Value(true));
         mv::assign("czy_new", Value(false));
         correction_row("A", qty, 2.0, 1.5, 3);
+        warehouse::wysw_sumy(true);
         // The stored quantity stays 3 for the second edit: the first one wrote it again.
         area("naglowek").go_to(header_of("Ko "));
         ASSERT_TRUE(warehouse::zapis_dan(true, false, ""));

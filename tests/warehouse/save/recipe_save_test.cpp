@@ -918,6 +918,8 @@ TEST_F(RecipeDocument, TheIssuesPrintoutProposesAFileOfItsOwnNumber) {
 // so the proposal is taken at the first Enter.
 TEST_F(RecipeDocument, TheIssuesNumberIsNotRefusedForANumberItOnlyBegins) {
     issue_kind("WSK ****/@@/!!!!");
+    // The header holding the number stands without lines, put in by hand for its number alone.
+    ledger_skip_.push_back("lines");
     add("naglowek", {{"przeds", Value("0001")},
                      {"zaklad", Value("1")},
                      {"odnosnik", Value("000900")},

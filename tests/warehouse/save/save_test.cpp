@@ -1060,12 +1060,9 @@ TEST_F(WarehousePackagingSave, AReceiptPostsItsPackagingAndAnEditPostsTheDiffere
     ASSERT_TRUE(save_wh());
     EXPECT_DOUBLE_EQ(held(), 10);
     const std::string odn = mv::text("_odnosnik");
-    area("tymczas").table().zap();
-    mv::assign("czy_edycja", Value(true));
-    mv::assign("_odnosnik", Value(odn));
-    mv::assign("_kontr_old", Value("     1"));
+    edit_stored(odn, "     1");
     packaging_row(4, 10);
-    ASSERT_TRUE(save_wh());
+    ASSERT_TRUE(save_edit());
     EXPECT_DOUBLE_EQ(held(), 4);
     EXPECT_FALSE(journal_left());
 }
