@@ -164,9 +164,10 @@ TEST_F(OrderFile, ANewGoodsItemAtAVatPercentNoRateHasIsRefused) {
     db::WorkArea& s = w("stan_mag");
     for (uint32_t r = 1; r <= s.table().record_count(); ++r) {
         s.go_to(r);
-        if (!s.table().deleted())
+        if (!s.table().deleted()) {
             EXPECT_FALSE(platform::alltrim(db::field_text(s, "vat_symbol")).empty())
                 << db::field_text(s, "material");
+        }
     }
     // Known goods at that percent: the card keeps its own rate, the order is written.
     shot.text.clear();
