@@ -50,12 +50,7 @@ class LotsOfOnePrice : public DriverSave {
     // The return kind "Zo " of the branch.
     void return_kind() {
         kinds_.insert("Zo ");
-        add("dokument", {{"przeds", Value("0001")},
-                         {"zaklad", Value("1")},
-                         {"dokument", Value("Zo ")},
-                         {"nazwa_dok", Value("Korekta - zwrot")},
-                         {"oper_kier", Value("s")},
-                         {"magazyn", Value("4")}});
+        sale_return_kind();
     }
     // A return correction of the stored sale at rec giving back ilosc of C, started from the
     // sale as the document list starts it; its reference.
